@@ -1,0 +1,56 @@
+#pragma once
+// One plain file of one folder as scanned, and the ordered listing of a folder.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class Side : int { One = 0, Two = 1 };
+constexpr int sideIndex(Side s) { return static_cast<int>(s); }
+constexpr Side otherSide(Side s) { return s == Side::One ? Side::Two : Side::One; }
+
+// Classification of an entry against the other folder.
+enum class ClassCode : char {
+    None = 0,
+    Only = 'O',      // no entry of the other listing has a matching name
+    Identical = 'I', // the partner has the same packed date-time
+    Newer = 'N',     // later than its partner
+    Older = 'D',     // earlier than its partner
+};
+
+struct FileEntry {
+    std::string Name;     // display name: the long name, or the 8.3 name in DOS mode
+    std::int64_t Size = 0;
+    std::uint32_t Time = 0; // packed local DOS date-time
+    ClassCode Code = ClassCode::None;
+    bool hasLongName = false; // entries made in DOS 8.3 mode carry LongName
+    std::string LongName;
+    std::string key; // compnames key of Name, kept so sorting and pairing never re-derive it
+};
+
+// The entries of one folder in ascending compnames order of Name.
+class FolderListing {
+public:
+    std::vector<FileEntry> entries;
+
+    std::size_t size() const { return entries.size(); }
+    bool empty() const { return entries.empty(); }
+    const FileEntry& operator[](std::size_t i) const { return entries[i]; }
+    FileEntry& operator[](std::size_t i) { return entries[i]; }
+    void clear() { entries.clear(); }
+
+    // Sorts by name order once the listing is filled; equal names (which differ
+    // in letter case only) keep a fixed order by their bytes.
+    void sort();
+
+    // Index of the first entry whose Name matches name without regard to ASCII
+    // case, or -1.  Binary search over the sorted listing.
+    std::ptrdiff_t find(std::string_view name) const;
+    // Index of the entry whose Name is exactly name, or -1.
+    std::ptrdiff_t findExact(std::string_view name) const;
+};
+
+} // namespace engine

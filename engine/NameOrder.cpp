@@ -1,0 +1,60 @@
+#include "NameOrder.h"
+
+#include <array>
+
+namespace engine {
+
+namespace {
+
+// Lower-cases A to Z and moves punctuation and digits so that a byte compare
+// gives the pairing order.  No substitute can occur in a lower-cased name, so
+// two names map to the same key exactly when they differ in ASCII case only.
+constexpr std::array<unsigned char, 256> makeMap()
+{
+    std::array<unsigned char, 256> m{};
+    for (int c = 0; c < 256; ++c)
+        m[c] = static_cast<unsigned char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        m[c] = static_cast<unsigned char>(c - 'A' + 'a');
+    m['\''] = '/';
+    m['-'] = ':';
+    for (int d = 0; d <= 9; ++d)
+        m['0' + d] = static_cast<unsigned char>('Q' + d);
+    m['['] = 'G';
+    m[']'] = 'H';
+    m['^'] = 'I';
+    m['_'] = 'J';
+    m['`'] = 'K';
+    m['{'] = 'L';
+    m['}'] = 'M';
+    m['~'] = 'N';
+    m['+'] = 'O';
+    m['='] = 'P';
+    return m;
+}
+
+constexpr auto kMap = makeMap();
+
+} // namespace
+
+std::string compnamesKey(std::string_view name)
+{
+    std::string key(name.size(), '\0');
+    for (std::size_t i = 0; i < name.size(); ++i)
+        key[i] = static_cast<char>(kMap[static_cast<unsigned char>(name[i])]);
+    return key;
+}
+
+int compnames(std::string_view a, std::string_view b)
+{
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        const int ca = kMap[static_cast<unsigned char>(a[i])];
+        const int cb = kMap[static_cast<unsigned char>(b[i])];
+        if (ca != cb)
+            return ca - cb;
+    }
+    return static_cast<int>(a.size()) - static_cast<int>(b.size());
+}
+
+} // namespace engine

@@ -1,0 +1,90 @@
+#include "DosTime.h"
+
+#include <climits>
+
+namespace platform {
+
+namespace {
+
+// Days since 1970-01-01 to a civil date (proleptic Gregorian).
+void civilFromDays(std::int64_t z, int& y, int& m, int& d)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t yy = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yy + (m <= 2));
+}
+
+constexpr long kMixedDay = LONG_MIN;
+
+long gmtOffset(std::time_t t)
+{
+    std::tm tm{};
+    if (!localtime_r(&t, &tm))
+        return 0;
+    return tm.tm_gmtoff;
+}
+
+} // namespace
+
+std::uint32_t packDosDateTime(const DosDateTime& dt)
+{
+    if (dt.year < 1980)
+        return (1u << 5 | 1u) << 16; // 1980-01-01 00:00:00
+    if (dt.year > 2107)
+        return ((127u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u);
+    const std::uint32_t date = static_cast<std::uint32_t>((dt.year - 1980) << 9 | dt.month << 5 | dt.day);
+    const std::uint32_t time =
+        static_cast<std::uint32_t>(dt.hour << 11 | dt.minute << 5 | dt.second / 2);
+    return date << 16 | time;
+}
+
+DosDateTime unpackDosDateTime(std::uint32_t packed)
+{
+    const std::uint32_t date = packed >> 16, time = packed & 0xFFFF;
+    DosDateTime dt;
+    dt.year = 1980 + static_cast<int>(date >> 9);
+    dt.month = static_cast<int>(date >> 5 & 15);
+    dt.day = static_cast<int>(date & 31);
+    dt.hour = static_cast<int>(time >> 11);
+    dt.minute = static_cast<int>(time >> 5 & 63);
+    dt.second = static_cast<int>(time & 31) * 2;
+    return dt;
+}
+
+long LocalDosClock::offsetAt(std::time_t t)
+{
+    const std::int64_t day = (t >= 0 ? t : t - 86399) / 86400;
+    auto it = m_dayOffset.find(day);
+    if (it == m_dayOffset.end()) {
+        const std::time_t start = static_cast<std::time_t>(day * 86400);
+        const long first = gmtOffset(start), last = gmtOffset(start + 86399);
+        it = m_dayOffset.emplace(day, first == last ? first : kMixedDay).first;
+    }
+    // A day with a change of offset asks for the exact instant.
+    return it->second == kMixedDay ? gmtOffset(t) : it->second;
+}
+
+std::uint32_t LocalDosClock::pack(std::time_t t)
+{
+    const std::int64_t local = static_cast<std::int64_t>(t) + offsetAt(t);
+    std::int64_t days = local / 86400, secs = local % 86400;
+    if (secs < 0) {
+        secs += 86400;
+        --days;
+    }
+    DosDateTime dt;
+    civilFromDays(days, dt.year, dt.month, dt.day);
+    dt.hour = static_cast<int>(secs / 3600);
+    dt.minute = static_cast<int>(secs / 60 % 60);
+    dt.second = static_cast<int>(secs % 60);
+    return packDosDateTime(dt);
+}
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#include "FreeSpace.h"
+
+#include <sys/statvfs.h>
+
+namespace platform {
+
+std::string fieldDirectory(std::string_view field)
+{
+    const std::size_t slash = field.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(field.substr(0, slash + 1));
+}
+
+std::int64_t freeSpace(std::string_view field)
+{
+    if (field.empty())
+        return -1;
+    std::string dir = fieldDirectory(field);
+    if (dir.empty())
+        dir = ".";
+    for (;;) {
+        struct statvfs vfs;
+        if (::statvfs(dir.c_str(), &vfs) == 0)
+            return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+        // Climb to the parent: strip trailing slashes, then the last component.
+        while (dir.size() > 1 && dir.back() == '/')
+            dir.pop_back();
+        const std::size_t slash = dir.rfind('/');
+        if (dir == "/" || dir == ".")
+            return -1;
+        if (slash == std::string::npos)
+            dir = ".";
+        else
+            dir.resize(slash == 0 ? 1 : slash);
+    }
+}
+
+} // namespace platform

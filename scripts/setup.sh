@@ -1,0 +1,34 @@
+# Sourced by run.sh and test.sh: installs the Debian packages that are missing,
+# then configures and builds into build/.  Quick when everything is in place.
+
+ZELVARAN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libglib2.0-dev)
+
+zelvaran_missing_packages() {
+    local p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+    done
+}
+
+zelvaran_install() {
+    local missing
+    missing=$(zelvaran_missing_packages "$@")
+    [ -z "$missing" ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: $missing" >&2
+    # shellcheck disable=SC2086
+    if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing; then
+        $sudo apt-get update
+        # shellcheck disable=SC2086
+        $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
+    fi
+}
+
+zelvaran_build() {
+    local dir=$1 type=$2
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S "$ZELVARAN_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
+    fi
+    cmake --build "$dir" --parallel
+}
