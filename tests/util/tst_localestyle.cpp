@@ -1,0 +1,117 @@
+#include <util/LocaleStyle.h>
+#include <util/StrUtil.h>
+
+#include <QDate>
+#include <QTest>
+
+#include <cstdlib>
+
+using namespace util;
+
+namespace {
+
+QByteArray bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.size())); }
+
+void setOrUnset(const char* name, const QByteArray& value)
+{
+    if (value.isNull())
+        ::unsetenv(name);
+    else
+        ::setenv(name, value.constData(), 1);
+}
+
+} // namespace
+
+class TestLocaleStyle : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        ::setenv("LC_ALL", "C", 1);
+        ::setenv("LANG", "C", 1);
+        ::unsetenv("LC_TIME");
+        ApplyDateStyle(0, 2001);
+    }
+
+    // The language comes from the first set of LC_ALL, LC_TIME and LANG and
+    // chooses the date style and the two number separators.
+    void separatorsByLanguage_data()
+    {
+        QTest::addColumn<QByteArray>("lcAll");
+        QTest::addColumn<QByteArray>("lcTime");
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<char>("decimalChar");
+        QTest::addColumn<char>("thousandsChar");
+        QTest::addColumn<QByteArray>("grouped");    // Commas of the text 1234567
+        QTest::addColumn<QByteArray>("withDecimals"); // Commas of 1234.5, two decimals
+        const QByteArray unset;
+        QTest::newRow("C") << QByteArray("C") << unset << unset << 0 << '.' << ',' << QByteArray("1,234,567")
+                           << QByteArray("1,234.50");
+        QTest::newRow("POSIX") << QByteArray("POSIX") << unset << unset << 0 << '.' << ',' << QByteArray("1,234,567")
+                               << QByteArray("1,234.50");
+        QTest::newRow("nothing set") << unset << unset << unset << 0 << '.' << ',' << QByteArray("1,234,567")
+                                     << QByteArray("1,234.50");
+        QTest::newRow("en_US") << QByteArray("en_US.UTF-8") << unset << unset << 0 << '.' << ','
+                               << QByteArray("1,234,567") << QByteArray("1,234.50");
+        QTest::newRow("en_GB") << QByteArray("en_GB.UTF-8") << unset << unset << 2 << '.' << ','
+                               << QByteArray("1,234,567") << QByteArray("1,234.50");
+        QTest::newRow("it_IT") << QByteArray("it_IT.UTF-8") << unset << unset << 3 << ',' << '.'
+                               << QByteArray("1.234.567") << QByteArray("1.234,50");
+        QTest::newRow("fr_FR") << QByteArray("fr_FR.UTF-8") << unset << unset << 4 << ',' << '.'
+                               << QByteArray("1.234.567") << QByteArray("1.234,50");
+        QTest::newRow("de_DE") << QByteArray("de_DE.UTF-8") << unset << unset << 5 << ',' << '.'
+                               << QByteArray("1.234.567") << QByteArray("1.234,50");
+        QTest::newRow("de_AT@euro") << QByteArray("de_AT@euro") << unset << unset << 5 << ',' << '.'
+                                    << QByteArray("1.234.567") << QByteArray("1.234,50");
+        QTest::newRow("es_ES") << QByteArray("es_ES") << unset << unset << 6 << ',' << '.' << QByteArray("1.234.567")
+                               << QByteArray("1.234,50");
+        QTest::newRow("fr_CA") << QByteArray("fr_CA.UTF-8") << unset << unset << 7 << '.' << ','
+                               << QByteArray("1,234,567") << QByteArray("1,234.50");
+        QTest::newRow("ru_RU") << QByteArray("ru_RU.UTF-8") << unset << unset << 8 << '.' << ' '
+                               << QByteArray("1 234 567") << QByteArray("1 234.50");
+        QTest::newRow("unlisted language") << QByteArray("ja_JP.UTF-8") << unset << unset << 0 << '.' << ','
+                                           << QByteArray("1,234,567") << QByteArray("1,234.50");
+        QTest::newRow("LC_TIME before LANG") << unset << QByteArray("de_DE.UTF-8") << QByteArray("en_GB.UTF-8") << 5
+                                             << ',' << '.' << QByteArray("1.234.567") << QByteArray("1.234,50");
+        QTest::newRow("empty LC_ALL is unset") << QByteArray("") << unset << QByteArray("ru_RU.UTF-8") << 8 << '.'
+                                               << ' ' << QByteArray("1 234 567") << QByteArray("1 234.50");
+        QTest::newRow("LC_ALL wins") << QByteArray("C") << QByteArray("de_DE") << QByteArray("de_DE") << 0 << '.'
+                                     << ',' << QByteArray("1,234,567") << QByteArray("1,234.50");
+    }
+    void separatorsByLanguage()
+    {
+        QFETCH(QByteArray, lcAll);
+        QFETCH(QByteArray, lcTime);
+        QFETCH(QByteArray, lang);
+        QFETCH(int, style);
+        QFETCH(char, decimalChar);
+        QFETCH(char, thousandsChar);
+        QFETCH(QByteArray, grouped);
+        QFETCH(QByteArray, withDecimals);
+        setOrUnset("LC_ALL", lcAll);
+        setOrUnset("LC_TIME", lcTime);
+        setOrUnset("LANG", lang);
+        DecimalChar = '?';
+        ThousandsChar = '?';
+        InitLocaleStyle();
+        QCOMPARE(DateStyle, style);
+        QCOMPARE(DecimalChar, decimalChar);
+        QCOMPARE(ThousandsChar, thousandsChar);
+        QCOMPARE(CenturyPivot, QDate::currentDate().year() - 70);
+        QCOMPARE(bytes(Commas(std::string("1234567"), KindString, 12, 0)), grouped);
+        QCOMPARE(bytes(Commas(static_cast<long double>(1234.5), KindDouble, 0, 2)), withDecimals);
+        QCOMPARE(bytes(addcommas(1234567)), QByteArray("1,234,567"));
+    }
+
+    void centuryPivot()
+    {
+        ApplyDateStyle(5, 2001);
+        QCOMPARE(CenturyPivot, 1931);
+        QCOMPARE(DateStyle, 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocaleStyle)
+#include "tst_localestyle.moc"
