@@ -1,0 +1,132 @@
+#pragma once
+// TmnuHst keeps a short most-recent-first list of texts, shows it as entries
+// next to an anchor action of a menu (or in a submenu just before it),
+// reports a chosen entry and stores the list in the user's settings file.
+
+#include <QAction>
+#include <QByteArray>
+#include <QFlags>
+#include <QList>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+enum THistoryOptionsType {
+    hsAutoOpen = 0x001,
+    hsAutoSave = 0x002,
+    hsLineBefore = 0x004,
+    hsLineAfter = 0x008,
+    hsNumbers = 0x010,
+    hsCascade = 0x020,
+    hsfileName = 0x040,
+    hsFullPath = 0x080,
+    hsExist = 0x100,
+    hsHint = 0x200,
+    hsFILO = 0x400,
+    hsChecked = 0x800,
+};
+Q_DECLARE_FLAGS(THistoryOptions, THistoryOptionsType)
+Q_DECLARE_OPERATORS_FOR_FLAGS(THistoryOptions)
+
+// Called with the entry's menu action and its text.
+using THistoryClickEvent = std::function<void(QObject* sender, const QByteArray& item)>;
+
+class TmnuHst : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int DefaultSize = 10;
+    static constexpr int DefaultOptions = 1651;
+
+    explicit TmnuHst(QObject* owner = nullptr);
+    ~TmnuHst() override;
+
+    int Size() const { return m_size; }
+    void setSize(int size); // 0 or less becomes 10
+
+    QAction* MenuItem() const { return m_menuItem; }
+    void setMenuItem(QAction* anchor); // after loading a new anchor loads again; none is ignored
+
+    QString MainHeader() const { return m_mainHeader; }
+    void setMainHeader(const QString& header); // empty becomes "Menu History"
+    QString SubHeader() const { return m_subHeader; }
+    void setSubHeader(const QString& header); // empty becomes "History"
+
+    THistoryOptions Options() const { return m_options; }
+    void setOptions(THistoryOptions options);
+
+    QString Hint() const { return m_hint; }
+    void setHint(const QString& hint);
+    QString ItemName() const { return m_itemName; }
+    void setItemName(const QString& name);
+
+    THistoryClickEvent onClick;
+
+    // The owner calls this once after setting the properties.
+    void Loaded();
+
+    void AddHistory(const QByteArray& text);
+    void ClearMenu();
+    void SaveHistory();
+    void BuildMenu();
+
+    // The texts, index 0 the most recent.
+    QList<QByteArray> items() const { return m_items; }
+    // The menu the entries live in (the anchor's), and the submenu in cascade mode.
+    QMenu* ParentMenu() const { return m_parentMenu; }
+    QMenu* SubMenu() const { return m_subMenu; }
+    // The entries' actions in list order.
+    QList<QAction*> entries() const;
+    // The entry carrying the check mark (hsChecked), or none.
+    QAction* CheckedItem() const { return m_checked; }
+
+public Q_SLOTS:
+    // Every entry created runs this when chosen.
+    void ItemClick(QAction* entry);
+    // The anchor is being destroyed: let go of it.
+    void Notification(QObject* component);
+
+private:
+    enum class ItemKind { Entry, Separator, Submenu };
+
+    void LoadHistory();
+    void PlaceAnchors();
+    QAction* InsertItem(const QByteArray& text, int position, ItemKind kind = ItemKind::Entry);
+    void MoveToTop();
+    void NumberItems();
+    void RetagItems();
+    void CheckItem(QAction* entry);
+
+    QString captionOf(const QByteArray& text) const;
+    QString nextName();
+    QByteArray nativeSubHeader() const;
+    int anchorPosition() const;
+    int firstEntryPosition() const;
+    void removeAction(QAction* action);
+    void detachFromMenu();
+    bool namesExistingFile(const QByteArray& text) const;
+
+    int m_size = DefaultSize;
+    QAction* m_menuItem = nullptr; // cleared through Notification
+    QString m_mainHeader = QStringLiteral("Menu History");
+    QString m_subHeader = QStringLiteral("History");
+    THistoryOptions m_options = THistoryOptions(DefaultOptions);
+    QString m_hint;
+    QString m_itemName = QStringLiteral("A");
+
+    QList<QByteArray> m_items;
+    QList<QPointer<QAction>> m_entries; // parallel to m_items once the menu is built
+    QPointer<QMenu> m_parentMenu;
+    QPointer<QMenu> m_subMenu;
+    int m_firstIndex = -1;
+    int m_submenuIndex = -1;
+    QPointer<QAction> m_lineBefore;
+    QPointer<QAction> m_lineAfter;
+    QPointer<QAction> m_checked;
+    QAction* m_triggering = nullptr;
+    int m_counter = 0;
+    QByteArray m_pending;
+    bool m_loaded = false;
+};
