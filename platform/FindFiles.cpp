@@ -92,7 +92,8 @@ bool maskMatches(std::string_view mask, std::string_view name)
         return true;
     if (globMatch(mask, name))
         return true;
-    if (mask.size() >= 2 && mask.ends_with(".*") && name.find('.') == std::string_view::npos)
+    // "abc.*" also matches "abc", and "my.file.*" matches "my.file".
+    if (mask.size() >= 2 && mask.ends_with(".*"))
         return globMatch(mask.substr(0, mask.size() - 2), name);
     return false;
 }
