@@ -17,7 +17,16 @@ source "$ZELVARAN_ROOT/scripts/setup.sh"
 
 zelvaran_install "${ZELVARAN_PACKAGES[@]}" hyperfine time rsync
 export BUILD_DIR=${BUILD_DIR:-$ZELVARAN_ROOT/build}
-zelvaran_build "$BUILD_DIR" Release >&2
+# Only the three programs timed here are built, so work in progress elsewhere
+# in the tree does not stop the benchmark; configuring again picks up new
+# bench/ folders.
+if [ -f "$BUILD_DIR/build.ninja" ]; then
+    cmake "$BUILD_DIR" >/dev/null
+else
+    cmake -S "$ZELVARAN_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$BUILD_DIR" --parallel \
+    --target zelvaran-compare zelvaran-scanfloor zelvaran-makefolders >&2
 bin="$BUILD_DIR/bin"
 
 # The folders are made once per N and generator version, then reused.
