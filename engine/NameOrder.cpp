@@ -9,6 +9,8 @@ namespace {
 // Lower-cases A to Z and moves punctuation and digits so that a byte compare
 // gives the pairing order.  No substitute can occur in a lower-cased name, so
 // two names map to the same key exactly when they differ in ASCII case only.
+// A Linux name may hold ":", the substitute of "-"; it takes the byte that
+// "-" leaves free, so "a:b" and "a-b" stay two names.
 constexpr std::array<unsigned char, 256> makeMap()
 {
     std::array<unsigned char, 256> m{};
@@ -18,6 +20,7 @@ constexpr std::array<unsigned char, 256> makeMap()
         m[c] = static_cast<unsigned char>(c - 'A' + 'a');
     m['\''] = '/';
     m['-'] = ':';
+    m[':'] = '-';
     for (int d = 0; d <= 9; ++d)
         m['0' + d] = static_cast<unsigned char>('Q' + d);
     m['['] = 'G';

@@ -1,0 +1,401 @@
+#include <engine/Comparison.h>
+#include <platform/DosTime.h>
+#include <util/StrUtil.h>
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace engine;
+using platform::FindResult;
+
+namespace {
+
+std::time_t utc(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()).toSecsSinceEpoch();
+}
+
+std::uint32_t packed(std::time_t t)
+{
+    platform::LocalDosClock clock;
+    return clock.pack(t);
+}
+
+// Find results fed by the test, keyed by pattern.
+class FedSource final : public platform::FindSource {
+public:
+    std::map<std::string, std::vector<FindResult>> folders;
+    std::vector<FindResult> find(const std::string& pattern) override
+    {
+        auto it = folders.find(pattern);
+        return it == folders.end() ? std::vector<FindResult>{} : it->second;
+    }
+};
+
+FindResult file(const char* name, std::int64_t size, std::uint32_t time, const char* shortName = "")
+{
+    FindResult r;
+    r.longName = name;
+    r.shortName = shortName;
+    r.size = size;
+    r.dosTime = time;
+    return r;
+}
+
+const std::string kOne = "/fed/one/*.*";
+const std::string kTwo = "/fed/two/*.*";
+
+QByteArrayList listNames(const FolderListing& l)
+{
+    QByteArrayList out;
+    for (const auto& e : l.entries)
+        out << QByteArray::fromStdString(e.Name);
+    return out;
+}
+
+QByteArray codes(const FolderListing& l)
+{
+    QByteArray out;
+    for (const auto& e : l.entries)
+        out += char(e.Code);
+    return out;
+}
+
+QByteArrayList categoryNames(const Comparison& c, Category cat)
+{
+    QByteArrayList out;
+    for (std::size_t i = 0; i < c.panes.lists[categoryIndex(cat)].items.size(); ++i)
+        out << QByteArray::fromStdString(c.itemEntry(cat, i).Name);
+    return out;
+}
+
+QByteArray bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.size())); }
+
+bool writeFile(const std::string& path, std::size_t size, std::time_t mtime)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const std::string data(size, 'x');
+    const bool ok = ::write(fd, data.data(), data.size()) == ssize_t(data.size());
+    ::close(fd);
+    const timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
+    return ok && ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+} // namespace
+
+class TestComparison : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { util::DecimalChar = '.'; }
+
+    // The newer file of a pair is decided by the packed DOS date-times alone.
+    void comppair_data()
+    {
+        QTest::addColumn<qint64>("time1");
+        QTest::addColumn<qint64>("time2");
+        QTest::addColumn<QByteArray>("codes"); // folder 1, folder 2
+        const std::time_t step = utc(2020, 5, 17, 8, 30, 10);
+        QTest::newRow("December 2009 against January 2010")
+            << qint64(utc(2009, 12, 31)) << qint64(utc(2010, 1, 1)) << QByteArray("DN");
+        QTest::newRow("2050 against 2040") << qint64(utc(2050, 3, 1)) << qint64(utc(2040, 3, 1)) << QByteArray("ND");
+        QTest::newRow("within one two-second step") << qint64(step) << qint64(step + 1) << QByteArray("II");
+        QTest::newRow("next two-second step") << qint64(step + 2) << qint64(step + 1) << QByteArray("ND");
+        QTest::newRow("before 1980 against 1985")
+            << qint64(utc(1975, 6, 1)) << qint64(utc(1985, 6, 1)) << QByteArray("DN");
+        QTest::newRow("both before 1980") << qint64(utc(1970, 1, 2)) << qint64(utc(1979, 6, 1)) << QByteArray("II");
+        QTest::newRow("after 2107 against 2107")
+            << qint64(utc(2110, 1, 1)) << qint64(utc(2107, 12, 31, 23, 59, 58)) << QByteArray("II");
+    }
+    void comppair()
+    {
+        QFETCH(qint64, time1);
+        QFETCH(qint64, time2);
+        QFETCH(QByteArray, codes);
+        FedSource src;
+        src.folders[kOne] = {file("README.TXT", 1, packed(time1))};
+        src.folders[kTwo] = {file("readme.txt", 999, packed(time2))};
+        Comparison c(src);
+        c.pattern = {kOne, kTwo};
+        c.readdirs();
+        c.compdirs();
+        QCOMPARE(::codes(c.Folder1ListView) + ::codes(c.Folder2ListView), codes);
+    }
+
+    void compdirs_data()
+    {
+        QTest::addColumn<QByteArrayList>("folder1");
+        QTest::addColumn<QByteArrayList>("folder2");
+        QTest::addColumn<QByteArrayList>("sorted1");
+        QTest::addColumn<QByteArray>("codes1");
+        QTest::addColumn<QByteArray>("codes2");
+        QTest::newRow("both empty") << QByteArrayList{} << QByteArrayList{} << QByteArrayList{} << QByteArray()
+                                    << QByteArray();
+        QTest::newRow("folder 2 empty") << QByteArrayList{"b", "c", "a"} << QByteArrayList{}
+                                        << QByteArrayList{"a", "b", "c"} << QByteArray("OOO") << QByteArray();
+        QTest::newRow("folder 1 empty") << QByteArrayList{} << QByteArrayList{"y", "x"} << QByteArrayList{}
+                                        << QByteArray() << QByteArray("OO");
+        QTest::newRow("interleaved") << QByteArrayList{"e", "c", "a"} << QByteArrayList{"f", "d", "c", "b"}
+                                     << QByteArrayList{"a", "c", "e"} << QByteArray("OIO") << QByteArray("OIOO");
+        QTest::newRow("case-different pairs") << QByteArrayList{"README.TXT", "Makefile"}
+                                              << QByteArrayList{"readme.txt", "MAKEFILE"}
+                                              << QByteArrayList{"Makefile", "README.TXT"} << QByteArray("II")
+                                              << QByteArray("II");
+        // Byte order would put "A-B.TXT" before "a.txt" and "_" after "-"
+        // differently in the two folders; the name order pairs them all.
+        QTest::newRow("name order, not byte order")
+            << QByteArrayList{"report_2", "file01", "a-b.txt", "report-2", "a.txt", "file~1"}
+            << QByteArrayList{"REPORT_2", "FILE01", "A-B.TXT"}
+            << QByteArrayList{"a.txt", "a-b.txt", "file~1", "file01", "report-2", "report_2"}
+            << QByteArray("OIOIOI") << QByteArray("III");
+        QTest::newRow("odd bytes") << QByteArrayList{"\xff", "new\nline", "-dash", " blank"}
+                                   << QByteArrayList{"-DASH", "\xfe", " BLANK"}
+                                   << QByteArrayList{" blank", "-dash", "new\nline", "\xff"} << QByteArray("IIOO")
+                                   << QByteArray("IIO");
+    }
+    void compdirs()
+    {
+        QFETCH(QByteArrayList, folder1);
+        QFETCH(QByteArrayList, folder2);
+        QFETCH(QByteArrayList, sorted1);
+        QFETCH(QByteArray, codes1);
+        QFETCH(QByteArray, codes2);
+        FedSource src;
+        const std::uint32_t t = packed(utc(2015, 1, 1));
+        for (const auto& n : folder1)
+            src.folders[kOne].push_back(file(n.constData(), 1, t));
+        for (const auto& n : folder2)
+            src.folders[kTwo].push_back(file(n.constData(), 1, t));
+        Comparison c(src);
+        c.pattern = {kOne, kTwo};
+        c.readdirs();
+        c.compdirs();
+        QCOMPARE(listNames(c.Folder1ListView), sorted1);
+        QCOMPARE(::codes(c.Folder1ListView), codes1);
+        QCOMPARE(::codes(c.Folder2ListView), codes2);
+    }
+
+    void fillpanesListsAndCaptions()
+    {
+        FedSource src;
+        const std::uint32_t y2000 = packed(utc(2000, 5, 1)), y2001 = packed(utc(2001, 5, 1));
+        src.folders[kOne] = {file("only1.bin", 1234567, y2001), file("a.txt", 10, y2001), file("b.txt", 20, y2000),
+                             file("same.txt", 5, y2000), file("c.txt", 30, y2000)};
+        src.folders[kTwo] = {file("only2.txt", 1000, y2000), file("A.TXT", 11, y2000), file("C.TXT", 4000, y2001),
+                             file("B.TXT", 300, y2001), file("same.txt", 7, y2000)};
+        Comparison c(src);
+        c.pattern = {kOne, kTwo};
+        c.runPass(true, false);
+        const PaneContents& p = c.panes;
+        QCOMPARE(categoryNames(c, Category::OnlyIn1), QByteArrayList{"only1.bin"});
+        QCOMPARE(categoryNames(c, Category::OnlyIn2), QByteArrayList{"only2.txt"});
+        QCOMPARE(categoryNames(c, Category::NewerIn1), QByteArrayList{"a.txt"});
+        QCOMPARE(categoryNames(c, Category::NewerIn2), (QByteArrayList{"b.txt", "c.txt"}));
+        QCOMPARE(categoryNames(c, Category::Identical), QByteArrayList{"same.txt"});
+        QCOMPARE(p.CategoryCount, (std::array<std::int64_t, 5>{1, 1, 1, 2, 1}));
+        // Newer in 2 adds the folder 2 partners' sizes; identical folder 1's.
+        QCOMPARE(p.CategoryTotal, (std::array<std::int64_t, 5>{1234567, 1000, 10, 4300, 5}));
+        QCOMPARE(bytes(c.sizedEntry(Category::NewerIn2, 0).Name), QByteArray("B.TXT"));
+        QCOMPARE(bytes(c.sizedEntry(Category::NewerIn2, 1).Name), QByteArray("C.TXT"));
+        QCOMPARE(bytes(c.sizedEntry(Category::Identical, 0).Name), QByteArray("same.txt"));
+        QCOMPARE(c.sizedEntry(Category::Identical, 0).Size, 5);
+        QCOMPARE(bytes(p.countCaption[0]), QByteArray(" 1 Files Only in Folder 1"));
+        QCOMPARE(bytes(p.countCaption[1]), QByteArray(" 1 Files Only in Folder 2"));
+        QCOMPARE(bytes(p.countCaption[2]), QByteArray(" 1 Files Newer in 1"));
+        QCOMPARE(bytes(p.countCaption[3]), QByteArray(" 2 Files Newer in 2"));
+        QCOMPARE(bytes(p.countCaption[4]), QByteArray(" 1 Files Identical in Both"));
+        QCOMPARE(bytes(p.bytesCaption[0]), QByteArray(" 1,234,567 Bytes"));
+        QCOMPARE(bytes(p.bytesCaption[1]), QByteArray(" 1,000 Bytes"));
+    }
+
+    // Every "D" entry finds its own partner, however the others fall.
+    void partnerSearchResumes()
+    {
+        FedSource src;
+        const std::uint32_t old = packed(utc(2000, 1, 1)), fresh = packed(utc(2010, 1, 1));
+        for (const char* n : {"d1", "i2", "d3", "o4", "d5", "d6"})
+            src.folders[kOne].push_back(file(n, 1, n[0] == 'd' ? old : fresh));
+        std::int64_t size = 100;
+        for (const char* n : {"D1", "I2", "p2", "D3", "D5", "p5", "D6", "z"})
+            src.folders[kTwo].push_back(file(n, size *= 2, n[0] == 'D' ? fresh : n[0] == 'I' ? fresh : old));
+        Comparison c(src);
+        c.pattern = {kOne, kTwo};
+        c.runPass(true, false);
+        QCOMPARE(categoryNames(c, Category::NewerIn2), (QByteArrayList{"d1", "d3", "d5", "d6"}));
+        QByteArrayList partners;
+        std::int64_t sum = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            partners << bytes(c.sizedEntry(Category::NewerIn2, i).Name);
+            sum += c.sizedEntry(Category::NewerIn2, i).Size;
+        }
+        QCOMPARE(partners, (QByteArrayList{"D1", "D3", "D5", "D6"}));
+        QCOMPARE(c.panes.CategoryTotal[categoryIndex(Category::NewerIn2)], sum);
+    }
+
+    void sizesPast32Bits()
+    {
+        FedSource src;
+        const std::uint32_t t = packed(utc(2020, 1, 1));
+        src.folders[kOne] = {file("big1", 3LL << 30, t), file("big2", 5LL << 30, t)};
+        Comparison c(src);
+        c.pattern = {kOne, kTwo};
+        c.runPass(true, false);
+        QCOMPARE(c.panes.CategoryTotal[0], 8LL << 30);
+        QCOMPARE(bytes(c.panes.bytesCaption[0]), QByteArray(" 8,589,934,592 Bytes"));
+    }
+
+    void emptyListings()
+    {
+        FedSource src;
+        Comparison c(src);
+        c.pattern = {kOne, ""};
+        c.runPass(false, true);
+        QCOMPARE(bytes(c.panes.countCaption[0]), QByteArray(" 0 Files Only in Folder 1"));
+        QCOMPARE(bytes(c.panes.countCaption[4]), QByteArray(" 0 Files Identical in Both"));
+        QCOMPARE(bytes(c.panes.bytesCaption[0]), QByteArray(" 0 Bytes"));
+        QCOMPARE(bytes(c.panes.bytesCaption[1]), QByteArray(" 0 Bytes"));
+        // An empty field has no free space to show.
+        QCOMPARE(c.panes.freeSpaceBytes[1], -1);
+        QCOMPARE(bytes(c.panes.freeSpaceText[1]), QByteArray("-1B"));
+        QVERIFY(c.panes.freeSpaceBytes[0] >= 0); // answered by an existing ancestor
+    }
+
+    void freeSpaceText_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<char>("decimalChar");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("1024 bytes") << qint64(1024) << '.' << QByteArray("1024B");
+        QTest::newRow("1025 bytes") << qint64(1025) << '.' << QByteArray("1.001KB");
+        QTest::newRow("1000000 bytes") << qint64(1000000) << '.' << QByteArray("976.5KB");
+        QTest::newRow("50 GiB") << qint64(50) * 1024 * 1024 * 1024 << '.' << QByteArray("49.99GB");
+        QTest::newRow("1 TiB") << qint64(1024) * 1024 * 1024 * 1024 << '.' << QByteArray("1024GB");
+        QTest::newRow("1 MiB") << qint64(1024) * 1024 << '.' << QByteArray("1024KB");
+        QTest::newRow("zero") << qint64(0) << '.' << QByteArray("0B");
+        QTest::newRow("failed query") << qint64(-1) << '.' << QByteArray("-1B");
+        QTest::newRow("decimal comma") << qint64(1025) << ',' << QByteArray("1,001KB");
+    }
+    void freeSpaceText()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(char, decimalChar);
+        QFETCH(QByteArray, text);
+        util::DecimalChar = decimalChar;
+        QCOMPARE(::bytes(formatFreeSpace(bytes)), text);
+    }
+
+    void deleteMode_data()
+    {
+        QTest::addColumn<bool>("recycle");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("recycle") << true << false << int(Recycle);
+        QTest::newRow("recycle wins") << true << true << int(Recycle);
+        QTest::newRow("delete") << false << true << int(Delete);
+        QTest::newRow("wipe") << false << false << int(Wipe);
+    }
+    void deleteMode()
+    {
+        QFETCH(bool, recycle);
+        QFETCH(bool, remove);
+        QFETCH(int, mode);
+        FedSource src;
+        Comparison c(src);
+        c.DeleteMode = 0;
+        c.runPass(recycle, remove);
+        QCOMPARE(c.DeleteMode, mode);
+    }
+
+    // Fed entries carry short names, as a file system with 8.3 names gives them.
+    void dosNames()
+    {
+        FedSource src;
+        const std::uint32_t t = packed(utc(2012, 2, 3));
+        src.folders[kOne] = {file("Long File Name.txt", 10, t, "LONGFI~1.TXT"), file("README.TXT", 20, t)};
+        src.folders[kTwo] = {file("long file name.txt", 10, t, "LONGFI~1.TXT"), file("readme.txt", 20, t, "README.TXT")};
+        Comparison c(src);
+        c.pattern = {kOne, kTwo};
+        c.FilenameMode = DosNames;
+        c.runPass(true, false);
+        QCOMPARE(listNames(c.Folder1ListView), (QByteArrayList{"LONGFI~1.TXT", "README.TXT"}));
+        QCOMPARE(bytes(c.Folder1ListView[0].LongName), QByteArray("Long File Name.txt"));
+        QCOMPARE(bytes(c.Folder1ListView[1].LongName), QByteArray("README.TXT"));
+        QVERIFY(c.Folder1ListView[0].hasLongName && c.Folder1ListView[1].hasLongName);
+        QCOMPARE(bytes(c.Folder2ListView[0].LongName), QByteArray("long file name.txt"));
+        QCOMPARE(categoryNames(c, Category::Identical), (QByteArrayList{"LONGFI~1.TXT", "README.TXT"}));
+
+        c.FilenameMode = LongNames;
+        c.runPass(true, false);
+        QCOMPARE(listNames(c.Folder1ListView), (QByteArrayList{"Long File Name.txt", "README.TXT"}));
+        for (const auto& e : c.Folder1ListView.entries) {
+            QVERIFY(!e.hasLongName);
+            QVERIFY(e.LongName.empty());
+        }
+        QCOMPARE(categoryNames(c, Category::Identical), (QByteArrayList{"Long File Name.txt", "README.TXT"}));
+    }
+
+    // On the real file system: two passes in a row give identical listings,
+    // special files and subfolders are left out, a missing folder is empty.
+    void realFolders()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const std::string root = tmp.path().toStdString();
+        const std::string one = root + "/one/", two = root + "/two/";
+        QCOMPARE(::mkdir(one.c_str(), 0755), 0);
+        QCOMPARE(::mkdir(two.c_str(), 0755), 0);
+        QVERIFY(writeFile(one + "same.txt", 3, utc(2019, 1, 1)));
+        QVERIFY(writeFile(two + "SAME.TXT", 4, utc(2019, 1, 1, 12, 0, 1)));
+        QVERIFY(writeFile(one + "newer.txt", 5, utc(2019, 2, 1)));
+        QVERIFY(writeFile(two + "newer.txt", 6, utc(2018, 2, 1)));
+        QVERIFY(writeFile(one + "\xe9t\xe9\n-x", 7, utc(2019, 3, 1)));
+        QVERIFY(writeFile(two + "-dash", 8, utc(2019, 3, 1)));
+        QCOMPARE(::mkfifo((one + "fifo").c_str(), 0644), 0);
+        QCOMPARE(::mkdir((two + "sub").c_str(), 0755), 0);
+        QCOMPARE(::symlink("sub", (two + "sublink").c_str()), 0);
+        QCOMPARE(::symlink("gone", (two + "dangling").c_str()), 0);
+
+        platform::DirectoryFinder finder;
+        Comparison c(finder);
+        c.pattern = {one + "*.*", two + "*.*"};
+        c.runPass(true, false);
+        QCOMPARE(listNames(c.Folder1ListView), (QByteArrayList{"newer.txt", "same.txt", "\xe9t\xe9\n-x"}));
+        QCOMPARE(listNames(c.Folder2ListView), (QByteArrayList{"-dash", "newer.txt", "SAME.TXT"}));
+        QCOMPARE(c.panes.CategoryCount, (std::array<std::int64_t, 5>{1, 1, 1, 0, 1}));
+        const FolderListing first1 = c.Folder1ListView, first2 = c.Folder2ListView;
+        const PaneContents firstPanes = c.panes;
+        c.runPass(true, false);
+        for (auto [a, b] : {std::pair{&first1, &c.Folder1ListView}, std::pair{&first2, &c.Folder2ListView}}) {
+            QCOMPARE(a->size(), b->size());
+            for (std::size_t i = 0; i < a->size(); ++i) {
+                const FileEntry &x = (*a)[i], &y = (*b)[i];
+                QCOMPARE(bytes(x.Name), bytes(y.Name));
+                QCOMPARE(x.Size, y.Size);
+                QCOMPARE(x.Time, y.Time);
+                QCOMPARE(x.Code, y.Code);
+            }
+        }
+        QCOMPARE(c.panes.countCaption, firstPanes.countCaption);
+        QCOMPARE(c.panes.CategoryTotal, firstPanes.CategoryTotal);
+
+        c.pattern = {root + "/missing/*.*", two + "*.*"};
+        c.runPass(true, false);
+        QVERIFY(c.Folder1ListView.empty());
+        QCOMPARE(c.panes.CategoryCount[categoryIndex(Category::OnlyIn2)], 3);
+        QVERIFY(c.panes.freeSpaceBytes[0] >= 0);
+        std::filesystem::remove_all(root + "/one");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestComparison)
+#include "tst_comparison.moc"

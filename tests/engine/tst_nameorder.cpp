@@ -1,0 +1,103 @@
+#include <engine/NameOrder.h>
+
+#include <QTest>
+
+#include <cctype>
+
+using engine::compnames;
+using engine::compnamesKey;
+
+namespace {
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+} // namespace
+
+class TestNameOrder : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pairs_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("report-2 before report_2") << QByteArray("report-2") << QByteArray("report_2") << -1;
+        QTest::newRow("a.txt before a-b.txt") << QByteArray("a.txt") << QByteArray("a-b.txt") << -1;
+        QTest::newRow("file~1 before file01") << QByteArray("file~1") << QByteArray("file01") << -1;
+        QTest::newRow("case ignored") << QByteArray("README.TXT") << QByteArray("readme.txt") << 0;
+        QTest::newRow("case ignored, mixed") << QByteArray("MakeFile") << QByteArray("mAKEfILE") << 0;
+        QTest::newRow("letters before case") << QByteArray("Zebra") << QByteArray("apple") << 1;
+        QTest::newRow("bracket before letters") << QByteArray("[x]") << QByteArray("A") << -1;
+        QTest::newRow("digits before letters") << QByteArray("a1") << QByteArray("aa") << -1;
+        QTest::newRow("blank before bang") << QByteArray("a b") << QByteArray("a!b") << -1;
+        QTest::newRow("bracket before underscore") << QByteArray("[x]") << QByteArray("_x") << -1;
+        QTest::newRow("tilde before plus") << QByteArray("x~1") << QByteArray("x+1") << -1;
+        QTest::newRow("equals before digits") << QByteArray("x=1") << QByteArray("x0") << -1;
+        QTest::newRow("apostrophe before hyphen") << QByteArray("it's") << QByteArray("it-s") << -1;
+        QTest::newRow("shorter first") << QByteArray("abc") << QByteArray("abcd") << -1;
+        QTest::newRow("both empty") << QByteArray() << QByteArray() << 0;
+        QTest::newRow("empty first") << QByteArray() << QByteArray("a") << -1;
+        QTest::newRow("high bytes after letters") << QByteArray("\xc3\xa9.txt") << QByteArray("z.txt") << 1;
+        QTest::newRow("high bytes in code order") << QByteArray("\x80") << QByteArray("\xff") << -1;
+        QTest::newRow("only A to Z fold") << QByteArray("\xc3\x89") << QByteArray("\xc3\xa9") << -1;
+        QTest::newRow("equal names") << QByteArray("same.txt") << QByteArray("same.txt") << 0;
+        QTest::newRow("colon is not hyphen") << QByteArray("a:b") << QByteArray("a-b") << -1;
+        QTest::newRow("backslash is its own") << QByteArray("a\\b") << QByteArray("a-b") << 1;
+    }
+    void pairs()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(int, order);
+        const std::string sa = a.toStdString(), sb = b.toStdString();
+        QCOMPARE(sign(compnames(sa, sb)), order);
+        QCOMPARE(sign(compnames(sb, sa)), -order);
+        // The precomputed keys order exactly as compnames does.
+        QCOMPARE(sign(compnamesKey(sa).compare(compnamesKey(sb))), order);
+    }
+
+    // blank ! # $ % & ( ) , . ' - ; @ [ ] ^ _ ` { } ~ + = 0-9 a-z, bytes 128 up.
+    void characterOrder()
+    {
+        std::vector<std::string> order;
+        for (const char* c : {" ", "!", "#", "$", "%", "&", "(", ")", ",", ".", "'", "-", ";", "@", "[", "]", "^",
+                              "_", "`", "{", "}", "~", "+", "="})
+            order.emplace_back(c);
+        for (char c = '0'; c <= '9'; ++c)
+            order.emplace_back(1, c);
+        for (char c = 'a'; c <= 'z'; ++c)
+            order.emplace_back(1, c);
+        for (int c : {0x80, 0x9f, 0xc3, 0xe9, 0xff})
+            order.emplace_back(1, char(c));
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            for (std::size_t j = i + 1; j < order.size(); ++j) {
+                if (compnames(order[i], order[j]) >= 0 || compnames(order[j], order[i]) <= 0)
+                    QFAIL(qPrintable(QStringLiteral("\"%1\" should sort before \"%2\"")
+                                         .arg(QLatin1String(order[i]), QLatin1String(order[j]))));
+            }
+        }
+        for (char c = 'A'; c <= 'Z'; ++c)
+            QCOMPARE(compnames(std::string(1, c), std::string(1, char(c - 'A' + 'a'))), 0);
+    }
+
+    // Names are equal exactly when they differ in ASCII case only; every
+    // byte but NUL and "/" can stand in a Linux name (":" and "\\" too).
+    void equalOnlyByCase()
+    {
+        for (int x = 1; x < 256; ++x) {
+            for (int y = 1; y < 256; ++y) {
+                if (x == '/' || y == '/')
+                    continue;
+                const std::string a(1, char(x)), b(1, char(y));
+                const bool sameLetter = x == y || (std::tolower(x) == std::tolower(y) && x < 128 && y < 128 &&
+                                                   std::isalpha(x) && std::isalpha(y));
+                if ((compnames(a, b) == 0) != sameLetter)
+                    QFAIL(qPrintable(QStringLiteral("bytes %1 and %2").arg(x).arg(y)));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNameOrder)
+#include "tst_nameorder.moc"
