@@ -1,0 +1,57 @@
+#include "CategoryListView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+CategoryListView::CategoryListView(QWidget* parent) : QListView(parent)
+{
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setUniformItemSizes(true);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(2000);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+bool CategoryListView::isSelectionKey(int key)
+{
+    switch (key) {
+    case Qt::Key_A:
+    case Qt::Key_PageUp:
+    case Qt::Key_I:
+    case Qt::Key_Select:
+    case Qt::Key_N:
+    case Qt::Key_Delete:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CategoryListView::keyPressEvent(QKeyEvent* event)
+{
+    // The list's own Ctrl+A (and the cursor moves of Ctrl+Page Up) would act
+    // on the press; these commands belong to the release.
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && isSelectionKey(event->key())) {
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void CategoryListView::keyReleaseEvent(QKeyEvent* event)
+{
+    Q_EMIT keyReleased(event);
+    QListView::keyReleaseEvent(event);
+}
+
+void CategoryListView::mousePressEvent(QMouseEvent* event)
+{
+    Q_EMIT mousePressed(event);
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// A multi-select list of file names whose key-release and mouse-press events
+// go to the main window's handlers: the Ctrl key commands act on release
+// only, and a right click never changes the selection by itself.
+
+#include <QListView>
+
+class CategoryListView : public QListView {
+    Q_OBJECT
+public:
+    explicit CategoryListView(QWidget* parent = nullptr);
+
+    // True for the keys that, with Ctrl, select all, invert or clear.
+    static bool isSelectionKey(int key);
+
+Q_SIGNALS:
+    void keyReleased(QKeyEvent* event);
+    void mousePressed(QMouseEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};

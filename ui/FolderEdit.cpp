@@ -1,0 +1,36 @@
+#include "FolderEdit.h"
+
+#include "NativeText.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+FolderEdit::FolderEdit(QWidget* parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this,
+            [this](const QString& text) { m_bytes = ui::nativeBytes(text); });
+}
+
+void FolderEdit::setNativeText(const QByteArray& bytes)
+{
+    m_bytes = bytes;
+    setText(ui::displayText(bytes));
+}
+
+void FolderEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Opening a menu or switching to another window is not leaving the field.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        Q_EMIT exited();
+}
+
+void FolderEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        Q_EMIT enterPressed();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}

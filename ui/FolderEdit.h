@@ -1,0 +1,28 @@
+#pragma once
+// A folder field.  It keeps the native bytes of its pattern behind the text
+// it shows; a text the user types is taken as UTF-8.
+
+#include <QByteArray>
+#include <QLineEdit>
+
+class FolderEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit FolderEdit(QWidget* parent = nullptr);
+
+    QByteArray nativeText() const { return m_bytes; }
+    void setNativeText(const QByteArray& bytes);
+
+Q_SIGNALS:
+    // The focus moved to another control of the window (not to a menu or
+    // another window).
+    void exited();
+    void enterPressed();
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QByteArray m_bytes;
+};

@@ -1,0 +1,34 @@
+#include "ProgramWindows.h"
+
+#include "About.h"
+#include "DirPickerForm.h"
+#include "Zelvaran1.h"
+
+namespace {
+TDirPicker* dirPicker = nullptr;
+}
+
+namespace ui {
+
+TForm1* createProgramWindows()
+{
+    Form1 = new TForm1;
+    dirPicker = new TDirPicker(Form1);
+    dirPicker->setObjectName(QStringLiteral("DirPicker"));
+    AboutBox = new TAboutBox(Form1);
+    // The progress window (TStatusForm, ui/SForm.h) is created here, after
+    // the About box, once it exists.
+    Form1->setDirPicker(dirPicker);
+    Form1->setAboutBox(AboutBox);
+    return Form1;
+}
+
+void destroyProgramWindows()
+{
+    delete Form1; // the dialogs are its children
+    Form1 = nullptr;
+    dirPicker = nullptr;
+    AboutBox = nullptr;
+}
+
+} // namespace ui

@@ -1,0 +1,16 @@
+#pragma once
+// The program's windows, created once at start in a fixed order and kept
+// until the end: the main window, the folder picker, the About box and the
+// progress window.
+
+class TForm1;
+
+namespace ui {
+
+// Creates the windows (the main window's start-up runs its first pass) and
+// wires the main window to the dialogs.  Returns the main window.
+TForm1* createProgramWindows();
+// Frees them in reverse order; the main window's histories are saved.
+void destroyProgramWindows();
+
+} // namespace ui

@@ -1,0 +1,25 @@
+// The program: creates its windows and runs until the main window closes.
+
+#include "HaltBox.h"
+#include "ProgramWindows.h"
+#include "Zelvaran1.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zelvaran"));
+    QApplication::setQuitOnLastWindowClosed(true);
+    // A fatal report of the utility routines saves the histories, shows the
+    // "Program halted." box and ends with the error code.
+    ui::installHaltBox([] {
+        if (Form1)
+            Form1->saveHistories();
+    });
+    TForm1* form = ui::createProgramWindows();
+    form->show();
+    const int status = QApplication::exec();
+    ui::destroyProgramWindows();
+    return status;
+}
