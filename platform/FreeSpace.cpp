@@ -16,7 +16,7 @@ std::int64_t freeSpace(std::string_view field)
         return -1;
     std::string dir = fieldDirectory(field);
     if (dir.empty())
-        dir = ".";
+        dir.assign(1, '.');
     for (;;) {
         struct statvfs vfs;
         if (::statvfs(dir.c_str(), &vfs) == 0)
@@ -28,7 +28,7 @@ std::int64_t freeSpace(std::string_view field)
         if (dir == "/" || dir == ".")
             return -1;
         if (slash == std::string::npos)
-            dir = ".";
+            dir.assign(1, '.');
         else
             dir.resize(slash == 0 ? 1 : slash);
     }

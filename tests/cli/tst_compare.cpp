@@ -1,0 +1,257 @@
+#include <cli/JsonWriter.h>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::time_t utc(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()).toSecsSinceEpoch();
+}
+
+bool writeFile(const std::string& path, std::size_t size, std::time_t mtime)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const std::string data(size, 'x');
+    const bool ok = ::write(fd, data.data(), data.size()) == ssize_t(data.size());
+    ::close(fd);
+    const timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
+    return ok && ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+struct Run {
+    int status = -1;
+    QByteArray out, err;
+};
+
+} // namespace
+
+class TestCompare : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QString m_root;
+
+    // Runs the command in the temporary folder; arguments are bytes.
+    Run compare(const QList<QByteArray>& args)
+    {
+        QStringList list;
+        for (const auto& a : args)
+            list << QString::fromLocal8Bit(a);
+        QProcess p;
+        p.setWorkingDirectory(m_root);
+        p.start(qEnvironmentVariable("ZELVARAN_BIN_DIR") + u"/zelvaran-compare"_qs, list);
+        Run r;
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+            return r;
+        r.status = p.exitCode();
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+    QByteArray path(const char* rel) const { return m_root.toLocal8Bit() + '/' + rel; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        QVERIFY(!qEnvironmentVariable("ZELVARAN_BIN_DIR").isEmpty());
+        m_root = m_tmp.path();
+        const std::string one = path("one/").toStdString(), two = path("two/").toStdString();
+        QCOMPARE(::mkdir(one.c_str(), 0755), 0);
+        QCOMPARE(::mkdir(two.c_str(), 0755), 0);
+        QVERIFY(writeFile(one + "only1.txt", 3, utc(2021, 6, 1)));
+        QVERIFY(writeFile(one + "caf\xe9.txt", 4, utc(2021, 6, 1)));
+        QVERIFY(writeFile(one + "new\nline.txt", 1, utc(2021, 6, 1)));
+        QVERIFY(writeFile(one + "new.txt", 10, utc(2021, 6, 1, 12, 0, 0)));
+        QVERIFY(writeFile(two + "NEW.TXT", 11, utc(2020, 6, 1)));
+        QVERIFY(writeFile(one + "old.txt", 20, utc(2020, 1, 1)));
+        QVERIFY(writeFile(two + "OLD.TXT", 300, utc(2021, 3, 4, 5, 6, 9)));
+        QVERIFY(writeFile(one + "same.txt", 5, utc(2019, 1, 1, 0, 0, 0)));
+        QVERIFY(writeFile(two + "same.txt", 9, utc(2019, 1, 1, 0, 0, 1)));
+        QVERIFY(writeFile(two + "only2.txt", 7, utc(2018, 1, 1)));
+        QCOMPARE(::mkdir((one + "sub").c_str(), 0755), 0);
+        QCOMPARE(::mkfifo((one + "fifo").c_str(), 0644), 0);
+        const std::string dash = path("-d/").toStdString();
+        QCOMPARE(::mkdir(dash.c_str(), 0755), 0);
+        QVERIFY(writeFile(dash + "x", 1, utc(2020, 1, 1)));
+    }
+    void cleanupTestCase() { std::filesystem::remove_all(m_root.toStdString()); }
+
+    void jsonShapeAndValues()
+    {
+        const Run r = compare({"--json", path("one/*.*"), path("two/*.*")});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err, QByteArray());
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonObject top = doc.object();
+        const QStringList keys = {u"only_in_1"_qs, u"only_in_2"_qs, u"newer_in_1"_qs, u"newer_in_2"_qs,
+                                  u"identical"_qs};
+        const QJsonObject categories = top[u"categories"_qs].toObject();
+        QCOMPARE(categories.keys().size(), 5);
+        for (const QString& k : keys)
+            QVERIFY(categories[k].isArray());
+
+        auto names = [&](const QString& k) {
+            QStringList out;
+            for (const auto& v : categories[k].toArray())
+                out << v.toObject()[u"name"_qs].toString();
+            return out;
+        };
+        QCOMPARE(names(u"only_in_1"_qs),
+                 (QStringList{u"caf\uFFFD.txt"_qs, u"new\nline.txt"_qs, u"only1.txt"_qs}));
+        QCOMPARE(names(u"only_in_2"_qs), QStringList{u"only2.txt"_qs});
+        QCOMPARE(names(u"newer_in_1"_qs), QStringList{u"new.txt"_qs});
+        QCOMPARE(names(u"newer_in_2"_qs), QStringList{u"old.txt"_qs}); // folder 1's spelling
+        QCOMPARE(names(u"identical"_qs), QStringList{u"same.txt"_qs});
+
+        const QJsonObject cafe = categories[u"only_in_1"_qs].toArray()[0].toObject();
+        QCOMPARE(cafe[u"name_bytes"_qs].toString(), u"636166e92e747874"_qs);
+        QCOMPARE(cafe[u"size"_qs].toInteger(), 4);
+        QVERIFY(!categories[u"only_in_1"_qs].toArray()[2].toObject().contains(u"name_bytes"_qs));
+
+        // Newer in 2 is sized and dated from the folder 2 file (two-second steps).
+        const QJsonObject old = categories[u"newer_in_2"_qs].toArray()[0].toObject();
+        QCOMPARE(old[u"size"_qs].toInteger(), 300);
+        QCOMPARE(old[u"modified"_qs].toString(), u"2021-03-04T05:06:08"_qs);
+        const QJsonObject fresh = categories[u"newer_in_1"_qs].toArray()[0].toObject();
+        QCOMPARE(fresh[u"size"_qs].toInteger(), 10);
+        QCOMPARE(fresh[u"modified"_qs].toString(), u"2021-06-01T12:00:00"_qs);
+        const QJsonObject same = categories[u"identical"_qs].toArray()[0].toObject();
+        QCOMPARE(same[u"size"_qs].toInteger(), 5);
+        QCOMPARE(same[u"modified"_qs].toString(), u"2019-01-01T00:00:00"_qs);
+
+        const QJsonObject counts = top[u"counts"_qs].toObject(), totals = top[u"bytes"_qs].toObject();
+        const int expectedCounts[] = {3, 1, 1, 1, 1};
+        const int expectedBytes[] = {8, 7, 10, 300, 5};
+        for (int k = 0; k < 5; ++k) {
+            QCOMPARE(counts[keys[k]].toInteger(), expectedCounts[k]);
+            QCOMPARE(totals[keys[k]].toInteger(), expectedBytes[k]);
+        }
+        const QJsonObject free = top[u"free_space"_qs].toObject();
+        for (const QString& f : {u"folder_1"_qs, u"folder_2"_qs})
+            QVERIFY2(free[f].toString().endsWith(u'B'), qPrintable(free[f].toString()));
+    }
+
+    void humanReport()
+    {
+        const Run r = compare({path("one/*.*"), path("two/*.*")});
+        QCOMPARE(r.status, 1);
+        for (const char* text : {" 3 Files Only in Folder 1", " 1 Files Only in Folder 2", " 1 Files Newer in 1",
+                                 " 1 Files Newer in 2", " 1 Files Identical in Both", "caf\xef\xbf\xbd.txt",
+                                 "new?line.txt", "2021-03-04 05:06:08"})
+            QVERIFY2(r.out.contains(text), text);
+        QVERIFY(!r.out.contains("new\nline"));
+    }
+
+    void dosNames()
+    {
+        // Linux keeps no short names: every file is listed under its long name.
+        const Run r = compare({"--json", "--dos-names", path("one/*.*"), path("two/*.*")});
+        QCOMPARE(r.status, 1);
+        const QJsonObject categories = QJsonDocument::fromJson(r.out).object()[u"categories"_qs].toObject();
+        QCOMPARE(categories[u"newer_in_1"_qs].toArray()[0].toObject()[u"name"_qs].toString(), u"new.txt"_qs);
+        QCOMPARE(categories[u"only_in_1"_qs].toArray().size(), 3);
+    }
+
+    void exitStatus_data()
+    {
+        QTest::addColumn<QByteArrayList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("stderrHas");
+        QTest::newRow("same folder") << QByteArrayList{"one/*.*", "one/*.*"} << 0 << QByteArray();
+        QTest::newRow("differences") << QByteArrayList{"one/*.*", "two/*.*"} << 1 << QByteArray();
+        QTest::newRow("only identical files") << QByteArrayList{"one/same.txt", "two/SAME.TXT"} << 0 << QByteArray();
+        QTest::newRow("no match") << QByteArrayList{"one/*.none", "two/*.none"} << 0 << QByteArray();
+        QTest::newRow("missing folder 1") << QByteArrayList{"missing/*.*", "two/*.*"} << 2 << QByteArray("missing/");
+        QTest::newRow("missing folder 2") << QByteArrayList{"one/*.*", "two/gone/*.*"} << 2
+                                          << QByteArray("two/gone/");
+        QTest::newRow("file as folder") << QByteArrayList{"one/only1.txt/*.*", "two/*.*"} << 2
+                                        << QByteArray("one/only1.txt/");
+        QTest::newRow("FIFO as folder") << QByteArrayList{"one/fifo/*.*", "two/*.*"} << 2 << QByteArray("one/fifo/");
+        QTest::newRow("one pattern") << QByteArrayList{"one/*.*"} << 2 << QByteArray("two patterns");
+        QTest::newRow("three patterns") << QByteArrayList{"one/*.*", "two/*.*", "one/*.*"} << 2
+                                        << QByteArray("two patterns");
+        QTest::newRow("unknown option") << QByteArrayList{"--jsn", "one/*.*", "two/*.*"} << 2
+                                        << QByteArray("--jsn");
+        QTest::newRow("dash pattern without --") << QByteArrayList{"-d/*.*", "-d/*.*"} << 2 << QByteArray("-d/*.*");
+        QTest::newRow("dash pattern after --") << QByteArrayList{"--json", "--", "-d/*.*", "-d/*.*"} << 0
+                                               << QByteArray();
+        QTest::newRow("option after --") << QByteArrayList{"--", "--json", "one/*.*"} << 1 << QByteArray();
+    }
+    void exitStatus()
+    {
+        QFETCH(QByteArrayList, args);
+        QFETCH(int, status);
+        QFETCH(QByteArray, stderrHas);
+        const Run r = compare(args);
+        QCOMPARE(r.status, status);
+        if (status == 2) {
+            QVERIFY2(r.err.contains(stderrHas), r.err.constData());
+            QVERIFY(r.out.isEmpty());
+        } else {
+            QCOMPARE(r.err, QByteArray());
+        }
+    }
+
+    void dashFolderJson()
+    {
+        const Run r = compare({"--json", "--", "-d/*.*", "-d/*.*"});
+        const QJsonObject top = QJsonDocument::fromJson(r.out).object();
+        QCOMPARE(top[u"counts"_qs].toObject()[u"identical"_qs].toInteger(), 1);
+        QCOMPARE(top[u"categories"_qs].toObject()[u"identical"_qs].toArray()[0].toObject()[u"name"_qs].toString(),
+                 u"x"_qs);
+    }
+
+    void help()
+    {
+        const Run r = compare({"--help"});
+        QCOMPARE(r.status, 0);
+        for (const char* text : {"Usage: zelvaran-compare", "--json", "--dos-names", "--help", "name_bytes", "--",
+                                 "Exit status"})
+            QVERIFY2(r.out.contains(text), text);
+    }
+
+    // What "name" shows for bytes that are not valid UTF-8.
+    void displayText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("valid") << QByteArray("caf\xc3\xa9") << u"caf\u00e9"_qs;
+        QTest::newRow("latin-1 byte") << QByteArray("caf\xe9") << u"caf\uFFFD"_qs;
+        QTest::newRow("cut sequence") << QByteArray("a\xe2\x82") << u"a\uFFFD\uFFFD"_qs;
+        QTest::newRow("overlong") << QByteArray("\xc0\xaf") << u"\uFFFD\uFFFD"_qs;
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << u"\uFFFD\uFFFD\uFFFD"_qs;
+        QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80") << QString::fromUtf8("\xf0\x9f\x98\x80");
+        QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << u"\uFFFD\uFFFD\uFFFD\uFFFD"_qs;
+    }
+    void displayText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        const std::string display = cli::toDisplayUtf8(bytes.toStdString());
+        QVERIFY(cli::isValidUtf8(display));
+        QCOMPARE(QString::fromUtf8(display.data(), qsizetype(display.size())), shown);
+        QCOMPARE(cli::isValidUtf8(bytes.toStdString()), !shown.contains(QChar(0xFFFD)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCompare)
+#include "tst_compare.moc"
