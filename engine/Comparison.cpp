@@ -69,6 +69,39 @@ void Comparison::comppair(std::size_t i, std::size_t j)
     }
 }
 
+void Comparison::pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::size_t j2)
+{
+    // Exact names pair first, then the rest in listing order; what is left is
+    // only in its folder.
+    std::vector<bool> paired2(j2 - j, false);
+    std::vector<std::size_t> rest1;
+    for (std::size_t a = i; a < i2; ++a) {
+        std::size_t b = j;
+        while (b < j2 && (paired2[b - j] || Folder2ListView[b].Name != Folder1ListView[a].Name))
+            ++b;
+        if (b < j2) {
+            comppair(a, b);
+            paired2[b - j] = true;
+        } else {
+            rest1.push_back(a);
+        }
+    }
+    std::size_t b = j;
+    for (std::size_t a : rest1) {
+        while (b < j2 && paired2[b - j])
+            ++b;
+        if (b < j2) {
+            comppair(a, b);
+            paired2[b - j] = true;
+        } else {
+            Folder1ListView[a].Code = ClassCode::Only;
+        }
+    }
+    for (std::size_t k = j; k < j2; ++k)
+        if (!paired2[k - j])
+            Folder2ListView[k].Code = ClassCode::Only;
+}
+
 void Comparison::compdirs()
 {
     const std::size_t n1 = Folder1ListView.size(), n2 = Folder2ListView.size();
@@ -76,9 +109,19 @@ void Comparison::compdirs()
     while (i < n1 && j < n2) {
         const int c = Folder1ListView[i].key.compare(Folder2ListView[j].key);
         if (c == 0) {
-            comppair(i, j);
-            ++i;
-            ++j;
+            // A Linux folder may hold names that differ in letter case only
+            // ("a.txt" and "A.txt"); such twins are paired by pairTwins.
+            std::size_t i2 = i + 1, j2 = j + 1;
+            while (i2 < n1 && Folder1ListView[i2].key == Folder1ListView[i].key)
+                ++i2;
+            while (j2 < n2 && Folder2ListView[j2].key == Folder2ListView[j].key)
+                ++j2;
+            if (i2 - i == 1 && j2 - j == 1)
+                comppair(i, j);
+            else
+                pairTwins(i, i2, j, j2);
+            i = i2;
+            j = j2;
         } else if (c < 0) {
             Folder1ListView[i++].Code = ClassCode::Only;
         } else {
@@ -117,9 +160,22 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
             std::int32_t partner = -1;
             for (std::size_t j = partnerCursor; j < n2; ++j) {
                 if (Folder2ListView[j].key == e.key) {
-                    partner = static_cast<std::int32_t>(j);
+                    // Among case twins the partner is the exact name, else the
+                    // first newer one; the cursor stays at the first twin.
+                    std::size_t found = j, best = n2;
+                    for (std::size_t k = j; k < n2 && Folder2ListView[k].key == e.key; ++k) {
+                        if (Folder2ListView[k].Name == e.Name) {
+                            best = k;
+                            break;
+                        }
+                        if (best == n2 && Folder2ListView[k].Code == ClassCode::Newer)
+                            best = k;
+                    }
+                    if (best < n2)
+                        found = best;
+                    partner = static_cast<std::int32_t>(found);
                     partnerCursor = j;
-                    panes.CategoryTotal[categoryIndex(Category::NewerIn2)] += Folder2ListView[j].Size;
+                    panes.CategoryTotal[categoryIndex(Category::NewerIn2)] += Folder2ListView[found].Size;
                     break;
                 }
             }

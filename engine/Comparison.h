@@ -62,6 +62,8 @@ public:
 
 private:
     void scan(Side side);
+    // Pairs the runs [i, i2) and [j, j2) of names equal but for letter case.
+    void pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::size_t j2);
 
     platform::FindSource& m_source;
 };

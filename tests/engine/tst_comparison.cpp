@@ -185,6 +185,67 @@ private Q_SLOTS:
         QCOMPARE(::codes(c.Folder2ListView), codes2);
     }
 
+    // A Linux folder can hold names that differ in letter case only. The
+    // exact name pairs first, so "a.txt" is never shown as only in folder 1
+    // while folder 2 holds an "a.txt" that a copy would overwrite.
+    void caseTwins_data()
+    {
+        QTest::addColumn<QByteArrayList>("folder1");
+        QTest::addColumn<QByteArrayList>("folder2");
+        QTest::addColumn<QByteArray>("codes1"); // in listing order (bytes within a twin run)
+        QTest::addColumn<QByteArray>("codes2");
+        QTest::newRow("twins in folder 1") << QByteArrayList{"a.txt", "A.txt"} << QByteArrayList{"a.txt"}
+                                           << QByteArray("OI") << QByteArray("I");
+        QTest::newRow("twins in folder 2") << QByteArrayList{"A.txt"} << QByteArrayList{"a.txt", "A.txt"}
+                                           << QByteArray("I") << QByteArray("IO");
+        QTest::newRow("twins in both") << QByteArrayList{"a.txt", "A.txt"} << QByteArrayList{"A.txt", "a.txt"}
+                                       << QByteArray("II") << QByteArray("II");
+        QTest::newRow("no exact name") << QByteArrayList{"A.TXT", "a.txt"} << QByteArrayList{"A.txt"}
+                                       << QByteArray("IO") << QByteArray("I");
+        QTest::newRow("exact and other case") << QByteArrayList{"A.TXT", "a.txt"}
+                                              << QByteArrayList{"a.txt", "a.TXT", "b"} << QByteArray("II")
+                                              << QByteArray("IIO");
+    }
+    void caseTwins()
+    {
+        QFETCH(QByteArrayList, folder1);
+        QFETCH(QByteArrayList, folder2);
+        QFETCH(QByteArray, codes1);
+        QFETCH(QByteArray, codes2);
+        FedSource src;
+        const std::uint32_t t = packed(utc(2015, 1, 1));
+        for (const auto& n : folder1)
+            src.folders[kOne].push_back(file(n.constData(), 1, t));
+        for (const auto& n : folder2)
+            src.folders[kTwo].push_back(file(n.constData(), 1, t));
+        Comparison c(src);
+        c.pattern = {kOne, kTwo};
+        c.runPass(true, false);
+        QCOMPARE(::codes(c.Folder1ListView), codes1);
+        QCOMPARE(::codes(c.Folder2ListView), codes2);
+        // No name shown as only in folder 1 exists under that exact name in folder 2.
+        for (std::size_t k = 0; k < c.panes.lists[categoryIndex(Category::OnlyIn1)].items.size(); ++k) {
+            const std::string& name = c.itemEntry(Category::OnlyIn1, k).Name;
+            QVERIFY2(c.Folder2ListView.findExact(name) < 0, name.c_str());
+        }
+    }
+
+    // Each older twin is sized from its own partner in folder 2.
+    void caseTwinsPartnerSizes()
+    {
+        FedSource src;
+        const std::uint32_t old = packed(utc(2000, 1, 1)), fresh = packed(utc(2010, 1, 1));
+        src.folders[kOne] = {file("a.txt", 1, old), file("A.txt", 2, old)};
+        src.folders[kTwo] = {file("a.txt", 50, fresh), file("A.txt", 70, fresh)};
+        Comparison c(src);
+        c.pattern = {kOne, kTwo};
+        c.runPass(true, false);
+        QCOMPARE(categoryNames(c, Category::NewerIn2), (QByteArrayList{"A.txt", "a.txt"}));
+        QCOMPARE(bytes(c.sizedEntry(Category::NewerIn2, 0).Name), QByteArray("A.txt"));
+        QCOMPARE(bytes(c.sizedEntry(Category::NewerIn2, 1).Name), QByteArray("a.txt"));
+        QCOMPARE(c.panes.CategoryTotal[categoryIndex(Category::NewerIn2)], 120);
+    }
+
     void fillpanesListsAndCaptions()
     {
         FedSource src;
