@@ -37,7 +37,9 @@ void CategoryListView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    ++m_userInput;
     QListView::keyPressEvent(event);
+    --m_userInput;
 }
 
 void CategoryListView::keyReleaseEvent(QKeyEvent* event)
@@ -53,5 +55,35 @@ void CategoryListView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    ++m_userInput;
     QListView::mousePressEvent(event);
+    --m_userInput;
+}
+
+void CategoryListView::mouseMoveEvent(QMouseEvent* event)
+{
+    ++m_userInput;
+    QListView::mouseMoveEvent(event);
+    --m_userInput;
+}
+
+void CategoryListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    ++m_userInput;
+    QListView::mouseReleaseEvent(event);
+    --m_userInput;
+}
+
+void CategoryListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    ++m_userInput;
+    QListView::mouseDoubleClickEvent(event);
+    --m_userInput;
+}
+
+void CategoryListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QListView::selectionChanged(selected, deselected);
+    if (m_userInput)
+        Q_EMIT selectionChangedByUser();
 }

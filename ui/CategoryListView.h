@@ -14,6 +14,9 @@ public:
     static bool isSelectionKey(int key);
 
 Q_SIGNALS:
+    // The user changed the selection with the mouse or the keyboard; changes
+    // made by the program do not count.
+    void selectionChangedByUser();
     void keyReleased(QKeyEvent* event);
     void mousePressed(QMouseEvent* event);
 
@@ -21,4 +24,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
+private:
+    int m_userInput = 0;
 };

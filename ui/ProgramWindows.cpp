@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "DirPickerForm.h"
+#include "HaltBox.h"
 #include "Zelvaran1.h"
 
 namespace {
@@ -29,6 +30,14 @@ void destroyProgramWindows()
     Form1 = nullptr;
     dirPicker = nullptr;
     AboutBox = nullptr;
+}
+
+void installProgramHaltBox()
+{
+    installHaltBox([] {
+        if (Form1)
+            Form1->saveHistories();
+    });
 }
 
 } // namespace ui

@@ -13,4 +13,8 @@ TForm1* createProgramWindows();
 // Frees them in reverse order; the main window's histories are saved.
 void destroyProgramWindows();
 
+// Installs the "Program halted." box for fatal reports; the main window's
+// histories are saved before the process ends.
+void installProgramHaltBox();
+
 } // namespace ui

@@ -477,13 +477,14 @@ void TForm1::connectHandlers()
     };
     for (const ListHandlers& h : lists) {
         CategoryListView* list = row(h.category).list;
-        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, h.click);
+        connect(list, &CategoryListView::selectionChangedByUser, this, h.click);
         connect(list, &CategoryListView::keyReleased, this, h.keyUp);
         connect(list, &CategoryListView::mousePressed, this, h.mouseDown);
     }
 
     connect(Select1, &QMenu::aboutToShow, this, &TForm1::Select1Click);
     connect(Action1, &QMenu::aboutToShow, this, &TForm1::Action1Click);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
     connect(Config1, &QMenu::aboutToShow, this, &TForm1::Config1Click);
     connect(Help1, &QMenu::aboutToShow, this, &TForm1::Help1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
@@ -510,11 +511,10 @@ void TForm1::FormCreate()
     QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
     const qreal p = scr ? scr->logicalDotsPerInch() : 96;
     const QSize laidOut(static_cast<int>(946 * p / 120), static_cast<int>(614 * p / 120));
-    const QSize outer = outerSizeForDpi(p, laidOut);
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(outer - frame);
+    m_outerSize = outerSizeForDpi(p, laidOut);
+    applyOuterSize();
     if (scr)
-        move(scr->availableGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
+        move(scr->availableGeometry().center() - QPoint(m_outerSize.width() / 2, m_outerSize.height() / 2));
 
     // 2. The working folder.
     const std::string c = workingFolder();
@@ -537,6 +537,23 @@ void TForm1::FormCreate()
 
     // 6. The first pass.
     runPass();
+}
+
+void TForm1::applyOuterSize()
+{
+    // The size step is about the outer size, frame included; the frame is
+    // known once the window system has the window.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(m_outerSize - frame);
+}
+
+void TForm1::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        applyOuterSize();
+    }
 }
 
 bool TForm1::event(QEvent* e)

@@ -144,6 +144,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private Q_SLOTS:
     // Folder choice.
@@ -221,6 +222,7 @@ private:
     void buildHistories();
     void connectHandlers();
     void FormCreate();
+    void applyOuterSize();
 
     CategoryRow& row(engine::Category c) { return m_rows[engine::categoryIndex(c)]; }
     FolderRow& folder(engine::Side s) { return m_folders[engine::sideIndex(s)]; }
@@ -256,6 +258,8 @@ private:
     TDirPicker* m_dirPicker = nullptr;
     TAboutBox* m_aboutBox = nullptr;
     bool m_reversed = false;
+    QSize m_outerSize;     // the window's size with its frame, from the start-up step
+    bool m_shownOnce = false;
     QByteArray m_rememberedMask = QByteArrayLiteral("*.*"); // until a picker is set
     int m_quietSelection = 0; // selection changes made by the window itself
 };

@@ -1,6 +1,5 @@
 // The program: creates its windows and runs until the main window closes.
 
-#include "HaltBox.h"
 #include "ProgramWindows.h"
 #include "Zelvaran1.h"
 
@@ -13,10 +12,7 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(true);
     // A fatal report of the utility routines saves the histories, shows the
     // "Program halted." box and ends with the error code.
-    ui::installHaltBox([] {
-        if (Form1)
-            Form1->saveHistories();
-    });
+    ui::installProgramHaltBox();
     TForm1* form = ui::createProgramWindows();
     form->show();
     const int status = QApplication::exec();
