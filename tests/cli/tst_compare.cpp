@@ -211,6 +211,18 @@ private Q_SLOTS:
         }
     }
 
+    void unreadableFolder()
+    {
+        if (::geteuid() == 0)
+            QSKIP("every folder is readable to root");
+        const std::string locked = path("locked/").toStdString();
+        QCOMPARE(::mkdir(locked.c_str(), 0), 0);
+        const Run r = compare({"one/*.*", "locked/*.*"});
+        ::chmod(locked.c_str(), 0755);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains("locked/"), r.err.constData());
+    }
+
     void dashFolderJson()
     {
         const Run r = compare({"--json", "--", "-d/*.*", "-d/*.*"});

@@ -51,6 +51,8 @@ private Q_SLOTS:
                            << QByteArray("1,234.50");
         QTest::newRow("POSIX") << QByteArray("POSIX") << unset << unset << 0 << '.' << ',' << QByteArray("1,234,567")
                                << QByteArray("1,234.50");
+        QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8") << unset << unset << 0 << '.' << ','
+                                 << QByteArray("1,234,567") << QByteArray("1,234.50");
         QTest::newRow("nothing set") << unset << unset << unset << 0 << '.' << ',' << QByteArray("1,234,567")
                                      << QByteArray("1,234.50");
         QTest::newRow("en_US") << QByteArray("en_US.UTF-8") << unset << unset << 0 << '.' << ','
