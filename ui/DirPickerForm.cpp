@@ -17,6 +17,8 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QSortFilterProxyModel>
 #include <QStorageInfo>
 #include <QTreeView>
@@ -85,6 +87,34 @@ bool isAncestorOrSelf(const QString& ancestor, const QString& path)
         return true;
     return path.startsWith(ancestor + QLatin1Char('/'));
 }
+
+// Folders of the tree; hidden ones (a name starting with ".") only on the way
+// to the current folder.
+class FolderFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setKeptPath(const QString& path)
+    {
+        if (path == m_kept)
+            return;
+        m_kept = path;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        auto* model = static_cast<QFileSystemModel*>(sourceModel());
+        const QModelIndex index = model->index(row, 0, parent);
+        if (!model->fileName(index).startsWith(QLatin1Char('.')))
+            return true;
+        return isAncestorOrSelf(model->filePath(index), m_kept);
+    }
+
+private:
+    QString m_kept;
+};
 
 // Plain files of the current folder whose names match the mask, by the same
 // rules as a folder field's pattern.  The folders on the way to the current
@@ -180,12 +210,18 @@ void TDirPicker::buildControls()
 
     // Folder tree: folders only, the whole file system under "/".
     m_dirModel = new QFileSystemModel(this);
+    m_dirModel->setObjectName(QStringLiteral("folderModel"));
     m_dirModel->setReadOnly(true);
     m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     m_dirModel->setRootPath(QStringLiteral("/"));
+    m_dirFilter = new FolderFilter(this);
+    m_dirFilter->setSourceModel(m_dirModel);
+    m_dirFilter->setSortCaseSensitivity(Qt::CaseInsensitive);
+    m_dirFilter->setDynamicSortFilter(true);
     Label1 = label("Label1", QStringLiteral("Folder:"), this);
     DirectoryListBox1 = named(new QTreeView(this), "DirectoryListBox1", QStringLiteral("Folder"));
-    DirectoryListBox1->setModel(m_dirModel);
+    DirectoryListBox1->setModel(m_dirFilter);
+    DirectoryListBox1->setIndentation(12);
     for (int column = 1; column < m_dirModel->columnCount(); ++column)
         DirectoryListBox1->hideColumn(column);
     DirectoryListBox1->setHeaderHidden(true);
@@ -199,6 +235,7 @@ void TDirPicker::buildControls()
 
     // File list: the matching plain files of the current folder.
     m_fileModel = new QFileSystemModel(this);
+    m_fileModel->setObjectName(QStringLiteral("fileModel"));
     m_fileModel->setReadOnly(true);
     m_fileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden |
                            QDir::System);
@@ -312,12 +349,19 @@ void TDirPicker::connectControls()
             &TDirPicker::DriveComboBox1Change);
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TDirPicker::DirectoryListBox1Change);
-    // Folders show up in the tree as the model reads them; keep the current
-    // one in view once its branch is there.
-    connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
-        if (isAncestorOrSelf(path, pathText(m_currentFolder)))
-            DirectoryListBox1->scrollTo(DirectoryListBox1->currentIndex());
-    });
+    // Folders show up in the tree (and get sorted) as the model reads them;
+    // keep the current one in view while its branch arrives.
+    m_followTimer = new QTimer(this);
+    m_followTimer->setSingleShot(true);
+    m_followTimer->setInterval(0);
+    connect(m_followTimer, &QTimer::timeout, this, &TDirPicker::keepCurrentInView);
+    auto follow = [this] {
+        if (!m_follow.hasExpired())
+            m_followTimer->start();
+    };
+    connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, follow);
+    connect(m_dirFilter, &QAbstractItemModel::layoutChanged, this, follow);
+    connect(m_dirFilter, &QAbstractItemModel::rowsInserted, this, follow);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const bool wasInside = old && NewFolderPanel->isAncestorOf(old);
         if (now && NewFolderPanel->isAncestorOf(now) && !wasInside)
@@ -343,29 +387,59 @@ QByteArray TDirPicker::nearestExistingFolder(const QByteArray& dir)
     return folder;
 }
 
+QModelIndex TDirPicker::folderIndex(const QByteArray& dir) const
+{
+    return m_dirFilter->mapFromSource(m_dirModel->index(pathText(dir)));
+}
+
+QString TDirPicker::folderPath(const QModelIndex& index) const
+{
+    return m_dirModel->filePath(m_dirFilter->mapToSource(index));
+}
+
 void TDirPicker::setCurrentFolder(const QByteArray& dir)
 {
     m_currentFolder = nearestExistingFolder(dir);
+    static_cast<FolderFilter*>(m_dirFilter)->setKeptPath(pathText(m_currentFolder));
     // The tree shows the folder itself, or the nearest folder it can name.
     QByteArray shown = m_currentFolder;
-    QModelIndex index = m_dirModel->index(pathText(shown));
-    while (shown != "/" && (!index.isValid() || QFile::encodeName(m_dirModel->filePath(index)) != shown)) {
+    QModelIndex index = folderIndex(shown);
+    while (shown != "/" && (!index.isValid() || QFile::encodeName(folderPath(index)) != shown)) {
         shown = parentOf(shown);
-        index = m_dirModel->index(pathText(shown));
+        index = folderIndex(shown);
     }
     m_settingFolder = true;
     DirectoryListBox1->setCurrentIndex(index);
     DirectoryListBox1->expand(index);
-    DirectoryListBox1->scrollTo(index);
     m_settingFolder = false;
+    m_follow.setRemainingTime(2000);
+    keepCurrentInView();
     showFolder();
+}
+
+void TDirPicker::keepCurrentInView()
+{
+    const QModelIndex current = DirectoryListBox1->currentIndex();
+    if (!current.isValid())
+        return;
+    DirectoryListBox1->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    // A deep folder stands far to the right: scroll just enough to show its
+    // name, keeping as much of the branch to its left as fits.
+    QScrollBar* bar = DirectoryListBox1->horizontalScrollBar();
+    bar->setValue(0);
+    const QRect item = DirectoryListBox1->visualRect(current);
+    const int width = DirectoryListBox1->viewport()->width();
+    const int overflow = item.left() + DirectoryListBox1->sizeHintForIndex(current).width() - width;
+    if (overflow > 0)
+        bar->setValue(std::min(overflow, item.left() - DirectoryListBox1->indentation()));
 }
 
 void TDirPicker::DirectoryListBox1Change(const QModelIndex& current)
 {
     if (m_settingFolder || !current.isValid())
         return;
-    m_currentFolder = QFile::encodeName(m_dirModel->filePath(current));
+    m_currentFolder = QFile::encodeName(folderPath(current));
+    m_follow.setRemainingTime(0);
     showFolder();
 }
 

@@ -6,6 +6,7 @@
 // showed last between uses.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QString>
 
@@ -18,6 +19,7 @@ class QListView;
 class QModelIndex;
 class QPushButton;
 class QSortFilterProxyModel;
+class QTimer;
 class QTreeView;
 
 class TDirPicker : public QDialog {
@@ -99,9 +101,17 @@ private:
     void selectDriveOf(const QByteArray& dir);
     void placeNewFolderPanel();
     void applyFileMask();
+    QModelIndex folderIndex(const QByteArray& dir) const;
+    QString folderPath(const QModelIndex& index) const;
+    void keepCurrentInView();
 
     QByteArray m_currentFolder;
     QFileSystemModel* m_dirModel = nullptr;
+    QSortFilterProxyModel* m_dirFilter = nullptr;
+    // The tree reads folders in the background; until this runs out, each
+    // arrival keeps the current folder in view.
+    QDeadlineTimer m_follow;
+    QTimer* m_followTimer = nullptr;
     QFileSystemModel* m_fileModel = nullptr;
     QSortFilterProxyModel* m_fileFilter = nullptr;
     bool m_settingFolder = false;

@@ -5,6 +5,7 @@
 #include "ui/DirPickerForm.h"
 #include "ui/MessageService.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileSystemModel>
@@ -53,10 +54,26 @@ QStringList listedFiles(const TDirPicker& picker)
     return names;
 }
 
+// The tree's index of a folder, through the model behind the view.
+QModelIndex treeIndex(const TDirPicker& picker, const QString& folder)
+{
+    auto* source = picker.findChild<QFileSystemModel*>(QStringLiteral("folderModel"));
+    auto* proxy = qobject_cast<const QAbstractProxyModel*>(picker.DirectoryListBox1->model());
+    return proxy->mapFromSource(source->index(folder));
+}
+
+QString treePath(const TDirPicker& picker, const QModelIndex& index)
+{
+    auto* source = picker.findChild<QFileSystemModel*>(QStringLiteral("folderModel"));
+    auto* proxy = qobject_cast<const QAbstractProxyModel*>(picker.DirectoryListBox1->model());
+    return source->filePath(proxy->mapToSource(index));
+}
+
+// The folders the tree shows under a folder.
 QStringList treeChildren(const TDirPicker& picker, const QString& folder)
 {
-    auto* model = qobject_cast<QFileSystemModel*>(picker.DirectoryListBox1->model());
-    const QModelIndex parent = model->index(folder);
+    const QAbstractItemModel* model = picker.DirectoryListBox1->model();
+    const QModelIndex parent = treeIndex(picker, folder);
     QStringList names;
     for (int row = 0; row < model->rowCount(parent); ++row)
         names << model->index(row, 0, parent).data().toString();
@@ -99,7 +116,7 @@ private Q_SLOTS:
                           QStringLiteral("files/a.txt"), QStringLiteral("files/b.TXT"),
                           QStringLiteral("files/c.doc"), QStringLiteral("files/Makefile"),
                           QStringLiteral("files/.hidden"), QStringLiteral("files/readonly.txt"),
-                          QStringLiteral("files/sub/")});
+                          QStringLiteral("files/sub/"), QStringLiteral(".dotdir/inner/")});
         QFile::setPermissions(m_root + QStringLiteral("/files/readonly.txt"), QFile::ReadOwner);
         MessageService::instance().setRecording(true);
     }
@@ -319,14 +336,27 @@ private Q_SLOTS:
                      (QStringList{QStringLiteral("a"), QStringLiteral("files")}));
     }
 
+    void hiddenFolderShownOnlyOnTheWay()
+    {
+        TDirPicker picker;
+        const QString hidden = m_root + QStringLiteral("/.dotdir/inner");
+        picker.setCurrentFolder(QFile::encodeName(hidden));
+        QCOMPARE(picker.currentFolder(), QFile::encodeName(hidden));
+        QCOMPARE(treePath(picker, picker.DirectoryListBox1->currentIndex()), hidden);
+        QTRY_COMPARE(treeChildren(picker, m_root),
+                     (QStringList{QStringLiteral(".dotdir"), QStringLiteral("a"), QStringLiteral("files")}));
+        picker.setCurrentFolder(QFile::encodeName(m_root));
+        QTRY_COMPARE(treeChildren(picker, m_root),
+                     (QStringList{QStringLiteral("a"), QStringLiteral("files")}));
+    }
+
     void treeChoiceIsTheResult()
     {
         TDirPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root));
-        auto* model = qobject_cast<QFileSystemModel*>(picker.DirectoryListBox1->model());
         const QString target = m_root + QStringLiteral("/a");
         QTRY_VERIFY(treeChildren(picker, m_root).contains(QStringLiteral("a")));
-        picker.DirectoryListBox1->setCurrentIndex(model->index(target));
+        picker.DirectoryListBox1->setCurrentIndex(treeIndex(picker, target));
         QCOMPARE(picker.currentFolder(), QFile::encodeName(target));
         QCOMPARE(picker.Label6->text(), target);
         QTRY_COMPARE(listedFiles(picker), QStringList{QStringLiteral("f.txt")});
@@ -400,8 +430,7 @@ private Q_SLOTS:
         const QString expected = m_root + QStringLiteral("/a");
         QCOMPARE(picker.currentFolder(), QFile::encodeName(expected));
         QCOMPARE(picker.Label6->text(), expected);
-        auto* model = qobject_cast<QFileSystemModel*>(picker.DirectoryListBox1->model());
-        QCOMPARE(model->filePath(picker.DirectoryListBox1->currentIndex()), expected);
+        QCOMPARE(treePath(picker, picker.DirectoryListBox1->currentIndex()), expected);
     }
 
     void folderBytesKept()
