@@ -262,7 +262,7 @@ void TDirPicker::buildControls()
     Label3->setBuddy(Edit1);
     FilterComboBox1 =
         named(new QComboBox(this), "FilterComboBox1", QStringLiteral("File list filter"));
-    FilterComboBox1->addItem(QString(), QStringLiteral("*.*"));
+    FilterComboBox1->addItem(QString(), QByteArrayLiteral("*.*"));
     FilterComboBox1->hide();
 
     auto* lists = new QGridLayout;
@@ -455,7 +455,7 @@ void TDirPicker::showFolder()
 
 QByteArray TDirPicker::fileMask() const
 {
-    return ui::nativeBytes(FilterComboBox1->currentData().toString());
+    return FilterComboBox1->currentData().toByteArray();
 }
 
 void TDirPicker::applyFileMask()
@@ -468,14 +468,18 @@ void TDirPicker::applyFileMask()
 void TDirPicker::Edit1Change()
 {
     const QString text = Edit1->text();
+    // A mask put in as the remembered one keeps its bytes, also those that
+    // the field can only show decoded.
+    const QByteArray mask =
+        ui::displayText(RememberedMask) == text ? RememberedMask : ui::nativeBytes(text);
     // The hidden filter selector carries the mask to the file list: one
     // filter with an empty description.
     FilterComboBox1->clear();
-    FilterComboBox1->addItem(QString(), text);
+    FilterComboBox1->addItem(QString(), mask);
     FilterComboBox1->setCurrentIndex(0);
     applyFileMask();
     static_cast<PathLabel*>(Label8)->setPath(text);
-    RememberedMask = ui::nativeBytes(text);
+    RememberedMask = mask;
     MaskChanged = true;
 }
 

@@ -74,7 +74,8 @@ public:
     QPushButton* Button5 = nullptr;
     QPushButton* Button6 = nullptr;
 
-    // The mask the file list applies (carried by FilterComboBox1).
+    // The mask the file list applies (carried by FilterComboBox1): the bytes
+    // of Edit1's text, or RememberedMask's bytes while Edit1 shows that.
     QByteArray fileMask() const;
 
 public Q_SLOTS:

@@ -301,6 +301,21 @@ private Q_SLOTS:
         QTRY_COMPARE(listedFiles(picker).size(), 6);
     }
 
+    void rememberedMaskKeepsItsBytes()
+    {
+        TDirPicker picker;
+        const QByteArray mask("caf\xe9*.txt");
+        picker.RememberedMask = mask;
+        picker.MaskChanged = false;
+        picker.Edit1->setText(QString::fromUtf8(mask));
+        QVERIFY(picker.MaskChanged);
+        QCOMPARE(picker.RememberedMask, mask);
+        QCOMPARE(picker.fileMask(), mask);
+        // Typed over, the text's own bytes count.
+        QTest::keyClick(picker.Edit1, Qt::Key_Backspace);
+        QCOMPARE(picker.RememberedMask, picker.Edit1->text().toUtf8());
+    }
+
     void fileListMatchesLikeAField_data()
     {
         QTest::addColumn<QString>("mask");
