@@ -1,0 +1,89 @@
+#pragma once
+// What the file commands need from the window.  The main window implements
+// CommandHost in one adapter class; the progress window implements
+// StatusDisplay; tests replace both with stand-ins.
+
+#include <engine/Categories.h>
+#include <engine/Comparison.h>
+#include <engine/FileEntry.h>
+
+#include <string>
+
+namespace fileops {
+
+// The two detail views that can hold a selection.
+enum class DetailView { Only, Both };
+
+// Progress window modes.
+enum StatusMode : int { CopyMode = 1, MoveMode = 2, DeleteStatusMode = 3, RecycleStatusMode = 4 };
+
+// The progress window.
+class StatusDisplay {
+public:
+    virtual ~StatusDisplay() = default;
+    // Sets caption and animation by mode, shows the directory parts of from
+    // and to (no "To:" line when to is empty), sets the bar to 0 and shows the
+    // window without making it modal.
+    virtual void SetupStatusForm(int mode, const std::string& from, const std::string& to) = 0;
+    // Shows the name (bytes) of the file being processed and repaints at once.
+    virtual void showFileName(const std::string& name) = 0;
+    // Shows "From:" and this directory (bytes) and repaints at once.
+    virtual void showFromDirectory(const std::string& directory) = 0;
+    // Moves the progress bar to position (0 to 100).
+    virtual void setProgress(int position) = 0;
+    // Hides the progress window.
+    virtual void hideStatusForm() = 0;
+};
+
+// The main window as the file commands see it.
+class CommandHost {
+public:
+    virtual ~CommandHost() = default;
+
+    // Handles all pending window events (how a Cancel click reaches a walk).
+    virtual void processEvents() = 0;
+    // The SelectionSource code naming the control whose selection is used.
+    virtual int selectionSource() const = 0;
+    // The reverse toggle's state.
+    virtual bool reversed() const = 0;
+    // The current DeleteMode (1 recycle, 2 delete, 3 wipe).
+    virtual int deleteMode() const = 0;
+    // The current text (bytes) of Folder1Edit or Folder2Edit.
+    virtual std::string folderField(engine::Side side) const = 0;
+    // The last comparison pass: its listings give each folder's own names.
+    virtual const engine::Comparison& comparison() const = 0;
+
+    // Number of lines of a category list.
+    virtual int lineCount(engine::Category list) const = 0;
+    // Whether line of the list is selected now.
+    virtual bool lineSelected(engine::Category list, int line) const = 0;
+    // The native name (bytes) a line shows.
+    virtual std::string lineName(engine::Category list, int line) const = 0;
+    // Number of selected lines of a list (by default counted line by line).
+    virtual int selectedLineCount(engine::Category list) const;
+
+    // Number of selected rows of a detail view.
+    virtual int selectedRowCount(DetailView view) const = 0;
+    // The next selected row below row in display order (after -1: the first),
+    // or -1 when there is none.
+    virtual int nextSelectedRow(DetailView view, int row) const = 0;
+    // The native name (bytes) in the Name column of a row.
+    virtual std::string rowName(DetailView view, int row) const = 0;
+    // Hides the panel of a detail view (OnlyDetailsPanel, BothDetailsPanel).
+    virtual void hideDetailPanel(DetailView view) = 0;
+
+    // The progress window.
+    virtual StatusDisplay& statusDisplay() = 0;
+    // A message box with the error icon and one OK button.
+    virtual void showError(const std::string& text) = 0;
+    // A Yes/No confirmation; true for Yes.
+    virtual bool confirm(const std::string& text) = 0;
+    // A comparison pass: readdirs, compdirs, fillpanes, and the lists refilled.
+    virtual void runPass() = 0;
+    // Called with true when a command starts its walk and false once it has
+    // ended: while true the window lets no other command change folders,
+    // files or lists (see also operationRunning()).
+    virtual void setBusy(bool busy);
+};
+
+} // namespace fileops

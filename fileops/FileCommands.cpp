@@ -1,0 +1,437 @@
+#include "FileCommands.h"
+
+#include "Removal.h"
+
+#include <platform/FileSystem.h>
+#include <platform/FreeSpace.h>
+#include <util/ErrorReport.h>
+#include <util/FileCopy.h>
+#include <util/StrUtil.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace fileops {
+
+bool CancelRequested = false;
+
+using engine::Category;
+using engine::Side;
+
+namespace {
+
+bool g_running = false;
+
+constexpr std::array<SelectionSourceInfo, 10> kSources{{
+    {12, false, DetailView::Only, Category::OnlyIn1},
+    {21, false, DetailView::Only, Category::OnlyIn2},
+    {121, false, DetailView::Both, Category::NewerIn1},
+    {212, false, DetailView::Both, Category::NewerIn2},
+    {31, false, DetailView::Both, Category::Identical},
+    {112, true, DetailView::Only, Category::OnlyIn1},
+    {221, true, DetailView::Only, Category::OnlyIn2},
+    {1121, true, DetailView::Both, Category::NewerIn1},
+    {2212, true, DetailView::Both, Category::NewerIn2},
+    {32, true, DetailView::Both, Category::Identical},
+}};
+
+// The side a transfer copies or moves from.
+Side transferSource(Category c, bool reversed)
+{
+    switch (c) {
+    case Category::OnlyIn1: return Side::One;
+    case Category::OnlyIn2: return Side::Two;
+    case Category::NewerIn1: return reversed ? Side::Two : Side::One;
+    case Category::NewerIn2: return reversed ? Side::One : Side::Two;
+    case Category::Identical: break;
+    }
+    return Side::One;
+}
+
+// The folders the removal command takes files out of, in order.
+std::vector<Side> removalSides(Category c, bool reversed)
+{
+    switch (c) {
+    case Category::OnlyIn1: return {Side::One};
+    case Category::OnlyIn2: return {Side::Two};
+    // The older copies, or with the reverse state on the newer ones.
+    case Category::NewerIn1: return {reversed ? Side::One : Side::Two};
+    case Category::NewerIn2: return {reversed ? Side::Two : Side::One};
+    case Category::Identical: return {Side::One, Side::Two};
+    }
+    return {};
+}
+
+std::string directoryOf(const CommandHost& host, Side side)
+{
+    return platform::fieldDirectory(host.folderField(side));
+}
+
+enum class Step { Done, NotDone, Abort };
+
+// Marks a command as running for as long as it lives.
+class Running {
+public:
+    explicit Running(CommandHost& host) : m_host(host)
+    {
+        g_running = true;
+        m_host.setBusy(true);
+    }
+    ~Running()
+    {
+        g_running = false;
+        m_host.setBusy(false);
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    CommandHost& m_host;
+};
+
+// One command's walk over the selection and its end steps.
+class Frame {
+public:
+    Frame(CommandHost& host, const SelectionSourceInfo& source, int n) : m_host(host), m_source(source), m_n(n) {}
+
+    using PerFile = std::function<Step(const std::string& name)>;
+
+    // A list sweep, or for a detail view the detail chain; with events false
+    // (the removal chain) no events are handled and Cancel is not looked at.
+    // False when a step aborted the command.
+    bool walk(bool events, const PerFile& step)
+    {
+        return m_source.detail ? chain(events, step) : sweep(step);
+    }
+
+    // Clears the cancel request, hides the progress window and the detail
+    // view that held the selection, and runs a comparison pass.
+    void end()
+    {
+        CancelRequested = false;
+        m_host.statusDisplay().hideStatusForm();
+        if (m_source.detail)
+            m_host.hideDetailPanel(m_source.view);
+        m_host.runPass();
+    }
+
+    // A wipe's input/output failure: its box, then the end steps, so that
+    // no stale window stays open over stale lists.
+    void endAfterWipeFailure(const WipeFailure& failure)
+    {
+        m_host.showError(wipeFailureText(failure));
+        end();
+    }
+
+private:
+    void advance()
+    {
+        m_position += 100 / m_n;
+        m_host.statusDisplay().setProgress(m_position);
+    }
+
+    Step process(const std::string& name, const PerFile& step)
+    {
+        m_host.statusDisplay().showFileName(name);
+        const Step r = step(name);
+        if (r == Step::Done)
+            advance();
+        return r;
+    }
+
+    bool sweep(const PerFile& step)
+    {
+        int done = 0;
+        for (int line = 0;; ++line) {
+            m_host.processEvents();
+            if (!CancelRequested && line < m_host.lineCount(m_source.category)
+                && m_host.lineSelected(m_source.category, line)) {
+                const Step r = process(m_host.lineName(m_source.category, line), step);
+                if (r == Step::Abort)
+                    return false;
+                if (r == Step::Done)
+                    ++done;
+            }
+            if (CancelRequested || done == m_n || line + 1 >= m_host.lineCount(m_source.category))
+                return true;
+        }
+    }
+
+    bool chain(bool events, const PerFile& step)
+    {
+        int row = -1;
+        for (int round = 0; round < m_n; ++round) {
+            if (events) {
+                m_host.processEvents();
+                if (CancelRequested)
+                    continue; // the remaining rounds only handle events
+            }
+            row = m_host.nextSelectedRow(m_source.view, row);
+            if (row < 0)
+                return true;
+            if (process(m_host.rowName(m_source.view, row), step) == Step::Abort)
+                return false;
+        }
+        return true;
+    }
+
+    CommandHost& m_host;
+    const SelectionSourceInfo& m_source;
+    int m_n;
+    int m_position = 0;
+};
+
+// Start of every command: the count, "No files selected", the source row.
+const SelectionSourceInfo* startCommand(CommandHost& host, int& n)
+{
+    if (g_running)
+        return nullptr;
+    n = getselcount(host);
+    if (n < 1) {
+        host.showError("No files selected");
+        return nullptr;
+    }
+    return selectionSourceInfo(host.selectionSource());
+}
+
+int removalStatusMode(const CommandHost& host)
+{
+    return host.deleteMode() == engine::Recycle ? RecycleStatusMode : DeleteStatusMode;
+}
+
+// The per-file step that removes a file from one folder.  With report, a
+// failure shows "Unable to delete file: " and does not count; otherwise the
+// file always counts.  A wipe failure aborts with failure filled.
+Frame::PerFile removalStep(CommandHost& host, const SelectionSourceInfo& source, Side side, bool report,
+                           WipeFailure& failure)
+{
+    return [&host, &source, side, report, &failure](const std::string& name) {
+        const Side nameSide = engine::categoryInfo(source.category).nameSide;
+        const std::string path = directoryOf(host, side) + ownName(host.comparison(), nameSide, name, side);
+        WipeFailure wipe;
+        const bool removed = RemoveFile(path, host.deleteMode(), &wipe);
+        if (util::Halted)
+            return Step::Abort;
+        if (wipe.error != 0) {
+            failure = wipe;
+            return Step::Abort;
+        }
+        if (!report)
+            return Step::Done;
+        if (removed)
+            return Step::Done;
+        host.showError("Unable to delete file: " + name);
+        return Step::NotDone;
+    };
+}
+
+// Date check of a copy: the target gets the source's date text if the two
+// texts differ.
+void checkDate(const std::string& sourcePath, const std::string& targetPath)
+{
+    const std::string sourceDate = util::FileDateText(sourcePath);
+    if (util::FileDateText(targetPath) != sourceDate)
+        util::SetFileDate(targetPath, sourceDate);
+}
+
+// Replacing copy: the new version goes in beside the older one and replaces
+// it only once whole, with the source's date and permission bits.
+bool replacingCopy(const std::string& sourcePath, const std::string& targetPath)
+{
+    platform::FileStatus source;
+    const bool haveSource = platform::fileStatus(sourcePath, source) == 0;
+    if (!util::CopyFile(sourcePath, targetPath, util::CopyTarget::Replace))
+        return false;
+    checkDate(sourcePath, targetPath);
+    if (util::Halted)
+        return false;
+    if (haveSource)
+        platform::setPermissions(targetPath, source.mode);
+    return true;
+}
+
+void transfer(CommandHost& host, bool move)
+{
+    int n = 0;
+    const SelectionSourceInfo* source = startCommand(host, n);
+    if (!source)
+        return;
+    Running running(host);
+    Frame frame(host, *source, n);
+    const Category category = source->category;
+
+    if (category == Category::Identical) {
+        // No transfer: copy removes from folder 1, move from folder 2.
+        const Side side = move ? Side::Two : Side::One;
+        host.statusDisplay().SetupStatusForm(removalStatusMode(host), host.folderField(side), std::string());
+        WipeFailure failure;
+        if (!frame.walk(true, removalStep(host, *source, side, true, failure))) {
+            if (failure.error != 0)
+                frame.endAfterWipeFailure(failure);
+            return;
+        }
+        frame.end();
+        return;
+    }
+
+    const bool reversed = host.reversed();
+    const Side from = transferSource(category, reversed);
+    const Side to = engine::otherSide(from);
+    const bool plain = category == Category::OnlyIn1 || category == Category::OnlyIn2;
+    const int mode = move ? MoveMode : CopyMode;
+    if (plain)
+        host.statusDisplay().SetupStatusForm(mode, host.folderField(from), host.folderField(to));
+    else
+        host.statusDisplay().SetupStatusForm(mode, directoryOf(host, from), directoryOf(host, to));
+
+    // One file system for both folders: rename; otherwise copy and delete.
+    const bool sameVolume = move && platform::sameFileSystem(directoryOf(host, Side::One), directoryOf(host, Side::Two));
+    const Side nameSide = engine::categoryInfo(category).nameSide;
+    const std::string failedText = move ? "Unable to move file: " : "Unable to copy file: ";
+
+    auto step = [&](const std::string& name) {
+        const engine::Comparison& cmp = host.comparison();
+        // Each folder's file by its own name from its own listing.
+        const std::string sourcePath = directoryOf(host, from) + ownName(cmp, nameSide, name, from);
+        const std::string targetPath = directoryOf(host, to) + ownName(cmp, nameSide, name, to);
+        bool ok = false;
+        if (plain && move && sameVolume) {
+            ok = platform::renameNoReplace(sourcePath, targetPath) == 0;
+        } else if (plain) {
+            ok = util::CopyFile(sourcePath, targetPath, util::CopyTarget::CreateNew);
+            if (ok)
+                checkDate(sourcePath, targetPath);
+            if (ok && move && !util::Halted)
+                platform::removeFile(sourcePath);
+        } else if (move && sameVolume) {
+            const std::string spare = platform::namePart(util::UniqueFilename());
+            if (util::Halted)
+                return Step::Abort;
+            const std::string sparePath = directoryOf(host, to) + spare;
+            // Never rename onto an existing name: whatever holds it stays.
+            platform::renameNoReplace(targetPath, sparePath);
+            ok = platform::renameNoReplace(sourcePath, targetPath) == 0;
+            if (ok)
+                platform::removeFile(sparePath);
+            else
+                platform::renameNoReplace(sparePath, targetPath);
+        } else {
+            ok = replacingCopy(sourcePath, targetPath);
+            if (ok && move)
+                platform::removeFile(sourcePath);
+        }
+        if (util::Halted)
+            return Step::Abort;
+        if (ok)
+            return Step::Done;
+        host.showError(failedText + name);
+        return Step::NotDone;
+    };
+
+    if (!frame.walk(true, step))
+        return; // halted inside a utility routine
+    frame.end();
+}
+
+} // namespace
+
+void CommandHost::setBusy(bool) {}
+
+int CommandHost::selectedLineCount(engine::Category list) const
+{
+    int count = 0;
+    const int lines = lineCount(list);
+    for (int i = 0; i < lines; ++i)
+        if (lineSelected(list, i))
+            ++count;
+    return count;
+}
+
+bool operationRunning()
+{
+    return g_running;
+}
+
+const SelectionSourceInfo* selectionSourceInfo(int code)
+{
+    for (const SelectionSourceInfo& s : kSources)
+        if (s.code == code)
+            return &s;
+    return nullptr;
+}
+
+int getselcount(const CommandHost& host)
+{
+    const SelectionSourceInfo* s = selectionSourceInfo(host.selectionSource());
+    if (!s)
+        return 0;
+    return s->detail ? host.selectedRowCount(s->view) : host.selectedLineCount(s->category);
+}
+
+std::string ownName(const engine::Comparison& comparison, Side listSide, const std::string& name, Side wanted)
+{
+    if (wanted == listSide)
+        return name;
+    const engine::FolderListing& mine = comparison.listing(listSide);
+    const engine::FolderListing& other = comparison.listing(wanted);
+    const std::ptrdiff_t i = mine.findExact(name);
+    if (i < 0)
+        return name;
+    // The pairing walks both listings in step, so within a run of equal keys
+    // the k-th entry of one folder pairs with the k-th of the other.
+    const std::string& key = mine[static_cast<std::size_t>(i)].key;
+    auto byKey = [](const engine::FileEntry& e, const std::string& k) { return e.key < k; };
+    const auto mineRun = std::lower_bound(mine.entries.begin(), mine.entries.end(), key, byKey);
+    const auto rank = (mine.entries.begin() + i) - mineRun;
+    const auto otherRun = std::lower_bound(other.entries.begin(), other.entries.end(), key, byKey);
+    if (other.entries.end() - otherRun > rank && (otherRun + rank)->key == key)
+        return (otherRun + rank)->Name;
+    return name;
+}
+
+void Copyto1Click(CommandHost& host)
+{
+    transfer(host, false);
+}
+
+void Moveto1Click(CommandHost& host)
+{
+    transfer(host, true);
+}
+
+void Deletefrom1Click(CommandHost& host)
+{
+    int n = 0;
+    const SelectionSourceInfo* source = startCommand(host, n);
+    if (!source)
+        return;
+    Running running(host);
+    const bool both = source->category == Category::Identical;
+    if (both && !host.confirm("Delete files from BOTH Folders?")) {
+        host.runPass();
+        return;
+    }
+    const std::vector<Side> sides = removalSides(source->category, host.reversed());
+    Frame frame(host, *source, n);
+    host.statusDisplay().SetupStatusForm(removalStatusMode(host), host.folderField(sides.front()), std::string());
+    WipeFailure failure;
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+        if (k > 0) {
+            // A cancel during the first walk also skips the second.
+            if (CancelRequested)
+                break;
+            host.statusDisplay().showFromDirectory(directoryOf(host, sides[k]));
+        }
+        // Detail views are walked by the removal chain: no events, no Cancel.
+        if (!frame.walk(!source->detail, removalStep(host, *source, sides[k], both, failure))) {
+            if (failure.error != 0)
+                frame.endAfterWipeFailure(failure);
+            return;
+        }
+    }
+    frame.end();
+}
+
+} // namespace fileops

@@ -1,0 +1,41 @@
+#pragma once
+// Removal of one file: into the desktop trash, by plain deletion, or by
+// wiping (three passes over its bytes before it is deleted).
+
+#include <string>
+
+namespace fileops {
+
+// Why a wipe stopped: the errno of the failed step and the path the file is
+// left under (its temporary name once it was renamed).
+struct WipeFailure {
+    int error = 0;
+    bool writing = false;
+    std::string path;
+};
+
+// Hands the file to the desktop trash; false when it is not present or the
+// trash refused it.  No question is asked.
+bool RecycleFile(const std::string& path);
+// Deletes the file (a link itself, never its target); true when it went.
+bool DeleteFile(const std::string& path);
+// Renames the file to a "TZP" name of its folder, overwrites every byte three
+// times (pass bytes A, A xor 255 and B, each pass written through to the
+// device before the next), and deletes it.  A symbolic link is only removed.
+// True when done; false with failure filled when an input/output step failed.
+bool WipeFile(const std::string& path, WipeFailure& failure);
+// The wipe's pass bytes for a file: A from 0 to 254, C = A xor 255, B from 0 to 254.
+struct WipeBytes {
+    unsigned char a, c, b;
+};
+WipeBytes drawWipeBytes();
+
+// Removes the file by deleteMode (1 recycle, 2 delete, 3 wipe).  True when
+// removed.  A wipe that fails returns false with wipeFailure set; the caller
+// ends the command.
+bool RemoveFile(const std::string& path, int deleteMode, WipeFailure* wipeFailure);
+
+// The error box text of a failed wipe.
+std::string wipeFailureText(const WipeFailure& failure);
+
+} // namespace fileops

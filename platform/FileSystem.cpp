@@ -1,0 +1,394 @@
+#include "FileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+FileOpHook& hookSlot()
+{
+    static FileOpHook hook;
+    return hook;
+}
+
+int injected(const FileOpEvent& e)
+{
+    const FileOpHook& hook = hookSlot();
+    return hook ? hook(e) : 0;
+}
+
+int injected(FileOp op, std::string_view path, std::string_view target = {})
+{
+    FileOpEvent e(op, path);
+    e.target = target;
+    return injected(e);
+}
+
+void fillStatus(const struct stat& st, FileStatus& status)
+{
+    status.exists = true;
+    status.regular = S_ISREG(st.st_mode);
+    status.directory = S_ISDIR(st.st_mode);
+    status.symlink = S_ISLNK(st.st_mode);
+    status.device = st.st_dev;
+    status.inode = st.st_ino;
+    status.size = st.st_size;
+    status.mode = st.st_mode & 07777;
+    status.mtime = st.st_mtim;
+}
+
+} // namespace
+
+int runFileOpHook(const FileOpEvent& event)
+{
+    return injected(event);
+}
+
+FileOpHook setFileOpHook(FileOpHook hook)
+{
+    FileOpHook previous = std::move(hookSlot());
+    hookSlot() = std::move(hook);
+    return previous;
+}
+
+File::File(File&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path))
+{
+    other.m_fd = -1;
+}
+
+File& File::operator=(File&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.m_fd;
+        m_path = std::move(other.m_path);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+File::~File()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int File::openRead(const std::string& path, File& out)
+{
+    if (int err = injected(FileOp::OpenRead, path))
+        return err;
+    // O_NONBLOCK: a FIFO put in a file's place since the scan must not hang us.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return err;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    out = File();
+    out.m_fd = fd;
+    out.m_path = path;
+    return 0;
+}
+
+int File::openReadWriteNoFollow(const std::string& path, File& out)
+{
+    if (int err = injected(FileOp::OpenReadWrite, path))
+        return err;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return EINVAL;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    out = File();
+    out.m_fd = fd;
+    out.m_path = path;
+    return 0;
+}
+
+int File::createNew(const std::string& path, unsigned mode, File& out)
+{
+    if (int err = injected(FileOp::Create, path))
+        return err;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0)
+        return errno;
+    out = File();
+    out.m_fd = fd;
+    out.m_path = path;
+    return 0;
+}
+
+int File::createTemp(const std::string& prefix, const std::string& suffix, File& out)
+{
+    std::string name = prefix + "XXXXXX" + suffix;
+    if (int err = injected(FileOp::CreateTemp, name))
+        return err;
+    const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    out = File();
+    out.m_fd = fd;
+    out.m_path = std::move(name);
+    return 0;
+}
+
+std::int64_t File::read(void* buffer, std::size_t size)
+{
+    FileOpEvent e(FileOp::Read, m_path);
+    e.length = size;
+    if (int err = injected(e))
+        return -err;
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer, size);
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            return -errno;
+    }
+}
+
+int File::writeAll(const void* data, std::size_t size, std::int64_t offset)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    FileOpEvent e(FileOp::Write, m_path);
+    e.offset = offset;
+    e.length = size;
+    e.data = p;
+    if (int err = injected(e))
+        return err;
+    while (size > 0) {
+        const ssize_t n = offset >= 0 ? ::pwrite(m_fd, p, size, offset) : ::write(m_fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return ENOSPC;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        if (offset >= 0)
+            offset += n;
+    }
+    return 0;
+}
+
+std::int64_t File::copyRangeFrom(File& from, std::size_t size)
+{
+    FileOpEvent e(FileOp::CopyRange, m_path);
+    e.length = size;
+    e.target = from.m_path;
+    if (int err = injected(e))
+        return -err;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(from.m_fd, nullptr, m_fd, nullptr, size, 0);
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            return -errno;
+    }
+}
+
+int File::sync()
+{
+    if (int err = injected(FileOp::Sync, m_path))
+        return err;
+    return ::fsync(m_fd) == 0 ? 0 : errno;
+}
+
+std::int64_t File::size() const
+{
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        return -errno;
+    return st.st_size;
+}
+
+int File::status(FileStatus& out) const
+{
+    out = FileStatus{};
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        return errno;
+    fillStatus(st, out);
+    return 0;
+}
+
+int File::setPermissions(unsigned mode)
+{
+    if (int err = injected(FileOp::Chmod, m_path))
+        return err;
+    return ::fchmod(m_fd, mode & 07777) == 0 ? 0 : errno;
+}
+
+int File::setModificationTime(const timespec& mtime)
+{
+    if (int err = injected(FileOp::SetTime, m_path))
+        return err;
+    const timespec times[2] = {{0, UTIME_OMIT}, mtime};
+    return ::futimens(m_fd, times) == 0 ? 0 : errno;
+}
+
+int File::close()
+{
+    if (m_fd < 0)
+        return EBADF;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (int err = injected(FileOp::Close, m_path)) {
+        ::close(fd);
+        return err;
+    }
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+int fileStatus(const std::string& path, FileStatus& status)
+{
+    status = FileStatus{};
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return errno;
+    fillStatus(st, status);
+    return 0;
+}
+
+int fileStatusNoFollow(const std::string& path, FileStatus& status)
+{
+    status = FileStatus{};
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno;
+    fillStatus(st, status);
+    return 0;
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    FileStatus sa, sb;
+    if (fileStatus(a, sa) != 0 || fileStatus(b, sb) != 0)
+        return false;
+    return sa.device == sb.device && sa.inode == sb.inode;
+}
+
+bool sameFileSystem(const std::string& directoryA, const std::string& directoryB)
+{
+    FileStatus sa, sb;
+    const std::string a = directoryA.empty() ? std::string(".") : directoryA;
+    const std::string b = directoryB.empty() ? std::string(".") : directoryB;
+    if (fileStatus(a, sa) != 0 || fileStatus(b, sb) != 0)
+        return false;
+    return sa.device == sb.device;
+}
+
+int renameReplacing(const std::string& from, const std::string& to)
+{
+    if (int err = injected(FileOp::Rename, from, to))
+        return err;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int renameNoReplace(const std::string& from, const std::string& to)
+{
+    if (int err = injected(FileOp::RenameNoReplace, from, to))
+        return err;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without RENAME_NOREPLACE: a hard link fails on an
+    // existing name just the same; then the old name goes.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+int removeFile(const std::string& path)
+{
+    if (int err = injected(FileOp::Remove, path))
+        return err;
+    return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int setPermissions(const std::string& path, unsigned mode)
+{
+    if (int err = injected(FileOp::Chmod, path))
+        return err;
+    return ::chmod(path.c_str(), mode & 07777) == 0 ? 0 : errno;
+}
+
+int setModificationTime(const std::string& path, const timespec& mtime)
+{
+    if (int err = injected(FileOp::SetTime, path))
+        return err;
+    const timespec times[2] = {{0, UTIME_OMIT}, mtime};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? 0 : errno;
+}
+
+unsigned creationMask()
+{
+    static const unsigned mask = [] {
+        const mode_t m = ::umask(022);
+        ::umask(m);
+        return static_cast<unsigned>(m);
+    }();
+    return mask;
+}
+
+unsigned newFileMode(unsigned sourceMode)
+{
+    return ((sourceMode & 0777) & ~creationMask()) | S_IWUSR;
+}
+
+std::string absolutePath(const std::string& path)
+{
+    if (!path.empty() && path.front() == '/')
+        return path;
+    std::string cwd;
+    if (char* buf = ::getcwd(nullptr, 0)) {
+        cwd = buf;
+        std::free(buf);
+    }
+    if (cwd.empty() || cwd.back() != '/')
+        cwd += '/';
+    return cwd + path;
+}
+
+std::string temporaryFolder()
+{
+    const char* t = std::getenv("TMPDIR");
+    std::string dir = (t && *t) ? t : "/tmp";
+    if (dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+std::string directoryPart(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string namePart(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+} // namespace platform

@@ -1,0 +1,151 @@
+#pragma once
+// What the file operations need from the operating system, on byte paths:
+// open, exclusive create, read, write, kernel copy, rename with and without
+// replacing, delete, permission bits, modification times, file identity and
+// the same-file-system test.  Every call reports failure as an errno value
+// (0 for success) and passes through one hook, so that tests can observe the
+// calls and inject faults that a real file system will not give on demand.
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class FileOp {
+    OpenRead,
+    OpenReadWrite,
+    Create,     // exclusive create of a new file
+    CreateTemp, // exclusive create of a new file under a generated name
+    Read,
+    Write,
+    CopyRange, // kernel copy (copy_file_range)
+    Sync,
+    Close,
+    Rename,          // replacing an existing target
+    RenameNoReplace, // failing with EEXIST when the target exists
+    Remove,
+    Chmod,
+    SetTime,
+    Trash,
+};
+
+// One call as the hook sees it.  offset and length describe reads, writes
+// and kernel copies (offset -1: at the current position); data is the written
+// bytes.  target is the new name of a rename.
+struct FileOpEvent {
+    FileOpEvent(FileOp o, std::string_view p) : op(o), path(p) {}
+    FileOp op;
+    std::string_view path;
+    std::int64_t offset = -1;
+    std::size_t length = 0;
+    const unsigned char* data = nullptr;
+    std::string_view target;
+};
+
+// Returns the errno value to fail the call with, or 0 to let it run.
+using FileOpHook = std::function<int(const FileOpEvent&)>;
+// Installs the hook (an empty function removes it); returns the previous one.
+FileOpHook setFileOpHook(FileOpHook hook);
+// Runs the installed hook for a call; the error to fail it with, or 0.
+int runFileOpHook(const FileOpEvent& event);
+
+// An open file; closes itself.  Keeps the path it was opened under for the hook.
+struct FileStatus;
+
+class File {
+public:
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    const std::string& path() const { return m_path; }
+
+    // Opens an existing file for reading; follows links, as the scan does.
+    static int openRead(const std::string& path, File& out);
+    // Opens an existing regular file for reading and writing, never through a
+    // symbolic link (ELOOP for a link).
+    static int openReadWriteNoFollow(const std::string& path, File& out);
+    // Creates a new file that must not exist yet (EEXIST when it does).
+    static int createNew(const std::string& path, unsigned mode, File& out);
+    // Creates a new file with a unique name made of prefix, six generated
+    // characters and suffix; out.path() is its full name.
+    static int createTemp(const std::string& prefix, const std::string& suffix, File& out);
+
+    // Bytes read (0 at the end) or -errno.
+    std::int64_t read(void* buffer, std::size_t size);
+    // Writes all bytes at the current position, or at offset when it is >= 0.
+    int writeAll(const void* data, std::size_t size, std::int64_t offset = -1);
+    // Copies up to size bytes from the current position of from to the current
+    // position of this file in the kernel; bytes copied (0 at the end of from)
+    // or -errno.
+    std::int64_t copyRangeFrom(File& from, std::size_t size);
+    int sync();
+    // Size in bytes, or -errno.
+    std::int64_t size() const;
+    // The open file's status; 0 or errno.
+    int status(FileStatus& out) const;
+    int setPermissions(unsigned mode);
+    // Sets the modification time; the access time is left alone.
+    int setModificationTime(const timespec& mtime);
+    int close();
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+// What the operations read of a file.  Links are followed unless asked not to.
+struct FileStatus {
+    bool exists = false;
+    bool regular = false;
+    bool directory = false;
+    bool symlink = false; // only from statusNoFollow
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    unsigned mode = 0; // permission bits, mode & 07777
+    timespec mtime{};
+};
+// errno of the stat (ENOENT for a missing file), status filled on success.
+int fileStatus(const std::string& path, FileStatus& status);
+int fileStatusNoFollow(const std::string& path, FileStatus& status);
+
+// Two paths name the same file: same device and inode.  False when either
+// does not exist.
+bool sameFile(const std::string& a, const std::string& b);
+// The directories of two folder fields lie on one file system (same st_dev).
+// False when either cannot be examined.
+bool sameFileSystem(const std::string& directoryA, const std::string& directoryB);
+
+int renameReplacing(const std::string& from, const std::string& to);
+// Renames only when nothing exists under the new name (EEXIST otherwise).
+int renameNoReplace(const std::string& from, const std::string& to);
+int removeFile(const std::string& path);
+int setPermissions(const std::string& path, unsigned mode);
+int setModificationTime(const std::string& path, const timespec& mtime);
+
+// The process's file creation mask, read once.
+unsigned creationMask();
+// The permission bits cp gives a new copy of a file with mode sourceMode: the
+// source's bits under the umask, always writable by the owner.
+unsigned newFileMode(unsigned sourceMode);
+
+// The path made absolute against the working folder (no link resolving).
+std::string absolutePath(const std::string& path);
+// The user's temporary folder: $TMPDIR when set and not empty, else /tmp.
+std::string temporaryFolder();
+// The folder part of a path, up to and including its last "/" (empty: none).
+std::string directoryPart(std::string_view path);
+// The name after the last "/".
+std::string namePart(std::string_view path);
+
+} // namespace platform

@@ -1,0 +1,142 @@
+#include "SForm.h"
+
+#include "NativeText.h"
+#include "StatusAnimation.h"
+
+#include <fileops/FileCommands.h>
+#include <platform/FreeSpace.h>
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+
+TStatusForm* StatusForm = nullptr;
+
+namespace {
+
+template <typename T>
+T* place(QWidget* parent, const char* name, int x, int y, int w, int h)
+{
+    auto* widget = new T(parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, int y, int w,
+              Qt::Alignment vertical)
+{
+    auto* l = place<QLabel>(parent, name, x, y, w, 16);
+    l->setText(caption);
+    l->setAlignment(Qt::AlignLeft | vertical);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+} // namespace
+
+TStatusForm::TStatusForm(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("StatusForm"));
+    setFixedSize(459, 159);
+
+    Animate1 = place<StatusAnimation>(this, "Animate1", 16, 0, 313, 60);
+    Animate1->setStopFrame(34);
+    FileNameLabel = label(this, "FileNameLabel", QStringLiteral("filename"), 16, 64, 427, Qt::AlignVCenter);
+    FromLabel = label(this, "FromLabel", QStringLiteral("From:"), 16, 88, 32, Qt::AlignVCenter);
+    FromDirLabel = label(this, "FromDirLabel", QStringLiteral("fromdir"), 48, 88, 395, Qt::AlignTop);
+    ToLabel = label(this, "ToLabel", QStringLiteral("To:"), 16, 104, 32, Qt::AlignTop);
+    ToDirLabel = label(this, "ToDirLabel", QStringLiteral("todir"), 48, 104, 395, Qt::AlignTop);
+    ProgressBar1 = place<QProgressBar>(this, "ProgressBar1", 16, 128, 337, 13);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    CancelButton = place<QPushButton>(this, "CancelButton", 368, 128, 75, 25);
+    CancelButton->setText(QStringLiteral("Cancel"));
+    CancelButton->setFocus();
+    setFocusProxy(CancelButton);
+
+    connect(CancelButton, &QPushButton::clicked, this, &TStatusForm::CancelButtonClick);
+    // Esc and Enter both press Cancel.
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &TStatusForm::CancelButtonClick);
+    }
+}
+
+void TStatusForm::CancelButtonClick()
+{
+    fileops::CancelRequested = true;
+}
+
+void TStatusForm::SetupStatusForm(int mode, const std::string& from, const std::string& to)
+{
+    switch (mode) {
+    case fileops::CopyMode:
+        setWindowTitle(QStringLiteral("Copying..."));
+        Animate1->setKind(StatusAnimation::Kind::CopyFiles);
+        break;
+    case fileops::MoveMode:
+        setWindowTitle(QStringLiteral("Moving..."));
+        Animate1->setKind(StatusAnimation::Kind::CopyFiles);
+        break;
+    case fileops::DeleteStatusMode:
+        setWindowTitle(QStringLiteral("Deleting..."));
+        Animate1->setKind(StatusAnimation::Kind::DeleteFile);
+        break;
+    case fileops::RecycleStatusMode:
+        setWindowTitle(QStringLiteral("Deleting..."));
+        Animate1->setKind(StatusAnimation::Kind::RecycleFile);
+        break;
+    default: break;
+    }
+    Animate1->start();
+    FromLabel->setText(QStringLiteral("From:"));
+    FromDirLabel->setText(ui::displayText(platform::fieldDirectory(from)));
+    if (!to.empty()) {
+        ToLabel->setText(QStringLiteral("To:"));
+        ToDirLabel->setText(ui::displayText(platform::fieldDirectory(to)));
+    } else {
+        ToLabel->clear();
+        ToDirLabel->clear();
+    }
+    ProgressBar1->setValue(0);
+    show();
+    raise();
+    CancelButton->setFocus();
+    repaint();
+}
+
+void TStatusForm::showFileName(const std::string& name)
+{
+    FileNameLabel->setText(ui::displayText(name));
+    repaint();
+}
+
+void TStatusForm::showFromDirectory(const std::string& directory)
+{
+    FromLabel->setText(QStringLiteral("From:"));
+    FromDirLabel->setText(ui::displayText(directory));
+    repaint();
+}
+
+void TStatusForm::setProgress(int position)
+{
+    ProgressBar1->setValue(position);
+}
+
+void TStatusForm::hideStatusForm()
+{
+    Animate1->stop();
+    hide();
+}
+
+void TStatusForm::closeEvent(QCloseEvent* event)
+{
+    // No close box: the window closes only when the command ends.
+    event->ignore();
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The progress window of the file commands: what is being done, from where
+// to where, the file in progress, a progress bar and Cancel.  Created hidden
+// at start; the commands show and hide it through fileops::StatusDisplay.
+
+#include <fileops/CommandHost.h>
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class StatusAnimation;
+
+class TStatusForm : public QWidget, public fileops::StatusDisplay {
+    Q_OBJECT
+public:
+    explicit TStatusForm(QWidget* parent = nullptr);
+
+    // fileops::StatusDisplay
+    void SetupStatusForm(int mode, const std::string& from, const std::string& to) override;
+    void showFileName(const std::string& name) override;
+    void showFromDirectory(const std::string& directory) override;
+    void setProgress(int position) override;
+    void hideStatusForm() override;
+
+    StatusAnimation* Animate1 = nullptr;
+    QLabel* FileNameLabel = nullptr;
+    QLabel* FromLabel = nullptr;
+    QLabel* FromDirLabel = nullptr;
+    QLabel* ToLabel = nullptr;
+    QLabel* ToDirLabel = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* CancelButton = nullptr;
+
+private Q_SLOTS:
+    // Sets fileops::CancelRequested; the window stays open and the file in
+    // progress is finished.
+    void CancelButtonClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+extern TStatusForm* StatusForm;
