@@ -18,9 +18,9 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QSortFilterProxyModel>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -30,7 +30,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 constexpr int kClientWidth = 337;
 constexpr int kClientHeight = 278;
@@ -42,7 +43,8 @@ constexpr int kNewFolderHeight = 105;
 
 // A label of fixed width that shows a long path shortened in the middle; its
 // text stays the whole path, and the tool tip shows it too.
-class PathLabel : public QLabel {
+class PathLabel : public QLabel
+{
 public:
     using QLabel::QLabel;
 
@@ -90,7 +92,8 @@ bool isAncestorOrSelf(const QString& ancestor, const QString& path)
 
 // Folders of the tree; hidden ones (a name starting with ".") only on the way
 // to the current folder.
-class FolderFilter : public QSortFilterProxyModel {
+class FolderFilter : public QSortFilterProxyModel
+{
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
@@ -119,7 +122,8 @@ private:
 // Plain files of the current folder whose names match the mask, by the same
 // rules as a folder field's pattern.  The folders on the way to the current
 // folder pass, so that the list can be rooted there.
-class MaskFilter : public QSortFilterProxyModel {
+class MaskFilter : public QSortFilterProxyModel
+{
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
@@ -536,7 +540,8 @@ void TDirPicker::DriveComboBox1Change(int index)
 
 void TDirPicker::placeNewFolderPanel()
 {
-    const QSize size = NewFolderPanel->sizeHint().expandedTo(QSize(kNewFolderWidth, kNewFolderHeight));
+    const QSize size =
+        NewFolderPanel->sizeHint().expandedTo(QSize(kNewFolderWidth, kNewFolderHeight));
     const QRect lists = DirectoryListBox1->geometry().united(FileListBox1->geometry());
     QRect area(QPoint(0, 0), size.boundedTo(rect().size()));
     area.moveCenter(lists.center());

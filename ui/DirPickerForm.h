@@ -22,7 +22,8 @@ class QSortFilterProxyModel;
 class QTimer;
 class QTreeView;
 
-class TDirPicker : public QDialog {
+class TDirPicker : public QDialog
+{
     Q_OBJECT
 public:
     // Results of the dialog.

@@ -5,7 +5,8 @@
 #include <QStandardPaths>
 #include <QVariant>
 
-namespace ui {
+namespace ui
+{
 
 HistoryStore::HistoryStore(const QString& key) : m_path(filePathFor(key)) {}
 
@@ -20,7 +21,8 @@ QString HistoryStore::filePathFor(const QString& key)
     return base + QStringLiteral("/Zelvaran/") + name + QStringLiteral(".ini");
 }
 
-namespace {
+namespace
+{
 
 // A text that is valid UTF-8 is stored as a plain string (readable in the
 // file); any other bytes as a byte array, so that they read back unchanged.

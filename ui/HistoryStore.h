@@ -8,9 +8,11 @@
 #include <QList>
 #include <QString>
 
-namespace ui {
+namespace ui
+{
 
-class HistoryStore {
+class HistoryStore
+{
 public:
     // key: the settings file (for instance "Zelvaran History").
     explicit HistoryStore(const QString& key);

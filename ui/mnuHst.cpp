@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
+namespace
+{
 
 constexpr int kAllOptions = 0xFFF;
 
@@ -443,6 +444,7 @@ void TmnuHst::ItemClick(QAction* entry)
 bool TmnuHst::namesExistingFile(const QByteArray& text) const
 {
     std::error_code error;
-    const auto status = std::filesystem::status(std::filesystem::path(ui::nativeString(text)), error);
+    const auto status =
+        std::filesystem::status(std::filesystem::path(ui::nativeString(text)), error);
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }

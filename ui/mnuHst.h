@@ -34,7 +34,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(THistoryOptions)
 // Called with the entry's menu action and its text.
 using THistoryClickEvent = std::function<void(QObject* sender, const QByteArray& item)>;
 
-class TmnuHst : public QObject {
+class TmnuHst : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int DefaultSize = 10;

@@ -26,7 +26,8 @@
 
 using ui::MessageService;
 
-namespace {
+namespace
+{
 
 // A folder described by its entries: a name ending in "/" is a folder.
 void makeTree(const QString& root, const QStringList& entries)
@@ -100,7 +101,8 @@ int runShown(TDirPicker& picker, const std::function<void()>& act)
 
 } // namespace
 
-class TestDirPicker : public QObject {
+class TestDirPicker : public QObject
+{
     Q_OBJECT
 
 private:
@@ -112,11 +114,12 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         m_root = QDir(m_dir.path()).canonicalPath();
-        makeTree(m_root, {QStringLiteral("a/b/"), QStringLiteral("a/f.txt"), QStringLiteral("file.txt"),
-                          QStringLiteral("files/a.txt"), QStringLiteral("files/b.TXT"),
-                          QStringLiteral("files/c.doc"), QStringLiteral("files/Makefile"),
-                          QStringLiteral("files/.hidden"), QStringLiteral("files/readonly.txt"),
-                          QStringLiteral("files/sub/"), QStringLiteral(".dotdir/inner/")});
+        makeTree(m_root,
+                 {QStringLiteral("a/b/"), QStringLiteral("a/f.txt"), QStringLiteral("file.txt"),
+                  QStringLiteral("files/a.txt"), QStringLiteral("files/b.TXT"),
+                  QStringLiteral("files/c.doc"), QStringLiteral("files/Makefile"),
+                  QStringLiteral("files/.hidden"), QStringLiteral("files/readonly.txt"),
+                  QStringLiteral("files/sub/"), QStringLiteral(".dotdir/inner/")});
         QFile::setPermissions(m_root + QStringLiteral("/files/readonly.txt"), QFile::ReadOwner);
         MessageService::instance().setRecording(true);
     }
@@ -138,7 +141,8 @@ private Q_SLOTS:
         QTest::newRow("Label4") << QStringLiteral("Label4") << QStringLiteral("Files:");
         QTest::newRow("Label2") << QStringLiteral("Label2") << QStringLiteral("Drive:");
         QTest::newRow("Label3") << QStringLiteral("Label3") << QStringLiteral("Filter:");
-        QTest::newRow("Label9") << QStringLiteral("Label9") << QStringLiteral("Enter new folder under...");
+        QTest::newRow("Label9") << QStringLiteral("Label9")
+                                << QStringLiteral("Enter new folder under...");
         QTest::newRow("Button1") << QStringLiteral("Button1") << QStringLiteral("OK");
         QTest::newRow("Button2") << QStringLiteral("Button2") << QStringLiteral("Cancel");
         QTest::newRow("Button4") << QStringLiteral("Button4") << QStringLiteral("New Folder");
@@ -186,13 +190,15 @@ private Q_SLOTS:
         QVERIFY(!picker.NewFolderPanel->isVisible());
         QVERIFY(!picker.FilterComboBox1->isVisible());
         QVERIFY(picker.Button1->isDefault());
-        QVERIFY(picker.DirectoryListBox1->width() >= 145 && picker.DirectoryListBox1->height() >= 137);
+        QVERIFY(picker.DirectoryListBox1->width() >= 145 &&
+                picker.DirectoryListBox1->height() >= 137);
         QVERIFY(picker.FileListBox1->width() >= 145 && picker.FileListBox1->height() >= 137);
         QCOMPARE(picker.Label6->width(), 217);
         QCOMPARE(picker.Label8->width(), 217);
 
         // The buttons in one row: OK, Cancel, New Folder, Help.
-        const QList<QPushButton*> row{picker.Button1, picker.Button2, picker.Button4, picker.Button3};
+        const QList<QPushButton*> row{picker.Button1, picker.Button2, picker.Button4,
+                                      picker.Button3};
         for (int i = 1; i < row.size(); ++i) {
             QCOMPARE(row[i]->y(), row[0]->y());
             QVERIFY(row[i]->x() > row[i - 1]->x() + row[i - 1]->width() - 1);
@@ -211,7 +217,8 @@ private Q_SLOTS:
             const QRect r(w->mapTo(&picker, QPoint(0, 0)), w->size());
             QVERIFY2(picker.rect().contains(r), qPrintable(w->objectName()));
             if (auto* l = qobject_cast<QLabel*>(w); l && l != picker.Label6 && l != picker.Label8)
-                QVERIFY2(l->sizeHint().width() <= l->width() && l->sizeHint().height() <= l->height(),
+                QVERIFY2(l->sizeHint().width() <= l->width() &&
+                             l->sizeHint().height() <= l->height(),
                          qPrintable(w->objectName()));
             if (auto* b = qobject_cast<QPushButton*>(w))
                 QVERIFY2(b->sizeHint().width() <= b->width(), qPrintable(w->objectName()));
@@ -229,10 +236,12 @@ private Q_SLOTS:
         QVERIFY(picker.NewFolderPanel->isVisible());
         QVERIFY(picker.NewFolderPanel->width() >= 249 && picker.NewFolderPanel->height() >= 105);
         QVERIFY(picker.rect().contains(picker.NewFolderPanel->geometry()));
-        for (QWidget* w : {static_cast<QWidget*>(picker.Label9), static_cast<QWidget*>(picker.Label10),
-                           static_cast<QWidget*>(picker.NewFolderEdit),
-                           static_cast<QWidget*>(picker.Button5), static_cast<QWidget*>(picker.Button6)})
-            QVERIFY2(picker.NewFolderPanel->rect().contains(w->geometry()), qPrintable(w->objectName()));
+        for (QWidget* w :
+             {static_cast<QWidget*>(picker.Label9), static_cast<QWidget*>(picker.Label10),
+              static_cast<QWidget*>(picker.NewFolderEdit), static_cast<QWidget*>(picker.Button5),
+              static_cast<QWidget*>(picker.Button6)})
+            QVERIFY2(picker.NewFolderPanel->rect().contains(w->geometry()),
+                     qPrintable(w->objectName()));
         QVERIFY(!picker.Button5->geometry().intersects(picker.Button6->geometry()));
         QVERIFY(!picker.NewFolderEdit->geometry().intersects(picker.Button5->geometry()));
     }
@@ -322,13 +331,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("files");
         QTest::newRow("every name, hidden and read-only included")
             << QStringLiteral("*.*")
-            << QStringList{QStringLiteral(".hidden"), QStringLiteral("Makefile"), QStringLiteral("a.txt"),
-                           QStringLiteral("b.TXT"), QStringLiteral("c.doc"), QStringLiteral("readonly.txt")};
+            << QStringList{QStringLiteral(".hidden"), QStringLiteral("Makefile"),
+                           QStringLiteral("a.txt"),   QStringLiteral("b.TXT"),
+                           QStringLiteral("c.doc"),   QStringLiteral("readonly.txt")};
         QTest::newRow("extension, letter case ignored")
             << QStringLiteral("*.txt")
-            << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.TXT"), QStringLiteral("readonly.txt")};
-        QTest::newRow("one character") << QStringLiteral("?.doc") << QStringList{QStringLiteral("c.doc")};
-        QTest::newRow("prefix") << QStringLiteral("make*") << QStringList{QStringLiteral("Makefile")};
+            << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.TXT"),
+                           QStringLiteral("readonly.txt")};
+        QTest::newRow("one character")
+            << QStringLiteral("?.doc") << QStringList{QStringLiteral("c.doc")};
+        QTest::newRow("prefix") << QStringLiteral("make*")
+                                << QStringList{QStringLiteral("Makefile")};
         QTest::newRow("name.* matches the bare name")
             << QStringLiteral("Makefile.*") << QStringList{QStringLiteral("Makefile")};
         QTest::newRow("nothing matches") << QStringLiteral("*.zip") << QStringList{};
@@ -358,8 +371,9 @@ private Q_SLOTS:
         picker.setCurrentFolder(QFile::encodeName(hidden));
         QCOMPARE(picker.currentFolder(), QFile::encodeName(hidden));
         QCOMPARE(treePath(picker, picker.DirectoryListBox1->currentIndex()), hidden);
-        QTRY_COMPARE(treeChildren(picker, m_root),
-                     (QStringList{QStringLiteral(".dotdir"), QStringLiteral("a"), QStringLiteral("files")}));
+        QTRY_COMPARE(
+            treeChildren(picker, m_root),
+            (QStringList{QStringLiteral(".dotdir"), QStringLiteral("a"), QStringLiteral("files")}));
         picker.setCurrentFolder(QFile::encodeName(m_root));
         QTRY_COMPARE(treeChildren(picker, m_root),
                      (QStringList{QStringLiteral("a"), QStringLiteral("files")}));
@@ -416,14 +430,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         const QString r = m_root;
         QTest::newRow("existing") << r + QStringLiteral("/a/b") << r + QStringLiteral("/a/b");
-        QTest::newRow("missing leaf") << r + QStringLiteral("/a/b/x/y") << r + QStringLiteral("/a/b");
+        QTest::newRow("missing leaf")
+            << r + QStringLiteral("/a/b/x/y") << r + QStringLiteral("/a/b");
         QTest::newRow("trailing slash") << r + QStringLiteral("/a/") << r + QStringLiteral("/a");
         QTest::newRow("a file") << r + QStringLiteral("/a/f.txt") << r + QStringLiteral("/a");
-        QTest::newRow("dot segments") << r + QStringLiteral("/a/./b/../b") << r + QStringLiteral("/a/b");
-        QTest::newRow("doubled slashes") << r + QStringLiteral("//a//b") << r + QStringLiteral("/a/b");
+        QTest::newRow("dot segments")
+            << r + QStringLiteral("/a/./b/../b") << r + QStringLiteral("/a/b");
+        QTest::newRow("doubled slashes")
+            << r + QStringLiteral("//a//b") << r + QStringLiteral("/a/b");
         QTest::newRow("root") << QStringLiteral("/") << QStringLiteral("/");
-        QTest::newRow("nothing of it exists") << QStringLiteral("/no-such-zelvaran-folder/x")
-                                              << QStringLiteral("/");
+        QTest::newRow("nothing of it exists")
+            << QStringLiteral("/no-such-zelvaran-folder/x") << QStringLiteral("/");
         QTest::newRow("relative") << QStringLiteral("a/b/missing") << r + QStringLiteral("/a/b");
         QTest::newRow("empty is the working folder") << QString() << r;
     }

@@ -9,14 +9,12 @@
 
 using ui::HistoryStore;
 
-class TestHistoryStore : public QObject {
+class TestHistoryStore : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        QFile::remove(HistoryStore::filePathFor(QStringLiteral("Zelvaran History")));
-    }
+    void init() { QFile::remove(HistoryStore::filePathFor(QStringLiteral("Zelvaran History"))); }
 
     void fileLivesInTheConfigFolder()
     {
@@ -29,9 +27,11 @@ private Q_SLOTS:
     void keyCannotLeaveTheFolder()
     {
         const QString path = HistoryStore::filePathFor(QStringLiteral("../../x"));
-        QVERIFY(path.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Zelvaran/")));
+        QVERIFY(path.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") +
+                                QStringLiteral("/Zelvaran/")));
         QCOMPARE(path.count(QLatin1Char('/')),
-                 (qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Zelvaran/")).count(QLatin1Char('/')));
+                 (qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Zelvaran/"))
+                     .count(QLatin1Char('/')));
     }
 
     void layoutOfASection()
@@ -61,19 +61,24 @@ private Q_SLOTS:
     void sectionsAreApart()
     {
         HistoryStore store(QStringLiteral("Zelvaran History"));
-        store.save(QStringLiteral("Folder 1 &History"), QStringLiteral("Zelvaran History"), {"/one/*.*"});
-        store.save(QStringLiteral("Folder 2 H&istory"), QStringLiteral("Zelvaran History"), {"/two/*.*"});
-        QCOMPARE(store.load(QStringLiteral("Folder 1 &History"), QStringLiteral("Zelvaran History")),
-                 QList<QByteArray>{"/one/*.*"});
-        QCOMPARE(store.load(QStringLiteral("Folder 2 H&istory"), QStringLiteral("Zelvaran History")),
-                 QList<QByteArray>{"/two/*.*"});
+        store.save(QStringLiteral("Folder 1 &History"), QStringLiteral("Zelvaran History"),
+                   {"/one/*.*"});
+        store.save(QStringLiteral("Folder 2 H&istory"), QStringLiteral("Zelvaran History"),
+                   {"/two/*.*"});
+        QCOMPARE(
+            store.load(QStringLiteral("Folder 1 &History"), QStringLiteral("Zelvaran History")),
+            QList<QByteArray>{"/one/*.*"});
+        QCOMPARE(
+            store.load(QStringLiteral("Folder 2 H&istory"), QStringLiteral("Zelvaran History")),
+            QList<QByteArray>{"/two/*.*"});
     }
 
     void bytesReadBackUnchanged_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("ascii") << QByteArray("/home/ann/Data/*.*");
-        QTest::newRow("utf-8") << QByteArray("/home/ann/Gr\xc3\xbc\xc3\x9f""e/*.*");
+        QTest::newRow("utf-8") << QByteArray("/home/ann/Gr\xc3\xbc\xc3\x9f"
+                                             "e/*.*");
         QTest::newRow("latin-1 byte, not utf-8") << QByteArray("/home/ann/caf\xe9/*.*");
         QTest::newRow("lone continuation bytes") << QByteArray("/tmp/\x80\xbf\xff/*.txt");
         QTest::newRow("looks like a byte-array marker") << QByteArray("@ByteArray(x)");
@@ -85,8 +90,9 @@ private Q_SLOTS:
         HistoryStore(QStringLiteral("Zelvaran History"))
             .save(QStringLiteral("S"), QStringLiteral("Zelvaran History"), {text});
         // A fresh store, as in the next run.
-        const QList<QByteArray> read = HistoryStore(QStringLiteral("Zelvaran History"))
-                                           .load(QStringLiteral("S"), QStringLiteral("Zelvaran History"));
+        const QList<QByteArray> read =
+            HistoryStore(QStringLiteral("Zelvaran History"))
+                .load(QStringLiteral("S"), QStringLiteral("Zelvaran History"));
         QCOMPARE(read, QList<QByteArray>{text});
     }
 
@@ -115,7 +121,8 @@ private Q_SLOTS:
             file.setValue(QStringLiteral("2"), QStringLiteral("b"));
             file.setValue(QStringLiteral("3"), QStringLiteral("c"));
         }
-        QCOMPARE(store.load(QStringLiteral("S"), QStringLiteral("Zelvaran History")).size(), expected);
+        QCOMPARE(store.load(QStringLiteral("S"), QStringLiteral("Zelvaran History")).size(),
+                 expected);
     }
 
     void emptyValuesAreSkipped()

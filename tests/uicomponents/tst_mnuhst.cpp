@@ -12,7 +12,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 const QString kKey = QStringLiteral("Zelvaran History");
 const QString kSection1 = QStringLiteral("Folder 1 &History");
@@ -99,7 +100,8 @@ QList<QByteArray> patterns(int first, int last)
 
 } // namespace
 
-class TestMnuHst : public QObject {
+class TestMnuHst : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -110,8 +112,8 @@ private Q_SLOTS:
         TmnuHst history;
         QCOMPARE(history.Size(), 10);
         QCOMPARE(int(history.Options().toInt()), 1651);
-        QCOMPARE(history.Options(), THistoryOptions(hsAutoOpen | hsAutoSave | hsNumbers | hsCascade |
-                                                    hsfileName | hsHint | hsFILO));
+        QCOMPARE(history.Options(), THistoryOptions(hsAutoOpen | hsAutoSave | hsNumbers |
+                                                    hsCascade | hsfileName | hsHint | hsFILO));
         QCOMPARE(history.MainHeader(), QStringLiteral("Menu History"));
         QCOMPARE(history.SubHeader(), QStringLiteral("History"));
         QCOMPARE(history.ItemName(), QStringLiteral("A"));
@@ -152,8 +154,8 @@ private Q_SLOTS:
             << int(hsfileName) << int(hsfileName | hsFullPath) << int(hsFullPath);
         QTest::newRow("both asked, full path set before: file name wins")
             << int(hsFullPath) << int(hsfileName | hsFullPath) << int(hsfileName);
-        QTest::newRow("neither asked: file name added") << int(hsFullPath) << int(hsNumbers)
-                                                        << int(hsNumbers | hsfileName);
+        QTest::newRow("neither asked: file name added")
+            << int(hsFullPath) << int(hsNumbers) << int(hsNumbers | hsfileName);
         QTest::newRow("cascade removes both lines")
             << int(hsfileName) << int(hsCascade | hsLineBefore | hsLineAfter | hsFullPath)
             << int(hsCascade | hsFullPath);
@@ -161,9 +163,11 @@ private Q_SLOTS:
             << int(hsfileName) << int(hsLineBefore | hsLineAfter | hsFullPath)
             << int(hsLineBefore | hsLineAfter | hsFullPath);
         QTest::newRow("the main window's set")
-            << int(hsfileName) << int(mainWindowOptions().toInt()) << int(mainWindowOptions().toInt());
+            << int(hsfileName) << int(mainWindowOptions().toInt())
+            << int(mainWindowOptions().toInt());
         QTest::newRow("bits above the twelve are dropped")
-            << int(hsfileName) << int(0x1000 | hsNumbers | hsfileName) << int(hsNumbers | hsfileName);
+            << int(hsfileName) << int(0x1000 | hsNumbers | hsfileName)
+            << int(hsNumbers | hsfileName);
     }
     void optionsStayConsistent()
     {
@@ -185,11 +189,11 @@ private Q_SLOTS:
             auto one = folderHistory(select.anchor, kSection1);
             auto two = folderHistory(select.anchor, kSection2);
             QCOMPARE(describe(&select.menu),
-                     (QStringList{QStringLiteral("Select Folder &1"), QStringLiteral("Select Folder &2"),
-                                  QStringLiteral("-"), QStringLiteral(">Folder 1 &History[]"),
-                                  QStringLiteral(">Folder 2 H&istory[]"),
-                                  QStringLiteral("&Clear History"), QStringLiteral("-"),
-                                  QStringLiteral("E&xit")}));
+                     (QStringList{
+                         QStringLiteral("Select Folder &1"), QStringLiteral("Select Folder &2"),
+                         QStringLiteral("-"), QStringLiteral(">Folder 1 &History[]"),
+                         QStringLiteral(">Folder 2 H&istory[]"), QStringLiteral("&Clear History"),
+                         QStringLiteral("-"), QStringLiteral("E&xit")}));
             // Positions 3 and 4 of the menu are the two submenus.
             QCOMPARE(select.menu.actions().at(3)->menu(), one->SubMenu());
             QCOMPARE(select.menu.actions().at(4)->menu(), two->SubMenu());
@@ -231,14 +235,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QByteArray>("added");
         QTest::addColumn<bool>("merged");
-        QTest::newRow("identical") << QByteArray("/data/a/*.*") << QByteArray("/data/a/*.*") << true;
-        QTest::newRow("letter case differs") << QByteArray("/Data/A/*.TXT")
-                                             << QByteArray("/data/a/*.txt") << true;
-        QTest::newRow("one more character") << QByteArray("/data/a/*.*")
-                                            << QByteArray("/data/ab/*.*") << false;
+        QTest::newRow("identical")
+            << QByteArray("/data/a/*.*") << QByteArray("/data/a/*.*") << true;
+        QTest::newRow("letter case differs")
+            << QByteArray("/Data/A/*.TXT") << QByteArray("/data/a/*.txt") << true;
+        QTest::newRow("one more character")
+            << QByteArray("/data/a/*.*") << QByteArray("/data/ab/*.*") << false;
         QTest::newRow("non-ASCII letters are not folded")
-            << QByteArray("/data/\xc3\x89t\xc3\xa9/*.*") << QByteArray("/data/\xc3\xa9t\xc3\xa9/*.*")
-            << false;
+            << QByteArray("/data/\xc3\x89t\xc3\xa9/*.*")
+            << QByteArray("/data/\xc3\xa9t\xc3\xa9/*.*") << false;
         QTest::newRow("Latin-1 bytes are not folded")
             << QByteArray("/data/\xc9/*.*") << QByteArray("/data/\xe9/*.*") << false;
     }
@@ -257,7 +262,8 @@ private Q_SLOTS:
         QCOMPARE(history->items().size(), merged ? 3 : 4);
         QCOMPARE(history->items().count(stored), (merged && stored != added) ? 0 : 1);
         QCOMPARE(history->entries().size(), history->items().size());
-        QCOMPARE(history->entries().first()->text(), QStringLiteral("1. ") + QString::fromUtf8(added));
+        QCOMPARE(history->entries().first()->text(),
+                 QStringLiteral("1. ") + QString::fromUtf8(added));
     }
 
     void sizeNineShowsNineOfTwelveStored()
@@ -301,7 +307,8 @@ private Q_SLOTS:
         QVERIFY(one->SubMenu()->actions().isEmpty());
         QVERIFY(two->SubMenu()->actions().isEmpty());
         QCOMPARE(describe(&select.menu).mid(3, 3),
-                 (QStringList{QStringLiteral(">Folder 1 &History[]"), QStringLiteral(">Folder 2 H&istory[]"),
+                 (QStringList{QStringLiteral(">Folder 1 &History[]"),
+                              QStringLiteral(">Folder 2 H&istory[]"),
                               QStringLiteral("&Clear History")}));
         std::unique_ptr<QSettings> file(openFile());
         for (const QString& section : {kSection1, kSection2}) {
@@ -334,8 +341,8 @@ private Q_SLOTS:
     {
         SelectMenu select;
         {
-            auto history =
-                folderHistory(select.anchor, kSection1, mainWindowOptions() & ~THistoryOptions(hsAutoSave));
+            auto history = folderHistory(select.anchor, kSection1,
+                                         mainWindowOptions() & ~THistoryOptions(hsAutoSave));
             history->AddHistory("/x/*.*");
         }
         QVERIFY(!QFile::exists(ui::HistoryStore::filePathFor(kKey)));
@@ -363,20 +370,22 @@ private Q_SLOTS:
         const QString anchor = QStringLiteral("&Clear History");
         const QString sep = QStringLiteral("-");
         const QString exit = QStringLiteral("E&xit");
-        const QStringList head{QStringLiteral("Select Folder &1"), QStringLiteral("Select Folder &2"), sep};
+        const QStringList head{QStringLiteral("Select Folder &1"),
+                               QStringLiteral("Select Folder &2"), sep};
         const QStringList numbered{QStringLiteral("1. /d/c.txt"), QStringLiteral("2. /d/b.txt"),
                                    QStringLiteral("3. /d/a.txt")};
         QTest::newRow("cascade, numbered, full path")
             << int(hsCascade | hsNumbers | hsFullPath)
-            << head + QStringList{QStringLiteral(">Folder 1 &History[") + numbered.join(QLatin1Char('|')) +
-                                      QLatin1Char(']'),
+            << head + QStringList{QStringLiteral(">Folder 1 &History[") +
+                                      numbered.join(QLatin1Char('|')) + QLatin1Char(']'),
                                   anchor, sep, exit};
         QTest::newRow("cascade, file names only")
             << int(hsCascade | hsfileName)
-            << head + QStringList{QStringLiteral(">Folder 1 &History[c.txt|b.txt|a.txt]"), anchor, sep,
-                                  exit};
-        QTest::newRow("after the anchor") << int(hsNumbers | hsFullPath)
-                                          << head + QStringList{anchor} + numbered + QStringList{sep, exit};
+            << head + QStringList{QStringLiteral(">Folder 1 &History[c.txt|b.txt|a.txt]"), anchor,
+                                  sep, exit};
+        QTest::newRow("after the anchor")
+            << int(hsNumbers | hsFullPath)
+            << head + QStringList{anchor} + numbered + QStringList{sep, exit};
         QTest::newRow("line before")
             << int(hsNumbers | hsFullPath | hsLineBefore)
             << head + QStringList{anchor, sep} + numbered + QStringList{sep, exit};
@@ -385,8 +394,14 @@ private Q_SLOTS:
             << head + QStringList{anchor} + numbered + QStringList{sep, sep, exit};
         QTest::newRow("both lines, file names")
             << int(hsNumbers | hsfileName | hsLineBefore | hsLineAfter)
-            << head + QStringList{anchor, sep, QStringLiteral("1. c.txt"), QStringLiteral("2. b.txt"),
-                                  QStringLiteral("3. a.txt"), sep, sep, exit};
+            << head + QStringList{anchor,
+                                  sep,
+                                  QStringLiteral("1. c.txt"),
+                                  QStringLiteral("2. b.txt"),
+                                  QStringLiteral("3. a.txt"),
+                                  sep,
+                                  sep,
+                                  exit};
     }
     void placementAndNumbering()
     {
@@ -409,16 +424,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("filo");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("moves to the top") << true
-                                          << QStringList{QStringLiteral("1. /d/b/*.*"),
-                                                         QStringLiteral("2. /d/d/*.*"),
-                                                         QStringLiteral("3. /d/c/*.*"),
-                                                         QStringLiteral("4. /d/a/*.*")};
-        QTest::newRow("order stays without FILO") << false
-                                                  << QStringList{QStringLiteral("1. /d/d/*.*"),
-                                                                 QStringLiteral("2. /d/c/*.*"),
-                                                                 QStringLiteral("3. /d/b/*.*"),
-                                                                 QStringLiteral("4. /d/a/*.*")};
+        QTest::newRow("moves to the top")
+            << true
+            << QStringList{QStringLiteral("1. /d/b/*.*"), QStringLiteral("2. /d/d/*.*"),
+                           QStringLiteral("3. /d/c/*.*"), QStringLiteral("4. /d/a/*.*")};
+        QTest::newRow("order stays without FILO")
+            << false
+            << QStringList{QStringLiteral("1. /d/d/*.*"), QStringLiteral("2. /d/c/*.*"),
+                           QStringLiteral("3. /d/b/*.*"), QStringLiteral("4. /d/a/*.*")};
     }
     void chosenEntry()
     {
@@ -431,7 +444,9 @@ private Q_SLOTS:
         for (const char* text : {"/d/a/*.*", "/d/b/*.*", "/d/c/*.*", "/d/d/*.*"})
             history->AddHistory(text);
         QList<QPair<QObject*, QByteArray>> calls;
-        history->onClick = [&](QObject* sender, const QByteArray& item) { calls.append({sender, item}); };
+        history->onClick = [&](QObject* sender, const QByteArray& item) {
+            calls.append({sender, item});
+        };
 
         history->entries().at(2)->trigger(); // entry 3
         QCOMPARE(calls.size(), 1);
