@@ -245,8 +245,12 @@ void TForm1::buildMainPanel()
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
 
+    // A small condensed face, so that counts and totals of large folders fit
+    // the five columns of a window 769 pixels wide.
     QFont captionFont = font();
-    captionFont.setPointSizeF(captionFont.pointSizeF() - 1);
+    captionFont.setPixelSize(10);
+    captionFont.setFamilies({QStringLiteral("DejaVu Sans Condensed"), captionFont.family()});
+    const QFont& smallCaptionFont = captionFont;
 
     // The two lists of files found in one folder only.
     struct OnlyColumn {
@@ -283,7 +287,7 @@ void TForm1::buildMainPanel()
         o.button->setFocusPolicy(Qt::ClickFocus);
         o.button->setAutoDefault(false);
         o.button->setFixedHeight(o.button->fontMetrics().height() + 6);
-        o.button->setMinimumWidth(o.button->fontMetrics().horizontalAdvance(QStringLiteral("Details")) + 14);
+        o.button->setFixedWidth(o.button->fontMetrics().horizontalAdvance(QStringLiteral("&Details")) + 12);
         auto* g = new QGridLayout(o.caption);
         g->setContentsMargins(3, 2, 3, 2);
         g->setSpacing(1);
@@ -328,8 +332,6 @@ void TForm1::buildMainPanel()
         h->setSpacing(6);
         h->addWidget(ReverseSpeedButton);
         h->addWidget(FilesOnBothCaptionPanel->captionLabel(), 1);
-        // Keeps the heading centred over the three lists.
-        h->addSpacing(120);
     }
 
     struct BothColumn {
@@ -355,12 +357,12 @@ void TForm1::buildMainPanel()
         auto* column = new QWidget(FilesOnBothPanel);
         b.caption = new CaptionPanel(column);
         b.caption->setObjectName(QLatin1String(b.captionName));
-        b.caption->captionLabel()->setFont(captionFont);
+        b.caption->captionLabel()->setFont(smallCaptionFont);
         b.caption->setText(QString());
         b.button = new QToolButton(b.caption);
         b.button->setObjectName(QLatin1String(b.buttonName));
         b.button->setText(QStringLiteral("D"));
-        b.button->setFont(captionFont);
+        b.button->setFont(smallCaptionFont);
         b.button->setFixedSize(16, 16);
         b.button->setFocusPolicy(Qt::NoFocus);
         setHint(b.button, QStringLiteral("Show size and date/time information"));
