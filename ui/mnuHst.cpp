@@ -208,7 +208,7 @@ int TmnuHst::anchorPosition() const
     const QList<QAction*> actions = m_parentMenu->actions();
     const int at = m_menuItem ? int(actions.indexOf(m_menuItem)) : -1;
     // Without its anchor the component goes on at the end of the menu.
-    return at >= 0 ? at : int(actions.size()) - 1;
+    return at >= 0 ? at : int(actions.size());
 }
 
 void TmnuHst::PlaceAnchors()
@@ -218,7 +218,7 @@ void TmnuHst::PlaceAnchors()
     const int anchor = anchorPosition();
     if (m_options.testFlag(hsCascade)) {
         if (!m_subMenu) {
-            m_submenuIndex = anchor < 0 ? 0 : anchor;
+            m_submenuIndex = anchor;
             InsertItem(nativeSubHeader(), m_submenuIndex, ItemKind::Submenu);
         }
         m_firstIndex = 0;
@@ -404,9 +404,12 @@ void TmnuHst::ClearMenu()
             for (QAction* action : rest)
                 m_subMenu->removeAction(action);
         }
-        // The lines go as well, so that the next build does not double them.
+        // The lines go as well, so that the next build does not double them;
+        // the next entry puts them back.
         removeAction(m_lineAfter);
         removeAction(m_lineBefore);
+        if (!m_options.testFlag(hsCascade))
+            m_firstIndex = -1;
     }
     m_entries.clear();
     m_items.clear();

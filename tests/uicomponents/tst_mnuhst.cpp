@@ -420,6 +420,20 @@ private Q_SLOTS:
         history->setOptions(hsfileName);
     }
 
+    void linesComeBackAfterClearing()
+    {
+        SelectMenu select;
+        auto history = folderHistory(
+            select.anchor, kSection1,
+            THistoryOptions(hsAutoOpen | hsNumbers | hsFullPath | hsLineBefore | hsLineAfter));
+        history->AddHistory("/d/a/*.*");
+        const QStringList before = describe(&select.menu);
+        history->ClearMenu();
+        QCOMPARE(describe(&select.menu).size(), before.size() - 3);
+        history->AddHistory("/d/a/*.*");
+        QCOMPARE(describe(&select.menu), before);
+    }
+
     void chosenEntry_data()
     {
         QTest::addColumn<bool>("filo");
