@@ -107,7 +107,9 @@ bool CopyFile(const std::string& source, const std::string& target, CopyTarget h
         ReportError(platform::errorCodeFromErrno(err, false), cat({"Error reading ", source, context}));
     };
     auto reportWrite = [&](int err) {
-        ReportError(platform::errorCodeFromErrno(err, true), cat({"Error writing ", target, context}));
+        // Every way of running out of room is the disk-full code.
+        const std::uint16_t code = writeSideError(err) ? 101 : platform::errorCodeFromErrno(err, true);
+        ReportError(code, cat({"Error writing ", target, context}));
     };
 
     // Refused by spelling and by identity: a copy onto itself would truncate it.

@@ -1,0 +1,131 @@
+#pragma once
+// Helpers of the file operation tests: real files with given bytes, times
+// and permission bits, a halt handler that records instead of ending the
+// process, and a fault hook over the platform layer.
+
+#include <platform/FileSystem.h>
+#include <util/ErrorReport.h>
+
+#include <QByteArray>
+#include <QTest>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fixture {
+
+inline std::string slash(const QString& dir)
+{
+    std::string s = dir.toStdString();
+    if (s.empty() || s.back() != '/')
+        s += '/';
+    return s;
+}
+
+// Writes a file with the content, the modification time (seconds and
+// nanoseconds since the epoch) and the permission bits.
+inline void writeFile(const std::string& path, const QByteArray& content, std::time_t mtime = 0,
+                      unsigned mode = 0644, long nanoseconds = 0)
+{
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    QVERIFY2(fd >= 0, path.c_str());
+    QCOMPARE(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+    ::fchmod(fd, mode);
+    if (mtime != 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {mtime, nanoseconds}};
+        ::futimens(fd, times);
+    }
+    ::close(fd);
+}
+
+inline QByteArray readFile(const std::string& path)
+{
+    QByteArray out;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return QByteArray();
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, n);
+    ::close(fd);
+    return out;
+}
+
+inline bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+inline struct stat statOf(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+
+inline unsigned modeOf(const std::string& path)
+{
+    return statOf(path).st_mode & 07777;
+}
+
+inline timespec mtimeOf(const std::string& path)
+{
+    return statOf(path).st_mtim;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> namesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..")
+                names.push_back(n);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Records fatal reports and returns, so a test sees what would have halted.
+class RecordingHalt final : public util::HaltHandler {
+public:
+    RecordingHalt() { util::SetHaltHandler(this); }
+    ~RecordingHalt() override
+    {
+        util::SetHaltHandler(nullptr);
+        util::Halted = false;
+        util::ErrorCode = 0;
+    }
+    void showHaltMessage(std::string_view message) override { messages.emplace_back(message); }
+    void endProgram(int status) override { statuses.push_back(status); }
+
+    std::vector<std::string> messages;
+    std::vector<int> statuses;
+};
+
+// Installs a fault hook for its lifetime.
+class FaultHook {
+public:
+    explicit FaultHook(platform::FileOpHook hook) { platform::setFileOpHook(std::move(hook)); }
+    ~FaultHook() { platform::setFileOpHook({}); }
+    FaultHook(const FaultHook&) = delete;
+    FaultHook& operator=(const FaultHook&) = delete;
+};
+
+inline bool startsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+} // namespace fixture
