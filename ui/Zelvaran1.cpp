@@ -137,6 +137,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
+    // Losing the focus while the window is taken down is not leaving a field.
+    disconnect(Folder1Edit, nullptr, this, nullptr);
+    disconnect(Folder2Edit, nullptr, this, nullptr);
     // The histories save while the menus they live in still exist.
     delete mnuHst1;
     delete mnuHst2;
@@ -298,6 +301,8 @@ void TForm1::buildMainPanel()
         o.caption->setMinimumHeight(32);
 
         CategoryRow& r = row(o.category);
+        o.button->setAccessibleName(QStringLiteral("Details of ") +
+                                    ui::displayText(engine::categoryInfo(o.category).caption).trimmed());
         r.captionPanel = o.caption;
         r.detailsButton = o.button;
         r.detailsCaption = QStringLiteral("Details");
@@ -373,6 +378,8 @@ void TForm1::buildMainPanel()
         h->addWidget(b.button);
 
         CategoryRow& r = row(b.category);
+        b.button->setAccessibleName(QStringLiteral("Details of ") +
+                                    ui::displayText(engine::categoryInfo(b.category).caption).trimmed());
         r.captionPanel = b.caption;
         r.detailsButton = b.button;
         r.detailsCaption = QStringLiteral("D");
@@ -662,7 +669,8 @@ void TForm1::folderButtonClick(Side side)
                                   : ui::nativeBytes(picker.Edit1->text());
     if (result == TDirPicker::ResultOk)
         setFieldText(own, joinMask(ui::nativeString(picker.currentFolder()), ui::nativeString(filter)));
-    if (picker.MaskChanged)
+    // An empty other field stays empty, as it does when a field is left.
+    if (picker.MaskChanged && !fieldText(other).empty())
         setFieldText(other, folderPart(fieldText(other)) + ui::nativeString(filter));
     if (!fieldText(own).empty())
         own.history->AddHistory(own.edit->nativeText());

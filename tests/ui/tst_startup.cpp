@@ -172,6 +172,12 @@ void TestStartup::controlsAndNames()
         names.insert(list->accessibleName());
     }
     QCOMPARE(names.size(), 5);
+    QSet<QString> buttons;
+    for (const char* b : {"Folder1OnlyButton", "Folder2OnlyButton", "Folder1NewerButton", "Folder2NewerButton",
+                          "IdenticalButton"})
+        buttons.insert(child<QAbstractButton>(form, b)->accessibleName());
+    QCOMPARE(buttons.size(), 5);
+    QVERIFY(buttons.contains(QStringLiteral("Details of Files Newer in 2")));
     QCOMPARE(child<FolderEdit>(form, "Folder1Edit")->accessibleName(), QStringLiteral("Folder 1"));
     QCOMPARE(child<FolderEdit>(form, "Folder2Edit")->accessibleName(), QStringLiteral("Folder 2"));
     auto* b1 = child<QPushButton>(form, "Folder1Button");
