@@ -7,7 +7,8 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-class TAboutBox : public QDialog {
+class TAboutBox : public QDialog
+{
     Q_OBJECT
 public:
     explicit TAboutBox(QWidget* parent = nullptr);

@@ -15,7 +15,10 @@ CaptionPanel::CaptionPanel(QWidget* parent) : QFrame(parent)
     setColor(buttonFace());
 }
 
-QString CaptionPanel::text() const { return m_label->text(); }
+QString CaptionPanel::text() const
+{
+    return m_label->text();
+}
 
 void CaptionPanel::setText(const QString& text)
 {
@@ -23,7 +26,10 @@ void CaptionPanel::setText(const QString& text)
     m_label->show();
 }
 
-QColor CaptionPanel::color() const { return palette().color(QPalette::Window); }
+QColor CaptionPanel::color() const
+{
+    return palette().color(QPalette::Window);
+}
 
 void CaptionPanel::setColor(const QColor& color)
 {
@@ -34,4 +40,7 @@ void CaptionPanel::setColor(const QColor& color)
     setPalette(p);
 }
 
-QColor CaptionPanel::buttonFace() { return QApplication::palette().color(QPalette::Button); }
+QColor CaptionPanel::buttonFace()
+{
+    return QApplication::palette().color(QPalette::Button);
+}

@@ -7,7 +7,8 @@
 
 class QLabel;
 
-class CaptionPanel : public QFrame {
+class CaptionPanel : public QFrame
+{
     Q_OBJECT
 public:
     explicit CaptionPanel(QWidget* parent = nullptr);

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-class CategoryListModel : public QAbstractListModel {
+class CategoryListModel : public QAbstractListModel
+{
     Q_OBJECT
 public:
     CategoryListModel(const engine::Comparison& comparison, engine::Category category,

@@ -31,7 +31,8 @@ void CategoryListView::keyPressEvent(QKeyEvent* event)
 {
     // The list's own Ctrl+A (and the cursor moves of Ctrl+Page Up) would act
     // on the press; these commands belong to the release.
-    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && isSelectionKey(event->key())) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+        isSelectionKey(event->key())) {
         event->accept();
         return;
     }
@@ -79,7 +80,8 @@ void CategoryListView::mouseDoubleClickEvent(QMouseEvent* event)
     --m_userInput;
 }
 
-void CategoryListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+void CategoryListView::selectionChanged(const QItemSelection& selected,
+                                        const QItemSelection& deselected)
 {
     QListView::selectionChanged(selected, deselected);
     if (m_userInput)

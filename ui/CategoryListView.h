@@ -5,7 +5,8 @@
 
 #include <QListView>
 
-class CategoryListView : public QListView {
+class CategoryListView : public QListView
+{
     Q_OBJECT
 public:
     explicit CategoryListView(QWidget* parent = nullptr);
@@ -27,7 +28,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
 private:
     int m_userInput = 0;

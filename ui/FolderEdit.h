@@ -5,7 +5,8 @@
 #include <QByteArray>
 #include <QLineEdit>
 
-class FolderEdit : public QLineEdit {
+class FolderEdit : public QLineEdit
+{
     Q_OBJECT
 public:
     explicit FolderEdit(QWidget* parent = nullptr);

@@ -10,9 +10,13 @@
 #include <cstdlib>
 #include <memory>
 
-namespace ui {
+namespace ui
+{
 
-QString HaltBox::caption() { return QStringLiteral("Program halted."); }
+QString HaltBox::caption()
+{
+    return QStringLiteral("Program halted.");
+}
 
 void HaltBox::showHaltMessage(std::string_view message)
 {

@@ -8,9 +8,11 @@
 
 #include <functional>
 
-namespace ui {
+namespace ui
+{
 
-class HaltBox final : public util::HaltHandler {
+class HaltBox final : public util::HaltHandler
+{
 public:
     // beforeExit runs after the box is closed, just before the process ends
     // (the main window saves its folder histories there).

@@ -7,9 +7,11 @@
 #include <QPixmap>
 #include <QStyle>
 
-namespace ImageList1 {
+namespace ImageList1
+{
 
-namespace {
+namespace
+{
 
 struct ImageSource {
     const char* themeName;
@@ -17,16 +19,16 @@ struct ImageSource {
 };
 
 constexpr ImageSource kImages[kCount] = {
-    {"dialog-warning", QStyle::SP_MessageBoxWarning},     // 0 wipe
-    {"folder-open", QStyle::SP_DirOpenIcon},              // 1 select folder 1
-    {"folder", QStyle::SP_DirIcon},                       // 2 select folder 2
-    {"application-exit", QStyle::SP_DialogCloseButton},   // 3 exit
-    {"user-trash", QStyle::SP_TrashIcon},                 // 4 recycle
-    {"help-about", QStyle::SP_MessageBoxInformation},     // 5 about
-    {"go-next", QStyle::SP_ArrowRight},                   // 6 move
-    {"edit-delete", QStyle::SP_DialogDiscardButton},      // 7 delete
-    {"edit-copy", QStyle::SP_FileIcon},                   // 8 copy
-    {"edit-find", QStyle::SP_FileDialogContentsView},     // 9 compare
+    {"dialog-warning", QStyle::SP_MessageBoxWarning},   // 0 wipe
+    {"folder-open", QStyle::SP_DirOpenIcon},            // 1 select folder 1
+    {"folder", QStyle::SP_DirIcon},                     // 2 select folder 2
+    {"application-exit", QStyle::SP_DialogCloseButton}, // 3 exit
+    {"user-trash", QStyle::SP_TrashIcon},               // 4 recycle
+    {"help-about", QStyle::SP_MessageBoxInformation},   // 5 about
+    {"go-next", QStyle::SP_ArrowRight},                 // 6 move
+    {"edit-delete", QStyle::SP_DialogDiscardButton},    // 7 delete
+    {"edit-copy", QStyle::SP_FileIcon},                 // 8 copy
+    {"edit-find", QStyle::SP_FileDialogContentsView},   // 9 compare
 };
 
 } // namespace

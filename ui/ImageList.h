@@ -8,7 +8,8 @@
 
 class QAction;
 
-namespace ImageList1 {
+namespace ImageList1
+{
 
 constexpr int kCount = 10;
 QIcon icon(int index);

@@ -5,11 +5,13 @@
 #include "HaltBox.h"
 #include "Zelvaran1.h"
 
-namespace {
+namespace
+{
 TDirPicker* dirPicker = nullptr;
 }
 
-namespace ui {
+namespace ui
+{
 
 TForm1* createProgramWindows()
 {

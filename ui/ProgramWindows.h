@@ -5,7 +5,8 @@
 
 class TForm1;
 
-namespace ui {
+namespace ui
+{
 
 // Creates the windows (the main window's start-up runs its first pass) and
 // wires the main window to the dialogs.  Returns the main window.

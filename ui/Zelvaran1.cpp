@@ -38,7 +38,8 @@ TForm1* Form1 = nullptr;
 using engine::Category;
 using engine::Side;
 
-namespace {
+namespace
+{
 
 // Folder part of a field's text: up to and including its last "/".
 std::string folderPart(const std::string& t)
@@ -61,7 +62,10 @@ std::string fromLastSlash(const std::string& t)
     return slash == std::string::npos ? t : t.substr(slash);
 }
 
-bool endsWithSlash(const std::string& t) { return !t.empty() && t.back() == '/'; }
+bool endsWithSlash(const std::string& t)
+{
+    return !t.empty() && t.back() == '/';
+}
 
 bool isDirectory(const std::string& path)
 {
@@ -178,7 +182,8 @@ void TForm1::buildTopPanel()
     Folder2Label->setBuddy(Folder2Edit);
     Folder1Edit->setMinimumWidth(300);
 
-    FreeSpaceLabel = makeLabel(QStringLiteral("FreeSpaceLabel"), QStringLiteral("FreeSpace"), TopPanel);
+    FreeSpaceLabel =
+        makeLabel(QStringLiteral("FreeSpaceLabel"), QStringLiteral("FreeSpace"), TopPanel);
     FreeSpaceLabel->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     QFont small = FreeSpaceLabel->font();
     small.setPointSizeF(small.pointSizeF() - 1);
@@ -188,7 +193,8 @@ void TForm1::buildTopPanel()
     Folder1FreeSpaceLabel->setAccessibleName(QStringLiteral("Free space of folder 1"));
     Folder2FreeSpaceLabel->setAccessibleName(QStringLiteral("Free space of folder 2"));
     for (QLabel* l : {Folder1FreeSpaceLabel, Folder2FreeSpaceLabel}) {
-        l->setFixedWidth(qMax(57, l->fontMetrics().horizontalAdvance(QStringLiteral("1024.9MB")) + 4));
+        l->setFixedWidth(
+            qMax(57, l->fontMetrics().horizontalAdvance(QStringLiteral("1024.9MB")) + 4));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
 
@@ -236,7 +242,8 @@ CategoryListView* TForm1::makeList(Category c, QWidget* parent)
     // The caption without its count, "Files Only in Folder 1" and so on.
     const std::string_view caption = engine::categoryInfo(c).caption;
     r.list->setAccessibleName(ui::displayText(caption).trimmed());
-    r.redWhenReversed = c == Category::NewerIn1 || c == Category::NewerIn2 || c == Category::Identical;
+    r.redWhenReversed =
+        c == Category::NewerIn1 || c == Category::NewerIn2 || c == Category::Identical;
     return r.list;
 }
 
@@ -269,9 +276,11 @@ void TForm1::buildMainPanel()
     };
     OnlyColumn only[2] = {
         {Category::OnlyIn1, FilesOnFolder1Panel, FilesOnFolder1CaptionPanel, FilesOnFolder1Label1,
-         FilesOnFolder1Label2, Folder1OnlyButton, FilesOnFolder1ListBox, "FilesOnFolder1", "Folder1OnlyButton"},
+         FilesOnFolder1Label2, Folder1OnlyButton, FilesOnFolder1ListBox, "FilesOnFolder1",
+         "Folder1OnlyButton"},
         {Category::OnlyIn2, FilesOnFolder2Panel, FilesOnFolder2CaptionPanel, FilesOnFolder2Label1,
-         FilesOnFolder2Label2, Folder2OnlyButton, FilesOnFolder2ListBox, "FilesOnFolder2", "Folder2OnlyButton"},
+         FilesOnFolder2Label2, Folder2OnlyButton, FilesOnFolder2ListBox, "FilesOnFolder2",
+         "Folder2OnlyButton"},
     };
     for (OnlyColumn& o : only) {
         const QString prefix = QLatin1String(o.prefix);
@@ -290,7 +299,8 @@ void TForm1::buildMainPanel()
         o.button->setFocusPolicy(Qt::ClickFocus);
         o.button->setAutoDefault(false);
         o.button->setFixedHeight(o.button->fontMetrics().height() + 6);
-        o.button->setFixedWidth(o.button->fontMetrics().horizontalAdvance(QStringLiteral("&Details")) + 12);
+        o.button->setFixedWidth(
+            o.button->fontMetrics().horizontalAdvance(QStringLiteral("&Details")) + 12);
         auto* g = new QGridLayout(o.caption);
         g->setContentsMargins(3, 2, 3, 2);
         g->setSpacing(1);
@@ -301,8 +311,9 @@ void TForm1::buildMainPanel()
         o.caption->setMinimumHeight(32);
 
         CategoryRow& r = row(o.category);
-        o.button->setAccessibleName(QStringLiteral("Details of ") +
-                                    ui::displayText(engine::categoryInfo(o.category).caption).trimmed());
+        o.button->setAccessibleName(
+            QStringLiteral("Details of ") +
+            ui::displayText(engine::categoryInfo(o.category).caption).trimmed());
         r.captionPanel = o.caption;
         r.detailsButton = o.button;
         r.detailsCaption = QStringLiteral("Details");
@@ -348,12 +359,12 @@ void TForm1::buildMainPanel()
         const char* buttonName;
     };
     BothColumn both[3] = {
-        {Category::NewerIn1, FilesNewerOnFolder1CaptionPanel, Folder1NewerButton, FilesNewerOnFolder1ListBox,
-         "FilesNewerOnFolder1CaptionPanel", "Folder1NewerButton"},
-        {Category::NewerIn2, FilesNewerOnFolder2CaptionPanel, Folder2NewerButton, FilesNewerOnFolder2ListBox,
-         "FilesNewerOnFolder2CaptionPanel", "Folder2NewerButton"},
-        {Category::Identical, FilesIdenticalOnBothCaptionPanel, IdenticalButton, FilesIdenticalOnBothListBox,
-         "FilesIdenticalOnBothCaptionPanel", "IdenticalButton"},
+        {Category::NewerIn1, FilesNewerOnFolder1CaptionPanel, Folder1NewerButton,
+         FilesNewerOnFolder1ListBox, "FilesNewerOnFolder1CaptionPanel", "Folder1NewerButton"},
+        {Category::NewerIn2, FilesNewerOnFolder2CaptionPanel, Folder2NewerButton,
+         FilesNewerOnFolder2ListBox, "FilesNewerOnFolder2CaptionPanel", "Folder2NewerButton"},
+        {Category::Identical, FilesIdenticalOnBothCaptionPanel, IdenticalButton,
+         FilesIdenticalOnBothListBox, "FilesIdenticalOnBothCaptionPanel", "IdenticalButton"},
     };
     auto* bothColumns = new QHBoxLayout;
     bothColumns->setContentsMargins(0, 0, 0, 0);
@@ -378,8 +389,9 @@ void TForm1::buildMainPanel()
         h->addWidget(b.button);
 
         CategoryRow& r = row(b.category);
-        b.button->setAccessibleName(QStringLiteral("Details of ") +
-                                    ui::displayText(engine::categoryInfo(b.category).caption).trimmed());
+        b.button->setAccessibleName(
+            QStringLiteral("Details of ") +
+            ui::displayText(engine::categoryInfo(b.category).caption).trimmed());
         r.captionPanel = b.caption;
         r.detailsButton = b.button;
         r.detailsCaption = QStringLiteral("D");
@@ -430,10 +442,11 @@ void TForm1::buildStatusBar()
 
 void TForm1::buildHistories()
 {
-    const THistoryOptions options = THistoryOptions(hsAutoOpen) | hsAutoSave | hsNumbers | hsCascade |
-                                    hsFullPath | hsHint | hsFILO;
+    const THistoryOptions options = THistoryOptions(hsAutoOpen) | hsAutoSave | hsNumbers |
+                                    hsCascade | hsFullPath | hsHint | hsFILO;
     const QString names[2] = {QStringLiteral("A"), QStringLiteral("B")};
-    const QString headers[2] = {QStringLiteral("Folder 1 &History"), QStringLiteral("Folder 2 H&istory")};
+    const QString headers[2] = {QStringLiteral("Folder 1 &History"),
+                                QStringLiteral("Folder 2 H&istory")};
     TmnuHst** histories[2] = {&mnuHst1, &mnuHst2};
     for (int s = 0; s < 2; ++s) {
         auto* h = new TmnuHst(this);
@@ -462,8 +475,12 @@ void TForm1::connectHandlers()
     connect(Folder2Edit, &FolderEdit::exited, this, &TForm1::Folder2EditExit);
     connect(Folder1Edit, &FolderEdit::enterPressed, this, &TForm1::Folder1EditKeyPress);
     connect(Folder2Edit, &FolderEdit::enterPressed, this, &TForm1::Folder2EditKeyPress);
-    mnuHst1->onClick = [this](QObject* sender, const QByteArray& item) { mnuHst1Click(sender, item); };
-    mnuHst2->onClick = [this](QObject* sender, const QByteArray& item) { mnuHst2Click(sender, item); };
+    mnuHst1->onClick = [this](QObject* sender, const QByteArray& item) {
+        mnuHst1Click(sender, item);
+    };
+    mnuHst2->onClick = [this](QObject* sender, const QByteArray& item) {
+        mnuHst2Click(sender, item);
+    };
     connect(ClearHistory1, &QAction::triggered, this, &TForm1::ClearHistory1Click);
 
     struct ListHandlers {
@@ -473,14 +490,14 @@ void TForm1::connectHandlers()
         void (TForm1::*mouseDown)(QMouseEvent*);
     };
     const ListHandlers lists[] = {
-        {Category::OnlyIn1, &TForm1::FilesOnFolder1ListBoxClick, &TForm1::FilesOnFolder1ListBoxKeyUp,
-         &TForm1::FilesOnFolder1ListBoxMouseDown},
-        {Category::OnlyIn2, &TForm1::FilesOnFolder2ListBoxClick, &TForm1::FilesOnFolder2ListBoxKeyUp,
-         &TForm1::FilesOnFolder2ListBoxMouseDown},
-        {Category::NewerIn1, &TForm1::FilesNewerOnFolder1ListBoxClick, &TForm1::FilesNewerOnFolder1ListBoxKeyUp,
-         &TForm1::FilesNewerOnFolder1ListBoxMouseDown},
-        {Category::NewerIn2, &TForm1::FilesNewerOnFolder2ListBoxClick, &TForm1::FilesNewerOnFolder2ListBoxKeyUp,
-         &TForm1::FilesNewerOnFolder2ListBoxMouseDown},
+        {Category::OnlyIn1, &TForm1::FilesOnFolder1ListBoxClick,
+         &TForm1::FilesOnFolder1ListBoxKeyUp, &TForm1::FilesOnFolder1ListBoxMouseDown},
+        {Category::OnlyIn2, &TForm1::FilesOnFolder2ListBoxClick,
+         &TForm1::FilesOnFolder2ListBoxKeyUp, &TForm1::FilesOnFolder2ListBoxMouseDown},
+        {Category::NewerIn1, &TForm1::FilesNewerOnFolder1ListBoxClick,
+         &TForm1::FilesNewerOnFolder1ListBoxKeyUp, &TForm1::FilesNewerOnFolder1ListBoxMouseDown},
+        {Category::NewerIn2, &TForm1::FilesNewerOnFolder2ListBoxClick,
+         &TForm1::FilesNewerOnFolder2ListBoxKeyUp, &TForm1::FilesNewerOnFolder2ListBoxMouseDown},
         {Category::Identical, &TForm1::FilesIdenticalOnBothListBoxClick,
          &TForm1::FilesIdenticalOnBothListBoxKeyUp, &TForm1::FilesIdenticalOnBothListBoxMouseDown},
     };
@@ -511,7 +528,8 @@ QSize TForm1::outerSizeForDpi(qreal p, QSize laidOut)
     if (p == 120)
         return laidOut;
     // Divided in floating point by 118 and truncated toward zero.
-    return QSize(static_cast<int>(std::trunc(p * 946.0 / 118.0)), static_cast<int>(std::trunc(p * 614.0 / 118.0)));
+    return QSize(static_cast<int>(std::trunc(p * 946.0 / 118.0)),
+                 static_cast<int>(std::trunc(p * 614.0 / 118.0)));
 }
 
 void TForm1::FormCreate()
@@ -523,7 +541,8 @@ void TForm1::FormCreate()
     m_outerSize = outerSizeForDpi(p, laidOut);
     applyOuterSize();
     if (scr)
-        move(scr->availableGeometry().center() - QPoint(m_outerSize.width() / 2, m_outerSize.height() / 2));
+        move(scr->availableGeometry().center() -
+             QPoint(m_outerSize.width() / 2, m_outerSize.height() / 2));
 
     // 2. The working folder.
     const std::string c = workingFolder();
@@ -575,11 +594,20 @@ bool TForm1::event(QEvent* e)
     return QMainWindow::event(e);
 }
 
-std::string TForm1::fieldText(const FolderRow& f) const { return ui::nativeString(f.edit->nativeText()); }
+std::string TForm1::fieldText(const FolderRow& f) const
+{
+    return ui::nativeString(f.edit->nativeText());
+}
 
-void TForm1::setFieldText(FolderRow& f, const std::string& text) { f.edit->setNativeText(ui::toByteArray(text)); }
+void TForm1::setFieldText(FolderRow& f, const std::string& text)
+{
+    f.edit->setNativeText(ui::toByteArray(text));
+}
 
-QByteArray TForm1::rememberedMask() const { return m_dirPicker ? m_dirPicker->RememberedMask : m_rememberedMask; }
+QByteArray TForm1::rememberedMask() const
+{
+    return m_dirPicker ? m_dirPicker->RememberedMask : m_rememberedMask;
+}
 
 void TForm1::setRememberedMask(const std::string& mask)
 {
@@ -617,7 +645,10 @@ void TForm1::readdirs()
     m_comparison.readdirs();
 }
 
-void TForm1::compdirs() { m_comparison.compdirs(); }
+void TForm1::compdirs()
+{
+    m_comparison.compdirs();
+}
 
 void TForm1::fillpanes()
 {
@@ -628,7 +659,9 @@ void TForm1::fillpanes()
         r.model->refill();
     --m_quietSelection;
 
-    auto caption = [&panes](Category c) { return ui::displayText(panes.countCaption[engine::categoryIndex(c)]); };
+    auto caption = [&panes](Category c) {
+        return ui::displayText(panes.countCaption[engine::categoryIndex(c)]);
+    };
     FilesOnFolder1Label1->setText(caption(Category::OnlyIn1));
     FilesOnFolder2Label1->setText(caption(Category::OnlyIn2));
     FilesNewerOnFolder1CaptionPanel->setText(caption(Category::NewerIn1));
@@ -668,7 +701,8 @@ void TForm1::folderButtonClick(Side side)
                                   ? picker.RememberedMask
                                   : ui::nativeBytes(picker.Edit1->text());
     if (result == TDirPicker::ResultOk)
-        setFieldText(own, joinMask(ui::nativeString(picker.currentFolder()), ui::nativeString(filter)));
+        setFieldText(own,
+                     joinMask(ui::nativeString(picker.currentFolder()), ui::nativeString(filter)));
     // An empty other field stays empty, as it does when a field is left.
     if (picker.MaskChanged && !fieldText(other).empty())
         setFieldText(other, folderPart(fieldText(other)) + ui::nativeString(filter));
@@ -754,7 +788,10 @@ void TForm1::ClearHistory1Click()
     }
 }
 
-void TForm1::Exit1Click() { close(); }
+void TForm1::Exit1Click()
+{
+    close();
+}
 
 void TForm1::About1Click()
 {

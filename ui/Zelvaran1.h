@@ -32,7 +32,8 @@ class TAboutBox;
 class TDirPicker;
 class TmnuHst;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow
+{
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
@@ -166,14 +167,38 @@ private Q_SLOTS:
     void FilesIdenticalOnBothListBoxClick() { listClick(row(engine::Category::Identical)); }
     void FilesOnFolder1ListBoxKeyUp(QKeyEvent* e) { listKeyUp(row(engine::Category::OnlyIn1), e); }
     void FilesOnFolder2ListBoxKeyUp(QKeyEvent* e) { listKeyUp(row(engine::Category::OnlyIn2), e); }
-    void FilesNewerOnFolder1ListBoxKeyUp(QKeyEvent* e) { listKeyUp(row(engine::Category::NewerIn1), e); }
-    void FilesNewerOnFolder2ListBoxKeyUp(QKeyEvent* e) { listKeyUp(row(engine::Category::NewerIn2), e); }
-    void FilesIdenticalOnBothListBoxKeyUp(QKeyEvent* e) { listKeyUp(row(engine::Category::Identical), e); }
-    void FilesOnFolder1ListBoxMouseDown(QMouseEvent* e) { listMouseDown(row(engine::Category::OnlyIn1), e); }
-    void FilesOnFolder2ListBoxMouseDown(QMouseEvent* e) { listMouseDown(row(engine::Category::OnlyIn2), e); }
-    void FilesNewerOnFolder1ListBoxMouseDown(QMouseEvent* e) { listMouseDown(row(engine::Category::NewerIn1), e); }
-    void FilesNewerOnFolder2ListBoxMouseDown(QMouseEvent* e) { listMouseDown(row(engine::Category::NewerIn2), e); }
-    void FilesIdenticalOnBothListBoxMouseDown(QMouseEvent* e) { listMouseDown(row(engine::Category::Identical), e); }
+    void FilesNewerOnFolder1ListBoxKeyUp(QKeyEvent* e)
+    {
+        listKeyUp(row(engine::Category::NewerIn1), e);
+    }
+    void FilesNewerOnFolder2ListBoxKeyUp(QKeyEvent* e)
+    {
+        listKeyUp(row(engine::Category::NewerIn2), e);
+    }
+    void FilesIdenticalOnBothListBoxKeyUp(QKeyEvent* e)
+    {
+        listKeyUp(row(engine::Category::Identical), e);
+    }
+    void FilesOnFolder1ListBoxMouseDown(QMouseEvent* e)
+    {
+        listMouseDown(row(engine::Category::OnlyIn1), e);
+    }
+    void FilesOnFolder2ListBoxMouseDown(QMouseEvent* e)
+    {
+        listMouseDown(row(engine::Category::OnlyIn2), e);
+    }
+    void FilesNewerOnFolder1ListBoxMouseDown(QMouseEvent* e)
+    {
+        listMouseDown(row(engine::Category::NewerIn1), e);
+    }
+    void FilesNewerOnFolder2ListBoxMouseDown(QMouseEvent* e)
+    {
+        listMouseDown(row(engine::Category::NewerIn2), e);
+    }
+    void FilesIdenticalOnBothListBoxMouseDown(QMouseEvent* e)
+    {
+        listMouseDown(row(engine::Category::Identical), e);
+    }
 
     // Menus.
     void Select1Click() { closeViewsAndClearLists(); }
@@ -258,7 +283,7 @@ private:
     TDirPicker* m_dirPicker = nullptr;
     TAboutBox* m_aboutBox = nullptr;
     bool m_reversed = false;
-    QSize m_outerSize;     // the window's size with its frame, from the start-up step
+    QSize m_outerSize; // the window's size with its frame, from the start-up step
     bool m_shownOnce = false;
     QByteArray m_rememberedMask = QByteArrayLiteral("*.*"); // until a picker is set
     int m_quietSelection = 0; // selection changes made by the window itself

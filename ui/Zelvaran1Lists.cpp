@@ -18,7 +18,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct SelectionSize {
     std::int64_t count = 0;
@@ -51,13 +52,17 @@ SelectionSize selectionSize(const CategoryListView* list, const CategoryListMode
 
 } // namespace
 
-QString TForm1::selectionSummaryText() const { return SelectionPanel->text(); }
+QString TForm1::selectionSummaryText() const
+{
+    return SelectionPanel->text();
+}
 
 void TForm1::writeSelectionSummary(CategoryRow& r)
 {
     const SelectionSize s = selectionSize(r.list, r.model);
     SelectionPanel->setText(QString::number(s.count) + QStringLiteral(" selected  (") +
-                            QString::fromStdString(util::addcommas(s.bytes)) + QStringLiteral(" bytes)"));
+                            QString::fromStdString(util::addcommas(s.bytes)) +
+                            QStringLiteral(" bytes)"));
 }
 
 void TForm1::clearListSelection(CategoryRow& r)
@@ -75,7 +80,8 @@ void TForm1::listClick(CategoryRow& r)
         return;
     for (CategoryRow& other : m_rows) {
         if (&other == &r) {
-            r.captionPanel->setColor(r.redWhenReversed && m_reversed ? CaptionPanel::red() : CaptionPanel::aqua());
+            r.captionPanel->setColor(r.redWhenReversed && m_reversed ? CaptionPanel::red()
+                                                                     : CaptionPanel::aqua());
             r.detailsButton->setText(r.activeDetailsCaption);
         } else {
             other.captionPanel->setColor(CaptionPanel::buttonFace());
@@ -129,7 +135,8 @@ QPoint TForm1::popupPoint(const CategoryRow& r, QPoint pos) const
 
 void TForm1::listMouseDown(CategoryRow& r, QMouseEvent* e)
 {
-    if (e->button() != Qt::RightButton || e->buttons() != Qt::RightButton || e->modifiers() != Qt::NoModifier)
+    if (e->button() != Qt::RightButton || e->buttons() != Qt::RightButton ||
+        e->modifiers() != Qt::NoModifier)
         return;
     const QPoint pos = e->position().toPoint();
     const QPoint at = popupPoint(r, pos);

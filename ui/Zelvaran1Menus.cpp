@@ -17,9 +17,11 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
-QAction* addEntry(QMenu* menu, const char* name, const QString& caption, const QString& hint, int image)
+QAction* addEntry(QMenu* menu, const char* name, const QString& caption, const QString& hint,
+                  int image)
 {
     auto* a = new QAction(caption, menu);
     a->setObjectName(QLatin1String(name));
@@ -57,30 +59,59 @@ struct CommandLabels {
     bool compareVisible;
 };
 
-constexpr CommandText same(const char* text, int image) { return {{text, text, text}, {image, image, image}}; }
+constexpr CommandText same(const char* text, int image)
+{
+    return {{text, text, text}, {image, image, image}};
+}
 
 const CommandLabels kCommandLabels[] = {
-    {{12, 112}, -1, same("&Copy to Folder 2", 8), same("&Move to Folder 2", 6),
-     {{"&Recycle from Folder 1", "&Delete from Folder 1", "&Wipe from Folder 1"}, {4, 7, 0}}, false},
-    {{21, 221}, -1, same("&Copy to Folder 1", 8), same("&Move to Folder 1", 6),
-     {{"&Recycle from Folder 2", "&Delete from Folder 2", "&Wipe from Folder 2"}, {4, 7, 0}}, false},
-    {{121, 1121}, 0, same("&Copy Newer to Folder 2", 8), same("&Move Newer to Folder 2", 6),
-     {{"&Recycle Older from Folder 2", "&Delete Older from Folder 2", "&Wipe Older from Folder 2"}, {4, 7, 0}},
+    {{12, 112},
+     -1,
+     same("&Copy to Folder 2", 8),
+     same("&Move to Folder 2", 6),
+     {{"&Recycle from Folder 1", "&Delete from Folder 1", "&Wipe from Folder 1"}, {4, 7, 0}},
+     false},
+    {{21, 221},
+     -1,
+     same("&Copy to Folder 1", 8),
+     same("&Move to Folder 1", 6),
+     {{"&Recycle from Folder 2", "&Delete from Folder 2", "&Wipe from Folder 2"}, {4, 7, 0}},
+     false},
+    {{121, 1121},
+     0,
+     same("&Copy Newer to Folder 2", 8),
+     same("&Move Newer to Folder 2", 6),
+     {{"&Recycle Older from Folder 2", "&Delete Older from Folder 2", "&Wipe Older from Folder 2"},
+      {4, 7, 0}},
      true},
-    {{121, 1121}, 1, same("&Copy OLDER to Folder 1", 0), same("&Move OLDER to Folder 1", 0),
-     {{"&Recycle NEWER from Folder 1", "&Delete NEWER from Folder 1", "&Wipe NEWER from Folder 1"}, {0, 0, 0}},
+    {{121, 1121},
+     1,
+     same("&Copy OLDER to Folder 1", 0),
+     same("&Move OLDER to Folder 1", 0),
+     {{"&Recycle NEWER from Folder 1", "&Delete NEWER from Folder 1", "&Wipe NEWER from Folder 1"},
+      {0, 0, 0}},
      true},
-    {{212, 2212}, 0, same("&Copy Newer to Folder 1", 8), same("&Move Newer to Folder 1", 6),
-     {{"&Recycle Older from Folder 1", "&Delete Older from Folder 1", "&Wipe Older from Folder 1"}, {4, 7, 0}},
+    {{212, 2212},
+     0,
+     same("&Copy Newer to Folder 1", 8),
+     same("&Move Newer to Folder 1", 6),
+     {{"&Recycle Older from Folder 1", "&Delete Older from Folder 1", "&Wipe Older from Folder 1"},
+      {4, 7, 0}},
      true},
-    {{212, 2212}, 1, same("&Copy OLDER to Folder 2", 0), same("&Move OLDER to Folder 2", 0),
-     {{"&Recycle NEWER from Folder 2", "&Delete NEWER from Folder 2", "&Wipe NEWER from Folder 2"}, {0, 0, 0}},
+    {{212, 2212},
+     1,
+     same("&Copy OLDER to Folder 2", 0),
+     same("&Move OLDER to Folder 2", 0),
+     {{"&Recycle NEWER from Folder 2", "&Delete NEWER from Folder 2", "&Wipe NEWER from Folder 2"},
+      {0, 0, 0}},
      true},
     // Identical files: copy and move remove from one folder, delete from both.
-    {{31, 32}, -1,
+    {{31, 32},
+     -1,
      {{"&Recycle from Folder 1", "&Delete from Folder 1", "&Wipe from Folder 1"}, {4, 7, 0}},
      {{"&Recycle from Folder 2", "&Delete from Folder 2", "&Wipe from Folder 2"}, {4, 7, 0}},
-     {{"&Recycle from Both", "&Delete from Both", "&Wipe from Both"}, {4, 7, 0}}, true},
+     {{"&Recycle from Both", "&Delete from Both", "&Wipe from Both"}, {4, 7, 0}},
+     true},
 };
 
 const CommandLabels* labelsFor(int source, bool reversed)
@@ -102,7 +133,8 @@ void TForm1::buildMenus()
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     setMenuBar(MainMenu1);
 
-    Select1 = addMenu(MainMenu1, "Select1", QStringLiteral("&Select"), QStringLiteral("Select Folder Items"));
+    Select1 = addMenu(MainMenu1, "Select1", QStringLiteral("&Select"),
+                      QStringLiteral("Select Folder Items"));
     selectfolder1 = addEntry(Select1, "selectfolder1", QStringLiteral("Select Folder &1"),
                              QStringLiteral("Select Folder 1 for Comparison"), 1);
     selectfolder2 = addEntry(Select1, "selectfolder2", QStringLiteral("Select Folder &2"),
@@ -110,16 +142,20 @@ void TForm1::buildMenus()
     N2 = Select1->addSeparator();
     N2->setObjectName(QStringLiteral("N2"));
     // The two history submenus are put in just ahead of this entry.
-    ClearHistory1 = addEntry(Select1, "ClearHistory1", QStringLiteral("&Clear History"), QString(), -1);
+    ClearHistory1 =
+        addEntry(Select1, "ClearHistory1", QStringLiteral("&Clear History"), QString(), -1);
     N3 = Select1->addSeparator();
     N3->setObjectName(QStringLiteral("N3"));
-    Exit1 = addEntry(Select1, "Exit1", QStringLiteral("E&xit"), QStringLiteral("Quit Zelvaran for Windows"), 3);
+    Exit1 = addEntry(Select1, "Exit1", QStringLiteral("E&xit"),
+                     QStringLiteral("Quit Zelvaran for Windows"), 3);
     MainMenu1->addMenu(Select1);
 
     Action1 = addMenu(MainMenu1, "Action1", QStringLiteral("&Action"),
                       QStringLiteral("Copy, Move, Delete, Compare Files"));
-    copyto2 = addEntry(Action1, "copyto2", QString(), QStringLiteral("Copy files from one folder to the other"), 8);
-    moveto2 = addEntry(Action1, "moveto2", QString(), QStringLiteral("Move Files from one folder to the other"), 6);
+    copyto2 = addEntry(Action1, "copyto2", QString(),
+                       QStringLiteral("Copy files from one folder to the other"), 8);
+    moveto2 = addEntry(Action1, "moveto2", QString(),
+                       QStringLiteral("Move Files from one folder to the other"), 6);
     deletefrom2 = addEntry(Action1, "deletefrom2", QString(), QStringLiteral("Delete files"), 7);
     Compare2 = addEntry(Action1, "Compare2", QStringLiteral("Compare &Files"),
                         QStringLiteral("Compare files on both folders"), 9);
@@ -147,12 +183,12 @@ void TForm1::buildMenus()
 
     FilenameOptions1 = addMenu(Config1, "FilenameOptions1", QStringLiteral("&Filename Options"),
                                QStringLiteral("Configure the filename option"));
-    WindowsLongFilenames1 = addEntry(FilenameOptions1, "WindowsLongFilenames1",
-                                     QStringLiteral("&Windows Long Filenames"),
-                                     QStringLiteral("Compare folders based on Win95 Long Filenames"), -1);
-    DOSShort83Filenames1 = addEntry(FilenameOptions1, "DOSShort83Filenames1",
-                                    QStringLiteral("&DOS Short (8.3) Filenames"),
-                                    QStringLiteral("Compare folders based on DOS Short (8.3) Filenames"), -1);
+    WindowsLongFilenames1 = addEntry(
+        FilenameOptions1, "WindowsLongFilenames1", QStringLiteral("&Windows Long Filenames"),
+        QStringLiteral("Compare folders based on Win95 Long Filenames"), -1);
+    DOSShort83Filenames1 = addEntry(
+        FilenameOptions1, "DOSShort83Filenames1", QStringLiteral("&DOS Short (8.3) Filenames"),
+        QStringLiteral("Compare folders based on DOS Short (8.3) Filenames"), -1);
     auto* nameGroup = new QActionGroup(this);
     nameGroup->setObjectName(QStringLiteral("FilenameOptionsGroup"));
     for (QAction* a : {WindowsLongFilenames1, DOSShort83Filenames1}) {
@@ -194,9 +230,15 @@ void TForm1::relabel(QAction* copy, QAction* move, QAction* del, QAction* compar
     compare->setVisible(l->compareVisible);
 }
 
-void TForm1::Action1Click() { relabel(copyto2, moveto2, deletefrom2, Compare2); }
+void TForm1::Action1Click()
+{
+    relabel(copyto2, moveto2, deletefrom2, Compare2);
+}
 
-void TForm1::PopupMenu1Popup() { relabel(Copyto1, Moveto1, Deletefrom1, compare1); }
+void TForm1::PopupMenu1Popup()
+{
+    relabel(Copyto1, Moveto1, Deletefrom1, compare1);
+}
 
 void TForm1::closeViewsAndClearLists()
 {
@@ -232,7 +274,8 @@ void TForm1::setReverseButtonLook(bool down)
     QPalette p = ReverseSpeedButton->palette();
     p.setColor(QPalette::ButtonText, down ? QColor(255, 0, 0) : QColor(0, 0, 255));
     ReverseSpeedButton->setPalette(p);
-    ReverseSpeedButton->setText(down ? QStringLiteral("Functions Reversed") : QStringLiteral("Reverse Functions"));
+    ReverseSpeedButton->setText(down ? QStringLiteral("Functions Reversed")
+                                     : QStringLiteral("Reverse Functions"));
     ReverseSpeedButton->setFixedSize(down ? 120 : 100, 14);
 }
 

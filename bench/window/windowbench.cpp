@@ -21,7 +21,8 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
 double median(std::vector<double> v)
 {
@@ -65,14 +66,16 @@ int main(int argc, char** argv)
     ui::MessageService::instance().setRecording(true);
 
     // zelvaran-compare, the whole process, as a user would run it.
-    const QString compare = QCoreApplication::applicationDirPath() + QStringLiteral("/zelvaran-compare");
+    const QString compare =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/zelvaran-compare");
     std::vector<double> compareTimes;
     for (int i = 0; i < runs + 1; ++i) {
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
         QElapsedTimer t;
         t.start();
-        p.start(compare, {QStringLiteral("--json"), QString::fromLocal8Bit(one), QString::fromLocal8Bit(two)});
+        p.start(compare, {QStringLiteral("--json"), QString::fromLocal8Bit(one),
+                          QString::fromLocal8Bit(two)});
         if (!p.waitForFinished(600000) || p.exitCode() > 1) {
             std::fprintf(stderr, "zelvaran-compare failed\n");
             return 1;
@@ -116,9 +119,12 @@ int main(int argc, char** argv)
     const double c = median(compareTimes), w = median(passTimes), s = median(selectTimes);
     std::printf("Folders %s and %s, median of %d runs:\n", argv[1], argv[2], runs);
     std::printf("  zelvaran-compare --json           %8.3f s\n", c);
-    std::printf("  window pass, lists and repaint    %8.3f s   window / compare = %.3f (target <= 2)\n", w, w / c);
-    std::printf("  Ctrl+A on %d entries            %8.3f s   Ctrl+A / compare = %.3f (target <= 2)\n", entries, s,
-                s / c);
+    std::printf(
+        "  window pass, lists and repaint    %8.3f s   window / compare = %.3f (target <= 2)\n", w,
+        w / c);
+    std::printf(
+        "  Ctrl+A on %d entries            %8.3f s   Ctrl+A / compare = %.3f (target <= 2)\n",
+        entries, s, s / c);
     std::printf("  status bar after Ctrl+A: %s\n", summary.toUtf8().constData());
     const bool ok = w <= 2 * c && s <= 2 * c;
     std::printf("  %s\n", ok ? "All targets met." : "Some target missed.");

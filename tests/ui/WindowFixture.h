@@ -11,8 +11,8 @@
 #include <ui/ImageList.h>
 #include <ui/MessageService.h>
 #include <ui/ProgramWindows.h>
-#include <ui/mnuHst.h>
 #include <ui/Zelvaran1.h>
+#include <ui/mnuHst.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -26,12 +26,13 @@
 
 #include <initializer_list>
 
-namespace fixture {
+namespace fixture
+{
 
 struct FileRow {
-    const char* path;    // relative to the fixture's root
+    const char* path; // relative to the fixture's root
     qint64 size;
-    const char* mtime;   // "yyyy-MM-dd hh:mm:ss", UTC (the tests run with TZ=UTC)
+    const char* mtime; // "yyyy-MM-dd hh:mm:ss", UTC (the tests run with TZ=UTC)
 };
 
 inline void makeFiles(const QString& root, std::initializer_list<FileRow> rows)
@@ -43,7 +44,8 @@ inline void makeFiles(const QString& root, std::initializer_list<FileRow> rows)
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(r.size));
         f.close();
-        const QDateTime t = QDateTime::fromString(QLatin1String(r.mtime), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        const QDateTime t =
+            QDateTime::fromString(QLatin1String(r.mtime), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         struct utimbuf times;
         times.actime = times.modtime = static_cast<time_t>(t.toSecsSinceEpoch());
         QCOMPARE(::utime(QFile::encodeName(path).constData(), &times), 0);
@@ -104,6 +106,9 @@ inline QStringList rows(CategoryListView* list)
     return out;
 }
 
-inline TDirPicker* picker(TForm1* form) { return form->findChild<TDirPicker*>(QStringLiteral("DirPicker")); }
+inline TDirPicker* picker(TForm1* form)
+{
+    return form->findChild<TDirPicker*>(QStringLiteral("DirPicker"));
+}
 
 } // namespace fixture

@@ -22,7 +22,8 @@ int main(int argc, char** argv)
     service.setRecording(true);
     service.onShown = [](const ui::ShownMessage& m) {
         std::printf("caption=%s\nicon=%d\nbuttons=%d\ntext=%s\n", m.caption.toUtf8().constData(),
-                    static_cast<int>(m.icon), static_cast<int>(m.buttons), m.text.toUtf8().constData());
+                    static_cast<int>(m.icon), static_cast<int>(m.buttons),
+                    m.text.toUtf8().constData());
     };
     ui::installProgramHaltBox();
     TForm1* form = ui::createProgramWindows();

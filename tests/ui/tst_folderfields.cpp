@@ -10,7 +10,8 @@
 
 using namespace fixture;
 
-class TestFolderFields : public QObject {
+class TestFolderFields : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -84,33 +85,63 @@ void TestFolderFields::leave(FolderEdit* field, const QString& typed, FolderEdit
 
 void TestFolderFields::leaveField_data()
 {
-    QTest::addColumn<QString>("start2");  // field 2 before
-    QTest::addColumn<QString>("typed");   // typed into field 1, then left
+    QTest::addColumn<QString>("start2"); // field 2 before
+    QTest::addColumn<QString>("typed");  // typed into field 1, then left
     QTest::addColumn<QString>("result1");
     QTest::addColumn<QString>("result2");
     QTest::addColumn<QString>("remembered");
     QTest::addColumn<QStringList>("listed1"); // what folder 1 lists afterwards
 
     const QStringList none;
-    QTest::newRow("plain folder gets the other mask") << "$/two/*.txt" << "$/one" << "$/one/*.txt" << "$/two/*.txt"
+    QTest::newRow("plain folder gets the other mask") << "$/two/*.txt"
+                                                      << "$/one"
+                                                      << "$/one/*.txt"
+                                                      << "$/two/*.txt"
                                                       << "*.txt" << QStringList{"a.txt"};
-    QTest::newRow("folder ending in slash gets the other mask") << "$/two/*.txt" << "$/one/" << "$/one/*.txt"
-                                                                << "$/two/*.txt" << "*.txt" << QStringList{"a.txt"};
-    QTest::newRow("typed mask with ? goes to the other field") << "$/two/*.*" << "$/one/?.dat" << "$/one/?.dat"
-                                                               << "$/two/?.dat" << "?.dat" << QStringList{"b.dat"};
-    QTest::newRow("typed mask with * goes to the other field") << "$/two/*.*" << "$/one/a*" << "$/one/a*"
-                                                               << "$/two/a*" << "a*" << QStringList{"a.txt"};
-    QTest::newRow("single letter is the working folder") << "$/two/*.dat" << "c" << "./*.dat" << "$/two/*.dat"
+    QTest::newRow("folder ending in slash gets the other mask") << "$/two/*.txt"
+                                                                << "$/one/"
+                                                                << "$/one/*.txt"
+                                                                << "$/two/*.txt"
+                                                                << "*.txt" << QStringList{"a.txt"};
+    QTest::newRow("typed mask with ? goes to the other field") << "$/two/*.*"
+                                                               << "$/one/?.dat"
+                                                               << "$/one/?.dat"
+                                                               << "$/two/?.dat"
+                                                               << "?.dat" << QStringList{"b.dat"};
+    QTest::newRow("typed mask with * goes to the other field") << "$/two/*.*"
+                                                               << "$/one/a*"
+                                                               << "$/one/a*"
+                                                               << "$/two/a*"
+                                                               << "a*" << QStringList{"a.txt"};
+    QTest::newRow("single letter is the working folder") << "$/two/*.dat"
+                                                         << "c"
+                                                         << "./*.dat"
+                                                         << "$/two/*.dat"
                                                          << "*.dat" << QStringList{"b.dat"};
-    QTest::newRow("single slash is the root") << "$/two/*.dat" << "/" << "/*.dat" << "$/two/*.dat" << "*.dat"
-                                              << none;
-    QTest::newRow("tilde alone is the home folder") << "$/two/*.*" << "~" << "~/*.*" << "$/two/*.*" << "*.*"
-                                                    << none;
-    QTest::newRow("tilde slash path is under home") << "$/two/*.*" << "~/sub" << "~/sub/*.*" << "$/two/*.*"
+    QTest::newRow("single slash is the root") << "$/two/*.dat"
+                                              << "/"
+                                              << "/*.dat"
+                                              << "$/two/*.dat"
+                                              << "*.dat" << none;
+    QTest::newRow("tilde alone is the home folder") << "$/two/*.*"
+                                                    << "~"
+                                                    << "~/*.*"
+                                                    << "$/two/*.*"
                                                     << "*.*" << none;
-    QTest::newRow("empty field stays empty and lists nothing") << "$/two/*.*" << "" << "" << "$/two/*.*"
+    QTest::newRow("tilde slash path is under home") << "$/two/*.*"
+                                                    << "~/sub"
+                                                    << "~/sub/*.*"
+                                                    << "$/two/*.*"
+                                                    << "*.*" << none;
+    QTest::newRow("empty field stays empty and lists nothing") << "$/two/*.*"
+                                                               << ""
+                                                               << ""
+                                                               << "$/two/*.*"
                                                                << "*.*" << none;
-    QTest::newRow("unchanged text is scanned again") << "$/two/*.*" << "$/one/*.*" << "$/one/*.*" << "$/two/*.*"
+    QTest::newRow("unchanged text is scanned again") << "$/two/*.*"
+                                                     << "$/one/*.*"
+                                                     << "$/one/*.*"
+                                                     << "$/two/*.*"
                                                      << "*.*" << QStringList{"a.txt", "b.dat"};
 }
 
@@ -191,7 +222,8 @@ void TestFolderFields::pickerCancelledAfterFilterChanged()
     QCOMPARE(m_form->mnuHst1->items().value(0), QFile::encodeName(one));
     // A pass ran: folder 2 now lists its .txt files only.
     QCOMPARE(m_form->Folder2ListView().size(), std::size_t(2));
-    QCOMPARE(rows(child<CategoryListView>(m_form, "FilesOnFolder2ListBox")), QStringList{QStringLiteral("c.txt")});
+    QCOMPARE(rows(child<CategoryListView>(m_form, "FilesOnFolder2ListBox")),
+             QStringList{QStringLiteral("c.txt")});
 
     // The next opening shows the remembered mask.
     QString filter;
@@ -222,8 +254,8 @@ void TestFolderFields::historyOrdering()
         leave(m_f1, base + QLatin1String(mask), m_f2);
     const QList<QByteArray> items = m_form->mnuHst1->items();
     QCOMPARE(items.mid(0, 3), (QList<QByteArray>{QFile::encodeName(base + QStringLiteral("c*")),
-                                                  QFile::encodeName(base + QStringLiteral("b*")),
-                                                  QFile::encodeName(base + QStringLiteral("a*"))}));
+                                                 QFile::encodeName(base + QStringLiteral("b*")),
+                                                 QFile::encodeName(base + QStringLiteral("a*"))}));
     const QList<QAction*> entries = m_form->mnuHst1->SubMenu()->actions();
     QCOMPARE(entries.first()->text(), QStringLiteral("1. ") + base + QStringLiteral("c*"));
 }
@@ -260,9 +292,15 @@ void TestFolderFields::historyEntryChosen_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("other");
     QTest::addColumn<QString>("result2");
-    QTest::newRow("other mask differs: replaced") << "$/two/*.txt" << "$/one/*.*" << "$/one/*.txt";
-    QTest::newRow("same mask: other unchanged") << "$/two/*.txt" << "$/one/*.txt" << "$/one/*.txt";
-    QTest::newRow("masks differing in case: replaced") << "$/two/*.TXT" << "$/one/*.txt" << "$/one/*.TXT";
+    QTest::newRow("other mask differs: replaced") << "$/two/*.txt"
+                                                  << "$/one/*.*"
+                                                  << "$/one/*.txt";
+    QTest::newRow("same mask: other unchanged") << "$/two/*.txt"
+                                                << "$/one/*.txt"
+                                                << "$/one/*.txt";
+    QTest::newRow("masks differing in case: replaced") << "$/two/*.TXT"
+                                                       << "$/one/*.txt"
+                                                       << "$/one/*.TXT";
 }
 
 void TestFolderFields::historyEntryChosen()

@@ -6,7 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-class TestHaltBox : public QObject {
+class TestHaltBox : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void halts_data();
@@ -20,14 +21,21 @@ void TestHaltBox::halts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ended");
 
-    QTest::newRow("FreeMem on an empty reference") << QStringList{QStringLiteral("freemem")} << 9
-        << QStringLiteral("Error # 9 (Memory block address invalid)\nAttempt to free NIL pointer [FreeMem()]") << true;
-    QTest::newRow("disk full while copying") << QStringList{QStringLiteral("101"), QStringLiteral("CopyFile(a, b)")} << 101
-        << QStringLiteral("Error # 101 (Disk write error (probable cause: Disk Full).)\nCopyFile(a, b)") << true;
-    QTest::newRow("code above 255 keeps its low 8 bits") << QStringList{QStringLiteral("1300"), QStringLiteral("x")}
-        << (1300 & 0xff) << QStringLiteral("Error # 1300 (File format not supported)\nx") << true;
-    QTest::newRow("code 0 shows nothing and goes on") << QStringList{QStringLiteral("0"), QStringLiteral("nothing")} << 0
-        << QString() << false;
+    QTest::newRow("FreeMem on an empty reference")
+        << QStringList{QStringLiteral("freemem")} << 9
+        << QStringLiteral(
+               "Error # 9 (Memory block address invalid)\nAttempt to free NIL pointer [FreeMem()]")
+        << true;
+    QTest::newRow("disk full while copying")
+        << QStringList{QStringLiteral("101"), QStringLiteral("CopyFile(a, b)")} << 101
+        << QStringLiteral(
+               "Error # 101 (Disk write error (probable cause: Disk Full).)\nCopyFile(a, b)")
+        << true;
+    QTest::newRow("code above 255 keeps its low 8 bits")
+        << QStringList{QStringLiteral("1300"), QStringLiteral("x")} << (1300 & 0xff)
+        << QStringLiteral("Error # 1300 (File format not supported)\nx") << true;
+    QTest::newRow("code 0 shows nothing and goes on")
+        << QStringList{QStringLiteral("0"), QStringLiteral("nothing")} << 0 << QString() << false;
 }
 
 void TestHaltBox::halts()
@@ -45,7 +53,8 @@ void TestHaltBox::halts()
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(cwd.path());
-    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zelvaran-haltbox-child"), args);
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zelvaran-haltbox-child"),
+                args);
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), exitStatus);
@@ -63,8 +72,10 @@ void TestHaltBox::halts()
 
     // The history entry added before the report was saved on the way out.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    const QList<QByteArray> saved = ui::HistoryStore(fixture::kHistoryKey).load(fixture::kSection1, fixture::kHistoryKey);
-    QVERIFY2(saved.contains(QByteArrayLiteral("/halted/run/*.*")), qPrintable(QString::number(saved.size())));
+    const QList<QByteArray> saved =
+        ui::HistoryStore(fixture::kHistoryKey).load(fixture::kSection1, fixture::kHistoryKey);
+    QVERIFY2(saved.contains(QByteArrayLiteral("/halted/run/*.*")),
+             qPrintable(QString::number(saved.size())));
 }
 
 QTEST_MAIN(TestHaltBox)

@@ -9,7 +9,8 @@
 
 using namespace fixture;
 
-class TestMenus : public QObject {
+class TestMenus : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -31,7 +32,8 @@ private:
 void TestMenus::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    makeFiles(m_dir.path(), {{"one/i.txt", 5, "2002-01-01 00:00:00"}, {"two/i.txt", 5, "2002-01-01 00:00:00"},
+    makeFiles(m_dir.path(), {{"one/i.txt", 5, "2002-01-01 00:00:00"},
+                             {"two/i.txt", 5, "2002-01-01 00:00:00"},
                              {"one/o.txt", 5, "2002-01-01 00:00:00"}});
 }
 
@@ -42,7 +44,10 @@ void TestMenus::init()
     m_form = startWindows(m_dir.path());
 }
 
-void TestMenus::cleanup() { stopWindows(); }
+void TestMenus::cleanup()
+{
+    stopWindows();
+}
 
 void TestMenus::openAndClose(const char* menu)
 {
@@ -56,7 +61,7 @@ void TestMenus::relabel_data()
 {
     QTest::addColumn<int>("source");
     QTest::addColumn<bool>("reversed");
-    QTest::addColumn<int>("mode"); // 1 recycle, 2 delete, 3 wipe
+    QTest::addColumn<int>("mode");             // 1 recycle, 2 delete, 3 wipe
     QTest::addColumn<QStringList>("captions"); // copy, move, delete
     QTest::addColumn<QList<int>>("images");
     QTest::addColumn<bool>("compare");
@@ -84,24 +89,28 @@ void TestMenus::relabel_data()
                 if (!rev)
                     QTest::addRow("%d %s %s", source, r, modeName[mode])
                         << source << rev << mode
-                        << QStringList{"&Copy Newer to Folder 2", "&Move Newer to Folder 2", v + " Older from Folder 2"}
+                        << QStringList{"&Copy Newer to Folder 2", "&Move Newer to Folder 2",
+                                       v + " Older from Folder 2"}
                         << QList<int>{8, 6, delImage[mode]} << true;
                 else
                     QTest::addRow("%d %s %s", source, r, modeName[mode])
                         << source << rev << mode
-                        << QStringList{"&Copy OLDER to Folder 1", "&Move OLDER to Folder 1", v + " NEWER from Folder 1"}
+                        << QStringList{"&Copy OLDER to Folder 1", "&Move OLDER to Folder 1",
+                                       v + " NEWER from Folder 1"}
                         << QList<int>{0, 0, 0} << true;
             }
             for (int source : {212, 2212}) {
                 if (!rev)
                     QTest::addRow("%d %s %s", source, r, modeName[mode])
                         << source << rev << mode
-                        << QStringList{"&Copy Newer to Folder 1", "&Move Newer to Folder 1", v + " Older from Folder 1"}
+                        << QStringList{"&Copy Newer to Folder 1", "&Move Newer to Folder 1",
+                                       v + " Older from Folder 1"}
                         << QList<int>{8, 6, delImage[mode]} << true;
                 else
                     QTest::addRow("%d %s %s", source, r, modeName[mode])
                         << source << rev << mode
-                        << QStringList{"&Copy OLDER to Folder 2", "&Move OLDER to Folder 2", v + " NEWER from Folder 2"}
+                        << QStringList{"&Copy OLDER to Folder 2", "&Move OLDER to Folder 2",
+                                       v + " NEWER from Folder 2"}
                         << QList<int>{0, 0, 0} << true;
             }
             for (int source : {31, 32}) {
@@ -165,10 +174,12 @@ void TestMenus::compareHiddenAgain()
 {
     auto* identical = child<CategoryListView>(m_form, "FilesIdenticalOnBothListBox");
     auto* only1 = child<CategoryListView>(m_form, "FilesOnFolder1ListBox");
-    QTest::mouseClick(identical->viewport(), Qt::LeftButton, {}, identical->visualRect(identical->model()->index(0, 0)).center());
+    QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
+                      identical->visualRect(identical->model()->index(0, 0)).center());
     openAndClose("Action1");
     QVERIFY(child<QAction>(m_form, "Compare2")->isVisible());
-    QTest::mouseClick(only1->viewport(), Qt::LeftButton, {}, only1->visualRect(only1->model()->index(0, 0)).center());
+    QTest::mouseClick(only1->viewport(), Qt::LeftButton, {},
+                      only1->visualRect(only1->model()->index(0, 0)).center());
     openAndClose("Action1");
     QVERIFY(!child<QAction>(m_form, "Compare2")->isVisible());
     QCOMPARE(child<QAction>(m_form, "copyto2")->text(), QStringLiteral("&Copy to Folder 2"));
@@ -186,7 +197,8 @@ void TestMenus::selectConfigHelpClear()
 {
     QFETCH(QString, menu);
     auto* identical = child<CategoryListView>(m_form, "FilesIdenticalOnBothListBox");
-    QTest::mouseClick(identical->viewport(), Qt::LeftButton, {}, identical->visualRect(identical->model()->index(0, 0)).center());
+    QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
+                      identical->visualRect(identical->model()->index(0, 0)).center());
     QVERIFY(identical->selectionModel()->hasSelection());
     QVERIFY(!m_form->selectionSummaryText().isEmpty());
     child<QWidget>(m_form, "OnlyDetailsPanel")->show();
@@ -198,7 +210,8 @@ void TestMenus::selectConfigHelpClear()
     QVERIFY(!child<QWidget>(m_form, "OnlyDetailsPanel")->isVisible());
     QVERIFY(!child<QWidget>(m_form, "BothDetailsPanel")->isVisible());
     QCOMPARE(m_form->SelectionSource, 31);
-    QCOMPARE(child<CaptionPanel>(m_form, "FilesIdenticalOnBothCaptionPanel")->color(), CaptionPanel::aqua());
+    QCOMPARE(child<CaptionPanel>(m_form, "FilesIdenticalOnBothCaptionPanel")->color(),
+             CaptionPanel::aqua());
 }
 
 QTEST_MAIN(TestMenus)

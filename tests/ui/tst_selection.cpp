@@ -5,25 +5,28 @@
 
 #include <QAction>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 
 using namespace fixture;
 
-namespace {
-const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox", "FilesNewerOnFolder1ListBox",
-                               "FilesNewerOnFolder2ListBox", "FilesIdenticalOnBothListBox"};
-const char* const kPanels[5] = {"FilesOnFolder1CaptionPanel", "FilesOnFolder2CaptionPanel",
-                                "FilesNewerOnFolder1CaptionPanel", "FilesNewerOnFolder2CaptionPanel",
-                                "FilesIdenticalOnBothCaptionPanel"};
+namespace
+{
+const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
+                               "FilesNewerOnFolder1ListBox", "FilesNewerOnFolder2ListBox",
+                               "FilesIdenticalOnBothListBox"};
+const char* const kPanels[5] = {
+    "FilesOnFolder1CaptionPanel", "FilesOnFolder2CaptionPanel", "FilesNewerOnFolder1CaptionPanel",
+    "FilesNewerOnFolder2CaptionPanel", "FilesIdenticalOnBothCaptionPanel"};
 const char* const kButtons[5] = {"Folder1OnlyButton", "Folder2OnlyButton", "Folder1NewerButton",
                                  "Folder2NewerButton", "IdenticalButton"};
 const int kSources[5] = {12, 21, 121, 212, 31};
 } // namespace
 
-class TestSelection : public QObject {
+class TestSelection : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -88,7 +91,10 @@ void TestSelection::init()
     QCOMPARE(list(4)->model()->rowCount(), 2);
 }
 
-void TestSelection::cleanup() { stopWindows(); }
+void TestSelection::cleanup()
+{
+    stopWindows();
+}
 
 void TestSelection::clickRow(int listIndex, int row, Qt::KeyboardModifiers mods)
 {
@@ -173,32 +179,40 @@ void TestSelection::bigSumsAreSixtyFourBit()
     clickRow(0, 0);
     QTest::keyClick(list(0), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (5,000,000,000 bytes)"));
-    QCOMPARE(child<QLabel>(m_form, "FilesOnFolder1Label2")->text(), QStringLiteral(" 5,000,000,000 Bytes"));
+    QCOMPARE(child<QLabel>(m_form, "FilesOnFolder1Label2")->text(),
+             QStringLiteral(" 5,000,000,000 Bytes"));
 }
 
 void TestSelection::ctrlKeys_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::addColumn<QList<int>>("selected"); // rows of only-in-1 afterwards, rows 0 and 2 selected before
+    QTest::addColumn<QList<int>>(
+        "selected"); // rows of only-in-1 afterwards, rows 0 and 2 selected before
     QTest::addColumn<QString>("summary");
     const int ctrl = Qt::ControlModifier;
-    QTest::newRow("Ctrl+A selects all") << int(Qt::Key_A) << ctrl << QList<int>{0, 1, 2}
-                                        << "3 selected  (235,667 bytes)";
-    QTest::newRow("Ctrl+Page Up selects all") << int(Qt::Key_PageUp) << ctrl << QList<int>{0, 1, 2}
-                                              << "3 selected  (235,667 bytes)";
-    QTest::newRow("Ctrl+I inverts") << int(Qt::Key_I) << ctrl << QList<int>{1} << "1 selected  (1,000 bytes)";
-    QTest::newRow("Ctrl+Select inverts") << int(Qt::Key_Select) << ctrl << QList<int>{1}
-                                         << "1 selected  (1,000 bytes)";
-    QTest::newRow("Ctrl+N clears") << int(Qt::Key_N) << ctrl << QList<int>{} << "0 selected  (0 bytes)";
-    QTest::newRow("Ctrl+Delete clears") << int(Qt::Key_Delete) << ctrl << QList<int>{} << "0 selected  (0 bytes)";
-    QTest::newRow("Ctrl+other key only rewrites the summary") << int(Qt::Key_B) << ctrl << QList<int>{0, 2}
-                                                             << "2 selected  (234,667 bytes)";
-    QTest::newRow("Shift+Ctrl+A does nothing") << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::ShiftModifier)
-                                               << QList<int>{0, 2} << "stale";
-    QTest::newRow("Alt+Ctrl+I does nothing") << int(Qt::Key_I) << int(Qt::ControlModifier | Qt::AltModifier)
-                                             << QList<int>{0, 2} << "stale";
-    QTest::newRow("A without Ctrl does nothing") << int(Qt::Key_A) << 0 << QList<int>{0, 2} << "stale";
+    QTest::newRow("Ctrl+A selects all")
+        << int(Qt::Key_A) << ctrl << QList<int>{0, 1, 2} << "3 selected  (235,667 bytes)";
+    QTest::newRow("Ctrl+Page Up selects all")
+        << int(Qt::Key_PageUp) << ctrl << QList<int>{0, 1, 2} << "3 selected  (235,667 bytes)";
+    QTest::newRow("Ctrl+I inverts")
+        << int(Qt::Key_I) << ctrl << QList<int>{1} << "1 selected  (1,000 bytes)";
+    QTest::newRow("Ctrl+Select inverts")
+        << int(Qt::Key_Select) << ctrl << QList<int>{1} << "1 selected  (1,000 bytes)";
+    QTest::newRow("Ctrl+N clears")
+        << int(Qt::Key_N) << ctrl << QList<int>{} << "0 selected  (0 bytes)";
+    QTest::newRow("Ctrl+Delete clears")
+        << int(Qt::Key_Delete) << ctrl << QList<int>{} << "0 selected  (0 bytes)";
+    QTest::newRow("Ctrl+other key only rewrites the summary")
+        << int(Qt::Key_B) << ctrl << QList<int>{0, 2} << "2 selected  (234,667 bytes)";
+    QTest::newRow("Shift+Ctrl+A does nothing")
+        << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::ShiftModifier) << QList<int>{0, 2}
+        << "stale";
+    QTest::newRow("Alt+Ctrl+I does nothing")
+        << int(Qt::Key_I) << int(Qt::ControlModifier | Qt::AltModifier) << QList<int>{0, 2}
+        << "stale";
+    QTest::newRow("A without Ctrl does nothing")
+        << int(Qt::Key_A) << 0 << QList<int>{0, 2} << "stale";
 }
 
 void TestSelection::ctrlKeys()
@@ -236,16 +250,20 @@ void TestSelection::ctrlKeys()
 void TestSelection::rightClick_data()
 {
     QTest::addColumn<int>("listIndex");
-    QTest::addColumn<bool>("preselect");  // row 0 selected before
-    QTest::addColumn<int>("row");         // row under the pointer, -1 below the last
+    QTest::addColumn<bool>("preselect"); // row 0 selected before
+    QTest::addColumn<int>("row");        // row under the pointer, -1 below the last
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("menu");
     QTest::addColumn<QList<int>>("selected");
-    QTest::newRow("on an entry of a list without selection") << 0 << false << 1 << 0 << true << QList<int>{1};
-    QTest::newRow("below the last entry: nothing") << 0 << false << -1 << 0 << false << QList<int>{};
+    QTest::newRow("on an entry of a list without selection")
+        << 0 << false << 1 << 0 << true << QList<int>{1};
+    QTest::newRow("below the last entry: nothing")
+        << 0 << false << -1 << 0 << false << QList<int>{};
     QTest::newRow("list with a selection keeps it") << 0 << true << 2 << 0 << true << QList<int>{0};
-    QTest::newRow("with Shift: nothing") << 0 << false << 1 << int(Qt::ShiftModifier) << false << QList<int>{};
-    QTest::newRow("with Ctrl: nothing") << 0 << false << 1 << int(Qt::ControlModifier) << false << QList<int>{};
+    QTest::newRow("with Shift: nothing")
+        << 0 << false << 1 << int(Qt::ShiftModifier) << false << QList<int>{};
+    QTest::newRow("with Ctrl: nothing")
+        << 0 << false << 1 << int(Qt::ControlModifier) << false << QList<int>{};
     QTest::newRow("identical list") << 4 << false << 0 << 0 << true << QList<int>{0};
 }
 
@@ -270,7 +288,8 @@ void TestSelection::rightClick()
         QCOMPARE(m_form->SelectionSource, preselect ? sourceBefore : kSources[listIndex]);
         QCOMPARE(child<QAction>(m_form, "Copyto1")->text().isEmpty(), false);
         const QPoint global = l->viewport()->mapToGlobal(at);
-        QPoint wanted = listIndex == 4 ? QPoint(l->mapToGlobal(QPoint(0, 0)).x(), global.y() + 15) : global;
+        QPoint wanted =
+            listIndex == 4 ? QPoint(l->mapToGlobal(QPoint(0, 0)).x(), global.y() + 15) : global;
         // A menu that would leave the screen is moved back onto it.
         const QRect screen = l->screen()->geometry();
         wanted.setX(qMin(wanted.x(), screen.right() + 1 - popup->width()));
@@ -310,7 +329,8 @@ void TestSelection::reverseToggle()
     QVERIFY(button->font().bold());
     QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(panel(i)->color(), i == listIndex ? CaptionPanel::red() : CaptionPanel::buttonFace());
+        QCOMPARE(panel(i)->color(),
+                 i == listIndex ? CaptionPanel::red() : CaptionPanel::buttonFace());
     QCOMPARE(m_form->SelectionSource, source);
     if (listIndex >= 0)
         QVERIFY(list(listIndex)->selectionModel()->hasSelection());
@@ -323,7 +343,8 @@ void TestSelection::reverseToggle()
     QVERIFY(!button->font().bold());
     QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(0, 0, 255));
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(panel(i)->color(), i == listIndex ? CaptionPanel::aqua() : CaptionPanel::buttonFace());
+        QCOMPARE(panel(i)->color(),
+                 i == listIndex ? CaptionPanel::aqua() : CaptionPanel::buttonFace());
 }
 
 void TestSelection::passKeepsMarkingAndSource()

@@ -3,9 +3,12 @@
 #include "WindowFixture.h"
 
 #include <QAction>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QMenu>
-#include <QPushButton>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSet>
 #include <QStatusTipEvent>
@@ -13,7 +16,8 @@
 
 using namespace fixture;
 
-class TestStartup : public QObject {
+class TestStartup : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -24,6 +28,7 @@ private Q_SLOTS:
     void fields_data();
     void fields();
     void firstPassListsAndCaptions();
+    void nonUtf8FolderFromHistory();
     void controlsAndNames();
     void menusAtStart();
     void aboutBox();
@@ -37,13 +42,17 @@ void TestStartup::init()
 {
     QVERIFY(m_dir.isValid());
     m_here = m_dir.path() + QStringLiteral("/here");
-    makeFiles(m_here, {{"a.txt", 10, "2001-05-01 10:00:00"}, {"b.dat", 1234567, "2002-01-01 00:00:00"}});
+    makeFiles(m_here,
+              {{"a.txt", 10, "2001-05-01 10:00:00"}, {"b.dat", 1234567, "2002-01-01 00:00:00"}});
     QDir().mkpath(m_dir.path() + QStringLiteral("/one"));
     QDir().mkpath(m_dir.path() + QStringLiteral("/two"));
     storeHistories({}, {});
 }
 
-void TestStartup::cleanup() { stopWindows(); }
+void TestStartup::cleanup()
+{
+    stopWindows();
+}
 
 void TestStartup::sizeForDpi_data()
 {
@@ -80,10 +89,12 @@ void TestStartup::fields_data()
     QTest::addColumn<QString>("field2");
 
     QTest::newRow("first run: the working folder in both")
-        << QList<QByteArray>{} << QList<QByteArray>{} << QStringLiteral("$/here/*.*") << QStringLiteral("$/here/*.*");
+        << QList<QByteArray>{} << QList<QByteArray>{} << QStringLiteral("$/here/*.*")
+        << QStringLiteral("$/here/*.*");
     QTest::newRow("newest stored entry of each history")
-        << QList<QByteArray>{"$/two/*.*", "$/one/*.txt"} << QList<QByteArray>{"$/one/*.*", "$/two/*.txt"}
-        << QStringLiteral("$/one/*.txt") << QStringLiteral("$/two/*.txt");
+        << QList<QByteArray>{"$/two/*.*", "$/one/*.txt"}
+        << QList<QByteArray>{"$/one/*.*", "$/two/*.txt"} << QStringLiteral("$/one/*.txt")
+        << QStringLiteral("$/two/*.txt");
     QTest::newRow("a removed folder falls back, the other stays")
         << QList<QByteArray>{"$/gone/*.*"} << QList<QByteArray>{"$/two/*.*"}
         << QStringLiteral("$/here/*.*") << QStringLiteral("$/two/*.*");
@@ -132,9 +143,11 @@ void TestStartup::firstPassListsAndCaptions()
              (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.dat")}));
     QCOMPARE(child<CaptionPanel>(form, "FilesIdenticalOnBothCaptionPanel")->text(),
              QStringLiteral(" 2 Files Identical in Both"));
-    QCOMPARE(child<QLabel>(form, "FilesOnFolder1Label1")->text(), QStringLiteral(" 0 Files Only in Folder 1"));
+    QCOMPARE(child<QLabel>(form, "FilesOnFolder1Label1")->text(),
+             QStringLiteral(" 0 Files Only in Folder 1"));
     QCOMPARE(child<QLabel>(form, "FilesOnFolder2Label2")->text(), QStringLiteral(" 0 Bytes"));
-    QCOMPARE(child<CaptionPanel>(form, "FilesNewerOnFolder1CaptionPanel")->text(), QStringLiteral(" 0 Files Newer in 1"));
+    QCOMPARE(child<CaptionPanel>(form, "FilesNewerOnFolder1CaptionPanel")->text(),
+             QStringLiteral(" 0 Files Newer in 1"));
     QVERIFY(child<QLabel>(form, "Folder1FreeSpaceLabel")->text().endsWith(QLatin1Char('B')));
     QCOMPARE(form->DeleteMode(), 1);
     QCOMPARE(form->SelectionSource, 0);
@@ -148,6 +161,37 @@ void TestStartup::firstPassListsAndCaptions()
         QCOMPARE(child<CaptionPanel>(form, panel)->color(), CaptionPanel::buttonFace());
     QCOMPARE(child<QPushButton>(form, "Folder1OnlyButton")->text(), QStringLiteral("Details"));
     QCOMPARE(child<QToolButton>(form, "IdenticalButton")->text(), QStringLiteral("D"));
+}
+
+void TestStartup::nonUtf8FolderFromHistory()
+{
+    // A folder and a file whose names are not valid UTF-8.
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + "/d\xff\xfe";
+    QVERIFY(QDir().mkpath(m_dir.path()));
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray file = folder + "/f\xe9.txt";
+    // QTemporaryDir cannot remove names that are not UTF-8; these go here.
+    struct Remove {
+        QByteArray file, folder;
+        ~Remove()
+        {
+            std::remove(file.constData());
+            ::rmdir(folder.constData());
+        }
+    } remove{file, folder};
+    FILE* f = std::fopen(file.constData(), "w");
+    QVERIFY(f);
+    std::fputs("x", f);
+    std::fclose(f);
+    storeHistories({folder + "/*.*"}, {});
+
+    TForm1* form = startWindows(m_here);
+    auto* field = child<FolderEdit>(form, "Folder1Edit");
+    QCOMPARE(field->nativeText(), folder + "/*.*");
+    QVERIFY(field->text().contains(QChar(0xFFFD)));
+    auto* list = child<CategoryListView>(form, "FilesOnFolder1ListBox");
+    QCOMPARE(list->model()->rowCount(), 1);
+    QCOMPARE(list->model()->index(0, 0).data(Qt::UserRole).toByteArray(), QByteArray("f\xe9.txt"));
 }
 
 void TestStartup::controlsAndNames()
@@ -173,8 +217,8 @@ void TestStartup::controlsAndNames()
     }
     QCOMPARE(names.size(), 5);
     QSet<QString> buttons;
-    for (const char* b : {"Folder1OnlyButton", "Folder2OnlyButton", "Folder1NewerButton", "Folder2NewerButton",
-                          "IdenticalButton"})
+    for (const char* b : {"Folder1OnlyButton", "Folder2OnlyButton", "Folder1NewerButton",
+                          "Folder2NewerButton", "IdenticalButton"})
         buttons.insert(child<QAbstractButton>(form, b)->accessibleName());
     QCOMPARE(buttons.size(), 5);
     QVERIFY(buttons.contains(QStringLiteral("Details of Files Newer in 2")));
@@ -233,8 +277,10 @@ void TestStartup::menusAtStart()
         {"Recycle1", "&Recycle", "Send files to the recycle bin on delete", 4},
         {"Delete1", "&Delete", "Remove files from the folder on delete", 7},
         {"Wipe1", "&Wipe", "Wipe files so that they are not recoverable on delete", 0},
-        {"WindowsLongFilenames1", "&Windows Long Filenames", "Compare folders based on Win95 Long Filenames", -1},
-        {"DOSShort83Filenames1", "&DOS Short (8.3) Filenames", "Compare folders based on DOS Short (8.3) Filenames", -1},
+        {"WindowsLongFilenames1", "&Windows Long Filenames",
+         "Compare folders based on Win95 Long Filenames", -1},
+        {"DOSShort83Filenames1", "&DOS Short (8.3) Filenames",
+         "Compare folders based on DOS Short (8.3) Filenames", -1},
         {"About1", "&About", "", 5},
         {"Copyto1", "", "", 8},
         {"Moveto1", "", "", 6},
