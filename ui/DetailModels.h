@@ -1,0 +1,173 @@
+#pragma once
+// The rows of the two detail views as table models: OnlyDetailsModel for the
+// single-folder view `OnlyDetailsListView` (files only in one folder) and
+// BothDetailsModel for the two-folder view `BothDetailsListView` (files newer
+// in one folder or identical, both copies side by side).
+//
+// A view is opened by fill(), which copies what it shows out of the
+// comparison (a later pass does not change the rows), sets the columns for
+// the comparison's FilenameMode and orders the rows by the shared DetailSort.
+// Column 0 of every row carries the name's native bytes in NameBytesRole;
+// the two-folder view also carries folder 2's own name of the pair in
+// Folder2NameBytesRole, so each file is reached by its own name.
+
+#include "CompareResults.h"
+#include "DetailSort.h"
+
+#include <engine/Comparison.h>
+
+#include <QAbstractTableModel>
+#include <QModelIndexList>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QItemSelectionModel;
+class QTreeView;
+
+namespace ui {
+
+enum DetailRoles : int {
+    NameBytesRole = Qt::UserRole,            // the row caption's bytes, as in the listing
+    Folder2NameBytesRole = Qt::UserRole + 1, // folder 2's name of the pair (two-folder view)
+};
+
+// One copy of a file as the view shows it.
+struct DetailCopy {
+    std::string name;
+    std::string longName;
+    std::int64_t size = 0;
+    std::uint32_t time = 0;
+};
+
+struct DetailRow {
+    DetailCopy one;         // the shown folder (single-folder view) or folder 1
+    bool hasTwo = false;    // a folder 2 partner was found
+    DetailCopy two;
+};
+
+// What the two views share: columns by view and FilenameMode, row texts,
+// sorting, widths.
+class DetailModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    DetailModel(DetailView view, DetailSort& sort, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    DetailView view() const { return m_view; }
+    // The FilenameMode the columns were set up with at the last fill.
+    int filenameMode() const { return m_mode; }
+    const DetailRow& row(int r) const { return m_rows[static_cast<std::size_t>(r)]; }
+
+    // The text of a cell: sizes grouped by Commas, modified texts in the
+    // user's short date and long time.
+    QString text(int row, int column) const;
+    // The row caption followed by the row's texts, as the compare routine reads them.
+    QStringList rowTexts(int row) const;
+
+    static QString columnCaption(DetailView view, int filenameMode, int column);
+    static int columnWidth(DetailView view, int filenameMode, int column);
+    static bool rightAligned(DetailView view, int filenameMode, int column);
+
+    // Text of OnlyDetailsCaptionPanel / BothDetailsCaptionPanel.
+    QString caption() const { return m_caption; }
+    // Width of the view's panel for the number of rows.
+    virtual int panelWidth() const = 0;
+    // SelectionSource once the view was opened, and once the user clicked
+    // or used a key command in it.
+    int openSelectionSource() const { return m_openSource; }
+    int selectionSource() const { return m_selectSource; }
+
+    // Orders the rows by SortColumn and SortAscending; selected rows stay selected.
+    void sortRows();
+    // A click on a column header: updates the shared sort state and re-sorts.
+    void columnClicked(int column);
+
+    DetailSort& sortState() const { return m_sort; }
+
+    // Sets up a tree view in report style for this model: whole-row and
+    // multi-row selection, no editing, the column widths of every fill, and
+    // header clicks that sort.
+    void attach(QTreeView* view);
+
+protected:
+    void setRows(std::vector<DetailRow>&& rows, int filenameMode);
+    // Bytes of the selected rows, each by the entry of exactly its caption in
+    // the listing.
+    std::int64_t selectedBytes(const engine::FolderListing& listing, const QModelIndexList& rows) const;
+
+    DetailView m_view;
+    DetailSort& m_sort;
+    int m_mode = engine::LongNames;
+    std::vector<DetailRow> m_rows;
+    QString m_caption;
+    int m_openSource = 0;
+    int m_selectSource = 0;
+};
+
+// The single-folder view of the files only in folder 1 or only in folder 2.
+class OnlyDetailsModel : public DetailModel {
+    Q_OBJECT
+public:
+    explicit OnlyDetailsModel(DetailSort& sort, QObject* parent = nullptr);
+
+    // Folder1OnlyButtonClick / Folder2OnlyButtonClick without the panel: the
+    // rows, columns and caption for one folder, sorted.
+    void fill(const engine::Comparison& comparison, engine::Side side);
+    engine::Side side() const { return m_side; }
+
+    int panelWidth() const override; // 432, or 446 from 10 rows on
+
+    // OLVselsize: bytes of the selected rows in the shown folder's current
+    // listing; the caller sets SelectionSource to selectionSource().
+    std::int64_t OLVselsize(const engine::Comparison& comparison, const QModelIndexList& selectedRows) const;
+
+private:
+    engine::Side m_side = engine::Side::One;
+};
+
+// The two-folder view of the files newer in folder 1, newer in folder 2 or
+// identical.
+class BothDetailsModel : public DetailModel {
+    Q_OBJECT
+public:
+    explicit BothDetailsModel(DetailSort& sort, QObject* parent = nullptr);
+
+    // Folder1NewerButtonClick / Folder2NewerButtonClick / IdenticalButtonClick
+    // without the panel.  category: NewerIn1, NewerIn2 or Identical.
+    void fill(const engine::Comparison& comparison, engine::Category category);
+    engine::Category category() const { return m_category; }
+
+    int panelWidth() const override; // 656, or 670 from 10 rows on
+    // Text of Folder1Folder2Panel: 127 characters, 132 from 10 rows on.
+    QString groupHeaderText() const;
+    static QString groupHeaderText(int rows);
+
+    // BLVselsize: bytes of the selected rows, in folder 1's listing for the
+    // newer-in-folder-1 and identical views, in folder 2's for newer in 2.
+    std::int64_t BLVselsize(const engine::Comparison& comparison, const QModelIndexList& selectedRows) const;
+
+    // The selected rows in display order as pairs to compare.
+    std::vector<ComparePair> comparePairs(const QModelIndexList& selectedRows) const;
+
+private:
+    engine::Category m_category = engine::Category::NewerIn1;
+};
+
+// SelectionSource of an opened view for a category (12, 21, 121, 212, 31);
+// also what a "D" or "Details" button of an empty list leaves behind.
+int openSelectionSourceFor(engine::Category category);
+
+// The Ctrl key commands of a view: every row, the inverse by names (the rows
+// whose name is not among those selected; no limit on their number), none.
+void selectAllRows(QItemSelectionModel& selection);
+void invertRowsByName(QItemSelectionModel& selection);
+void clearRows(QItemSelectionModel& selection);
+
+} // namespace ui

@@ -1,0 +1,113 @@
+#pragma once
+// Column sorting shared by the two detail views: one remembered sort column
+// and direction for both views and both name modes, the key each column
+// sorts by, and the user's date-time texts those keys are read from.
+
+#include <QCollator>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <util/LocaleStyle.h>
+
+#include <cstdint>
+
+namespace ui {
+
+// The two detail views.
+enum class DetailView { Only, Both }; // OnlyDetailsListView, BothDetailsListView
+
+// What a column sorts by.
+enum class SortKeyKind {
+    Caption,  // the row caption as it is
+    Text,     // a text as it is
+    Size,     // a size text right-aligned to 10 characters
+    DateTime, // a modified text read back and written year first
+    None,     // not a column of the view: rows compare equal
+};
+
+// The user's short date and long time formats (any time-zone field dropped),
+// the modified texts written with them, and the date-time keys read back
+// from those texts.
+class DetailDateFormat {
+public:
+    // centuryPivot: a two-digit year yy is read as the year ending in yy from
+    // centuryPivot to centuryPivot + 99.
+    explicit DetailDateFormat(const QLocale& locale = QLocale::system(), int centuryPivot = util::CenturyPivot);
+
+    const QLocale& locale() const { return m_locale; }
+    const QString& dateFormat() const { return m_dateFormat; }
+    const QString& timeFormat() const { return m_timeFormat; }
+    QChar dateSeparator() const { return m_dateSeparator; }
+    QChar timeSeparator() const { return m_timeSeparator; }
+    bool twoDigitYear() const { return m_twoDigitYear; }
+
+    // The standard date-time text of a packed DOS date-time: the short date,
+    // a blank and the long time; at midnight the date alone, with
+    // " 12:00:00 AM" after it when the date text is 7 characters long.
+    QString modifiedText(std::uint32_t dosTime) const;
+
+    // The text read back into a date-time and written as yyyy/mm/dd hh:mm:ss
+    // with the user's separators; empty when the text does not read back.
+    QString dateTimeKey(const QString& text) const;
+    // The key dateTimeKey(modifiedText(dosTime)) gives, without the parse.
+    QString dateTimeKeyOf(std::uint32_t dosTime) const;
+
+    // The year a two-digit year stands for.
+    int windowYear(int twoDigits) const;
+
+    // A Qt date-time format without its time-zone fields.
+    static QString withoutTimeZone(const QString& format);
+
+private:
+    QString key(int year, int month, int day, int hour, int minute, int second) const;
+
+    QLocale m_locale;
+    int m_centuryPivot;
+    QString m_dateFormat;
+    QString m_timeFormat;
+    QChar m_dateSeparator;
+    QChar m_timeSeparator;
+    bool m_twoDigitYear = false;
+    bool m_hasSeconds = true;
+};
+
+// SortColumn and SortAscending, shared by both views, and the comparison of
+// rows by them.  Keys are compared by the locale's collation, case-sensitive.
+class DetailSort {
+public:
+    explicit DetailSort(const QLocale& locale = QLocale::system(), int centuryPivot = util::CenturyPivot);
+
+    int SortColumn = 0;
+    bool SortAscending = true;
+
+    // A click on a column header: the same column again reverses the order,
+    // another column sorts ascending.  The caller then re-sorts its view.
+    void columnClick(int column);
+
+    static int columnCount(DetailView view, int filenameMode);
+    static SortKeyKind keyKind(DetailView view, int filenameMode, int column);
+    // Position of the column's text after the caption (column - 1).
+    static int textIndex(int column) { return column - 1; }
+
+    // The key of a column's text.
+    QString key(SortKeyKind kind, const QString& text) const;
+    static QString sizeKey(const QString& sizeText);
+
+    // Collation of two keys in the current direction: negative when a sorts
+    // first, 0 when equal, positive otherwise.
+    int compareKeys(const QString& a, const QString& b) const;
+
+    // Two rows, each the caption and the texts after it, by the current sort
+    // state (the views' compare routine).
+    int compareRows(DetailView view, int filenameMode, const QStringList& a, const QStringList& b) const;
+
+    const QCollator& collator() const { return m_collator; }
+    const DetailDateFormat& dates() const { return m_dates; }
+
+private:
+    QCollator m_collator;
+    DetailDateFormat m_dates;
+};
+
+} // namespace ui
