@@ -3,6 +3,7 @@
 #include "About.h"
 #include "DirPickerForm.h"
 #include "HaltBox.h"
+#include "SForm.h"
 #include "Zelvaran1.h"
 
 namespace
@@ -19,8 +20,7 @@ TForm1* createProgramWindows()
     dirPicker = new TDirPicker(Form1);
     dirPicker->setObjectName(QStringLiteral("DirPicker"));
     AboutBox = new TAboutBox(Form1);
-    // The progress window (TStatusForm, ui/SForm.h) is created here, after
-    // the About box, once it exists.
+    StatusForm = new TStatusForm(Form1);
     Form1->setDirPicker(dirPicker);
     Form1->setAboutBox(AboutBox);
     return Form1;
@@ -32,6 +32,7 @@ void destroyProgramWindows()
     Form1 = nullptr;
     dirPicker = nullptr;
     AboutBox = nullptr;
+    StatusForm = nullptr;
 }
 
 void installProgramHaltBox()

@@ -11,6 +11,7 @@
 #include <ui/ImageList.h>
 #include <ui/MessageService.h>
 #include <ui/ProgramWindows.h>
+#include <ui/SForm.h>
 #include <ui/Zelvaran1.h>
 #include <ui/mnuHst.h>
 

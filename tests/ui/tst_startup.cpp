@@ -3,9 +3,6 @@
 #include "WindowFixture.h"
 
 #include <QAction>
-#include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -13,6 +10,9 @@
 #include <QSet>
 #include <QStatusTipEvent>
 #include <QToolButton>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fixture;
 
@@ -32,6 +32,7 @@ private Q_SLOTS:
     void controlsAndNames();
     void menusAtStart();
     void aboutBox();
+    void fourWindows();
 
 private:
     QTemporaryDir m_dir;
@@ -337,6 +338,23 @@ void TestStartup::aboutBox()
     QTest::keyClick(box, Qt::Key_Return);
     QTRY_VERIFY(!box->isVisible());
     QCOMPARE(box->result(), int(QDialog::Accepted));
+}
+
+void TestStartup::fourWindows()
+{
+    TForm1* form = startWindows(m_here);
+    QCOMPARE(Form1, form);
+    QVERIFY(form->isVisible());
+    auto* picker = child<TDirPicker>(form, "DirPicker");
+    QVERIFY(picker && !picker->isVisible());
+    QCOMPARE(picker->windowTitle(), QStringLiteral("Select Folder"));
+    QVERIFY(AboutBox && !AboutBox->isVisible());
+    QVERIFY(StatusForm && !StatusForm->isVisible());
+    // Created in this order: main window, picker, About box, progress window.
+    const QObjectList children = form->children();
+    const qsizetype p = children.indexOf(picker), a = children.indexOf(AboutBox),
+                    s = children.indexOf(StatusForm);
+    QVERIFY(p >= 0 && p < a && a < s);
 }
 
 QTEST_MAIN(TestStartup)
