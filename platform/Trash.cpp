@@ -3,7 +3,12 @@
 #include "FileSystem.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -25,6 +30,95 @@ int errnoFromGio(const GError* error)
     }
 }
 
+// The top folder of the mount holding path: the last ancestor on its device.
+std::string mountTop(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return {};
+    const dev_t dev = st.st_dev;
+    std::string dir = directoryPart(path);
+    while (dir.size() > 1) {
+        std::string parent = dir.substr(0, dir.size() - 1);
+        parent = directoryPart(parent);
+        if (parent.empty() || ::stat(parent.c_str(), &st) != 0 || st.st_dev != dev)
+            break;
+        dir = parent;
+    }
+    return dir;
+}
+
+std::string percentEncoded(const std::string& path)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-'
+            || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool ownPrivateFolder(const std::string& dir)
+{
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st;
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
+// The mount's own trash folder, $topdir/.Trash-UID, for mounts where GIO
+// declines (system mounts such as /dev/shm): an info file made exclusively,
+// then the file renamed into files/, both under one free name.
+int trashOnMount(const std::string& absolutePath)
+{
+    const std::string top = mountTop(absolutePath);
+    if (top.empty())
+        return ENOENT;
+    const std::string trash = top + ".Trash-" + std::to_string(::getuid());
+    if (!ownPrivateFolder(trash) || !ownPrivateFolder(trash + "/files") || !ownPrivateFolder(trash + "/info"))
+        return EACCES;
+
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tm);
+    const std::string info = "[Trash Info]\nPath=" + percentEncoded(absolutePath.substr(top.size())) +
+                             "\nDeletionDate=" + date + "\n";
+
+    const std::string base = namePart(absolutePath);
+    for (int n = 1; n < 10000; ++n) {
+        const std::string name = n == 1 ? base : base + "." + std::to_string(n);
+        const std::string infoPath = trash + "/info/" + name + ".trashinfo";
+        const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        const bool written = ::write(fd, info.data(), info.size()) == static_cast<ssize_t>(info.size());
+        ::close(fd);
+        if (!written) {
+            ::unlink(infoPath.c_str());
+            return EIO;
+        }
+        const int err = renameNoReplace(absolutePath, trash + "/files/" + name);
+        if (err == 0)
+            return 0;
+        ::unlink(infoPath.c_str());
+        if (err != EEXIST)
+            return err;
+    }
+    return EEXIST;
+}
+
 } // namespace
 
 int trashFile(const std::string& absolutePath)
@@ -36,10 +130,12 @@ int trashFile(const std::string& absolutePath)
     GFile* file = g_file_new_for_path(absolutePath.c_str());
     GError* error = nullptr;
     const gboolean ok = g_file_trash(file, nullptr, &error);
-    const int err = ok ? 0 : errnoFromGio(error);
+    int err = ok ? 0 : errnoFromGio(error);
     if (error)
         g_error_free(error);
     g_object_unref(file);
+    if (err == ENOTSUP)
+        err = trashOnMount(absolutePath);
     return err;
 }
 
