@@ -5,10 +5,13 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
-FolderEdit::FolderEdit(QWidget* parent) : QLineEdit(parent)
+FolderEdit::FolderEdit(QWidget* parent) : QLineEdit(parent) {}
+
+QByteArray FolderEdit::nativeText() const
 {
-    connect(this, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_bytes = ui::nativeBytes(text); });
+    // The stored bytes while the field still shows them; once the text was
+    // changed in any way (typing, pasting, undo), the text as UTF-8.
+    return ui::displayText(m_bytes) == text() ? m_bytes : ui::nativeBytes(text());
 }
 
 void FolderEdit::setNativeText(const QByteArray& bytes)

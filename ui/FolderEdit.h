@@ -11,7 +11,7 @@ class FolderEdit : public QLineEdit
 public:
     explicit FolderEdit(QWidget* parent = nullptr);
 
-    QByteArray nativeText() const { return m_bytes; }
+    QByteArray nativeText() const;
     void setNativeText(const QByteArray& bytes);
 
 Q_SIGNALS:
