@@ -28,6 +28,7 @@ private Q_SLOTS:
     void historyEntryChosen_data();
     void historyEntryChosen();
     void clearHistorySavesAtOnce();
+    void exitSavesHistories();
 
 private:
     // "$" in a text stands for the fixture's folder, "~" at the start of an
@@ -340,6 +341,19 @@ void TestFolderFields::clearHistorySavesAtOnce()
     QCOMPARE(ini.value(kHistoryKey).toString(), QStringLiteral("0"));
     QCOMPARE(m_f1->text(), field1);
     QCOMPARE(rows(child<CategoryListView>(m_form, "FilesOnFolder1ListBox")), listed);
+}
+
+void TestFolderFields::exitSavesHistories()
+{
+    const QString typed = m_dir.path() + QStringLiteral("/two/c*");
+    leave(m_f1, typed, m_f2);
+    QVERIFY(storedHistory(kSection1).isEmpty());
+    child<QAction>(m_form, "Exit1")->trigger();
+    QVERIFY(!m_form->isVisible());
+    stopWindows();
+    m_form = nullptr;
+    QCOMPARE(storedHistory(kSection1), QList<QByteArray>{QFile::encodeName(typed)});
+    QCOMPARE(storedHistory(kSection2), QList<QByteArray>{});
 }
 
 QTEST_MAIN(TestFolderFields)
