@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 
 TStatusForm* StatusForm = nullptr;
 
@@ -60,11 +60,19 @@ TStatusForm::TStatusForm(QWidget* parent)
     setFocusProxy(CancelButton);
 
     connect(CancelButton, &QPushButton::clicked, this, &TStatusForm::CancelButtonClick);
-    // Esc and Enter both press Cancel.
-    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, &TStatusForm::CancelButtonClick);
+}
+
+void TStatusForm::keyPressEvent(QKeyEvent* event)
+{
+    // Esc and Enter both press Cancel, wherever the focus is in the window.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        CancelButtonClick();
+        event->accept();
+        return;
+    default: QWidget::keyPressEvent(event);
     }
 }
 

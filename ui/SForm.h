@@ -40,6 +40,7 @@ private Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 extern TStatusForm* StatusForm;
