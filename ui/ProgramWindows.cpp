@@ -23,6 +23,7 @@ TForm1* createProgramWindows()
     StatusForm = new TStatusForm(Form1);
     Form1->setDirPicker(dirPicker);
     Form1->setAboutBox(AboutBox);
+    Form1->setStatusForm(StatusForm);
     return Form1;
 }
 

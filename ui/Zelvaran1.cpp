@@ -8,13 +8,16 @@
 #include "ImageList.h"
 #include "MessageService.h"
 #include "NativeText.h"
+#include "Zelvaran1Commands.h"
 #include "mnuHst.h"
 
+#include <fileops/FileCommands.h>
 #include <util/LocaleStyle.h>
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -110,7 +113,8 @@ void setHint(QWidget* w, const QString& hint)
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), m_commandHost(std::make_unique<WindowCommandHost>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Zelvaran for Windows"));
@@ -521,6 +525,12 @@ void TForm1::connectHandlers()
     connect(WindowsLongFilenames1, &QAction::triggered, this, &TForm1::WindowsLongFilenames1Click);
     connect(DOSShort83Filenames1, &QAction::triggered, this, &TForm1::DOSShort83Filenames1Click);
     connect(ReverseSpeedButton, &QToolButton::clicked, this, &TForm1::ReverseSpeedButtonClick);
+    connect(copyto2, &QAction::triggered, this, &TForm1::Copyto1Click);
+    connect(Copyto1, &QAction::triggered, this, &TForm1::Copyto1Click);
+    connect(moveto2, &QAction::triggered, this, &TForm1::Moveto1Click);
+    connect(Moveto1, &QAction::triggered, this, &TForm1::Moveto1Click);
+    connect(deletefrom2, &QAction::triggered, this, &TForm1::Deletefrom1Click);
+    connect(Deletefrom1, &QAction::triggered, this, &TForm1::Deletefrom1Click);
 }
 
 QSize TForm1::outerSizeForDpi(qreal p, QSize laidOut)
@@ -592,6 +602,19 @@ bool TForm1::event(QEvent* e)
         return true;
     }
     return QMainWindow::event(e);
+}
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    // Closing while a command runs cancels it; the window closes once the
+    // command has ended and its lists are whole again.
+    if (m_commandRunning) {
+        fileops::CancelRequested = true;
+        m_closeAfterCommand = true;
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
 }
 
 std::string TForm1::fieldText(const FolderRow& f) const
@@ -677,6 +700,8 @@ void TForm1::fillpanes()
 
 void TForm1::folderButtonClick(Side side)
 {
+    if (m_commandRunning)
+        return;
     FolderRow& own = folder(side);
     FolderRow& other = otherFolder(side);
     OnlyDetailsPanel->hide();
@@ -713,6 +738,8 @@ void TForm1::folderButtonClick(Side side)
 
 void TForm1::folderEditExit(Side side)
 {
+    if (m_commandRunning)
+        return;
     FolderRow& f = folder(side);
     FolderRow& g = otherFolder(side);
     std::string t = fieldText(f);
@@ -763,12 +790,16 @@ void TForm1::folderEditExit(Side side)
 
 void TForm1::folderEditKeyPress(Side side)
 {
+    if (m_commandRunning)
+        return;
     // Moving the focus makes the field being left run its exit handling.
     otherFolder(side).edit->setFocus(Qt::TabFocusReason);
 }
 
 void TForm1::historyClick(Side side, const QByteArray& item)
 {
+    if (m_commandRunning)
+        return;
     FolderRow& own = folder(side);
     FolderRow& other = otherFolder(side);
     own.edit->setNativeText(item);

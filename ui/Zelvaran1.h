@@ -7,12 +7,15 @@
 #include "CaptionPanel.h"
 
 #include <engine/Comparison.h>
+#include <fileops/CommandHost.h>
 #include <platform/FindFiles.h>
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
+#include <memory>
 #include <string>
 
 class CategoryListModel;
@@ -22,6 +25,7 @@ class QAbstractButton;
 class QAction;
 class QActionGroup;
 class QFrame;
+class QItemSelectionModel;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -30,7 +34,9 @@ class QStatusBar;
 class QToolButton;
 class TAboutBox;
 class TDirPicker;
+class TStatusForm;
 class TmnuHst;
+class WindowCommandHost;
 
 class TForm1 : public QMainWindow
 {
@@ -143,9 +149,25 @@ public:
     QLabel* HintPanel = nullptr;      // first panel: the hint under the pointer
     QLabel* SelectionPanel = nullptr; // second panel: the selection summary
 
+    // File commands (Zelvaran1Commands.cpp).  The progress window is set by
+    // the program entry.  The detail views' selection models, null while a
+    // view does not exist, give their rows in display order with each row's
+    // native name in column 0 under Qt::UserRole.
+    void setStatusForm(TStatusForm* form);
+    TStatusForm* statusForm() const;
+    WindowCommandHost& commandHost() { return *m_commandHost; }
+    CategoryListView* categoryList(engine::Category c) const;
+    void setDetailSelection(fileops::DetailView view, QItemSelectionModel* selection);
+    QItemSelectionModel* detailSelection(fileops::DetailView view) const;
+    // True while a file command runs: the folder buttons, fields, history
+    // entries and filename options are held, and a second command is refused.
+    bool commandRunning() const { return m_commandRunning; }
+    void setCommandRunning(bool running);
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private Q_SLOTS:
     // Folder choice.
@@ -217,6 +239,11 @@ private Q_SLOTS:
     void DOSShort83Filenames1Click() { setFilenameMode(engine::DosNames); }
     void ReverseSpeedButtonClick();
 
+    // File commands, run by the Action menu's and the popup's entries alike.
+    void Copyto1Click();
+    void Moveto1Click();
+    void Deletefrom1Click();
+
 private:
     // What differs between the two folders.
     struct FolderRow {
@@ -287,6 +314,14 @@ private:
     bool m_shownOnce = false;
     QByteArray m_rememberedMask = QByteArrayLiteral("*.*"); // until a picker is set
     int m_quietSelection = 0; // selection changes made by the window itself
+
+    // File commands.
+    void applyCommandState();
+    std::unique_ptr<WindowCommandHost> m_commandHost;
+    QPointer<TStatusForm> m_statusForm;
+    std::array<QPointer<QItemSelectionModel>, 2> m_detailSelections; // Only, Both
+    bool m_commandRunning = false;
+    bool m_closeAfterCommand = false; // the window was closed while a command ran
 };
 
 extern TForm1* Form1;

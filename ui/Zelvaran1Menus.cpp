@@ -258,6 +258,8 @@ void TForm1::setDeleteMode(int mode)
 
 void TForm1::setFilenameMode(int mode)
 {
+    if (m_commandRunning)
+        return;
     m_comparison.FilenameMode = mode;
     (mode == engine::LongNames ? WindowsLongFilenames1 : DOSShort83Filenames1)->setChecked(true);
     runPass();

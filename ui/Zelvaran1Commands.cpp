@@ -1,0 +1,271 @@
+// The main window's file commands: copy, move and removal run in fileops
+// over the window through WindowCommandHost; while one runs, the controls
+// that would change folders, files or lists under it are held.
+
+#include "Zelvaran1Commands.h"
+
+#include "CategoryListView.h"
+#include "FolderEdit.h"
+#include "MessageService.h"
+#include "NativeText.h"
+#include "SForm.h"
+#include "Zelvaran1.h"
+#include "mnuHst.h"
+
+#include <fileops/FileCommands.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+// The progress display while the window has no progress window (a window
+// made on its own, without the program's other windows).
+class NoStatusDisplay final : public fileops::StatusDisplay
+{
+public:
+    void SetupStatusForm(int, const std::string&, const std::string&) override {}
+    void showFileName(const std::string&) override {}
+    void showFromDirectory(const std::string&) override {}
+    void setProgress(int) override {}
+    void hideStatusForm() override {}
+};
+
+// A selection's ranges over the first column of top-level rows.
+template <typename F> void forEachRowSpan(const QItemSelectionModel& selection, F f)
+{
+    for (const QItemSelectionRange& r : selection.selection())
+        if (r.isValid() && !r.parent().isValid() && r.left() == 0)
+            f(r.top(), r.bottom());
+}
+
+// Number of distinct rows selected, however the ranges overlap.
+int selectedRows(const QItemSelectionModel& selection)
+{
+    std::vector<std::pair<int, int>> spans;
+    forEachRowSpan(selection, [&spans](int top, int bottom) { spans.emplace_back(top, bottom); });
+    std::sort(spans.begin(), spans.end());
+    int count = 0;
+    int next = 0; // first row not yet counted
+    for (auto [top, bottom] : spans) {
+        top = std::max(top, next);
+        if (top > bottom)
+            continue;
+        count += bottom - top + 1;
+        next = bottom + 1;
+    }
+    return count;
+}
+
+// The first selected row below row, or -1.
+int nextSelected(const QItemSelectionModel& selection, int row)
+{
+    int best = INT_MAX;
+    forEachRowSpan(selection, [row, &best](int top, int bottom) {
+        if (bottom > row)
+            best = std::min(best, std::max(top, row + 1));
+    });
+    return best == INT_MAX ? -1 : best;
+}
+
+// The native name bytes behind a row's first column.
+std::string nameAt(const QAbstractItemModel* model, int row)
+{
+    if (!model || row < 0 || row >= model->rowCount())
+        return {};
+    return ui::nativeString(model->index(row, 0).data(Qt::UserRole).toByteArray());
+}
+
+} // namespace
+
+WindowCommandHost::WindowCommandHost(TForm1& form) : m_form(form) {}
+
+void WindowCommandHost::processEvents()
+{
+    if (beforeEvents)
+        beforeEvents();
+    QCoreApplication::processEvents();
+}
+
+int WindowCommandHost::selectionSource() const
+{
+    return m_form.SelectionSource;
+}
+
+bool WindowCommandHost::reversed() const
+{
+    return m_form.reversed();
+}
+
+int WindowCommandHost::deleteMode() const
+{
+    return m_form.DeleteMode();
+}
+
+std::string WindowCommandHost::folderField(engine::Side side) const
+{
+    const FolderEdit* edit = side == engine::Side::One ? m_form.Folder1Edit : m_form.Folder2Edit;
+    return ui::nativeString(edit->nativeText());
+}
+
+const engine::Comparison& WindowCommandHost::comparison() const
+{
+    return m_form.comparison();
+}
+
+int WindowCommandHost::lineCount(engine::Category list) const
+{
+    return m_form.categoryList(list)->model()->rowCount();
+}
+
+bool WindowCommandHost::lineSelected(engine::Category list, int line) const
+{
+    const CategoryListView* view = m_form.categoryList(list);
+    const QAbstractItemModel* model = view->model();
+    return line >= 0 && line < model->rowCount() &&
+           view->selectionModel()->isSelected(model->index(line, 0));
+}
+
+std::string WindowCommandHost::lineName(engine::Category list, int line) const
+{
+    return nameAt(m_form.categoryList(list)->model(), line);
+}
+
+int WindowCommandHost::selectedLineCount(engine::Category list) const
+{
+    return selectedRows(*m_form.categoryList(list)->selectionModel());
+}
+
+int WindowCommandHost::selectedRowCount(fileops::DetailView view) const
+{
+    const QItemSelectionModel* selection = m_form.detailSelection(view);
+    return selection ? selectedRows(*selection) : 0;
+}
+
+int WindowCommandHost::nextSelectedRow(fileops::DetailView view, int row) const
+{
+    const QItemSelectionModel* selection = m_form.detailSelection(view);
+    return selection ? nextSelected(*selection, row) : -1;
+}
+
+std::string WindowCommandHost::rowName(fileops::DetailView view, int row) const
+{
+    const QItemSelectionModel* selection = m_form.detailSelection(view);
+    return selection ? nameAt(selection->model(), row) : std::string();
+}
+
+void WindowCommandHost::hideDetailPanel(fileops::DetailView view)
+{
+    (view == fileops::DetailView::Only ? m_form.OnlyDetailsPanel : m_form.BothDetailsPanel)->hide();
+}
+
+fileops::StatusDisplay& WindowCommandHost::statusDisplay()
+{
+    static NoStatusDisplay none;
+    if (TStatusForm* form = m_form.statusForm())
+        return *form;
+    return none;
+}
+
+void WindowCommandHost::showError(const std::string& text)
+{
+    ui::MessageService::instance().error(&m_form, ui::displayText(text));
+}
+
+bool WindowCommandHost::confirm(const std::string& text)
+{
+    return ui::MessageService::instance().question(&m_form, QStringLiteral("Confirm"),
+                                                   ui::displayText(text));
+}
+
+void WindowCommandHost::runPass()
+{
+    m_form.runPass();
+}
+
+void WindowCommandHost::setBusy(bool busy)
+{
+    m_form.setCommandRunning(busy);
+}
+
+// ------------------------------------------------------------ the window
+
+void TForm1::Copyto1Click()
+{
+    fileops::Copyto1Click(*m_commandHost);
+}
+
+void TForm1::Moveto1Click()
+{
+    fileops::Moveto1Click(*m_commandHost);
+}
+
+void TForm1::Deletefrom1Click()
+{
+    fileops::Deletefrom1Click(*m_commandHost);
+}
+
+void TForm1::setStatusForm(TStatusForm* form)
+{
+    m_statusForm = form;
+}
+
+TStatusForm* TForm1::statusForm() const
+{
+    return m_statusForm.data();
+}
+
+CategoryListView* TForm1::categoryList(engine::Category c) const
+{
+    return m_rows[static_cast<std::size_t>(engine::categoryIndex(c))].list;
+}
+
+void TForm1::setDetailSelection(fileops::DetailView view, QItemSelectionModel* selection)
+{
+    m_detailSelections[view == fileops::DetailView::Only ? 0 : 1] = selection;
+}
+
+QItemSelectionModel* TForm1::detailSelection(fileops::DetailView view) const
+{
+    return m_detailSelections[view == fileops::DetailView::Only ? 0 : 1];
+}
+
+void TForm1::setCommandRunning(bool running)
+{
+    m_commandRunning = running;
+    applyCommandState();
+    if (!running && m_closeAfterCommand) {
+        m_closeAfterCommand = false;
+        // Once the command's handler has returned.
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
+void TForm1::applyCommandState()
+{
+    // The lists, their selection, the options of removal and the reverse
+    // toggle stay usable: the walk follows the selection and reads the rest
+    // when it needs them.
+    const bool free = !m_commandRunning;
+    for (QPushButton* b : {Folder1Button, Folder2Button})
+        b->setEnabled(free);
+    for (FolderEdit* e : {Folder1Edit, Folder2Edit})
+        e->setReadOnly(!free);
+    for (QAction* a : {selectfolder1, selectfolder2, FilenameOptions1->menuAction(),
+                       WindowsLongFilenames1, DOSShort83Filenames1})
+        a->setEnabled(free);
+    for (TmnuHst* h : {mnuHst1, mnuHst2})
+        if (h && h->SubMenu())
+            h->SubMenu()->menuAction()->setEnabled(free);
+}

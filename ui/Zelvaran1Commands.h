@@ -1,0 +1,47 @@
+#pragma once
+// The main window as the file commands see it: its folder fields, the
+// comparison behind its lists, the lists' and detail views' live selection,
+// its options, the progress window and its message boxes.
+
+#include <fileops/CommandHost.h>
+
+#include <functional>
+#include <string>
+
+class TForm1;
+
+class WindowCommandHost final : public fileops::CommandHost
+{
+public:
+    explicit WindowCommandHost(TForm1& form);
+
+    void processEvents() override;
+    int selectionSource() const override;
+    bool reversed() const override;
+    int deleteMode() const override;
+    std::string folderField(engine::Side side) const override;
+    const engine::Comparison& comparison() const override;
+
+    int lineCount(engine::Category list) const override;
+    bool lineSelected(engine::Category list, int line) const override;
+    std::string lineName(engine::Category list, int line) const override;
+    int selectedLineCount(engine::Category list) const override;
+
+    int selectedRowCount(fileops::DetailView view) const override;
+    int nextSelectedRow(fileops::DetailView view, int row) const override;
+    std::string rowName(fileops::DetailView view, int row) const override;
+    void hideDetailPanel(fileops::DetailView view) override;
+
+    fileops::StatusDisplay& statusDisplay() override;
+    void showError(const std::string& text) override;
+    bool confirm(const std::string& text) override;
+    void runPass() override;
+    void setBusy(bool busy) override;
+
+    // Runs between files, just before the window's pending events are
+    // handled; tests act from here as a user would while a command runs.
+    std::function<void()> beforeEvents;
+
+private:
+    TForm1& m_form;
+};
