@@ -81,11 +81,12 @@ File::~File()
         ::close(m_fd);
 }
 
-int File::openRead(const std::string& path, File& out)
+int File::openRead(const std::string& path, File& out, FileStatus* status)
 {
     if (int err = injected(FileOp::OpenRead, path))
         return err;
-    // O_NONBLOCK: a FIFO put in a file's place since the scan must not hang us.
+    // O_NONBLOCK: a FIFO put in a file's place since the scan must not hang
+    // us; on a regular file the flag changes nothing.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return errno;
@@ -95,7 +96,8 @@ int File::openRead(const std::string& path, File& out)
         ::close(fd);
         return err;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (status)
+        fillStatus(st, *status);
     out = File();
     out.m_fd = fd;
     out.m_path = path;
@@ -114,7 +116,6 @@ int File::openReadWriteNoFollow(const std::string& path, File& out)
         ::close(fd);
         return EINVAL;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     out = File();
     out.m_fd = fd;
     out.m_path = path;

@@ -69,8 +69,9 @@ public:
     int fd() const { return m_fd; }
     const std::string& path() const { return m_path; }
 
-    // Opens an existing file for reading; follows links, as the scan does.
-    static int openRead(const std::string& path, File& out);
+    // Opens an existing regular file for reading; follows links, as the scan
+    // does.  Fills status, when given, from the open file.
+    static int openRead(const std::string& path, File& out, FileStatus* status = nullptr);
     // Opens an existing regular file for reading and writing, never through a
     // symbolic link (ELOOP for a link).
     static int openReadWriteNoFollow(const std::string& path, File& out);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dlfcn.h>
 #include <ctime>
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -14,9 +15,38 @@ namespace platform {
 
 namespace {
 
+// GIO is loaded on the first trash request, so programs that never trash a
+// file start without it (and the window finds it already loaded with GLib).
+struct Gio {
+    decltype(&g_file_new_for_path) newForPath = nullptr;
+    decltype(&g_file_trash) trash = nullptr;
+    decltype(&g_error_free) errorFree = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+    decltype(&g_io_error_quark) ioErrorQuark = nullptr;
+    bool loaded = false;
+};
+
+const Gio& gio()
+{
+    static const Gio g = [] {
+        Gio r;
+        void* lib = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+        if (!lib)
+            return r;
+        r.newForPath = reinterpret_cast<decltype(r.newForPath)>(::dlsym(lib, "g_file_new_for_path"));
+        r.trash = reinterpret_cast<decltype(r.trash)>(::dlsym(lib, "g_file_trash"));
+        r.errorFree = reinterpret_cast<decltype(r.errorFree)>(::dlsym(lib, "g_error_free"));
+        r.objectUnref = reinterpret_cast<decltype(r.objectUnref)>(::dlsym(lib, "g_object_unref"));
+        r.ioErrorQuark = reinterpret_cast<decltype(r.ioErrorQuark)>(::dlsym(lib, "g_io_error_quark"));
+        r.loaded = r.newForPath && r.trash && r.errorFree && r.objectUnref && r.ioErrorQuark;
+        return r;
+    }();
+    return g;
+}
+
 int errnoFromGio(const GError* error)
 {
-    if (!error || error->domain != G_IO_ERROR)
+    if (!error || error->domain != gio().ioErrorQuark())
         return EIO;
     switch (error->code) {
     case G_IO_ERROR_NOT_FOUND: return ENOENT;
@@ -126,14 +156,17 @@ int trashFile(const std::string& absolutePath)
     const FileOpEvent e(FileOp::Trash, absolutePath);
     if (int err = runFileOpHook(e))
         return err;
+    const Gio& g = gio();
+    if (!g.loaded)
+        return trashOnMount(absolutePath) == 0 ? 0 : ENOTSUP;
     // g_file_new_for_path takes the path as bytes, whatever their encoding.
-    GFile* file = g_file_new_for_path(absolutePath.c_str());
+    GFile* file = g.newForPath(absolutePath.c_str());
     GError* error = nullptr;
-    const gboolean ok = g_file_trash(file, nullptr, &error);
+    const gboolean ok = g.trash(file, nullptr, &error);
     int err = ok ? 0 : errnoFromGio(error);
     if (error)
-        g_error_free(error);
-    g_object_unref(file);
+        g.errorFree(error);
+    g.objectUnref(file);
     if (err == ENOTSUP)
         err = trashOnMount(absolutePath);
     return err;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <ctime>
 
 namespace util {
@@ -113,32 +114,36 @@ bool CopyFile(const std::string& source, const std::string& target, CopyTarget h
     };
 
     // Refused by spelling and by identity: a copy onto itself would truncate it.
-    if (platform::absolutePath(source) == platform::absolutePath(target) || platform::sameFile(source, target)) {
+    auto refuseSelf = [&] {
         ReportError(220, cat({"File cannot be copied onto itself.", context}));
         return false;
-    }
+    };
+    if (platform::absolutePath(source) == platform::absolutePath(target))
+        return refuseSelf();
 
     platform::File in;
-    if (int err = platform::File::openRead(source, in)) {
-        reportRead(err);
-        return false;
-    }
     platform::FileStatus st;
-    if (int err = in.status(st)) {
+    if (int err = platform::File::openRead(source, in, &st)) {
         reportRead(err);
         return false;
     }
+    auto isSource = [&](const std::string& path) {
+        platform::FileStatus t;
+        return platform::fileStatus(path, t) == 0 && t.device == st.device && t.inode == st.inode;
+    };
 
     platform::File out;
     if (how == CopyTarget::CreateNew) {
         const int err = platform::File::createNew(target, platform::newFileMode(st.mode), out);
-        if (err == EEXIST)
-            return false; // something has that name: never replaced
+        if (err == EEXIST) // something has that name: never replaced
+            return isSource(target) ? refuseSelf() : false;
         if (err) {
             reportWrite(err);
             return false;
         }
     } else {
+        if (isSource(target))
+            return refuseSelf();
         const std::string dir = platform::directoryPart(replacedFile(target));
         if (int err = platform::File::createTemp(dir + ".zelvaran-", ".part", out)) {
             reportWrite(err);
@@ -157,13 +162,21 @@ bool CopyFile(const std::string& source, const std::string& target, CopyTarget h
         return false;
     };
 
+    ::posix_fadvise(in.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     bool kernel = true;
     Buffer buffer;
+    std::int64_t copied = 0;
     for (;;) {
         if (kernel) {
             const std::int64_t n = out.copyRangeFrom(in, kKernelChunk);
-            if (n > 0)
+            if (n > 0) {
+                // Done at the size the file had when opened; a file that
+                // reports no size (some virtual files) is read to its end.
+                copied += n;
+                if (st.size > 0 && copied >= st.size)
+                    break;
                 continue;
+            }
             if (n == 0)
                 break;
             const int err = static_cast<int>(-n);

@@ -519,6 +519,23 @@ private Q_SLOTS:
         QCOMPARE(h.names(Category::NewerIn1).size() + h.names(Category::NewerIn2).size(), size_t(0));
     }
 
+    // Within names that differ in letter case only, the k-th of one folder
+    // pairs with the k-th of the other, as the comparison pairs them.
+    void ownNameFollowsPairing()
+    {
+        writeFile(d1 + "A.txt", "1", kNew);
+        writeFile(d1 + "a.txt", "2", kNew);
+        writeFile(d2 + "a.TXT", "3", kOld);
+        StandInHost& h = makeHost();
+        QCOMPARE(h.names(Category::NewerIn1), std::vector<std::string>{"A.txt"});
+        QCOMPARE(h.names(Category::OnlyIn1), std::vector<std::string>{"a.txt"});
+        using engine::Side;
+        QCOMPARE(fileops::ownName(h.cmp, Side::One, "A.txt", Side::Two), std::string("a.TXT"));
+        QCOMPARE(fileops::ownName(h.cmp, Side::Two, "a.TXT", Side::One), std::string("A.txt"));
+        QCOMPARE(fileops::ownName(h.cmp, Side::One, "a.txt", Side::Two), std::string("a.txt"));
+        QCOMPARE(fileops::ownName(h.cmp, Side::One, "A.txt", Side::One), std::string("A.txt"));
+    }
+
     // Same file system: the file is renamed and keeps its time and bits; a
     // replacing move leaves one new empty "TZP" file in the temporary folder
     // and no spare name in the target folder.

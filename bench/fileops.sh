@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Times the file commands against the system's own tools in one run, warm
+# cache, and reports the ratios:
+#   copy of one 1 GiB file          against cp --preserve=timestamps
+#   copy of 10,000 files of 4 KiB   against cp -p
+#   same-volume move of 10,000      against mv
+#   wipe of 256 MiB, made durable   against shred -n 3 -u
+# Each zelvaran run is the whole command: walk, copies, date checks and the
+# comparison pass at its end.
+#   bench/fileops.sh
+# Environment: BUILD_DIR (default build/), BENCH_WORK (a folder for the test
+# files, about 2.5 GiB; default a new folder under $TMPDIR or /var/tmp),
+# RUNS (hyperfine's minimum runs, 10).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ZELVARAN_ROOT=$(dirname "$here")
+source "$ZELVARAN_ROOT/scripts/setup.sh"
+
+zelvaran_install "${ZELVARAN_PACKAGES[@]}" hyperfine coreutils
+export BUILD_DIR=${BUILD_DIR:-$ZELVARAN_ROOT/build}
+if [ -f "$BUILD_DIR/build.ninja" ]; then
+    cmake "$BUILD_DIR" >/dev/null
+else
+    cmake -S "$ZELVARAN_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$BUILD_DIR" --parallel --target zelvaran-filebench >&2
+fb="$BUILD_DIR/bin/zelvaran-filebench"
+runs=${RUNS:-10}
+
+work=${BENCH_WORK:-$(mktemp -d "${TMPDIR:-/var/tmp}/zelvaran-fileops.XXXXXX")}
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+echo "Making the test files in $work" >&2
+mkdir -p big small
+head -c 1G /dev/urandom >big/file-1g
+head -c $((10000 * 4096)) /dev/urandom >small.all
+(cd small && split -b 4096 -a 5 -d ../small.all f && rm -f ../small.all)
+head -c 256M /dev/urandom >wipe-256m
+touch -d '2024-05-01 12:00:00' big/file-1g small/* wipe-256m
+sync
+
+csv() { # name -> mean seconds of the last export
+    awk -F, -v n="$1" 'NR > 1 && $1 == n { print $2 }' "$work/times.csv"
+}
+bench() { # hyperfine over two named commands with a shared prepare step
+    local prepare=$1
+    shift
+    hyperfine --warmup 2 --min-runs "$runs" --style basic --export-csv "$work/times.csv" \
+        --prepare "$prepare" "$@" >&2
+}
+
+# One checked run of each command first: a failing program must not pass for
+# a fast one.
+rm -rf out && mkdir out && "$fb" copy "$work/small" "$work/out"
+[ "$(ls out | wc -l)" -eq 10000 ] || { echo "copy left files behind" >&2; exit 1; }
+cmp small/f00042 out/f00042
+[ "$(stat -c %Y small/f00042)" = "$(stat -c %Y out/f00042)" ]
+
+bench "rm -rf '$work/out' && mkdir '$work/out'" \
+    -n cp-1g "cp --preserve=timestamps '$work/big/file-1g' '$work/out/'" \
+    -n zelvaran-1g "'$fb' copy '$work/big' '$work/out'"
+cp1g=$(csv cp-1g) z1g=$(csv zelvaran-1g)
+
+bench "rm -rf '$work/out' && mkdir '$work/out'" \
+    -n cp-10k "cp -p '$work/small/'* '$work/out/'" \
+    -n zelvaran-10k "'$fb' copy '$work/small' '$work/out'"
+cp10k=$(csv cp-10k) z10k=$(csv zelvaran-10k)
+
+# The files to move are hard links of the small set, remade before each run.
+bench "rm -rf '$work/mv-src' '$work/mv-dst' && cp -al '$work/small' '$work/mv-src' && mkdir '$work/mv-dst'" \
+    -n mv-10k "mv '$work/mv-src/'* '$work/mv-dst/'" \
+    -n zelvaran-move-10k "'$fb' move '$work/mv-src' '$work/mv-dst'"
+mv10k=$(csv mv-10k) zmv=$(csv zelvaran-move-10k)
+
+bench "cp --reflink=never '$work/wipe-256m' '$work/victim' && sync" \
+    -n shred-256m "shred -n 3 -u '$work/victim'" \
+    -n zelvaran-wipe-256m "'$fb' wipe '$work/victim'"
+shred=$(csv shred-256m) zwipe=$(csv zelvaran-wipe-256m)
+
+# The command alone, as the window runs it: the listing pass before it has
+# already happened when the user gives the command.
+alone() { # prepare, then arguments of zelvaran-filebench -> mean seconds
+    local prepare=$1 total=0 t
+    shift
+    for _ in $(seq "$runs"); do
+        bash -c "$prepare"
+        t=$("$fb" --time "$@")
+        total=$(awk -v a="$total" -v b="$t" 'BEGIN { print a + b }')
+    done
+    awk -v t="$total" -v n="$runs" 'BEGIN { print t / n }'
+}
+a10k=$(alone "rm -rf '$work/out' && mkdir '$work/out'" copy "$work/small" "$work/out")
+amv=$(alone "rm -rf '$work/mv-src' '$work/mv-dst' && cp -al '$work/small' '$work/mv-src' && mkdir '$work/mv-dst'" \
+    move "$work/mv-src" "$work/mv-dst")
+
+awk -v a="$z1g" -v b="$cp1g" -v c="$z10k" -v d="$cp10k" -v e="$zmv" -v f="$mv10k" -v g="$zwipe" -v h="$shred" -v i="$a10k" -v j="$amv" '
+    BEGIN {
+        printf "\nFile commands, warm cache, mean times:\n"
+        printf "  copy 1 GiB          zelvaran %7.3f s   cp --preserve=timestamps %7.3f s   ratio %.2f (target <= 1.0)\n", a, b, a / b
+        printf "  copy 10,000 x 4 KiB zelvaran %7.3f s   cp -p                    %7.3f s   ratio %.2f (target <= 1.0)\n", c, d, c / d
+        printf "  move 10,000, same fs zelvaran %6.3f s   mv                       %7.3f s   ratio %.2f (target <= 1.0)\n", e, f, e / f
+        printf "  wipe 256 MiB        zelvaran %7.3f s   shred -n 3 -u            %7.3f s   ratio %.2f (target <= 1.0)\n", g, h, g / h
+        printf "  The command alone, without the listing pass before it (that pass belongs to the\n"
+        printf "  previous action in the window):\n"
+        printf "  copy 10,000 x 4 KiB zelvaran %7.3f s   ratio to cp -p %.2f\n", i, i / d
+        printf "  move 10,000, same fs zelvaran %6.3f s   ratio to mv    %.2f\n", j, j / f
+        ok = (a <= b && c <= d && e <= f && g <= h)
+        printf "  %s\n", ok ? "All targets met." : "Some target missed."
+    }'

@@ -1,0 +1,122 @@
+// Runs one file command the way the window does, with a host that shows
+// nothing, so bench/fileops.sh can time it against cp, mv and shred.
+//   zelvaran-filebench copy SRC DST   copy every file only in SRC to DST
+//   zelvaran-filebench move SRC DST   move them
+//   zelvaran-filebench wipe FILE      wipe one file
+// With --time first, the command's own seconds (from the click to the end
+// of its comparison pass, without the pass before it) go to standard output.
+// Exit status 0 when every file was done.
+
+#include <fileops/CommandHost.h>
+#include <fileops/FileCommands.h>
+#include <fileops/Removal.h>
+#include <platform/FindFiles.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+class QuietStatus final : public fileops::StatusDisplay {
+public:
+    void SetupStatusForm(int, const std::string&, const std::string&) override {}
+    void showFileName(const std::string&) override {}
+    void showFromDirectory(const std::string&) override {}
+    void setProgress(int) override {}
+    void hideStatusForm() override {}
+};
+
+// Everything of the only-in-folder-1 list is selected.
+class BenchHost final : public fileops::CommandHost {
+public:
+    BenchHost(const std::string& one, const std::string& two)
+    {
+        m_fields[0] = one + "/*.*";
+        m_fields[1] = two + "/*.*";
+        runPass();
+    }
+    void processEvents() override {}
+    int selectionSource() const override { return 12; }
+    bool reversed() const override { return false; }
+    int deleteMode() const override { return engine::Delete; }
+    std::string folderField(engine::Side side) const override { return m_fields[engine::sideIndex(side)]; }
+    const engine::Comparison& comparison() const override { return m_cmp; }
+    int lineCount(engine::Category c) const override
+    {
+        return static_cast<int>(m_cmp.panes.lists[engine::categoryIndex(c)].items.size());
+    }
+    bool lineSelected(engine::Category c, int) const override { return c == engine::Category::OnlyIn1; }
+    std::string lineName(engine::Category c, int line) const override
+    {
+        return m_cmp.itemEntry(c, static_cast<std::size_t>(line)).Name;
+    }
+    int selectedLineCount(engine::Category c) const override
+    {
+        return c == engine::Category::OnlyIn1 ? lineCount(c) : 0;
+    }
+    int selectedRowCount(fileops::DetailView) const override { return 0; }
+    int nextSelectedRow(fileops::DetailView, int) const override { return -1; }
+    std::string rowName(fileops::DetailView, int) const override { return {}; }
+    void hideDetailPanel(fileops::DetailView) override {}
+    fileops::StatusDisplay& statusDisplay() override { return m_status; }
+    void showError(const std::string& text) override
+    {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        ++errors;
+    }
+    bool confirm(const std::string&) override { return false; }
+    void runPass() override
+    {
+        m_cmp.pattern = m_fields;
+        m_cmp.runPass(false, true);
+    }
+
+    int errors = 0;
+
+private:
+    platform::DirectoryFinder m_finder;
+    engine::Comparison m_cmp{m_finder};
+    std::array<std::string, 2> m_fields;
+    QuietStatus m_status;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool timed = false;
+    if (argc > 1 && std::strcmp(argv[1], "--time") == 0) {
+        timed = true;
+        --argc;
+        ++argv;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "wipe") == 0) {
+        fileops::WipeFailure failure;
+        if (!fileops::WipeFile(argv[2], failure)) {
+            std::fprintf(stderr, "%s\n", fileops::wipeFailureText(failure).c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 4 && (std::strcmp(argv[1], "copy") == 0 || std::strcmp(argv[1], "move") == 0)) {
+        BenchHost host(argv[2], argv[3]);
+        const int files = host.lineCount(engine::Category::OnlyIn1);
+        const auto start = std::chrono::steady_clock::now();
+        if (std::strcmp(argv[1], "copy") == 0)
+            fileops::Copyto1Click(host);
+        else
+            fileops::Moveto1Click(host);
+        if (timed)
+            std::printf("%.6f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const int left = host.lineCount(engine::Category::OnlyIn1);
+        if (host.errors || left != 0 || files == 0) {
+            std::fprintf(stderr, "%d of %d files not done\n", left, files);
+            return 1;
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "usage: %s copy|move SRC DST | wipe FILE\n", argv[0]);
+    return 2;
+}
