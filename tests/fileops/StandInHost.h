@@ -104,7 +104,7 @@ public:
     }
     std::string rowName(fileops::DetailView v, int row) const override { return view(v).names[size_t(row)]; }
     void hideDetailPanel(fileops::DetailView v) override { hiddenPanels.push_back(v); }
-    fileops::StatusDisplay& statusDisplay() override { return status; }
+    fileops::StatusDisplay& statusDisplay() override { return display ? *display : status; }
     void showError(const std::string& text) override { errors.push_back(text); }
     bool confirm(const std::string& text) override
     {
@@ -176,6 +176,7 @@ public:
     std::array<std::set<int>, engine::kCategoryCount> selected;
     StandInView onlyView, bothView;
     StandInStatus status;
+    fileops::StatusDisplay* display = nullptr; // a real progress window instead of status
 
     int events = 0, passes = 0;
     std::function<void()> onEvents;

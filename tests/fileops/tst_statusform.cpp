@@ -1,5 +1,8 @@
 // The progress window: its controls, its four modes, its animation and Cancel.
 
+#include "FileFixture.h"
+#include "StandInHost.h"
+
 #include <fileops/FileCommands.h>
 #include <ui/SForm.h>
 #include <ui/StatusAnimation.h>
@@ -8,7 +11,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TestStatusForm : public QObject {
     Q_OBJECT
@@ -143,6 +149,36 @@ private Q_SLOTS:
     }
 
     // Esc, Enter and a click press Cancel: the request is set, nothing closes.
+    // The real window in a walk: a click on Cancel, handled between files,
+    // stops the copy after the file in progress; the window is hidden at the end.
+    void cancelButtonStopsWalk()
+    {
+        QTemporaryDir tmp;
+        const std::string d1 = fixture::slash(tmp.path()) + "one/", d2 = fixture::slash(tmp.path()) + "two/";
+        ::mkdir(d1.c_str(), 0755);
+        ::mkdir(d2.c_str(), 0755);
+        for (const char* n : {"1", "2", "3", "4", "5"})
+            fixture::writeFile(d1 + n, n, 1000000000);
+        StandInHost host(d1 + "*.*", d2 + "*.*");
+        host.display = form;
+        host.pass();
+        host.select(engine::Category::OnlyIn1);
+        int round = 0;
+        host.onEvents = [&] {
+            QCoreApplication::processEvents();
+            if (++round == 3) {
+                QCOMPARE(form->windowTitle(), QStringLiteral("Copying..."));
+                QCOMPARE(text("FileNameLabel"), QStringLiteral("2"));
+                QCOMPARE(child<QProgressBar>("ProgressBar1")->value(), 40);
+                QTest::mouseClick(child<QPushButton>("CancelButton"), Qt::LeftButton);
+            }
+        };
+        fileops::Copyto1Click(host);
+        QCOMPARE(fixture::namesIn(d2), (std::vector<std::string>{"1", "2"}));
+        QVERIFY(form->isHidden());
+        QVERIFY(!fileops::CancelRequested);
+    }
+
     void cancel_data()
     {
         QTest::addColumn<int>("key"); // 0: a click
