@@ -42,6 +42,33 @@ public:
     void hideStatusForm() override {}
 };
 
+// The progress window, opened centred over the main window: as a tool
+// window it is otherwise placed wherever the window system puts new windows.
+class PlacedStatusDisplay final : public fileops::StatusDisplay
+{
+public:
+    PlacedStatusDisplay(TStatusForm& status, const QWidget& over) : m_status(status), m_over(over) {}
+    void SetupStatusForm(int mode, const std::string& from, const std::string& to) override
+    {
+        if (!m_status.isVisible() && m_over.isVisible()) {
+            const QRect r(QPoint(0, 0), m_status.size());
+            m_status.move(m_over.frameGeometry().center() - r.center());
+        }
+        m_status.SetupStatusForm(mode, from, to);
+    }
+    void showFileName(const std::string& name) override { m_status.showFileName(name); }
+    void showFromDirectory(const std::string& directory) override
+    {
+        m_status.showFromDirectory(directory);
+    }
+    void setProgress(int position) override { m_status.setProgress(position); }
+    void hideStatusForm() override { m_status.hideStatusForm(); }
+
+private:
+    TStatusForm& m_status;
+    const QWidget& m_over;
+};
+
 // A selection's ranges over the first column of top-level rows.
 template <typename F> void forEachRowSpan(const QItemSelectionModel& selection, F f)
 {
@@ -90,6 +117,8 @@ std::string nameAt(const QAbstractItemModel* model, int row)
 } // namespace
 
 WindowCommandHost::WindowCommandHost(TForm1& form) : m_form(form) {}
+
+WindowCommandHost::~WindowCommandHost() = default;
 
 void WindowCommandHost::processEvents()
 {
@@ -173,9 +202,14 @@ void WindowCommandHost::hideDetailPanel(fileops::DetailView view)
 fileops::StatusDisplay& WindowCommandHost::statusDisplay()
 {
     static NoStatusDisplay none;
-    if (TStatusForm* form = m_form.statusForm())
-        return *form;
-    return none;
+    TStatusForm* form = m_form.statusForm();
+    if (!form)
+        return none;
+    if (!m_placed || m_placedFor != form) {
+        m_placed = std::make_unique<PlacedStatusDisplay>(*form, m_form);
+        m_placedFor = form;
+    }
+    return *m_placed;
 }
 
 void WindowCommandHost::showError(const std::string& text)

@@ -6,14 +6,17 @@
 #include <fileops/CommandHost.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class TForm1;
+class TStatusForm;
 
 class WindowCommandHost final : public fileops::CommandHost
 {
 public:
     explicit WindowCommandHost(TForm1& form);
+    ~WindowCommandHost() override;
 
     void processEvents() override;
     int selectionSource() const override;
@@ -44,4 +47,7 @@ public:
 
 private:
     TForm1& m_form;
+    // The progress window as the commands drive it.
+    std::unique_ptr<fileops::StatusDisplay> m_placed;
+    const TStatusForm* m_placedFor = nullptr;
 };

@@ -467,6 +467,8 @@ void TestFileCommands::cancelAfterSecondOfFive()
         // The second file is done: the user presses Cancel.
         if (!cancelled && contents(two()).size() == 2) {
             QVERIFY(m_form->statusForm()->isVisible());
+            // It opened over the main window.
+            QVERIFY(m_form->frameGeometry().contains(m_form->statusForm()->geometry().center()));
             QTest::mouseClick(m_form->statusForm()->CancelButton, Qt::LeftButton);
             cancelled = true;
         }
