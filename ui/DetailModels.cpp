@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 #include <unordered_set>
 
 namespace ui {
@@ -27,23 +28,204 @@ QString latin1(const std::string& text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-DetailCopy copyOf(const engine::FileEntry& e)
+using Key128 = unsigned __int128;
+
+// The size key (the size grouped by ThousandsChar, right-aligned to 10) as
+// a number that orders as the key's bytes: each character becomes a 4-bit
+// code in the bytes' order, 0 marking the end.
+struct SizeKeyPacker {
+    unsigned char code[256] = {};
+    explicit SizeKeyPacker(char separator)
+    {
+        std::string chars = "0123456789 ";
+        chars += separator;
+        std::sort(chars.begin(), chars.end(),
+                  [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
+        chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+        for (std::size_t i = 0; i < chars.size(); ++i)
+            code[static_cast<unsigned char>(chars[i])] = static_cast<unsigned char>(i + 1);
+    }
+    Key128 pack(std::int64_t size, char separator) const
+    {
+        // Digits grouped by threes from the right, as Commas writes them.
+        char digits[32];
+        int n = 0;
+        std::uint64_t v = size < 0 ? 0 : static_cast<std::uint64_t>(size);
+        do {
+            digits[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v);
+        char text[48];
+        int len = 0;
+        for (int i = n - 1; i >= 0; --i) {
+            text[len++] = digits[i];
+            if (i > 0 && i % 3 == 0)
+                text[len++] = separator;
+        }
+        const int pad = len < 10 ? 10 - len : 0;
+        Key128 key = 0;
+        int used = 0;
+        for (int i = 0; i < pad; ++i, ++used)
+            key = key << 4 | code[static_cast<unsigned char>(' ')];
+        for (int i = 0; i < len && used < 32; ++i, ++used)
+            key = key << 4 | code[static_cast<unsigned char>(text[i])];
+        for (; used < 32; ++used)
+            key <<= 4;
+        return key;
+    }
+};
+
+struct Item64 {
+    std::uint64_t key;
+    std::uint32_t row;
+};
+
+// Stable sort by key, 11 bits a pass from the lowest; a pass in which every
+// key has the same digit is skipped.
+void radixSort(std::vector<Item64>& v)
 {
-    return DetailCopy{e.Name, e.LongName, e.Size, e.Time};
+    const std::size_t n = v.size();
+    std::vector<Item64> tmp(n);
+    std::vector<std::uint32_t> count(2048);
+    for (int shift = 0; shift < 64; shift += 11) {
+        std::fill(count.begin(), count.end(), 0u);
+        for (const Item64& it : v)
+            ++count[(it.key >> shift) & 2047];
+        if (count[(v[0].key >> shift) & 2047] == n)
+            continue;
+        std::uint32_t sum = 0;
+        for (auto& c : count) {
+            const std::uint32_t k = c;
+            c = sum;
+            sum += k;
+        }
+        for (const Item64& it : v)
+            tmp[count[(it.key >> shift) & 2047]++] = it;
+        v.swap(tmp);
+    }
 }
 
-// Folder 2's partner of folder 1's entry i: among names equal but for letter
-// case the exact name pairs first, then the rest in listing order, as the
-// classification paired them.
-std::ptrdiff_t twinPartner(const engine::Comparison& c, std::size_t i)
+// The first 8 bytes of a name, big-endian, zeros after its end.
+std::uint64_t bytePrefix8(std::string_view s)
+{
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        key = key << 8 | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    return key;
+}
+
+// True when the bytes are valid UTF-8 holding no code point from U+E000 up
+// to U+FFFF: then their order is that of the UTF-16 code units they decode
+// to (the two orders differ only there).
+bool bytesOrderAsUtf16(std::string_view s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        std::uint32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xED) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return false; // invalid, or U+E000..U+FFFF (0xEE, 0xEF)
+        }
+        if (i + static_cast<std::size_t>(more) >= n + (more == 0))
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            if (i + static_cast<std::size_t>(k) >= n || (p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (p[i + k] & 0x3F);
+        }
+        if ((more == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+// Builds collation keys of many texts, on several threads for long lists:
+// each thread has a collator of its own.
+std::vector<QCollatorSortKey> collationKeys(const QCollator& like, const std::vector<QString>& texts)
+{
+    const std::size_t n = texts.size();
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = n < 4096 ? 1 : std::min<std::size_t>(hw, 8);
+    const std::size_t chunk = (n + threads - 1) / threads;
+    std::vector<std::vector<QCollatorSortKey>> parts(threads);
+    auto work = [&](std::size_t t) {
+        QCollator c(like.locale());
+        c.setCaseSensitivity(like.caseSensitivity());
+        c.setNumericMode(like.numericMode());
+        c.setIgnorePunctuation(like.ignorePunctuation());
+        const std::size_t from = t * chunk, to = std::min(n, from + chunk);
+        parts[t].reserve(to > from ? to - from : 0);
+        for (std::size_t i = from; i < to; ++i)
+            parts[t].push_back(c.sortKey(texts[i]));
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work, t);
+    work(0);
+    for (auto& th : pool)
+        th.join();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(n);
+    for (auto& part : parts)
+        for (auto& k : part)
+            keys.push_back(std::move(k));
+    return keys;
+}
+
+// Sorts a sequence that is often nearly in order already (names in listing
+// order): its ascending runs are merged, so a sorted list costs one pass.
+template <typename Less>
+void naturalMergeSort(std::vector<std::uint32_t>& v, Less less)
+{
+    const std::size_t n = v.size();
+    if (n < 2)
+        return;
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t i = 1; i < n; ++i)
+        if (less(v[i], v[i - 1]))
+            bounds.push_back(i);
+    bounds.push_back(n);
+    std::vector<std::uint32_t> tmp(n);
+    while (bounds.size() > 2) {
+        std::vector<std::size_t> next{0};
+        for (std::size_t r = 0; r + 1 < bounds.size(); r += 2) {
+            const std::size_t a = bounds[r], b = bounds[r + 1];
+            const std::size_t c = r + 2 < bounds.size() ? bounds[r + 2] : b;
+            std::merge(v.begin() + static_cast<std::ptrdiff_t>(a), v.begin() + static_cast<std::ptrdiff_t>(b),
+                       v.begin() + static_cast<std::ptrdiff_t>(b), v.begin() + static_cast<std::ptrdiff_t>(c),
+                       tmp.begin() + static_cast<std::ptrdiff_t>(a), less);
+            next.push_back(c);
+        }
+        v.swap(tmp);
+        bounds.swap(next);
+    }
+}
+
+// Folder 2's partner of folder 1's entry i among names equal but for letter
+// case: the exact name pairs first, then the rest in listing order, as the
+// classification paired them.  j is the first folder 2 entry of that key.
+std::ptrdiff_t twinPartner(const engine::Comparison& c, std::size_t i, std::size_t j)
 {
     const engine::FolderListing& one = c.Folder1ListView;
     const engine::FolderListing& two = c.Folder2ListView;
-    const std::ptrdiff_t found = two.find(one[i].Name);
-    if (found < 0)
-        return -1;
     const std::string& key = one[i].key;
-    std::size_t j = static_cast<std::size_t>(found), j2 = j;
+    std::size_t j2 = j;
     while (j2 < two.size() && two[j2].key == key)
         ++j2;
     std::size_t i0 = i, i2 = i + 1;
@@ -88,7 +270,7 @@ DetailModel::DetailModel(DetailView view, DetailSort& sort, QObject* parent)
 
 int DetailModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_order.size());
 }
 
 int DetailModel::columnCount(const QModelIndex& parent) const
@@ -141,12 +323,26 @@ QVariant DetailModel::headerData(int section, Qt::Orientation orientation, int r
     return {};
 }
 
+std::string_view DetailModel::name(int r) const
+{
+    const DetailCopy& c = row(r).one;
+    return nameOf(c.nameAt, c.nameLength);
+}
+
+std::string_view DetailModel::folder2Name(int r) const
+{
+    const DetailRow& dr = row(r);
+    if (!dr.hasTwo)
+        return {};
+    return nameOf(dr.two.nameAt, dr.two.nameLength);
+}
+
 QString DetailModel::text(int r, int column) const
 {
     const DetailRow& dr = row(r);
     const SortKeyKind kind = DetailSort::keyKind(m_view, m_mode, column);
     if (kind == SortKeyKind::Caption)
-        return displayText(dr.one.name);
+        return displayText(nameOf(dr.one.nameAt, dr.one.nameLength));
     if (kind == SortKeyKind::None)
         return {};
     const int group = m_mode != 0 ? 2 : 3;
@@ -155,7 +351,7 @@ QString DetailModel::text(int r, int column) const
         return {};
     const DetailCopy& copy = second ? dr.two : dr.one;
     switch (kind) {
-    case SortKeyKind::Text: return displayText(copy.longName);
+    case SortKeyKind::Text: return displayText(nameOf(copy.longAt, copy.longLength));
     case SortKeyKind::Size: return sizeText(copy.size);
     case SortKeyKind::DateTime: return m_sort.dates().modifiedText(copy.time);
     default: return {};
@@ -186,23 +382,43 @@ QVariant DetailModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::Alignment(
             (rightAligned(m_view, m_mode, index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     case NameBytesRole:
-        return toByteArray(row(index.row()).one.name);
-    case Folder2NameBytesRole: {
-        const DetailRow& dr = row(index.row());
-        if (m_view != DetailView::Both || !dr.hasTwo)
+        return toByteArray(name(index.row()));
+    case Folder2NameBytesRole:
+        if (m_view != DetailView::Both || !row(index.row()).hasTwo)
             return {};
-        return toByteArray(dr.two.name);
-    }
+        return toByteArray(folder2Name(index.row()));
     default:
         return {};
     }
 }
 
-void DetailModel::setRows(std::vector<DetailRow>&& rows, int filenameMode)
+DetailCopy DetailModel::keep(const engine::FileEntry& e)
+{
+    DetailCopy c;
+    c.nameAt = static_cast<std::uint32_t>(m_names.size());
+    c.nameLength = static_cast<std::uint32_t>(e.Name.size());
+    m_names.append(e.Name);
+    c.longAt = static_cast<std::uint32_t>(m_names.size());
+    c.longLength = static_cast<std::uint32_t>(e.LongName.size());
+    m_names.append(e.LongName);
+    c.size = e.Size;
+    c.time = e.Time;
+    return c;
+}
+
+void DetailModel::beginFill()
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_names.clear();
+    m_rows.clear();
+    m_order.clear();
+}
+
+void DetailModel::endFill(int filenameMode)
+{
     m_mode = filenameMode;
+    m_order.resize(m_rows.size());
+    std::iota(m_order.begin(), m_order.end(), 0u);
     endResetModel();
 }
 
@@ -215,49 +431,132 @@ void DetailModel::sortRows()
         return;
     const int group = m_mode != 0 ? 2 : 3;
     const bool second = kind != SortKeyKind::Caption && (column - 1) / group > 0;
+    const std::size_t n = m_rows.size();
+    auto copyOf = [&](std::size_t i) -> const DetailCopy* {
+        const DetailRow& dr = m_rows[i];
+        if (second && !dr.hasTwo)
+            return nullptr; // no texts: the empty key
+        return second ? &dr.two : &dr.one;
+    };
+    auto textOf = [&](std::size_t i) -> std::string_view {
+        const DetailCopy* c = copyOf(i);
+        if (!c)
+            return {};
+        return kind == SortKeyKind::Caption ? nameOf(c->nameAt, c->nameLength) : nameOf(c->longAt, c->longLength);
+    };
 
-    // Each row's key is made once and turned into a collation key, so the
-    // sort itself compares prepared keys only.
-    const QCollator& collator = m_sort.collator();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(m_rows.size());
-    for (const DetailRow& dr : m_rows) {
-        QString k;
-        if (!second || dr.hasTwo) {
-            const DetailCopy& copy = second ? dr.two : dr.one;
+    // Rows are ordered from listing order, ties kept in it, so the same
+    // column always gives the same order.  Where the collation's order of
+    // the keys is known to be that of plain numbers or bytes, the keys are
+    // made as such; otherwise each row's collation key is made once.
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::vector<Item64> items;
+    bool sorted = false;
+    if (kind == SortKeyKind::Size && m_sort.sizeKeysAsBytes()) {
+        // Packed keys of up to 16 characters fit 64 bits: sizes below 10^12.
+        const SizeKeyPacker packer(util::ThousandsChar);
+        bool fits = true;
+        items.resize(n);
+        for (std::size_t i = 0; i < n && fits; ++i) {
+            const DetailCopy* c = copyOf(i);
+            const std::int64_t size = c ? c->size : 0;
+            fits = size < 1000000000000LL;
+            items[i] = {c ? static_cast<std::uint64_t>(packer.pack(size, util::ThousandsChar) >> 64) : 0,
+                        static_cast<std::uint32_t>(i)};
+        }
+        if (fits) {
+            radixSort(items);
+            sorted = true;
+        }
+    } else if (kind == SortKeyKind::DateTime && m_sort.digitsAscending()) {
+        items.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const DetailCopy* c = copyOf(i);
+            // The empty key (0) sorts before every date (1 up).
+            const std::int64_t v = c ? m_sort.dates().dateTimeNumber(c->time) : -1;
+            items[i] = {static_cast<std::uint64_t>(v + 1), static_cast<std::uint32_t>(i)};
+        }
+        radixSort(items);
+        sorted = true;
+    } else if ((kind == SortKeyKind::Caption || kind == SortKeyKind::Text) && m_sort.plainCollation()) {
+        bool bytesWork = true;
+        for (std::size_t i = 0; i < n && bytesWork; ++i)
+            bytesWork = bytesOrderAsUtf16(textOf(i));
+        if (bytesWork) {
+            // By bytes 9 to 16, then (stably) by bytes 1 to 8.
+            items.resize(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::string_view t = textOf(i);
+                items[i] = {bytePrefix8(t.substr(std::min<std::size_t>(8, t.size()))), static_cast<std::uint32_t>(i)};
+            }
+            radixSort(items);
+            for (Item64& it : items)
+                it.key = bytePrefix8(textOf(it.row));
+            radixSort(items);
+            // Names alike in their first 16 bytes are ordered by the rest.
+            auto same16 = [&](const Item64& x, const Item64& y) {
+                if (x.key != y.key)
+                    return false;
+                const std::string_view tx = textOf(x.row), ty = textOf(y.row);
+                return tx.substr(std::min<std::size_t>(8, tx.size()), 8) == ty.substr(std::min<std::size_t>(8, ty.size()), 8);
+            };
+            for (std::size_t a = 0; a < n;) {
+                std::size_t b = a + 1;
+                while (b < n && same16(items[b], items[a]))
+                    ++b;
+                if (b - a > 1)
+                    std::sort(items.begin() + static_cast<std::ptrdiff_t>(a), items.begin() + static_cast<std::ptrdiff_t>(b),
+                              [&](const Item64& x, const Item64& y) {
+                                  const std::string_view tx = textOf(x.row), ty = textOf(y.row);
+                                  const int c = tx.substr(std::min<std::size_t>(16, tx.size()))
+                                                    .compare(ty.substr(std::min<std::size_t>(16, ty.size())));
+                                  return c != 0 ? c < 0 : x.row < y.row;
+                              });
+                a = b;
+            }
+            sorted = true;
+        }
+    }
+
+    if (sorted) {
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = items[i].row;
+    } else {
+        std::vector<QString> texts(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const DetailCopy* c = copyOf(i);
+            if (!c)
+                continue;
             switch (kind) {
-            case SortKeyKind::Caption: k = displayText(copy.name); break;
-            case SortKeyKind::Text: k = displayText(copy.longName); break;
-            case SortKeyKind::Size: k = DetailSort::sizeKey(sizeText(copy.size)); break;
-            case SortKeyKind::DateTime: k = m_sort.dates().dateTimeKeyOf(copy.time); break;
+            case SortKeyKind::Caption:
+            case SortKeyKind::Text: texts[i] = displayText(textOf(i)); break;
+            case SortKeyKind::Size: texts[i] = DetailSort::sizeKey(sizeText(c->size)); break;
+            case SortKeyKind::DateTime: texts[i] = m_sort.dates().dateTimeKeyOf(c->time); break;
             case SortKeyKind::None: break;
             }
         }
-        keys.push_back(collator.sortKey(k));
+        const std::vector<QCollatorSortKey> keys = collationKeys(m_sort.collator(), texts);
+        naturalMergeSort(order, [&](std::uint32_t a, std::uint32_t b) {
+            const int c = keys[a].compare(keys[b]);
+            return c != 0 ? c < 0 : a < b;
+        });
     }
-    std::vector<int> order(m_rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    const bool ascending = m_sort.SortAscending;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const auto& ka = keys[static_cast<std::size_t>(a)];
-        const auto& kb = keys[static_cast<std::size_t>(b)];
-        return ascending ? ka.compare(kb) < 0 : kb.compare(ka) < 0;
-    });
+    // Descending is the ascending order backwards.
+    if (!m_sort.SortAscending)
+        std::reverse(order.begin(), order.end());
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> newRow(m_rows.size());
-    std::vector<DetailRow> sorted;
-    sorted.reserve(m_rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        newRow[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
-        sorted.push_back(std::move(m_rows[static_cast<std::size_t>(order[i])]));
-    }
-    m_rows = std::move(sorted);
+    // Persistent indexes (the selection among them) follow their rows.
+    std::vector<std::uint32_t> newRow(n);
+    for (std::size_t i = 0; i < n; ++i)
+        newRow[order[i]] = static_cast<std::uint32_t>(i);
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex& i : from)
-        to.append(index(newRow[static_cast<std::size_t>(i.row())], i.column()));
+        to.append(index(static_cast<int>(newRow[m_order[static_cast<std::size_t>(i.row())]]), i.column()));
+    m_order = std::move(order);
     changePersistentIndexList(from, to);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
@@ -299,7 +598,7 @@ std::int64_t DetailModel::selectedBytes(const engine::FolderListing& listing, co
     for (const QModelIndex& i : rows) {
         if (i.column() != 0 || i.row() < 0 || i.row() >= rowCount())
             continue;
-        const std::ptrdiff_t j = listing.findExact(row(i.row()).one.name);
+        const std::ptrdiff_t j = listing.findExact(name(i.row()));
         if (j >= 0)
             sum += listing[static_cast<std::size_t>(j)].Size;
     }
@@ -315,10 +614,16 @@ void OnlyDetailsModel::fill(const engine::Comparison& comparison, engine::Side s
     m_side = side;
     const engine::Category category = side == engine::Side::One ? engine::Category::OnlyIn1 : engine::Category::OnlyIn2;
     const engine::FolderListing& listing = comparison.listing(side);
-    std::vector<DetailRow> rows;
+    beginFill();
+    m_rows.reserve(comparison.panes.lists[engine::categoryIndex(category)].items.size());
+    std::size_t bytes = 0;
     for (const engine::FileEntry& e : listing.entries)
         if (e.Code == engine::ClassCode::Only)
-            rows.push_back(DetailRow{copyOf(e), false, {}});
+            bytes += e.Name.size() + e.LongName.size();
+    m_names.reserve(bytes);
+    for (const engine::FileEntry& e : listing.entries)
+        if (e.Code == engine::ClassCode::Only)
+            m_rows.push_back(DetailRow{keep(e), {}, false});
 
     const int k = engine::categoryIndex(category);
     m_caption = QStringLiteral("  Details of ") + QString::number(comparison.panes.CategoryCount[k])
@@ -327,7 +632,7 @@ void OnlyDetailsModel::fill(const engine::Comparison& comparison, engine::Side s
         + latin1(util::addcommas(comparison.panes.CategoryTotal[k])) + QStringLiteral(" bytes)");
     m_openSource = openSelectionSourceFor(category);
     m_selectSource = side == engine::Side::One ? 112 : 221;
-    setRows(std::move(rows), comparison.FilenameMode);
+    endFill(comparison.FilenameMode);
     sortRows();
 }
 
@@ -353,26 +658,49 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
     const engine::FolderListing& one = comparison.Folder1ListView;
     const engine::FolderListing& two = comparison.Folder2ListView;
 
-    std::vector<DetailRow> rows;
-    rows.reserve(list.items.size());
+    beginFill();
+    m_rows.reserve(list.items.size());
+    std::size_t bytes = 0;
+    for (std::uint32_t i : list.items)
+        bytes += 2 * (one[i].Name.size() + one[i].LongName.size()); // with the partner, about
+    m_names.reserve(bytes);
     std::int64_t bytes1 = 0, bytes2 = 0;
-    for (std::size_t n = 0; n < list.items.size(); ++n) {
-        const std::size_t i = list.items[n];
-        DetailRow& dr = rows.emplace_back();
-        dr.one = copyOf(one[i]);
+    // Paired entries follow each other in the same order in both listings,
+    // but among names equal but for letter case: so the partner is the next
+    // paired folder 2 entry when its name is the same, and is looked up
+    // among the case twins otherwise.
+    std::size_t next2 = 0; // next paired entry of folder 2
+    std::size_t n = 0;     // next item of the list
+    for (std::size_t i = 0; i < one.size() && n < list.items.size(); ++i) {
+        if (one[i].Code == engine::ClassCode::Only)
+            continue;
+        while (next2 < two.size() && two[next2].Code == engine::ClassCode::Only)
+            ++next2;
+        const std::size_t candidate = next2++;
+        if (list.items[n] != i)
+            continue;
+        DetailRow dr;
+        dr.one = keep(one[i]);
         std::ptrdiff_t j = -1;
-        if (category == engine::Category::NewerIn2)
+        if (category == engine::Category::NewerIn2) {
             j = n < list.partners.size() ? list.partners[n] : -1;
-        else
-            j = twinPartner(comparison, i);
+        } else if (candidate < two.size() && two[candidate].Name == one[i].Name) {
+            j = static_cast<std::ptrdiff_t>(candidate);
+        } else {
+            const std::ptrdiff_t first = two.find(one[i].Name);
+            if (first >= 0)
+                j = twinPartner(comparison, i, static_cast<std::size_t>(first));
+        }
+        ++n;
         if (j >= 0) {
             dr.hasTwo = true;
-            dr.two = copyOf(two[static_cast<std::size_t>(j)]);
+            dr.two = keep(two[static_cast<std::size_t>(j)]);
             if (category == engine::Category::NewerIn1)
                 bytes2 += dr.two.size;
         }
         if (category == engine::Category::NewerIn2)
             bytes1 += dr.one.size;
+        m_rows.push_back(dr);
     }
 
     const QString count = QString::number(comparison.panes.CategoryCount[k]);
@@ -397,7 +725,7 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
         break;
     }
     m_openSource = openSelectionSourceFor(category);
-    setRows(std::move(rows), comparison.FilenameMode);
+    endFill(comparison.FilenameMode);
     sortRows();
 }
 
@@ -436,8 +764,9 @@ std::vector<ComparePair> BothDetailsModel::comparePairs(const QModelIndexList& s
     std::vector<ComparePair> pairs;
     pairs.reserve(rows.size());
     for (int r : rows) {
-        const DetailRow& dr = row(r);
-        pairs.push_back(ComparePair{displayText(dr.one.name), dr.one.name, dr.hasTwo ? dr.two.name : dr.one.name});
+        const std::string one(name(r));
+        const std::string two = row(r).hasTwo ? std::string(folder2Name(r)) : one;
+        pairs.push_back(ComparePair{displayText(one), one, two});
     }
     return pairs;
 }

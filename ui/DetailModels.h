@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QItemSelectionModel;
@@ -33,18 +34,19 @@ enum DetailRoles : int {
     Folder2NameBytesRole = Qt::UserRole + 1, // folder 2's name of the pair (two-folder view)
 };
 
-// One copy of a file as the view shows it.
+// One copy of a file as the view shows it; its names lie in the model's own
+// buffer, so a pass that rebuilds the listings leaves the rows as they were.
 struct DetailCopy {
-    std::string name;
-    std::string longName;
+    std::uint32_t nameAt = 0, nameLength = 0;
+    std::uint32_t longAt = 0, longLength = 0;
     std::int64_t size = 0;
     std::uint32_t time = 0;
 };
 
 struct DetailRow {
-    DetailCopy one;         // the shown folder (single-folder view) or folder 1
-    bool hasTwo = false;    // a folder 2 partner was found
-    DetailCopy two;
+    DetailCopy one;      // the shown folder (single-folder view) or folder 1
+    DetailCopy two;      // the folder 2 partner, when hasTwo
+    bool hasTwo = false;
 };
 
 // What the two views share: columns by view and FilenameMode, row texts,
@@ -63,7 +65,10 @@ public:
     DetailView view() const { return m_view; }
     // The FilenameMode the columns were set up with at the last fill.
     int filenameMode() const { return m_mode; }
-    const DetailRow& row(int r) const { return m_rows[static_cast<std::size_t>(r)]; }
+    // The row caption's bytes; folder 2's own name of the pair (empty when
+    // the row has no partner).
+    std::string_view name(int row) const;
+    std::string_view folder2Name(int row) const;
 
     // The text of a cell: sizes grouped by Commas, modified texts in the
     // user's short date and long time.
@@ -97,7 +102,15 @@ public:
     void attach(QTreeView* view);
 
 protected:
-    void setRows(std::vector<DetailRow>&& rows, int filenameMode);
+    const DetailRow& row(int r) const { return m_rows[m_order[static_cast<std::size_t>(r)]]; }
+    std::string_view nameOf(std::uint32_t at, std::uint32_t length) const
+    {
+        return std::string_view(m_names).substr(at, length);
+    }
+    // Appends a copy of the entry's texts to the buffer.
+    DetailCopy keep(const engine::FileEntry& entry);
+    void beginFill();
+    void endFill(int filenameMode);
     // Bytes of the selected rows, each by the entry of exactly its caption in
     // the listing.
     std::int64_t selectedBytes(const engine::FolderListing& listing, const QModelIndexList& rows) const;
@@ -105,7 +118,9 @@ protected:
     DetailView m_view;
     DetailSort& m_sort;
     int m_mode = engine::LongNames;
-    std::vector<DetailRow> m_rows;
+    std::string m_names;               // every name of the rows, one after another
+    std::vector<DetailRow> m_rows;     // in listing order
+    std::vector<std::uint32_t> m_order; // display row -> m_rows index
     QString m_caption;
     int m_openSource = 0;
     int m_selectSource = 0;

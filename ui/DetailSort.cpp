@@ -167,6 +167,16 @@ QString DetailDateFormat::dateTimeKeyOf(std::uint32_t dosTime) const
     return key(year, dt.month, dt.day, dt.hour, dt.minute, m_hasSeconds ? dt.second : 0);
 }
 
+std::int64_t DetailDateFormat::dateTimeNumber(std::uint32_t dosTime) const
+{
+    const platform::DosDateTime dt = platform::unpackDosDateTime(dosTime);
+    if (!QDate::isValid(dt.year, dt.month, dt.day) || !QTime::isValid(dt.hour, dt.minute, dt.second))
+        return -1;
+    const std::int64_t year = m_twoDigitYear ? windowYear(dt.year % 100) : dt.year;
+    const int second = m_hasSeconds ? dt.second : 0;
+    return ((((year * 100 + dt.month) * 100 + dt.day) * 100 + dt.hour) * 100 + dt.minute) * 100 + second;
+}
+
 // --- DetailSort --------------------------------------------------------
 
 DetailSort::DetailSort(const QLocale& locale, int centuryPivot)
@@ -175,6 +185,23 @@ DetailSort::DetailSort(const QLocale& locale, int centuryPivot)
     m_collator.setCaseSensitivity(Qt::CaseSensitive);
     m_collator.setNumericMode(false);
     m_collator.setIgnorePunctuation(false);
+    m_plain = locale.language() == QLocale::C;
+
+    // Single characters are enough: these have distinct weights that count
+    // at the first level, so strings of them compare character by character.
+    auto inByteOrder = [this](const QByteArray& chars) {
+        for (char a : chars)
+            for (char b : chars) {
+                const int c = m_collator.compare(QString(QLatin1Char(a)), QString(QLatin1Char(b)));
+                const int expected = static_cast<unsigned char>(a) - static_cast<unsigned char>(b);
+                if ((c < 0) != (expected < 0) || (c > 0) != (expected > 0))
+                    return false;
+            }
+        return true;
+    };
+    const QByteArray digits("0123456789");
+    m_digits = inByteOrder(digits);
+    m_sizeBytes = m_digits && inByteOrder(digits + ' ' + util::ThousandsChar);
 }
 
 void DetailSort::columnClick(int column)

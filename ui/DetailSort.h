@@ -52,6 +52,9 @@ public:
     QString dateTimeKey(const QString& text) const;
     // The key dateTimeKey(modifiedText(dosTime)) gives, without the parse.
     QString dateTimeKeyOf(std::uint32_t dosTime) const;
+    // That key's digits as one number (yyyymmddhhmmss), -1 for the empty key:
+    // the numbers order as the keys collate when digits collate ascending.
+    std::int64_t dateTimeNumber(std::uint32_t dosTime) const;
 
     // The year a two-digit year stands for.
     int windowYear(int twoDigits) const;
@@ -105,9 +108,23 @@ public:
     const QCollator& collator() const { return m_collator; }
     const DetailDateFormat& dates() const { return m_dates; }
 
+    // What lets the views sort without calling the collation per pair,
+    // checked against the collator once:
+    // the collation is the plain order of UTF-16 code units (the C locale);
+    bool plainCollation() const { return m_plain; }
+    // blanks, ThousandsChar and digits collate in the order of their bytes,
+    // so size keys compare as bytes;
+    bool sizeKeysAsBytes() const { return m_sizeBytes; }
+    // digits collate in ascending order, so date-time keys, all of one
+    // layout, compare as the numbers they spell.
+    bool digitsAscending() const { return m_digits; }
+
 private:
     QCollator m_collator;
     DetailDateFormat m_dates;
+    bool m_plain = false;
+    bool m_sizeBytes = false;
+    bool m_digits = false;
 };
 
 } // namespace ui

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <QMap>
+
 #include <map>
 
 using engine::Category;
@@ -253,6 +255,31 @@ private Q_SLOTS:
         QVERIFY(m.comparePairs({}).empty());
     }
 
+    void caseTwinsPairAsClassified()
+    {
+        // Names equal but for case pair by exact name first, then in order:
+        // the rows show each copy beside the one it was classified with.
+        Fixture f;
+        f.one() = {file("Ab", 1, kOld), file("aB", 2, kOld), file("c", 3, kOld)};
+        f.two() = {file("AB", 10, kOld), file("Ab", 20, kOld), file("b-only", 5, kOld), file("c", 30, kOld)};
+        f.run();
+        ui::DetailSort sort(us());
+        ui::BothDetailsModel m(sort);
+        m.fill(f.comparison, Category::Identical);
+        QCOMPARE(m.rowCount(), 3);
+        QMap<QString, QString> partner;
+        QMap<QString, QString> size2;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            partner[m.text(r, 0)] = QString::fromLatin1(m.data(m.index(r, 0), ui::Folder2NameBytesRole).toByteArray());
+            size2[m.text(r, 0)] = m.text(r, 3);
+        }
+        QCOMPARE(partner.value(QStringLiteral("Ab")), QStringLiteral("Ab"));
+        QCOMPARE(partner.value(QStringLiteral("aB")), QStringLiteral("AB"));
+        QCOMPARE(partner.value(QStringLiteral("c")), QStringLiteral("c"));
+        QCOMPARE(size2.value(QStringLiteral("aB")), QStringLiteral("10"));
+        QCOMPARE(size2.value(QStringLiteral("c")), QStringLiteral("30"));
+    }
+
     void dosModeShowsBothLongNames()
     {
         Fixture f(engine::DosNames);
@@ -300,6 +327,65 @@ private Q_SLOTS:
         QStringList descending = ascending;
         std::reverse(descending.begin(), descending.end());
         QCOMPARE(column(m, 1), descending);
+    }
+
+    // However the rows are ordered, each next row must not sort before the
+    // one above it by the views' compare routine on the texts they show.
+    void orderAgreesWithTheCompareRoutine_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("C, long names") << QLocale::c() << int(engine::LongNames);
+        QTest::newRow("C, DOS names") << QLocale::c() << int(engine::DosNames);
+        QTest::newRow("en_US, long names") << us() << int(engine::LongNames);
+        QTest::newRow("de_DE, DOS names") << QLocale(QLocale::German, QLocale::Germany) << int(engine::DosNames);
+        QTest::newRow("sv_SE, long names") << QLocale(QLocale::Swedish, QLocale::Sweden) << int(engine::LongNames);
+    }
+
+    void orderAgreesWithTheCompareRoutine()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(int, mode);
+        const std::vector<std::string> names{"readme.txt", "README.TXT", "ReadMe.txt", "b", "B", "a b", "a-b", "ab",
+                                             "_x", "10.txt", "9.txt", "\xc3\xa9t\xc3\xa9.txt", "zz", "Z\xef\xbc\xa1",
+                                             "bad\xff.bin", "same-prefix-0123456789-a", "same-prefix-0123456789-B",
+                                             "same-prefix-0123456789", "x\xf0\x9f\x98\x80y", "x\xee\x80\x80y"};
+        const std::int64_t sizes[] = {0, 5, 999, 1000, 9999, 10000, 99999999, 100000000, 2147483648LL,
+                                      999999999999LL, 1000000000000LL, 123456789012345LL};
+        for (bool withHuge : {false, true}) {
+            Fixture f(mode);
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                std::int64_t size = sizes[i % (withHuge ? 12 : 10)];
+                const std::uint32_t t = dos(1980 + int(i * 7) % 128, 1 + int(i % 12), 1 + int(i * 5) % 28,
+                                            int(i % 3) ? int(i * 5) % 24 : 0, int(i * 7) % 60, int(i % 2) * 2);
+                const std::string shortName = mode == engine::DosNames ? numbered("S", int(i)) : std::string();
+                f.one().push_back(file(names[i], size, t, shortName));
+                if (i % 3 != 0)
+                    f.two().push_back(file(names[i], size * 3 + 1, i % 3 == 1 ? t : dos(2000, 1, 1, 1, 1, 2 * int(i % 30)),
+                                           shortName));
+            }
+            f.run();
+            ui::DetailSort sort(locale, 1956);
+            ui::OnlyDetailsModel only(sort);
+            ui::BothDetailsModel both(sort);
+            only.fill(f.comparison, Side::One);
+            both.fill(f.comparison, Category::Identical);
+            QVERIFY(both.rowCount() > 5);
+            for (ui::DetailModel* m : {static_cast<ui::DetailModel*>(&only), static_cast<ui::DetailModel*>(&both)}) {
+                for (int c = 0; c < m->columnCount(); ++c)
+                    for (bool ascending : {true, false}) {
+                        sort.SortColumn = c;
+                        sort.SortAscending = ascending;
+                        m->sortRows();
+                        for (int r = 0; r + 1 < m->rowCount(); ++r)
+                            QVERIFY2(sort.compareRows(m->view(), mode, m->rowTexts(r), m->rowTexts(r + 1)) <= 0,
+                                     qPrintable(QStringLiteral("column %1 %2: %3 | %4")
+                                                    .arg(c)
+                                                    .arg(ascending ? QStringLiteral("up") : QStringLiteral("down"))
+                                                    .arg(m->rowTexts(r).join(u'|'), m->rowTexts(r + 1).join(u'|'))));
+                    }
+            }
+        }
     }
 
     void sortByDate()
