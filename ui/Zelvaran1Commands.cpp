@@ -144,8 +144,11 @@ int WindowCommandHost::deleteMode() const
 
 std::string WindowCommandHost::folderField(engine::Side side) const
 {
-    const FolderEdit* edit = side == engine::Side::One ? m_form.Folder1Edit : m_form.Folder2Edit;
-    return ui::nativeString(edit->nativeText());
+    // The field's text as the last pass read it: the lists' names belong to
+    // that folder.  A field edited but not yet left holds another one, and a
+    // replacing copy there would overwrite files no pass has compared.
+    // While a command runs the fields cannot change.
+    return m_form.comparison().pattern[static_cast<std::size_t>(engine::sideIndex(side))];
 }
 
 const engine::Comparison& WindowCommandHost::comparison() const

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void noFilesSelected();
     void detailSelection_data();
     void detailSelection();
+    void unappliedFieldEdit();
     void cancelAfterSecondOfFive();
     void walkFollowsSelection();
     void heldWhileRunning_data();
@@ -456,6 +457,27 @@ void TestFileCommands::detailSelection()
     QCOMPARE(contents(this->two()), two);
     QVERIFY(panel->isHidden());
     QVERIFY(!m_form->statusForm()->isVisible());
+}
+
+void TestFileCommands::unappliedFieldEdit()
+{
+    // A field edited but not left names a folder no pass has compared: the
+    // command acts on the folders the lists were made from.
+    start({{"one/newer.txt", 20, "2003-01-01 00:00:00"},
+           {"two/newer.txt", 21, "2001-01-01 00:00:00"},
+           {"three/newer.txt", 22, "2005-01-01 00:00:00"}});
+    selectAll(2);
+    const QString three = m_dir->path() + "/three/*.*";
+    m_form->Folder2Edit->setFocus();
+    m_form->Folder2Edit->selectAll();
+    QTest::keyClicks(m_form->Folder2Edit, three);
+    QCOMPARE(m_form->Folder2Edit->text(), three);
+    QCOMPARE(rows(list(2)), QStringList{"newer.txt"});
+    run("copyto2", 2);
+
+    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    QCOMPARE(contents(two()), QStringList{"newer.txt 20"});
+    QCOMPARE(contents(m_dir->path() + "/three"), QStringList{"newer.txt 22"});
 }
 
 void TestFileCommands::cancelAfterSecondOfFive()
