@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -13,6 +14,10 @@
 namespace util {
 
 namespace {
+
+struct FreeDeleter {
+    void operator()(unsigned char* p) const { std::free(p); }
+};
 
 // A descriptor that is closed when it goes out of scope; close() reports.
 class Fd {
@@ -102,8 +107,13 @@ int CompareFiles(const std::string& path1, const std::string& path2, CompareErro
         if (blockSize == 0)
             blockSize = kCompareBlockSize;
         const auto b = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(blockSize), l1));
-        std::unique_ptr<unsigned char[]> buf1(new unsigned char[b]);
-        std::unique_ptr<unsigned char[]> buf2(new unsigned char[b]);
+        // Page-aligned: reads into a buffer at an odd offset within its page
+        // (as malloc gives for large blocks) copy about three times slower.
+        const std::size_t rounded = (b + 4095) / 4096 * 4096;
+        std::unique_ptr<unsigned char, FreeDeleter> buf1(static_cast<unsigned char*>(std::aligned_alloc(4096, rounded)));
+        std::unique_ptr<unsigned char, FreeDeleter> buf2(static_cast<unsigned char*>(std::aligned_alloc(4096, rounded)));
+        if (!buf1 || !buf2)
+            return ioFailure(error, ENOMEM, path1);
         std::int64_t total = 0;
         while (total < l1) {
             const auto want = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(b), l1 - total));

@@ -24,7 +24,7 @@ struct CompareError {
 };
 
 // Bytes read from each file at a time.  Two buffers this size stay within
-// the processor's caches; larger reads are slower, not faster.
+// the processor's caches; 8 MiB reads are slower, not faster.
 constexpr std::size_t kCompareBlockSize = 128 * 1024;
 
 // Compares the two files.  Both are opened for reading only, so read-only

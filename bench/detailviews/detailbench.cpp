@@ -1,0 +1,176 @@
+// Times, offscreen and in one run, opening a detail view of N rows and
+// sorting it by each column, against filling the category list of the same
+// files into its list view.
+//   zelvaran-detailbench [N] [RUNS]
+#include <ui/CategoryListModel.h>
+#include <ui/DetailModels.h>
+
+#include <engine/Comparison.h>
+#include <platform/DosTime.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+class FedSource final : public platform::FindSource {
+public:
+    std::vector<platform::FindResult> one, two;
+    std::vector<platform::FindResult> find(const std::string& pattern) override
+    {
+        return pattern == "/bench/one/*.*" ? one : two;
+    }
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename F>
+double timed(int runs, F f)
+{
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        QCoreApplication::processEvents();
+        t.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    return median(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+
+    // Names of mixed case and length, sizes over nine orders of magnitude,
+    // times over forty years: folder 1 has them all, folder 2 the same names
+    // with the same times (all identical) or none (all only in folder 1).
+    std::mt19937 rng(7);
+    const char* stems[] = {"Report", "photo", "IMG_", "notes", "Backup ", "data-set", "ReadMe", "invoice"};
+    FedSource source;
+    for (int i = 0; i < n; ++i) {
+        platform::FindResult r;
+        r.longName = std::string(stems[rng() % 8]) + std::to_string(rng() % 1000000) + "_" + std::to_string(i) + ".dat";
+        r.size = static_cast<std::int64_t>(rng() % 1000000000ULL) >> (rng() % 20);
+        r.dosTime = platform::packDosDateTime({1980 + int(rng() % 45), 1 + int(rng() % 12), 1 + int(rng() % 28),
+                                               int(rng() % 24), int(rng() % 60), int(rng() % 30) * 2});
+        source.one.push_back(r);
+    }
+    engine::Comparison only(source);
+    only.pattern = {"/bench/one/*.*", "/bench/none/*.*"};
+    only.runPass(true, false);
+    source.two = source.one;
+    engine::Comparison same(source);
+    same.pattern = {"/bench/one/*.*", "/bench/two/*.*"};
+    same.runPass(true, false);
+
+    std::printf("%d rows, median of %d runs, offscreen:\n", n, runs);
+
+    // The category list: the model refilled and its view laid out and painted.
+    auto listTime = [&](engine::Comparison& c, engine::Category cat) {
+        CategoryListModel model(c, cat);
+        QListView view;
+        view.setUniformItemSizes(true);
+        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view.setModel(&model);
+        view.resize(300, 400);
+        view.show();
+        return timed(runs, [&] {
+            model.refill();
+            view.repaint();
+        });
+    };
+
+    bool ok = true;
+    auto report = [&](const char* what, double ms, double base) {
+        const double ratio = ms / base;
+        ok = ok && ratio <= 3.0;
+        std::printf("  %-44s %8.2f ms   %.2f x the list (target <= 3)\n", what, ms, ratio);
+    };
+
+    ui::DetailSort sort;
+    {
+        const double base = listTime(only, engine::Category::OnlyIn1);
+        std::printf("  %-44s %8.2f ms\n", "only-in-folder-1 list filled", base);
+        {
+            ui::OnlyDetailsModel bare(sort);
+            sort.SortColumn = 0;
+            std::printf("  %-44s %8.2f ms   (no view: the model alone)\n", "single-folder rows filled, by name",
+                        timed(runs, [&] { bare.fill(only, engine::Side::One); }));
+        }
+        ui::OnlyDetailsModel model(sort);
+        QTreeView view;
+        model.attach(&view);
+        view.resize(432, 160);
+        view.show();
+        for (int c = 0; c < 3; ++c) {
+            sort.SortColumn = c;
+            sort.SortAscending = true;
+            char what[64];
+            std::snprintf(what, sizeof what, "single-folder view opened, sorted by column %d", c);
+            report(what, timed(runs, [&] {
+                       model.fill(only, engine::Side::One);
+                       view.repaint();
+                   }),
+                   base);
+            std::snprintf(what, sizeof what, "single-folder view re-sorted by column %d", c);
+            report(what, timed(runs, [&] {
+                       sort.SortAscending = !sort.SortAscending;
+                       model.sortRows();
+                       view.repaint();
+                   }),
+                   base);
+        }
+    }
+    {
+        const double base = listTime(same, engine::Category::Identical);
+        std::printf("  %-44s %8.2f ms\n", "identical list filled", base);
+        {
+            ui::BothDetailsModel bare(sort);
+            sort.SortColumn = 0;
+            std::printf("  %-44s %8.2f ms   (no view: the model alone)\n", "two-folder rows filled, by name",
+                        timed(runs, [&] { bare.fill(same, engine::Category::Identical); }));
+        }
+        ui::BothDetailsModel model(sort);
+        QTreeView view;
+        model.attach(&view);
+        view.resize(656, 160);
+        view.show();
+        for (int c = 0; c < 5; ++c) {
+            sort.SortColumn = c;
+            sort.SortAscending = true;
+            char what[64];
+            std::snprintf(what, sizeof what, "two-folder view opened, sorted by column %d", c);
+            report(what, timed(runs, [&] {
+                       model.fill(same, engine::Category::Identical);
+                       view.repaint();
+                   }),
+                   base);
+            std::snprintf(what, sizeof what, "two-folder view re-sorted by column %d", c);
+            report(what, timed(runs, [&] {
+                       sort.SortAscending = !sort.SortAscending;
+                       model.sortRows();
+                       view.repaint();
+                   }),
+                   base);
+        }
+    }
+    std::printf("  %s\n", ok ? "All targets met." : "Some target missed.");
+    return ok ? 0 : 1;
+}
