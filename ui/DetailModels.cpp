@@ -6,7 +6,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QTreeView>
+#include <QTableView>
 
 #include <algorithm>
 #include <numeric>
@@ -567,22 +567,29 @@ void DetailModel::columnClicked(int column)
     sortRows();
 }
 
-void DetailModel::attach(QTreeView* view)
+void DetailModel::attach(QTableView* view)
 {
     view->setModel(this);
-    view->setRootIsDecorated(false);
-    view->setItemsExpandable(false);
-    view->setUniformRowHeights(true);
-    view->setAllColumnsShowFocus(true);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSortingEnabled(false);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setCornerButtonEnabled(false);
+    view->setTabKeyNavigation(false);
     view->setFrameShape(QFrame::NoFrame);
-    QHeaderView* header = view->header();
+    // Rows of one fixed height: the view never measures its rows.
+    QHeaderView* rows = view->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(17);
+    QHeaderView* header = view->horizontalHeader();
     header->setSectionsClickable(true);
+    header->setHighlightSections(false);
     header->setSortIndicatorShown(false);
     header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto applyWidths = [this, view] {
         for (int c = 0; c < columnCount(); ++c)
             view->setColumnWidth(c, columnWidth(m_view, m_mode, c));

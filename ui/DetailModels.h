@@ -25,7 +25,7 @@
 #include <vector>
 
 class QItemSelectionModel;
-class QTreeView;
+class QTableView;
 
 namespace ui {
 
@@ -96,10 +96,10 @@ public:
 
     DetailSort& sortState() const { return m_sort; }
 
-    // Sets up a tree view in report style for this model: whole-row and
-    // multi-row selection, no editing, the column widths of every fill, and
-    // header clicks that sort.
-    void attach(QTreeView* view);
+    // Sets up a table view in report style for this model: whole-row and
+    // multi-row selection, no editing, rows of 17 pixels, the column widths
+    // of every fill, and header clicks that sort.
+    void attach(QTableView* view);
 
 protected:
     const DetailRow& row(int r) const { return m_rows[m_order[static_cast<std::size_t>(r)]]; }

@@ -11,7 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
-#include <QTreeView>
+#include <QTableView>
 
 #include <algorithm>
 #include <cstdio>
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
                         timed(runs, [&] { bare.fill(only, engine::Side::One); }));
         }
         ui::OnlyDetailsModel model(sort);
-        QTreeView view;
+        QTableView view;
         model.attach(&view);
         view.resize(432, 160);
         view.show();
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
                         timed(runs, [&] { bare.fill(same, engine::Category::Identical); }));
         }
         ui::BothDetailsModel model(sort);
-        QTreeView view;
+        QTableView view;
         model.attach(&view);
         view.resize(656, 160);
         view.show();

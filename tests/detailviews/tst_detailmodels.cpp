@@ -8,7 +8,7 @@
 
 #include <QItemSelectionModel>
 #include <QTest>
-#include <QTreeView>
+#include <QTableView>
 
 #include <QMap>
 
@@ -463,7 +463,7 @@ private Q_SLOTS:
         f.run();
         ui::DetailSort sort(us());
         ui::OnlyDetailsModel m(sort);
-        QTreeView view;
+        QTableView view;
         m.attach(&view);
         m.fill(f.comparison, Side::One);
         QCOMPARE(view.columnWidth(0), 200);
