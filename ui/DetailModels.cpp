@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <thread>
 #include <unordered_set>
@@ -121,7 +122,14 @@ bool bytesOrderAsUtf16(std::string_view s)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const std::size_t n = s.size();
-    for (std::size_t i = 0; i < n;) {
+    std::size_t i = 0;
+    // Plain ASCII, eight bytes at a time.
+    for (std::uint64_t w; i + 8 <= n; i += 8) {
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < n) {
         const unsigned char c = p[i];
         if (c < 0x80) {
             ++i;
@@ -486,9 +494,11 @@ void DetailModel::sortRows()
         if (bytesWork) {
             // By bytes 9 to 16, then (stably) by bytes 1 to 8.
             items.resize(n);
+            std::vector<std::uint64_t> second(n);
             for (std::size_t i = 0; i < n; ++i) {
                 const std::string_view t = textOf(i);
-                items[i] = {bytePrefix8(t.substr(std::min<std::size_t>(8, t.size()))), static_cast<std::uint32_t>(i)};
+                second[i] = bytePrefix8(t.substr(std::min<std::size_t>(8, t.size())));
+                items[i] = {second[i], static_cast<std::uint32_t>(i)};
             }
             radixSort(items);
             for (Item64& it : items)
@@ -496,10 +506,7 @@ void DetailModel::sortRows()
             radixSort(items);
             // Names alike in their first 16 bytes are ordered by the rest.
             auto same16 = [&](const Item64& x, const Item64& y) {
-                if (x.key != y.key)
-                    return false;
-                const std::string_view tx = textOf(x.row), ty = textOf(y.row);
-                return tx.substr(std::min<std::size_t>(8, tx.size()), 8) == ty.substr(std::min<std::size_t>(8, ty.size()), 8);
+                return x.key == y.key && second[x.row] == second[y.row];
             };
             for (std::size_t a = 0; a < n;) {
                 std::size_t b = a + 1;
