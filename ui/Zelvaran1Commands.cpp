@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -42,21 +44,34 @@ public:
     void hideStatusForm() override {}
 };
 
-// The progress window, opened centred over the main window: as a tool
-// window it is otherwise placed wherever the window system puts new windows.
+// The progress window as the commands drive it.  It opens centred over the
+// main window (as a tool window it would otherwise go wherever the window
+// system puts new windows).  Names of small files are shown at most every
+// 40 ms: painting the window for each of thousands of small files costs
+// several times more than copying them, and no one can read names that fast.
+// The first file and every file of 1 MiB or more show at once.
 class PlacedStatusDisplay final : public fileops::StatusDisplay
 {
 public:
-    PlacedStatusDisplay(TStatusForm& status, const QWidget& over) : m_status(status), m_over(over) {}
+    PlacedStatusDisplay(TStatusForm& status, const TForm1& over) : m_status(status), m_over(over)
+    {
+    }
     void SetupStatusForm(int mode, const std::string& from, const std::string& to) override
     {
         if (!m_status.isVisible() && m_over.isVisible()) {
             const QRect r(QPoint(0, 0), m_status.size());
             m_status.move(m_over.frameGeometry().center() - r.center());
         }
+        m_shown.invalidate();
         m_status.SetupStatusForm(mode, from, to);
     }
-    void showFileName(const std::string& name) override { m_status.showFileName(name); }
+    void showFileName(const std::string& name) override
+    {
+        if (m_shown.isValid() && m_shown.elapsed() < kNameInterval && !large(name))
+            return;
+        m_status.showFileName(name);
+        m_shown.start();
+    }
     void showFromDirectory(const std::string& directory) override
     {
         m_status.showFromDirectory(directory);
@@ -65,8 +80,23 @@ public:
     void hideStatusForm() override { m_status.hideStatusForm(); }
 
 private:
+    static constexpr qint64 kNameInterval = 40;            // ms
+    static constexpr std::int64_t kLargeFile = 1024 * 1024; // bytes
+
+    // Whether either folder's listing holds the name as a file of 1 MiB or more.
+    bool large(const std::string& name) const
+    {
+        for (const engine::FolderListing* l : {&m_over.Folder1ListView(), &m_over.Folder2ListView()}) {
+            const std::ptrdiff_t i = l->findExact(name);
+            if (i >= 0 && (*l)[static_cast<std::size_t>(i)].Size >= kLargeFile)
+                return true;
+        }
+        return false;
+    }
+
     TStatusForm& m_status;
-    const QWidget& m_over;
+    const TForm1& m_over;
+    QElapsedTimer m_shown; // since the last name shown
 };
 
 // A selection's ranges over the first column of top-level rows.

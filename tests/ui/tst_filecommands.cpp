@@ -72,6 +72,7 @@ private Q_SLOTS:
     void detailSelection_data();
     void detailSelection();
     void unappliedFieldEdit();
+    void progressNames();
     void cancelAfterSecondOfFive();
     void walkFollowsSelection();
     void heldWhileRunning_data();
@@ -478,6 +479,25 @@ void TestFileCommands::unappliedFieldEdit()
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     QCOMPARE(contents(two()), QStringList{"newer.txt 20"});
     QCOMPARE(contents(m_dir->path() + "/three"), QStringList{"newer.txt 22"});
+}
+
+void TestFileCommands::progressNames()
+{
+    // The first file's name shows at once, and so does every large file's;
+    // names of small files that follow within moments may be skipped.
+    start({{"one/a.txt", 1, "2001-01-01 00:00:00"},
+           {"one/b.txt", 2, "2001-01-01 00:00:00"},
+           {"one/big.bin", 1024 * 1024, "2001-01-01 00:00:00"},
+           {"one/c.txt", 3, "2001-01-01 00:00:00"}});
+    selectAll(0);
+    QStringList labels; // the name shown when events are handled before each line
+    setHook([&labels, this] { labels << m_form->statusForm()->FileNameLabel->text(); });
+    run("copyto2", 0);
+
+    QCOMPARE(labels.size(), 4);
+    QCOMPARE(labels.at(1), QString("a.txt"));
+    QCOMPARE(labels.at(3), QString("big.bin"));
+    QCOMPARE(contents(two()).size(), 4);
 }
 
 void TestFileCommands::cancelAfterSecondOfFive()
