@@ -427,6 +427,7 @@ void DetailModel::endFill(int filenameMode)
     m_mode = filenameMode;
     m_order.resize(m_rows.size());
     std::iota(m_order.begin(), m_order.end(), 0u);
+    m_ascendingBy.clear();
     endResetModel();
 }
 
@@ -439,6 +440,18 @@ void DetailModel::sortRows()
         return;
     const int group = m_mode != 0 ? 2 : 3;
     const bool second = kind != SortKeyKind::Caption && (column - 1) / group > 0;
+    // The ascending order of a column is kept until the next fill: sorting
+    // by it again only reads it, forwards or backwards.
+    if (m_ascendingBy.size() <= static_cast<std::size_t>(column))
+        m_ascendingBy.resize(static_cast<std::size_t>(column) + 1);
+    std::vector<std::uint32_t>& order = m_ascendingBy[static_cast<std::size_t>(column)];
+    if (order.size() != m_rows.size())
+        sortAscending(kind, second, order);
+    applyOrder(order, m_sort.SortAscending);
+}
+
+void DetailModel::sortAscending(SortKeyKind kind, bool second, std::vector<std::uint32_t>& order) const
+{
     const std::size_t n = m_rows.size();
     auto copyOf = [&](std::size_t i) -> const DetailCopy* {
         const DetailRow& dr = m_rows[i];
@@ -452,12 +465,11 @@ void DetailModel::sortRows()
             return {};
         return kind == SortKeyKind::Caption ? nameOf(c->nameAt, c->nameLength) : nameOf(c->longAt, c->longLength);
     };
-
     // Rows are ordered from listing order, ties kept in it, so the same
     // column always gives the same order.  Where the collation's order of
     // the keys is known to be that of plain numbers or bytes, the keys are
     // made as such; otherwise each row's collation key is made once.
-    std::vector<std::uint32_t> order(n);
+    order.resize(n);
     std::iota(order.begin(), order.end(), 0u);
     std::vector<Item64> items;
     bool sorted = false;
@@ -549,8 +561,14 @@ void DetailModel::sortRows()
             return c != 0 ? c < 0 : a < b;
         });
     }
+}
+
+void DetailModel::applyOrder(const std::vector<std::uint32_t>& ascending, bool forwards)
+{
+    const std::size_t n = m_rows.size();
     // Descending is the ascending order backwards.
-    if (!m_sort.SortAscending)
+    std::vector<std::uint32_t> order(ascending);
+    if (!forwards)
         std::reverse(order.begin(), order.end());
 
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -111,6 +111,10 @@ protected:
     DetailCopy keep(const engine::FileEntry& entry);
     void beginFill();
     void endFill(int filenameMode);
+    // The rows' ascending order by a column (second: by the folder 2 copy),
+    // from listing order, ties kept in it.
+    void sortAscending(SortKeyKind kind, bool second, std::vector<std::uint32_t>& order) const;
+    void applyOrder(const std::vector<std::uint32_t>& ascending, bool forwards);
     // Bytes of the selected rows, each by the entry of exactly its caption in
     // the listing.
     std::int64_t selectedBytes(const engine::FolderListing& listing, const QModelIndexList& rows) const;
@@ -121,6 +125,7 @@ protected:
     std::string m_names;               // every name of the rows, one after another
     std::vector<DetailRow> m_rows;     // in listing order
     std::vector<std::uint32_t> m_order; // display row -> m_rows index
+    std::vector<std::vector<std::uint32_t>> m_ascendingBy; // per column, made on first use
     QString m_caption;
     int m_openSource = 0;
     int m_selectSource = 0;
