@@ -77,6 +77,8 @@ private:
 
 // SortColumn and SortAscending, shared by both views, and the comparison of
 // rows by them.  Keys are compared by the locale's collation, case-sensitive.
+// Made once by the main window after InitLocaleStyle, whose CenturyPivot and
+// ThousandsChar it reads.
 class DetailSort {
 public:
     explicit DetailSort(const QLocale& locale = QLocale::system(), int centuryPivot = util::CenturyPivot);
