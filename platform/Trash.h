@@ -1,5 +1,5 @@
 #pragma once
-// The desktop trash (freedesktop.org Trash specification) through GIO, the
+// The desktop trash (the freedesktop.org trash layout) through GIO, the
 // desktop's own implementation: files on the home file system go to the
 // user's trash, files on other mounts to that mount's .Trash-UID folder.
 
