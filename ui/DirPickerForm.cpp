@@ -216,6 +216,10 @@ void TDirPicker::buildControls()
     m_dirModel = new QFileSystemModel(this);
     m_dirModel->setObjectName(QStringLiteral("folderModel"));
     m_dirModel->setReadOnly(true);
+    // The models watch their folders only while the dialog is shown: a hidden
+    // picker watching a compared folder would re-read it after every file a
+    // command copies or moves there.
+    m_dirModel->setOption(QFileSystemModel::DontWatchForChanges);
     m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     m_dirModel->setRootPath(QStringLiteral("/"));
     m_dirFilter = new FolderFilter(this);
@@ -238,16 +242,11 @@ void TDirPicker::buildControls()
     Label1->setBuddy(DirectoryListBox1);
 
     // File list: the matching plain files of the current folder.
-    m_fileModel = new QFileSystemModel(this);
-    m_fileModel->setObjectName(QStringLiteral("fileModel"));
-    m_fileModel->setReadOnly(true);
-    m_fileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden |
-                           QDir::System);
     auto* filter = new MaskFilter(this);
-    filter->setSourceModel(m_fileModel);
+    m_fileFilter = filter;
+    renewFileModel();
     filter->setDynamicSortFilter(true);
     filter->sort(0, Qt::AscendingOrder);
-    m_fileFilter = filter;
     Label4 = label("Label4", QStringLiteral("Files:"), this);
     FileListBox1 = named(new QListView(this), "FileListBox1", QStringLiteral("Files"));
     FileListBox1->setModel(m_fileFilter);
@@ -447,8 +446,24 @@ void TDirPicker::DirectoryListBox1Change(const QModelIndex& current)
     showFolder();
 }
 
+void TDirPicker::renewFileModel()
+{
+    // A fresh model reads the folder anew; a kept one would show the files
+    // of the last look, since nothing watches them while the picker is hidden.
+    auto* fresh = new QFileSystemModel(this);
+    fresh->setObjectName(QStringLiteral("fileModel"));
+    fresh->setReadOnly(true);
+    fresh->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    m_fileFilter->setSourceModel(fresh);
+    if (m_fileModel)
+        m_fileModel->deleteLater();
+    m_fileModel = fresh;
+}
+
 void TDirPicker::showFolder()
 {
+    if (!isVisible())
+        renewFileModel();
     const QString path = pathText(m_currentFolder);
     static_cast<PathLabel*>(Label6)->setPath(ui::displayText(m_currentFolder));
     m_fileModel->setRootPath(path);
@@ -603,6 +618,13 @@ void TDirPicker::Button6Click()
     DirectoryListBox1->setFocus(Qt::OtherFocusReason);
 }
 
+void TDirPicker::hideEvent(QHideEvent* event)
+{
+    m_dirModel->setOption(QFileSystemModel::DontWatchForChanges);
+    m_fileModel->setOption(QFileSystemModel::DontWatchForChanges);
+    QDialog::hideEvent(event);
+}
+
 void TDirPicker::accept()
 {
     done(ResultOk);
@@ -615,6 +637,8 @@ void TDirPicker::reject()
 
 void TDirPicker::showEvent(QShowEvent* event)
 {
+    m_dirModel->setOption(QFileSystemModel::DontWatchForChanges, false);
+    m_fileModel->setOption(QFileSystemModel::DontWatchForChanges, false);
     fillDrives();
     if (NewFolderPanel->isVisible())
         placeNewFolderPanel();

@@ -85,6 +85,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private Q_SLOTS:
     void Edit1Change();
@@ -100,6 +101,7 @@ private:
     void connectControls();
     void fillDrives();
     void showFolder(); // labels, drive and file list for m_currentFolder
+    void renewFileModel();
     void selectDriveOf(const QByteArray& dir);
     void placeNewFolderPanel();
     void applyFileMask();

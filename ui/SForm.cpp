@@ -50,6 +50,15 @@ TStatusForm::TStatusForm(QWidget* parent)
     FromDirLabel = label(this, "FromDirLabel", QStringLiteral("fromdir"), 48, 88, 395, Qt::AlignTop);
     ToLabel = label(this, "ToLabel", QStringLiteral("To:"), 16, 104, 32, Qt::AlignTop);
     ToDirLabel = label(this, "ToDirLabel", QStringLiteral("todir"), 48, 104, 395, Qt::AlignTop);
+    // Where the font makes "From:" wider than the 32 pixels before the
+    // directories, their text is indented so the word and the path never touch.
+    const int overlap = 16 + FromLabel->fontMetrics().horizontalAdvance(QStringLiteral("From:")) + 4 - 48;
+    if (overlap > 0) {
+        FromLabel->resize(32 + overlap, FromLabel->height());
+        FromLabel->lower();
+        for (QLabel* dir : {FromDirLabel, ToDirLabel})
+            dir->setIndent(overlap);
+    }
     ProgressBar1 = place<QProgressBar>(this, "ProgressBar1", 16, 128, 337, 13);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
