@@ -29,53 +29,6 @@ QString latin1(const std::string& text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-using Key128 = unsigned __int128;
-
-// The size key (the size grouped by ThousandsChar, right-aligned to 10) as
-// a number that orders as the key's bytes: each character becomes a 4-bit
-// code in the bytes' order, 0 marking the end.
-struct SizeKeyPacker {
-    unsigned char code[256] = {};
-    explicit SizeKeyPacker(char separator)
-    {
-        std::string chars = "0123456789 ";
-        chars += separator;
-        std::sort(chars.begin(), chars.end(),
-                  [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
-        chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
-        for (std::size_t i = 0; i < chars.size(); ++i)
-            code[static_cast<unsigned char>(chars[i])] = static_cast<unsigned char>(i + 1);
-    }
-    Key128 pack(std::int64_t size, char separator) const
-    {
-        // Digits grouped by threes from the right, as Commas writes them.
-        char digits[32];
-        int n = 0;
-        std::uint64_t v = size < 0 ? 0 : static_cast<std::uint64_t>(size);
-        do {
-            digits[n++] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        } while (v);
-        char text[48];
-        int len = 0;
-        for (int i = n - 1; i >= 0; --i) {
-            text[len++] = digits[i];
-            if (i > 0 && i % 3 == 0)
-                text[len++] = separator;
-        }
-        const int pad = len < 10 ? 10 - len : 0;
-        Key128 key = 0;
-        int used = 0;
-        for (int i = 0; i < pad; ++i, ++used)
-            key = key << 4 | code[static_cast<unsigned char>(' ')];
-        for (int i = 0; i < len && used < 32; ++i, ++used)
-            key = key << 4 | code[static_cast<unsigned char>(text[i])];
-        for (; used < 32; ++used)
-            key <<= 4;
-        return key;
-    }
-};
-
 struct Item64 {
     std::uint64_t key;
     std::uint32_t row;
@@ -474,21 +427,17 @@ void DetailModel::sortAscending(SortKeyKind kind, bool second, std::vector<std::
     std::vector<Item64> items;
     bool sorted = false;
     if (kind == SortKeyKind::Size && m_sort.sizeKeysAsBytes()) {
-        // Packed keys of up to 16 characters fit 64 bits: sizes below 10^12.
-        const SizeKeyPacker packer(util::ThousandsChar);
-        bool fits = true;
+        // Size keys are all of one length, right-aligned, and a blank sorts
+        // before every digit: they order as the sizes they spell.  The empty
+        // key of a row without the copy (0) sorts before every size (1 up).
         items.resize(n);
-        for (std::size_t i = 0; i < n && fits; ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             const DetailCopy* c = copyOf(i);
-            const std::int64_t size = c ? c->size : 0;
-            fits = size < 1000000000000LL;
-            items[i] = {c ? static_cast<std::uint64_t>(packer.pack(size, util::ThousandsChar) >> 64) : 0,
-                        static_cast<std::uint32_t>(i)};
+            const std::uint64_t size = c && c->size > 0 ? static_cast<std::uint64_t>(c->size) : 0;
+            items[i] = {c ? size + 1 : 0, static_cast<std::uint32_t>(i)};
         }
-        if (fits) {
-            radixSort(items);
-            sorted = true;
-        }
+        radixSort(items);
+        sorted = true;
     } else if (kind == SortKeyKind::DateTime && m_sort.digitsAscending()) {
         items.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
@@ -780,9 +729,21 @@ QString BothDetailsModel::groupHeaderText() const
 
 std::int64_t BothDetailsModel::BLVselsize(const engine::Comparison& comparison, const QModelIndexList& selectedRows) const
 {
-    // Newer in folder 2: the names are looked up, exactly, in folder 2.
-    const engine::Side side = m_category == engine::Category::NewerIn2 ? engine::Side::Two : engine::Side::One;
-    return selectedBytes(comparison.listing(side), selectedRows);
+    if (m_category != engine::Category::NewerIn2)
+        return selectedBytes(comparison.Folder1ListView, selectedRows);
+    // Newer in folder 2: the newer copies, each by folder 2's own name of the
+    // pair, which may differ from the row's in letter case.
+    const engine::FolderListing& two = comparison.Folder2ListView;
+    std::int64_t sum = 0;
+    for (const QModelIndex& i : selectedRows) {
+        if (i.column() != 0 || i.row() < 0 || i.row() >= rowCount())
+            continue;
+        const std::string_view own = row(i.row()).hasTwo ? folder2Name(i.row()) : name(i.row());
+        const std::ptrdiff_t j = two.findExact(own);
+        if (j >= 0)
+            sum += two[static_cast<std::size_t>(j)].Size;
+    }
+    return sum;
 }
 
 std::vector<ComparePair> BothDetailsModel::comparePairs(const QModelIndexList& selectedRows) const
@@ -801,6 +762,26 @@ std::vector<ComparePair> BothDetailsModel::comparePairs(const QModelIndexList& s
         pairs.push_back(ComparePair{displayText(one), one, two});
     }
     return pairs;
+}
+
+std::ptrdiff_t folder2Partner(const engine::Comparison& comparison, engine::Category category, std::size_t item)
+{
+    const engine::CategoryList& list = comparison.panes.lists[engine::categoryIndex(category)];
+    if (item >= list.items.size())
+        return -1;
+    if (category == engine::Category::NewerIn2)
+        return item < list.partners.size() ? list.partners[item] : -1;
+    const std::size_t i = list.items[item];
+    const engine::FolderListing& two = comparison.Folder2ListView;
+    const std::string& name = comparison.Folder1ListView[i].Name;
+    const std::ptrdiff_t first = two.find(name);
+    if (first < 0)
+        return -1;
+    // Without case twins the first match is the partner.
+    const std::size_t f = static_cast<std::size_t>(first);
+    if (two[f].Name == name && (f + 1 >= two.size() || two[f + 1].key != two[f].key))
+        return first;
+    return twinPartner(comparison, i, f);
 }
 
 // --- selection ---------------------------------------------------------

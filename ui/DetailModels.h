@@ -170,7 +170,8 @@ public:
     static QString groupHeaderText(int rows);
 
     // BLVselsize: bytes of the selected rows, in folder 1's listing for the
-    // newer-in-folder-1 and identical views, in folder 2's for newer in 2.
+    // newer-in-folder-1 and identical views, in folder 2's for newer in 2,
+    // where each row is sized by its own partner (README.TXT for ReadMe.txt).
     std::int64_t BLVselsize(const engine::Comparison& comparison, const QModelIndexList& selectedRows) const;
 
     // The selected rows in display order as pairs to compare.
@@ -179,6 +180,10 @@ public:
 private:
     engine::Category m_category = engine::Category::NewerIn1;
 };
+
+// Folder 2's entry paired with item `item` of the list of a category of files
+// in both folders, as the two-folder view pairs them; -1 when none.
+std::ptrdiff_t folder2Partner(const engine::Comparison& comparison, engine::Category category, std::size_t item);
 
 // SelectionSource of an opened view for a category (12, 21, 121, 212, 31);
 // also what a "D" or "Details" button of an empty list leaves behind.

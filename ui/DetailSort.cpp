@@ -238,7 +238,7 @@ SortKeyKind DetailSort::keyKind(DetailView view, int filenameMode, int column)
 QString DetailSort::sizeKey(const QString& sizeText)
 {
     const QByteArray bytes = sizeText.toLatin1();
-    const std::string padded = util::RightJustify(std::string_view(bytes.constData(), bytes.size()), 10);
+    const std::string padded = util::RightJustify(std::string_view(bytes.constData(), bytes.size()), kSizeKeyWidth);
     return QString::fromLatin1(padded.data(), static_cast<qsizetype>(padded.size()));
 }
 

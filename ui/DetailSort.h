@@ -97,7 +97,11 @@ public:
 
     // The key of a column's text.
     QString key(SortKeyKind kind, const QString& text) const;
+    // A size text right-aligned to kSizeKeyWidth, the length of the largest
+    // 64-bit size grouped by threes (9,223,372,036,854,775,807): every size
+    // key has the same length, so 100,000,000 sorts after 99,999,999.
     static QString sizeKey(const QString& sizeText);
+    static constexpr int kSizeKeyWidth = 25;
 
     // Collation of two keys in the current direction: negative when a sorts
     // first, 0 when equal, positive otherwise.

@@ -418,14 +418,7 @@ void TForm1::buildMainPanel()
 
     // The detail views and the comparison results live here, hidden until
     // their commands open them.
-    for (auto [panel, name] : {std::pair{&OnlyDetailsPanel, "OnlyDetailsPanel"},
-                               std::pair{&BothDetailsPanel, "BothDetailsPanel"},
-                               std::pair{&ComparePanel, "ComparePanel"}}) {
-        *panel = new QFrame(MainPanel);
-        (*panel)->setObjectName(QLatin1String(name));
-        (*panel)->setFrameShape(QFrame::StyledPanel);
-        (*panel)->hide();
-    }
+    buildDetailViews();
 }
 
 void TForm1::buildStatusBar()
@@ -531,6 +524,7 @@ void TForm1::connectHandlers()
     connect(Moveto1, &QAction::triggered, this, &TForm1::Moveto1Click);
     connect(deletefrom2, &QAction::triggered, this, &TForm1::Deletefrom1Click);
     connect(Deletefrom1, &QAction::triggered, this, &TForm1::Deletefrom1Click);
+    connectDetailHandlers();
 }
 
 QSize TForm1::outerSizeForDpi(qreal p, QSize laidOut)
@@ -559,6 +553,7 @@ void TForm1::FormCreate()
 
     // 3. Two-digit years, number separators.
     util::InitLocaleStyle();
+    attachDetailViews();
 
     // 4. The fields from the newest history entries.
     for (FolderRow& f : m_folders) {

@@ -5,6 +5,7 @@
 // the run.
 
 #include "CaptionPanel.h"
+#include "DetailSort.h"
 
 #include <engine/Comparison.h>
 #include <fileops/CommandHost.h>
@@ -37,6 +38,17 @@ class TDirPicker;
 class TStatusForm;
 class TmnuHst;
 class WindowCommandHost;
+class DetailListView;
+class QKeyEvent;
+class QModelIndex;
+class QMouseEvent;
+namespace ui
+{
+class CompareResults;
+class DetailModel;
+class OnlyDetailsModel;
+class BothDetailsModel;
+} // namespace ui
 
 class TForm1 : public QMainWindow
 {
@@ -142,8 +154,15 @@ public:
     QToolButton* IdenticalButton = nullptr;
     CategoryListView* FilesIdenticalOnBothListBox = nullptr;
     QFrame* OnlyDetailsPanel = nullptr;
+    CaptionPanel* OnlyDetailsCaptionPanel = nullptr;
+    QPushButton* OnlyDetailsClearButton = nullptr;
+    DetailListView* OnlyDetailsListView = nullptr;
     QFrame* BothDetailsPanel = nullptr;
-    QFrame* ComparePanel = nullptr;
+    CaptionPanel* BothDetailsCaptionPanel = nullptr;
+    QPushButton* BothDetailsClearButton = nullptr;
+    QLabel* Folder1Folder2Panel = nullptr;
+    DetailListView* BothDetailsListView = nullptr;
+    ui::CompareResults* ComparePanel = nullptr;
 
     QStatusBar* StatusBar1 = nullptr;
     QLabel* HintPanel = nullptr;      // first panel: the hint under the pointer
@@ -163,6 +182,12 @@ public:
     // entries and filename options are held, and a second command is refused.
     bool commandRunning() const { return m_commandRunning; }
     void setCommandRunning(bool running);
+
+    // Detail views (Zelvaran1Details.cpp): the shared sort state and the
+    // views' rows.
+    ui::DetailSort& detailSort() const;
+    ui::OnlyDetailsModel* onlyDetailsModel() const { return m_onlyDetails; }
+    ui::BothDetailsModel* bothDetailsModel() const { return m_bothDetails; }
 
 protected:
     bool event(QEvent* event) override;
@@ -244,6 +269,24 @@ private Q_SLOTS:
     void Moveto1Click();
     void Deletefrom1Click();
 
+    // Detail views and the byte comparison.
+    void Folder1OnlyButtonClick() { openDetails(engine::Category::OnlyIn1); }
+    void Folder2OnlyButtonClick() { openDetails(engine::Category::OnlyIn2); }
+    void Folder1NewerButtonClick() { openDetails(engine::Category::NewerIn1); }
+    void Folder2NewerButtonClick() { openDetails(engine::Category::NewerIn2); }
+    void IdenticalButtonClick() { openDetails(engine::Category::Identical); }
+    void OnlyDetailsClearButtonClick() { closeDetails(ui::DetailView::Only); }
+    void BothDetailsClearButtonClick() { closeDetails(ui::DetailView::Both); }
+    void OnlyDetailsListViewClick() { detailClick(ui::DetailView::Only); }
+    void BothDetailsListViewClick() { detailClick(ui::DetailView::Both); }
+    void OnlyDetailsListViewKeyUp(QKeyEvent* e) { detailKeyUp(ui::DetailView::Only, e); }
+    void BothDetailsListViewKeyUp(QKeyEvent* e) { detailKeyUp(ui::DetailView::Both, e); }
+    void OnlyDetailsListViewMouseDown(QMouseEvent* e) { detailMouseDown(ui::DetailView::Only, e); }
+    void BothDetailsListViewMouseDown(QMouseEvent* e) { detailMouseDown(ui::DetailView::Both, e); }
+    void OnlyDetailsListViewColumnClick(int column) { detailColumnClick(ui::DetailView::Only, column); }
+    void BothDetailsListViewColumnClick(int column) { detailColumnClick(ui::DetailView::Both, column); }
+    void compare1Click();
+
 private:
     // What differs between the two folders.
     struct FolderRow {
@@ -322,6 +365,35 @@ private:
     std::array<QPointer<QItemSelectionModel>, 2> m_detailSelections; // Only, Both
     bool m_commandRunning = false;
     bool m_closeAfterCommand = false; // the window was closed while a command ran
+
+    // Detail views.  What differs between the two.
+    struct DetailViewRow {
+        ui::DetailView view;
+        QFrame* panel = nullptr;
+        CaptionPanel* caption = nullptr;
+        QPushButton* back = nullptr;
+        DetailListView* list = nullptr;
+        ui::DetailModel* model = nullptr;
+        int height = 0;
+    };
+    DetailViewRow& detailRow(ui::DetailView v);
+    void buildDetailViews();
+    void attachDetailViews();
+    void connectDetailHandlers();
+    void openDetails(engine::Category c);
+    void closeDetails(ui::DetailView v);
+    QList<QModelIndex> selectedDetailRows(ui::DetailView v) const;
+    std::int64_t OLVselsize();
+    std::int64_t BLVselsize();
+    void writeDetailSummary(ui::DetailView v);
+    void detailClick(ui::DetailView v);
+    void detailKeyUp(ui::DetailView v, QKeyEvent* e);
+    void detailMouseDown(ui::DetailView v, QMouseEvent* e);
+    void detailColumnClick(ui::DetailView v, int column);
+    std::array<DetailViewRow, 2> m_details; // Only, Both
+    std::unique_ptr<ui::DetailSort> m_detailSort;
+    ui::OnlyDetailsModel* m_onlyDetails = nullptr;
+    ui::BothDetailsModel* m_bothDetails = nullptr;
 };
 
 extern TForm1* Form1;

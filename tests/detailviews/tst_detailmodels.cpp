@@ -199,8 +199,7 @@ private Q_SLOTS:
 
     // A folder 1 ReadMe.txt paired with a folder 2 README.TXT stands in one
     // row of each view, reaches each file by its own name, and counts in
-    // the byte sums except in the newer-in-folder-2 view, whose lookup in
-    // folder 2 is exact.
+    // the byte sums: in the newer-in-folder-2 view by folder 2's copy.
     void caseDifferentPartner_data()
     {
         QTest::addColumn<int>("category");
@@ -212,7 +211,7 @@ private Q_SLOTS:
         QTest::newRow("newer in folder 1") << int(Category::NewerIn1) << uint(kNew) << uint(kOld) << 100LL << 1121
                                            << "  Details of 1 Files Newer in Folder 1 than in Folder 2   (Folder 1: "
                                               "100 bytes,  Folder 2: 2,000 bytes)";
-        QTest::newRow("newer in folder 2") << int(Category::NewerIn2) << uint(kOld) << uint(kNew) << 0LL << 2212
+        QTest::newRow("newer in folder 2") << int(Category::NewerIn2) << uint(kOld) << uint(kNew) << 2000LL << 2212
                                            << "  Details of 1 Files Newer in Folder 2 than in Folder 1   (Folder 1: "
                                               "100 bytes,  Folder 2: 2,000 bytes)";
         QTest::newRow("identical") << int(Category::Identical) << uint(kOld) << uint(kOld) << 100LL << 32
@@ -303,8 +302,11 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("sizes");
         QTest::addColumn<QStringList>("ascending");
         QTest::newRow("9,999 before 10,000") << QList<qint64>{10000, 9999} << QStringList{QStringLiteral("9,999"), QStringLiteral("10,000")};
-        QTest::newRow("100,000,000 before 99,999,999")
-            << QList<qint64>{99999999, 100000000} << QStringList{QStringLiteral("100,000,000"), QStringLiteral("99,999,999")};
+        QTest::newRow("99,999,999 before 100,000,000")
+            << QList<qint64>{100000000, 99999999} << QStringList{QStringLiteral("99,999,999"), QStringLiteral("100,000,000")};
+        QTest::newRow("sizes past 10^12") << QList<qint64>{123456789012345LL, 1000000000000LL, 999999999999LL}
+                                          << QStringList{QStringLiteral("999,999,999,999"), QStringLiteral("1,000,000,000,000"),
+                                                         QStringLiteral("123,456,789,012,345")};
         QTest::newRow("sizes past 2 GiB") << QList<qint64>{3000000000LL, 2147483648LL, 5}
                                           << QStringList{QStringLiteral("5"), QStringLiteral("2,147,483,648"), QStringLiteral("3,000,000,000")};
     }

@@ -101,9 +101,12 @@ private Q_SLOTS:
         QTest::newRow("9,999 before 10,000") << "9,999" << "10,000";
         QTest::newRow("999 before 1,000") << "999" << "1,000";
         QTest::newRow("0 before 5") << "0" << "5";
-        // An 11-character key is used unchanged and sorts as text.
-        QTest::newRow("100,000,000 before 99,999,999") << "100,000,000" << "99,999,999";
-        QTest::newRow("1,000,000,000 before 999,999,999") << "1,000,000,000" << "999,999,999";
+        // Keys are as wide as the largest 64-bit size, so longer texts sort
+        // by number too.
+        QTest::newRow("99,999,999 before 100,000,000") << "99,999,999" << "100,000,000";
+        QTest::newRow("999,999,999 before 1,000,000,000") << "999,999,999" << "1,000,000,000";
+        QTest::newRow("2,147,483,648 before the largest 64-bit size")
+            << "2,147,483,648" << "9,223,372,036,854,775,807";
     }
 
     void sizeOrder()
@@ -117,9 +120,11 @@ private Q_SLOTS:
             sort.SortAscending = false;
             QVERIFY(sort.compareKeys(DetailSort::sizeKey(smaller), DetailSort::sizeKey(larger)) > 0);
         }
-        QCOMPARE(DetailSort::sizeKey(QStringLiteral("9,999")), QStringLiteral("     9,999"));
-        QCOMPARE(DetailSort::sizeKey(QStringLiteral("10,000")), QStringLiteral("    10,000"));
-        QCOMPARE(DetailSort::sizeKey(QStringLiteral("100,000,000")), QStringLiteral("100,000,000"));
+        QCOMPARE(DetailSort::sizeKey(QStringLiteral("9,999")), QString(20, u' ') + QStringLiteral("9,999"));
+        QCOMPARE(DetailSort::sizeKey(QStringLiteral("10,000")), QString(19, u' ') + QStringLiteral("10,000"));
+        QCOMPARE(DetailSort::sizeKey(QStringLiteral("100,000,000")), QString(14, u' ') + QStringLiteral("100,000,000"));
+        QCOMPARE(DetailSort::sizeKey(QStringLiteral("9,223,372,036,854,775,807")),
+                 QStringLiteral("9,223,372,036,854,775,807"));
     }
 
     void collation()

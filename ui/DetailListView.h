@@ -1,0 +1,28 @@
+#pragma once
+// The table of a detail view.  A left click, a key release and a mouse press
+// go to the main window's handlers; the Ctrl key commands act on release
+// only, and a right click never changes the selection by itself.
+
+#include <QTableView>
+
+class DetailListView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit DetailListView(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    // A left click in the rows, once the selection has followed it.
+    void leftClicked();
+    void keyReleased(QKeyEvent* event);
+    void mousePressed(QMouseEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_leftPressed = false;
+};
