@@ -20,11 +20,15 @@ CompareResults::CompareResults(QWidget* parent) : QFrame(parent)
     setFrameStyle(QFrame::Box | QFrame::Raised);
     setLineWidth(1);
     setGeometry(352, 48, 353, kHeight);
+    // It stands in front of the lists and views: nothing behind shows through.
+    setAutoFillBackground(true);
 
     CompareLabelPanel = new QLabel(QStringLiteral("File Comparison Results"), this);
     CompareLabelPanel->setObjectName(QStringLiteral("CompareLabelPanel"));
     CompareLabelPanel->setFixedHeight(kStripHeight);
     CompareLabelPanel->setIndent(4);
+    CompareLabelPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    CompareLabelPanel->setAutoFillBackground(true);
 
     CloseButton = new QPushButton(QStringLiteral("&Close"), CompareLabelPanel);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));

@@ -382,6 +382,7 @@ private:
     void connectDetailHandlers();
     void openDetails(engine::Category c);
     void closeDetails(ui::DetailView v);
+    void fitDateColumns(DetailViewRow& d);
     QList<QModelIndex> selectedDetailRows(ui::DetailView v) const;
     std::int64_t OLVselsize();
     std::int64_t BLVselsize();

@@ -15,6 +15,7 @@
 #include "Zelvaran1Commands.h"
 
 #include <fileops/FileCommands.h>
+#include <platform/DosTime.h>
 #include <platform/FreeSpace.h>
 #include <util/StrUtil.h>
 
@@ -142,6 +143,9 @@ void TForm1::buildDetailViews()
 
         d.list = new DetailListView(d.panel);
         d.list->setObjectName(QLatin1String(l.listName));
+        // The condensed face fits sizes and date-times into their columns.
+        d.list->setFont(captionFont);
+        d.list->horizontalHeader()->setFont(captionFont);
 
         auto* box = new QVBoxLayout(d.panel);
         box->setContentsMargins(1, 1, 1, 1);
@@ -173,6 +177,17 @@ void TForm1::buildDetailViews()
     BothDetailsListView->setAccessibleName(QStringLiteral("Files in both folders"));
 
     ComparePanel = new ui::CompareResults(MainPanel);
+    QTableWidget* grid = ComparePanel->grid();
+    grid->setFont(captionFont);
+    grid->horizontalHeader()->setFont(captionFont);
+    // The verdict column is as wide as the longest verdict needs.
+    const int verdict =
+        grid->fontMetrics().horizontalAdvance(QStringLiteral("Files are Different Size")) + 12;
+    if (verdict > grid->columnWidth(1)) {
+        const int total = grid->columnWidth(0) + grid->columnWidth(1);
+        grid->setColumnWidth(1, verdict);
+        grid->setColumnWidth(0, total - verdict);
+    }
     ComparePanel->setAccessibleName(QStringLiteral("File Comparison Results"));
     ComparePanel->grid()->setAccessibleName(QStringLiteral("File Comparison Results"));
     ComparePanel->closeButton()->setAccessibleName(QStringLiteral("Close"));
@@ -196,6 +211,47 @@ void TForm1::attachDetailViews()
         disconnect(header, &QHeaderView::sectionClicked, d.model, &ui::DetailModel::columnClicked);
         connect(header, &QHeaderView::sectionClicked, this, columnClick[v]);
         setDetailSelection(commandView(d.view), d.list->selectionModel());
+        // After the model's own widths of every fill.
+        connect(d.model, &QAbstractItemModel::modelReset, this, [this, &d] { fitDateColumns(d); });
+    }
+}
+
+void TForm1::fitDateColumns(DetailViewRow& d)
+{
+    // A size or date-time column narrower than its texts takes the room it lacks
+    // from the name column before it (whose names elide, with the whole
+    // name as tooltip), so the view keeps its width.
+    platform::DosDateTime widest;
+    widest.year = 2000;
+    widest.month = 12;
+    widest.day = 28;
+    widest.hour = 22;
+    widest.minute = 28;
+    widest.second = 58;
+    const QFontMetrics metrics = d.list->fontMetrics();
+    const int dateNeed =
+        metrics.horizontalAdvance(m_detailSort->dates().modifiedText(platform::packDosDateTime(widest))) + 12;
+    const int sizeNeed =
+        metrics.horizontalAdvance(QString::fromStdString(util::Commas("9999999999", util::KindString, 12, 0))) + 12;
+    const int mode = d.model->filenameMode();
+    for (int c = 1; c < d.model->columnCount(); ++c) {
+        const ui::SortKeyKind kind = ui::DetailSort::keyKind(d.view, mode, c);
+        if (kind != ui::SortKeyKind::DateTime && kind != ui::SortKeyKind::Size)
+            continue;
+        const int lack = (kind == ui::SortKeyKind::Size ? sizeNeed : dateNeed) - d.list->columnWidth(c);
+        if (lack <= 0)
+            continue;
+        int from = c - 1;
+        while (from > 0 && ui::DetailSort::keyKind(d.view, mode, from) != ui::SortKeyKind::Text)
+            --from;
+        const QString caption = d.model->headerData(from, Qt::Horizontal).toString();
+        const int spare = d.list->columnWidth(from) -
+                          d.list->horizontalHeader()->fontMetrics().horizontalAdvance(caption) - 14;
+        const int moved = std::min(lack, spare);
+        if (moved <= 0)
+            continue;
+        d.list->setColumnWidth(from, d.list->columnWidth(from) - moved);
+        d.list->setColumnWidth(c, d.list->columnWidth(c) + moved);
     }
 }
 
