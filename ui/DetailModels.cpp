@@ -643,7 +643,7 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
     m_rows.reserve(list.items.size());
     std::size_t bytes = 0;
     for (std::uint32_t i : list.items)
-        bytes += 2 * (one[i].Name.size() + one[i].LongName.size()); // with the partner, about
+        bytes += one[i].Name.size() + one[i].LongName.size(); // partners mostly share them
     m_names.reserve(bytes);
     std::int64_t bytes1 = 0, bytes2 = 0;
     // Paired entries follow each other in the same order in both listings,
@@ -675,7 +675,15 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
         ++n;
         if (j >= 0) {
             dr.hasTwo = true;
-            dr.two = keep(two[static_cast<std::size_t>(j)]);
+            const engine::FileEntry& partner = two[static_cast<std::size_t>(j)];
+            if (partner.Name == one[i].Name && partner.LongName == one[i].LongName) {
+                // The same names: the row's copy of them serves both.
+                dr.two = dr.one;
+                dr.two.size = partner.Size;
+                dr.two.time = partner.Time;
+            } else {
+                dr.two = keep(partner);
+            }
             if (category == engine::Category::NewerIn1)
                 bytes2 += dr.two.size;
         }
