@@ -345,6 +345,9 @@ void TForm1::openDetails(Category c)
     d.list->scrollToTop();
     d.panel->show();
     d.panel->raise();
+    // Comparison results stay in front until they are closed.
+    if (ComparePanel->isVisible())
+        ComparePanel->raise();
     d.back->setFocus(Qt::OtherFocusReason);
     SelectionSource = d.model->openSelectionSource();
 }

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void panelWidth_data();
     void panelWidth();
     void onlyInSourcesCompareNothing();
+    void inputOutputFailure();
 
 private:
     void start();
@@ -350,6 +351,34 @@ void TestCompareWindow::onlyInSourcesCompareNothing()
     m_form->compare1->trigger();
     QVERIFY(!results()->isVisible());
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+}
+
+void TestCompareWindow::inputOutputFailure()
+{
+    // Folder 2's b.bin reaches a kernel attribute whose reads fail (EINVAL).
+    const QString attr = QStringLiteral("/sys/class/net/lo/speed");
+    if (QFileInfo(attr).size() != 4096)
+        QSKIP("no failing kernel attribute file");
+    writeFile(one() + "/a.bin", 10, -1, "2030-01-01 00:00:00");
+    writeFile(two() + "/a.bin", 10, -1, "2001-01-01 00:00:00");
+    writeFile(one() + "/b.bin", 4096, -1, "2030-01-01 00:00:00");
+    QVERIFY(QFile::link(attr, two() + "/b.bin"));
+    start();
+    CategoryListView* l = list("FilesNewerOnFolder1ListBox");
+    QCOMPARE(rows(l), (QStringList{"a.bin", "b.bin"}));
+    clickList(l, 0);
+    clickList(l, 1, Qt::ShiftModifier);
+    m_form->compare1->trigger();
+
+    const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().icon, QMessageBox::Critical);
+    QVERIFY2(shown.first().text.contains(QFile::decodeName(QFile::encodeName(two() + "/b.bin"))),
+             qPrintable(shown.first().text));
+    // The run stops: the rows so far stay, the panel is not shown.
+    QVERIFY(!results()->isVisible());
+    QCOMPARE(results()->cellText(1, 0), QString("a.bin"));
+    QCOMPARE(results()->cellText(1, 1), QString("Files are Identical"));
 }
 
 QTEST_MAIN(TestCompareWindow)
