@@ -283,8 +283,14 @@ private Q_SLOTS:
     void BothDetailsListViewKeyUp(QKeyEvent* e) { detailKeyUp(ui::DetailView::Both, e); }
     void OnlyDetailsListViewMouseDown(QMouseEvent* e) { detailMouseDown(ui::DetailView::Only, e); }
     void BothDetailsListViewMouseDown(QMouseEvent* e) { detailMouseDown(ui::DetailView::Both, e); }
-    void OnlyDetailsListViewColumnClick(int column) { detailColumnClick(ui::DetailView::Only, column); }
-    void BothDetailsListViewColumnClick(int column) { detailColumnClick(ui::DetailView::Both, column); }
+    void OnlyDetailsListViewColumnClick(int column)
+    {
+        detailColumnClick(ui::DetailView::Only, column);
+    }
+    void BothDetailsListViewColumnClick(int column)
+    {
+        detailColumnClick(ui::DetailView::Both, column);
+    }
     void compare1Click();
 
 private:

@@ -202,7 +202,7 @@ void TForm1::attachDetailViews()
     m_details[0].model = m_onlyDetails;
     m_details[1].model = m_bothDetails;
     void (TForm1::*columnClick[2])(int) = {&TForm1::OnlyDetailsListViewColumnClick,
-                                          &TForm1::BothDetailsListViewColumnClick};
+                                           &TForm1::BothDetailsListViewColumnClick};
     for (int v = 0; v < 2; ++v) {
         DetailViewRow& d = m_details[static_cast<std::size_t>(v)];
         d.model->attach(d.list);
@@ -229,16 +229,19 @@ void TForm1::fitDateColumns(DetailViewRow& d)
     widest.minute = 28;
     widest.second = 58;
     const QFontMetrics metrics = d.list->fontMetrics();
-    const int dateNeed =
-        metrics.horizontalAdvance(m_detailSort->dates().modifiedText(platform::packDosDateTime(widest))) + 12;
-    const int sizeNeed =
-        metrics.horizontalAdvance(QString::fromStdString(util::Commas("9999999999", util::KindString, 12, 0))) + 12;
+    const int dateNeed = metrics.horizontalAdvance(m_detailSort->dates().modifiedText(
+                             platform::packDosDateTime(widest))) +
+                         12;
+    const int sizeNeed = metrics.horizontalAdvance(QString::fromStdString(
+                             util::Commas("9999999999", util::KindString, 12, 0))) +
+                         12;
     const int mode = d.model->filenameMode();
     for (int c = 1; c < d.model->columnCount(); ++c) {
         const ui::SortKeyKind kind = ui::DetailSort::keyKind(d.view, mode, c);
         if (kind != ui::SortKeyKind::DateTime && kind != ui::SortKeyKind::Size)
             continue;
-        const int lack = (kind == ui::SortKeyKind::Size ? sizeNeed : dateNeed) - d.list->columnWidth(c);
+        const int lack =
+            (kind == ui::SortKeyKind::Size ? sizeNeed : dateNeed) - d.list->columnWidth(c);
         if (lack <= 0)
             continue;
         int from = c - 1;
@@ -262,12 +265,18 @@ void TForm1::connectDetailHandlers()
     connect(Folder1NewerButton, &QAbstractButton::clicked, this, &TForm1::Folder1NewerButtonClick);
     connect(Folder2NewerButton, &QAbstractButton::clicked, this, &TForm1::Folder2NewerButtonClick);
     connect(IdenticalButton, &QAbstractButton::clicked, this, &TForm1::IdenticalButtonClick);
-    connect(OnlyDetailsClearButton, &QPushButton::clicked, this, &TForm1::OnlyDetailsClearButtonClick);
-    connect(BothDetailsClearButton, &QPushButton::clicked, this, &TForm1::BothDetailsClearButtonClick);
-    connect(OnlyDetailsListView, &DetailListView::leftClicked, this, &TForm1::OnlyDetailsListViewClick);
-    connect(BothDetailsListView, &DetailListView::leftClicked, this, &TForm1::BothDetailsListViewClick);
-    connect(OnlyDetailsListView, &DetailListView::keyReleased, this, &TForm1::OnlyDetailsListViewKeyUp);
-    connect(BothDetailsListView, &DetailListView::keyReleased, this, &TForm1::BothDetailsListViewKeyUp);
+    connect(OnlyDetailsClearButton, &QPushButton::clicked, this,
+            &TForm1::OnlyDetailsClearButtonClick);
+    connect(BothDetailsClearButton, &QPushButton::clicked, this,
+            &TForm1::BothDetailsClearButtonClick);
+    connect(OnlyDetailsListView, &DetailListView::leftClicked, this,
+            &TForm1::OnlyDetailsListViewClick);
+    connect(BothDetailsListView, &DetailListView::leftClicked, this,
+            &TForm1::BothDetailsListViewClick);
+    connect(OnlyDetailsListView, &DetailListView::keyReleased, this,
+            &TForm1::OnlyDetailsListViewKeyUp);
+    connect(BothDetailsListView, &DetailListView::keyReleased, this,
+            &TForm1::BothDetailsListViewKeyUp);
     connect(OnlyDetailsListView, &DetailListView::mousePressed, this,
             &TForm1::OnlyDetailsListViewMouseDown);
     connect(BothDetailsListView, &DetailListView::mousePressed, this,
@@ -293,7 +302,8 @@ void TForm1::connectDetailHandlers()
         shortcuts.push_back(s);
     }
     auto update = [this, shortcuts] {
-        const bool shown = OnlyDetailsPanel->isVisibleTo(this) || BothDetailsPanel->isVisibleTo(this);
+        const bool shown =
+            OnlyDetailsPanel->isVisibleTo(this) || BothDetailsPanel->isVisibleTo(this);
         for (QShortcut* s : shortcuts)
             s->setEnabled(shown);
     };
@@ -372,14 +382,16 @@ QModelIndexList TForm1::selectedDetailRows(DetailView v) const
 
 std::int64_t TForm1::OLVselsize()
 {
-    const std::int64_t bytes = m_onlyDetails->OLVselsize(m_comparison, selectedDetailRows(DetailView::Only));
+    const std::int64_t bytes =
+        m_onlyDetails->OLVselsize(m_comparison, selectedDetailRows(DetailView::Only));
     SelectionSource = m_onlyDetails->selectionSource();
     return bytes;
 }
 
 std::int64_t TForm1::BLVselsize()
 {
-    const std::int64_t bytes = m_bothDetails->BLVselsize(m_comparison, selectedDetailRows(DetailView::Both));
+    const std::int64_t bytes =
+        m_bothDetails->BLVselsize(m_comparison, selectedDetailRows(DetailView::Both));
     SelectionSource = m_bothDetails->selectionSource();
     return bytes;
 }

@@ -34,7 +34,8 @@ void writeFile(const QString& path, qint64 size, qint64 flip, const char* mtime)
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(data), size);
     f.close();
-    const QDateTime t = QDateTime::fromString(QLatin1String(mtime), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime t =
+        QDateTime::fromString(QLatin1String(mtime), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     struct utimbuf times;
     times.actime = times.modtime = static_cast<time_t>(t.toSecsSinceEpoch());
     QCOMPARE(::utime(QFile::encodeName(path).constData(), &times), 0);
@@ -64,10 +65,16 @@ private:
     void clickList(CategoryListView* l, int row, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void clickView(int row, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void compareFromPopup(QWidget* over, QPoint at);
-    ui::CompareResults* results() const { return child<ui::CompareResults>(m_form, "ComparePanel"); }
+    ui::CompareResults* results() const
+    {
+        return child<ui::CompareResults>(m_form, "ComparePanel");
+    }
     QStringList gridRows() const;
     CategoryListView* list(const char* name) const { return child<CategoryListView>(m_form, name); }
-    DetailListView* bothView() const { return child<DetailListView>(m_form, "BothDetailsListView"); }
+    DetailListView* bothView() const
+    {
+        return child<DetailListView>(m_form, "BothDetailsListView");
+    }
     QString one() const { return m_dir->path() + "/one"; }
     QString two() const { return m_dir->path() + "/two"; }
 
@@ -111,13 +118,15 @@ void TestCompareWindow::openView(const char* button)
 
 void TestCompareWindow::clickList(CategoryListView* l, int row, Qt::KeyboardModifiers mods)
 {
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, mods, l->visualRect(l->model()->index(row, 0)).center());
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, mods,
+                      l->visualRect(l->model()->index(row, 0)).center());
 }
 
 void TestCompareWindow::clickView(int row, Qt::KeyboardModifiers mods)
 {
     DetailListView* v = bothView();
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, mods, v->visualRect(v->model()->index(row, 0)).center());
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, mods,
+                      v->visualRect(v->model()->index(row, 0)).center());
 }
 
 // Runs the popup's "Compare &Files" as a user would: right click, then the entry.
@@ -146,18 +155,18 @@ void TestCompareWindow::verdicts_data()
     QTest::addColumn<qint64>("flip");      // byte of b.bin changed in folder 2, -1 none
     QTest::addColumn<qint64>("size2");     // size of folder 2's b.bin
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("list: last byte differs") << false << false << "Files are Different" << k20MiB - 1 << k20MiB
-                                             << false;
-    QTest::newRow("list: first byte differs") << false << true << "Files are Different" << 0LL << k20MiB
-                                              << false;
-    QTest::newRow("list: different sizes") << false << false << "Files are Different Size" << -1LL
-                                           << k20MiB + 1 << false;
+    QTest::newRow("list: last byte differs")
+        << false << false << "Files are Different" << k20MiB - 1 << k20MiB << false;
+    QTest::newRow("list: first byte differs")
+        << false << true << "Files are Different" << 0LL << k20MiB << false;
+    QTest::newRow("list: different sizes")
+        << false << false << "Files are Different Size" << -1LL << k20MiB + 1 << false;
     QTest::newRow("list: read-only copies compare")
         << false << true << "Files are Identical" << -1LL << k20MiB << true;
-    QTest::newRow("view: last byte differs") << true << false << "Files are Different" << k20MiB - 1 << k20MiB
-                                             << false;
-    QTest::newRow("view: different sizes") << true << true << "Files are Different Size" << -1LL << 10LL
-                                           << false;
+    QTest::newRow("view: last byte differs")
+        << true << false << "Files are Different" << k20MiB - 1 << k20MiB << false;
+    QTest::newRow("view: different sizes")
+        << true << true << "Files are Different Size" << -1LL << 10LL << false;
     QTest::newRow("view: read-only copies compare")
         << true << false << "Files are Identical" << -1LL << k20MiB << true;
 }
@@ -230,18 +239,30 @@ void TestCompareWindow::caseDifferentNames_data()
     QTest::addColumn<QString>("listName");
     QTest::addColumn<QString>("time1");
     QTest::addColumn<QString>("time2");
-    QTest::newRow("newer in 1, list") << false << "Folder1NewerButton" << "FilesNewerOnFolder1ListBox"
-                                      << "2003-01-01 00:00:00" << "2001-01-01 00:00:00";
-    QTest::newRow("newer in 2, list") << false << "Folder2NewerButton" << "FilesNewerOnFolder2ListBox"
-                                      << "2001-01-01 00:00:00" << "2003-01-01 00:00:00";
-    QTest::newRow("identical, list") << false << "IdenticalButton" << "FilesIdenticalOnBothListBox"
-                                     << "2002-01-01 00:00:00" << "2002-01-01 00:00:00";
-    QTest::newRow("newer in 1, view") << true << "Folder1NewerButton" << "FilesNewerOnFolder1ListBox"
-                                      << "2003-01-01 00:00:00" << "2001-01-01 00:00:00";
-    QTest::newRow("newer in 2, view") << true << "Folder2NewerButton" << "FilesNewerOnFolder2ListBox"
-                                      << "2001-01-01 00:00:00" << "2003-01-01 00:00:00";
-    QTest::newRow("identical, view") << true << "IdenticalButton" << "FilesIdenticalOnBothListBox"
-                                     << "2002-01-01 00:00:00" << "2002-01-01 00:00:00";
+    QTest::newRow("newer in 1, list") << false << "Folder1NewerButton"
+                                      << "FilesNewerOnFolder1ListBox"
+                                      << "2003-01-01 00:00:00"
+                                      << "2001-01-01 00:00:00";
+    QTest::newRow("newer in 2, list") << false << "Folder2NewerButton"
+                                      << "FilesNewerOnFolder2ListBox"
+                                      << "2001-01-01 00:00:00"
+                                      << "2003-01-01 00:00:00";
+    QTest::newRow("identical, list") << false << "IdenticalButton"
+                                     << "FilesIdenticalOnBothListBox"
+                                     << "2002-01-01 00:00:00"
+                                     << "2002-01-01 00:00:00";
+    QTest::newRow("newer in 1, view") << true << "Folder1NewerButton"
+                                      << "FilesNewerOnFolder1ListBox"
+                                      << "2003-01-01 00:00:00"
+                                      << "2001-01-01 00:00:00";
+    QTest::newRow("newer in 2, view") << true << "Folder2NewerButton"
+                                      << "FilesNewerOnFolder2ListBox"
+                                      << "2001-01-01 00:00:00"
+                                      << "2003-01-01 00:00:00";
+    QTest::newRow("identical, view") << true << "IdenticalButton"
+                                     << "FilesIdenticalOnBothListBox"
+                                     << "2002-01-01 00:00:00"
+                                     << "2002-01-01 00:00:00";
 }
 
 void TestCompareWindow::caseDifferentNames()
@@ -259,13 +280,15 @@ void TestCompareWindow::caseDifferentNames()
     if (fromView) {
         openView(button.toLatin1().constData());
         clickView(0);
-        compareFromPopup(bothView()->viewport(), bothView()->visualRect(bothView()->model()->index(0, 0)).center());
+        compareFromPopup(bothView()->viewport(),
+                         bothView()->visualRect(bothView()->model()->index(0, 0)).center());
     } else {
         CategoryListView* l = list(listName.toLatin1().constData());
         clickList(l, 0);
         compareFromPopup(l->viewport(), l->visualRect(l->model()->index(0, 0)).center());
     }
-    QCOMPARE(gridRows(), (QStringList{" FileName |  Comparison", "ReadMe.txt | Files are Identical"}));
+    QCOMPARE(gridRows(),
+             (QStringList{" FileName |  Comparison", "ReadMe.txt | Files are Identical"}));
 }
 
 void TestCompareWindow::nothingSelected_data()
@@ -332,7 +355,8 @@ void TestCompareWindow::panelWidth()
     m_form->compare1->trigger();
     QCOMPARE(results()->gridRowCount(), selected + 1);
     QCOMPARE(results()->width(), width);
-    QCOMPARE(results()->cellText(selected, 0), QString("f%1").arg(selected - 1, 2, 10, QLatin1Char('0')));
+    QCOMPARE(results()->cellText(selected, 0),
+             QString("f%1").arg(selected - 1, 2, 10, QLatin1Char('0')));
 }
 
 void TestCompareWindow::onlyInSourcesCompareNothing()
@@ -344,9 +368,10 @@ void TestCompareWindow::onlyInSourcesCompareNothing()
     QCOMPARE(m_form->SelectionSource, 12);
     m_form->compare1->trigger();
     QTest::mouseClick(child<QPushButton>(m_form, "Folder1OnlyButton"), Qt::LeftButton);
-    QTest::mouseClick(m_form->OnlyDetailsListView->viewport(), Qt::LeftButton, {},
-                      m_form->OnlyDetailsListView->visualRect(m_form->OnlyDetailsListView->model()->index(0, 0))
-                          .center());
+    QTest::mouseClick(
+        m_form->OnlyDetailsListView->viewport(), Qt::LeftButton, {},
+        m_form->OnlyDetailsListView->visualRect(m_form->OnlyDetailsListView->model()->index(0, 0))
+            .center());
     QCOMPARE(m_form->SelectionSource, 112);
     m_form->compare1->trigger();
     QVERIFY(!results()->isVisible());

@@ -91,7 +91,10 @@ private:
         return child<QWidget>(m_form, only ? "OnlyDetailsPanel" : "BothDetailsPanel");
     }
     void clickRow(DetailListView* v, int row, Qt::KeyboardModifiers mods = Qt::NoModifier);
-    int selectedCount(DetailListView* v) const { return int(v->selectionModel()->selectedRows().size()); }
+    int selectedCount(DetailListView* v) const
+    {
+        return int(v->selectionModel()->selectedRows().size());
+    }
     QString one() const { return m_dir->path() + "/one"; }
     QString two() const { return m_dir->path() + "/two"; }
 
@@ -139,19 +142,21 @@ void TestDetailViews::opensFromButton_data()
     QTest::newRow("only in 1, nine rows")
         << 0 << 9 << 432 << "  Details of 9 Files in Folder 1 NOT in Folder 2   (936 bytes)" << 12;
     QTest::newRow("only in 2, ten rows")
-        << 1 << 10 << 446 << "  Details of 10 Files in Folder 2 NOT in Folder 1   (10,045 bytes)" << 21;
-    QTest::newRow("newer in 1, nine rows")
-        << 2 << 9 << 656
-        << "  Details of 9 Files Newer in Folder 1 than in Folder 2   (Folder 1: 936 bytes,  Folder 2: "
-           "9,036 bytes)"
-        << 121;
-    QTest::newRow("newer in 2, ten rows")
-        << 3 << 10 << 670
-        << "  Details of 10 Files Newer in Folder 2 than in Folder 1   (Folder 1: 1,045 bytes,  Folder 2: "
-           "10,045 bytes)"
-        << 212;
+        << 1 << 10 << 446 << "  Details of 10 Files in Folder 2 NOT in Folder 1   (10,045 bytes)"
+        << 21;
+    QTest::newRow("newer in 1, nine rows") << 2 << 9 << 656
+                                           << "  Details of 9 Files Newer in Folder 1 than in "
+                                              "Folder 2   (Folder 1: 936 bytes,  Folder 2: "
+                                              "9,036 bytes)"
+                                           << 121;
+    QTest::newRow("newer in 2, ten rows") << 3 << 10 << 670
+                                          << "  Details of 10 Files Newer in Folder 2 than in "
+                                             "Folder 1   (Folder 1: 1,045 bytes,  Folder 2: "
+                                             "10,045 bytes)"
+                                          << 212;
     QTest::newRow("identical, ten rows")
-        << 4 << 10 << 670 << "  Details of 10 Files Identical in Folder 1 and Folder 2   (1,045 bytes)" << 31;
+        << 4 << 10 << 670
+        << "  Details of 10 Files Identical in Folder 1 and Folder 2   (1,045 bytes)" << 31;
 }
 
 void TestDetailViews::opensFromButton()
@@ -176,20 +181,23 @@ void TestDetailViews::opensFromButton()
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     QCOMPARE(view(only)->model()->rowCount(), rows);
     QCOMPARE(view(only)->model()->index(0, 0).data().toString(), QString("f00"));
-    QCOMPARE(child<CaptionPanel>(m_form, only ? "OnlyDetailsCaptionPanel" : "BothDetailsCaptionPanel")->text(),
-             caption);
+    QCOMPARE(
+        child<CaptionPanel>(m_form, only ? "OnlyDetailsCaptionPanel" : "BothDetailsCaptionPanel")
+            ->text(),
+        caption);
     QCOMPARE(panel(only)->width(), width);
     QCOMPARE(m_form->SelectionSource, source);
     QVERIFY(!list->selectionModel()->hasSelection());
-    auto* back = child<QPushButton>(m_form, only ? "OnlyDetailsClearButton" : "BothDetailsClearButton");
+    auto* back =
+        child<QPushButton>(m_form, only ? "OnlyDetailsClearButton" : "BothDetailsClearButton");
     QCOMPARE(back->text(), QString("&Back"));
     QVERIFY(back->hasFocus());
     // Reversed, the lists of files in both folders are marked red.
     for (int c = 0; c < 5; ++c)
         QCOMPARE(child<CaptionPanel>(m_form, kCaptionPanels[c])->color(),
                  c != category ? CaptionPanel::buttonFace()
-                 : only       ? CaptionPanel::aqua()
-                              : CaptionPanel::red());
+                 : only        ? CaptionPanel::aqua()
+                               : CaptionPanel::red());
     if (!only) {
         const QString header = child<QLabel>(m_form, "Folder1Folder2Panel")->text();
         QCOMPARE(header.size(), rows <= 9 ? 127 : 132);
@@ -261,8 +269,9 @@ void TestDetailViews::backKeepsRowsAndSelection()
     QCOMPARE(m_form->SelectionSource, source);
 
     if (key == 0)
-        QTest::mouseClick(child<QPushButton>(m_form, only ? "OnlyDetailsClearButton" : "BothDetailsClearButton"),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            child<QPushButton>(m_form, only ? "OnlyDetailsClearButton" : "BothDetailsClearButton"),
+            Qt::LeftButton);
     else
         QTest::keyClick(v, Qt::Key(key));
 
@@ -283,15 +292,19 @@ void TestDetailViews::selectionInView_data()
     QTest::addColumn<QString>("summary");
     QTest::addColumn<int>("source");
     QTest::newRow("single: click") << true << QList<int>{} << "1 selected  (101 bytes)" << 112;
-    QTest::newRow("single: Ctrl+A") << true << QList<int>{Qt::Key_A} << "4 selected  (406 bytes)" << 112;
-    QTest::newRow("single: Ctrl+I") << true << QList<int>{Qt::Key_I} << "3 selected  (305 bytes)" << 112;
-    QTest::newRow("single: Ctrl+N") << true << QList<int>{Qt::Key_N} << "0 selected  (0 bytes)" << 112;
+    QTest::newRow("single: Ctrl+A")
+        << true << QList<int>{Qt::Key_A} << "4 selected  (406 bytes)" << 112;
+    QTest::newRow("single: Ctrl+I")
+        << true << QList<int>{Qt::Key_I} << "3 selected  (305 bytes)" << 112;
+    QTest::newRow("single: Ctrl+N")
+        << true << QList<int>{Qt::Key_N} << "0 selected  (0 bytes)" << 112;
     QTest::newRow("single: Ctrl+N, Ctrl+I selects all")
         << true << QList<int>{Qt::Key_N, Qt::Key_I} << "4 selected  (406 bytes)" << 112;
     QTest::newRow("two: click") << false << QList<int>{} << "1 selected  (101 bytes)" << 1121;
-    QTest::newRow("two: Ctrl+Page Up") << false << QList<int>{Qt::Key_PageUp} << "4 selected  (406 bytes)"
-                                       << 1121;
-    QTest::newRow("two: Ctrl+Delete") << false << QList<int>{Qt::Key_Delete} << "0 selected  (0 bytes)" << 1121;
+    QTest::newRow("two: Ctrl+Page Up")
+        << false << QList<int>{Qt::Key_PageUp} << "4 selected  (406 bytes)" << 1121;
+    QTest::newRow("two: Ctrl+Delete")
+        << false << QList<int>{Qt::Key_Delete} << "0 selected  (0 bytes)" << 1121;
 }
 
 void TestDetailViews::selectionInView()
@@ -328,7 +341,8 @@ void TestDetailViews::rightClickLeavesSummary()
     DetailListView* v = view(false);
     clickRow(v, 0);
     const QString summary = m_form->selectionSummaryText();
-    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, v->visualRect(v->model()->index(2, 0)).center());
+    QTest::mouseClick(v->viewport(), Qt::RightButton, {},
+                      v->visualRect(v->model()->index(2, 0)).center());
     QTRY_VERIFY(m_form->PopupMenu1->isVisible());
     m_form->PopupMenu1->hide();
     QCOMPARE(selectedCount(v), 1);
@@ -415,11 +429,14 @@ void TestDetailViews::caseDifferentPartner_data()
     QTest::addColumn<QString>("time1");
     QTest::addColumn<QString>("time2");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("newer in 1") << 2 << "2003-01-01 00:00:00" << "2001-01-01 00:00:00"
+    QTest::newRow("newer in 1") << 2 << "2003-01-01 00:00:00"
+                                << "2001-01-01 00:00:00"
                                 << "1 selected  (100 bytes)";
-    QTest::newRow("newer in 2, by folder 2's copy")
-        << 3 << "2001-01-01 00:00:00" << "2003-01-01 00:00:00" << "1 selected  (2,000 bytes)";
-    QTest::newRow("identical") << 4 << "2002-01-01 00:00:00" << "2002-01-01 00:00:00"
+    QTest::newRow("newer in 2, by folder 2's copy") << 3 << "2001-01-01 00:00:00"
+                                                    << "2003-01-01 00:00:00"
+                                                    << "1 selected  (2,000 bytes)";
+    QTest::newRow("identical") << 4 << "2002-01-01 00:00:00"
+                               << "2002-01-01 00:00:00"
                                << "1 selected  (100 bytes)";
 }
 
@@ -430,7 +447,8 @@ void TestDetailViews::caseDifferentPartner()
     QFETCH(QString, time2);
     QFETCH(QString, summary);
     const QByteArray t1 = time1.toLatin1(), t2 = time2.toLatin1();
-    makeFiles(m_dir->path(), {{"one/ReadMe.txt", 100, t1.constData()}, {"two/README.TXT", 2000, t2.constData()}});
+    makeFiles(m_dir->path(),
+              {{"one/ReadMe.txt", 100, t1.constData()}, {"two/README.TXT", 2000, t2.constData()}});
     start();
     QTest::mouseClick(button(category), Qt::LeftButton);
     DetailListView* v = view(false);
