@@ -57,6 +57,8 @@ void Comparison::comppair(std::size_t i, std::size_t j)
 {
     FileEntry& a = Folder1ListView[i];
     FileEntry& b = Folder2ListView[j];
+    a.partner = static_cast<std::int32_t>(j);
+    b.partner = static_cast<std::int32_t>(i);
     // Packed DOS date-times order as unsigned numbers.
     if (a.Time == b.Time) {
         a.Code = b.Code = ClassCode::Identical;
@@ -160,19 +162,9 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
             std::int32_t partner = -1;
             for (std::size_t j = partnerCursor; j < n2; ++j) {
                 if (Folder2ListView[j].key == e.key) {
-                    // Among case twins the partner is the exact name, else the
-                    // first newer one; the cursor stays at the first twin.
-                    std::size_t found = j, best = n2;
-                    for (std::size_t k = j; k < n2 && Folder2ListView[k].key == e.key; ++k) {
-                        if (Folder2ListView[k].Name == e.Name) {
-                            best = k;
-                            break;
-                        }
-                        if (best == n2 && Folder2ListView[k].Code == ClassCode::Newer)
-                            best = k;
-                    }
-                    if (best < n2)
-                        found = best;
+                    // Among case twins the partner is the one the pairing
+                    // chose; the cursor stays at the first twin.
+                    const std::size_t found = e.partner >= 0 ? static_cast<std::size_t>(e.partner) : j;
                     partner = static_cast<std::int32_t>(found);
                     partnerCursor = j;
                     panes.CategoryTotal[categoryIndex(Category::NewerIn2)] += Folder2ListView[found].Size;

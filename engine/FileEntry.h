@@ -26,6 +26,10 @@ struct FileEntry {
     std::int64_t Size = 0;
     std::uint32_t Time = 0; // packed local DOS date-time
     ClassCode Code = ClassCode::None;
+    // Index of the entry of the other listing this one was paired with; -1
+    // when it is only in this folder.  Among names that differ only in letter
+    // case this is the one pairing chose, so every later step agrees with it.
+    std::int32_t partner = -1;
     bool hasLongName = false; // entries made in DOS 8.3 mode carry LongName
     std::string LongName;
     std::string key; // compnames key of Name, kept so sorting and pairing never re-derive it

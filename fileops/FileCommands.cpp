@@ -375,20 +375,13 @@ std::string ownName(const engine::Comparison& comparison, Side listSide, const s
     if (wanted == listSide)
         return name;
     const engine::FolderListing& mine = comparison.listing(listSide);
-    const engine::FolderListing& other = comparison.listing(wanted);
     const std::ptrdiff_t i = mine.findExact(name);
     if (i < 0)
         return name;
-    // The pairing walks both listings in step, so within a run of equal keys
-    // the k-th entry of one folder pairs with the k-th of the other.
-    const std::string& key = mine[static_cast<std::size_t>(i)].key;
-    auto byKey = [](const engine::FileEntry& e, const std::string& k) { return e.key < k; };
-    const auto mineRun = std::lower_bound(mine.entries.begin(), mine.entries.end(), key, byKey);
-    const auto rank = (mine.entries.begin() + i) - mineRun;
-    const auto otherRun = std::lower_bound(other.entries.begin(), other.entries.end(), key, byKey);
-    if (other.entries.end() - otherRun > rank && (otherRun + rank)->key == key)
-        return (otherRun + rank)->Name;
-    return name;
+    // The other folder's own spelling is that of the entry the pairing chose;
+    // a file only in this folder keeps its name.
+    const std::int32_t partner = mine[static_cast<std::size_t>(i)].partner;
+    return partner >= 0 ? comparison.listing(wanted)[static_cast<std::size_t>(partner)].Name : name;
 }
 
 void Copyto1Click(CommandHost& host)

@@ -35,31 +35,12 @@ void CategoryListModel::refill()
     beginResetModel();
     const auto& items = m_comparison.panes.lists[engine::categoryIndex(m_category)].items;
     m_rows = static_cast<int>(items.size());
-    // The size of a row is that of the entry with exactly its name in the
-    // listing the list is sized from: for files newer in folder 2 that is
-    // folder 2's, where a partner differing in letter case adds nothing.
-    const engine::CategoryInfo& info = engine::categoryInfo(m_category);
-    const engine::FolderListing& sizing =
-        m_comparison.listing(info.sizedFromPartner ? engine::Side::Two : info.nameSide);
+    // The size of a row is that of the file the list is sized from: for files
+    // newer in folder 2, folder 2's own copy of the pair, whatever its spelling.
     m_prefix.resize(items.size() + 1);
     m_prefix[0] = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        std::int64_t size = 0;
-        if (info.sizedFromPartner) {
-            const std::string& name = m_comparison.itemEntry(m_category, i).Name;
-            const engine::FileEntry& partner = m_comparison.sizedEntry(m_category, i);
-            if (&partner != &m_comparison.itemEntry(m_category, i) && partner.Name == name) {
-                size = partner.Size;
-            } else {
-                const std::ptrdiff_t j = sizing.findExact(name);
-                if (j >= 0)
-                    size = sizing[static_cast<std::size_t>(j)].Size;
-            }
-        } else {
-            size = sizing[items[i]].Size;
-        }
-        m_prefix[i + 1] = m_prefix[i] + size;
-    }
+    for (std::size_t i = 0; i < items.size(); ++i)
+        m_prefix[i + 1] = m_prefix[i] + m_comparison.sizedEntry(m_category, i).Size;
     endResetModel();
 }
 

@@ -536,6 +536,23 @@ private Q_SLOTS:
         QCOMPARE(fileops::ownName(h.cmp, Side::One, "A.txt", Side::One), std::string("A.txt"));
     }
 
+    // An exact name pairs before its case twins, so the twin left over is only
+    // in folder 1 and is copied under its own name, never onto the pair's file.
+    void copyCaseTwinOnlyInOne()
+    {
+        writeFile(d1 + "A.txt", "twin", kNew);
+        writeFile(d1 + "a.txt", "pair", kOld);
+        writeFile(d2 + "a.txt", "other", kOld);
+        StandInHost& h = makeHost();
+        QCOMPARE(h.names(Category::OnlyIn1), std::vector<std::string>{"A.txt"});
+        QCOMPARE(h.names(Category::Identical), std::vector<std::string>{"a.txt"});
+        h.select(Category::OnlyIn1);
+        fileops::Copyto1Click(h);
+        QVERIFY(h.errors.empty());
+        QCOMPARE(readFile(d2 + "A.txt"), QByteArray("twin"));
+        QCOMPARE(readFile(d2 + "a.txt"), QByteArray("other"));
+    }
+
     // Same file system: the file is renamed and keeps its time and bits; a
     // replacing move leaves one new empty "TZP" file in the temporary folder
     // and no spare name in the target folder.

@@ -117,7 +117,7 @@ void TestSelection::clickActivates_data()
     QTest::newRow("only in 1") << 0 << false << "1 selected  (1,000 bytes)";
     QTest::newRow("only in 2") << 1 << false << "1 selected  (8 bytes)";
     QTest::newRow("newer in 1") << 2 << false << "1 selected  (13 bytes)";
-    QTest::newRow("newer in 2, sized from folder 2") << 3 << false << "1 selected  (0 bytes)";
+    QTest::newRow("newer in 2, sized from folder 2") << 3 << false << "1 selected  (18 bytes)";
     QTest::newRow("identical") << 4 << false << "1 selected  (21 bytes)";
     QTest::newRow("only in 1, reversed: aqua") << 0 << true << "1 selected  (1,000 bytes)";
     QTest::newRow("newer in 1, reversed: red") << 2 << true << "1 selected  (13 bytes)";
@@ -158,12 +158,12 @@ void TestSelection::clickClearsOtherLists()
 
 void TestSelection::newerInTwoSizedFromFolderTwo()
 {
-    // d1.txt is sized from folder 2's d1.txt; d2.txt's partner D2.TXT
-    // differs in case and adds nothing.
+    // d1.txt is sized from folder 2's d1.txt, d2.txt from its partner D2.TXT,
+    // which differs in case.
     clickRow(3, 0);
     QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("1 selected  (16 bytes)"));
     clickRow(3, 1, Qt::ControlModifier);
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (16 bytes)"));
+    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (34 bytes)"));
 }
 
 void TestSelection::bigSumsAreSixtyFourBit()
