@@ -178,48 +178,6 @@ void naturalMergeSort(std::vector<std::uint32_t>& v, Less less)
     }
 }
 
-// Folder 2's partner of folder 1's entry i among names equal but for letter
-// case: the exact name pairs first, then the rest in listing order, as the
-// classification paired them.  j is the first folder 2 entry of that key.
-std::ptrdiff_t twinPartner(const engine::Comparison& c, std::size_t i, std::size_t j)
-{
-    const engine::FolderListing& one = c.Folder1ListView;
-    const engine::FolderListing& two = c.Folder2ListView;
-    const std::string& key = one[i].key;
-    std::size_t j2 = j;
-    while (j2 < two.size() && two[j2].key == key)
-        ++j2;
-    std::size_t i0 = i, i2 = i + 1;
-    while (i0 > 0 && one[i0 - 1].key == key)
-        --i0;
-    while (i2 < one.size() && one[i2].key == key)
-        ++i2;
-    if (i2 - i0 == 1 && j2 - j == 1)
-        return static_cast<std::ptrdiff_t>(j);
-
-    std::vector<bool> paired(j2 - j, false);
-    std::vector<std::ptrdiff_t> partner(i2 - i0, -1);
-    for (std::size_t a = i0; a < i2; ++a)
-        for (std::size_t b = j; b < j2; ++b)
-            if (!paired[b - j] && two[b].Name == one[a].Name) {
-                partner[a - i0] = static_cast<std::ptrdiff_t>(b);
-                paired[b - j] = true;
-                break;
-            }
-    std::size_t b = j;
-    for (std::size_t a = i0; a < i2; ++a) {
-        if (partner[a - i0] >= 0)
-            continue;
-        while (b < j2 && paired[b - j])
-            ++b;
-        if (b < j2) {
-            partner[a - i0] = static_cast<std::ptrdiff_t>(b);
-            paired[b - j] = true;
-        }
-    }
-    return partner[i - i0];
-}
-
 } // namespace
 
 // --- DetailModel -------------------------------------------------------
@@ -353,9 +311,8 @@ QVariant DetailModel::data(const QModelIndex& index, int role) const
     }
 }
 
-DetailCopy DetailModel::keep(const engine::FileEntry& e)
+void DetailModel::keep(const engine::FileEntry& e, DetailCopy& c)
 {
-    DetailCopy c;
     c.nameAt = static_cast<std::uint32_t>(m_names.size());
     c.nameLength = static_cast<std::uint32_t>(e.Name.size());
     m_names.append(e.Name);
@@ -364,7 +321,6 @@ DetailCopy DetailModel::keep(const engine::FileEntry& e)
     m_names.append(e.LongName);
     c.size = e.Size;
     c.time = e.Time;
-    return c;
 }
 
 void DetailModel::beginFill()
@@ -604,7 +560,7 @@ void OnlyDetailsModel::fill(const engine::Comparison& comparison, engine::Side s
     m_names.reserve(bytes);
     for (const engine::FileEntry& e : listing.entries)
         if (e.Code == engine::ClassCode::Only)
-            m_rows.push_back(DetailRow{keep(e), {}, false});
+            keep(e, m_rows.emplace_back().one);
 
     const int k = engine::categoryIndex(category);
     m_caption = QStringLiteral("  Details of ") + QString::number(comparison.panes.CategoryCount[k])
@@ -640,56 +596,53 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
     const engine::FolderListing& two = comparison.Folder2ListView;
 
     beginFill();
-    m_rows.reserve(list.items.size());
-    std::size_t bytes = 0;
-    for (std::uint32_t i : list.items)
-        bytes += one[i].Name.size() + one[i].LongName.size(); // partners mostly share them
-    m_names.reserve(bytes);
+    const std::size_t items = list.items.size();
+    m_rows.resize(items);
+    m_names.reserve(items * 24);
     std::int64_t bytes1 = 0, bytes2 = 0;
-    // Paired entries follow each other in the same order in both listings,
-    // but among names equal but for letter case: so the partner is the next
-    // paired folder 2 entry when its name is the same, and is looked up
-    // among the case twins otherwise.
-    std::size_t next2 = 0; // next paired entry of folder 2
-    std::size_t n = 0;     // next item of the list
-    for (std::size_t i = 0; i < one.size() && n < list.items.size(); ++i) {
-        if (one[i].Code == engine::ClassCode::Only)
-            continue;
-        while (next2 < two.size() && two[next2].Code == engine::ClassCode::Only)
-            ++next2;
-        const std::size_t candidate = next2++;
-        if (list.items[n] != i)
-            continue;
-        DetailRow dr;
-        dr.one = keep(one[i]);
-        std::ptrdiff_t j = -1;
-        if (category == engine::Category::NewerIn2) {
-            j = n < list.partners.size() ? list.partners[n] : -1;
-        } else if (candidate < two.size() && two[candidate].Name == one[i].Name) {
-            j = static_cast<std::ptrdiff_t>(candidate);
-        } else {
-            const std::ptrdiff_t first = two.find(one[i].Name);
-            if (first >= 0)
-                j = twinPartner(comparison, i, static_cast<std::size_t>(first));
-        }
-        ++n;
-        if (j >= 0) {
-            dr.hasTwo = true;
+    // Every pair carries the partner its pairing chose (also among names
+    // equal but for letter case).  The names lie scattered in memory: those a
+    // few rows ahead are fetched while this row is copied.
+    constexpr std::size_t kAhead = 8;
+    auto partnerOf = [&](std::size_t item) -> std::ptrdiff_t {
+        if (category == engine::Category::NewerIn2)
+            return item < list.partners.size() ? list.partners[item] : -1;
+        return one[list.items[item]].partner;
+    };
+    auto prefetch = [&](std::size_t item) {
+        const engine::FileEntry& e = one[list.items[item]];
+        __builtin_prefetch(e.Name.data());
+        const std::ptrdiff_t j = partnerOf(item);
+        if (j >= 0 && static_cast<std::size_t>(j) < two.size())
+            __builtin_prefetch(two[static_cast<std::size_t>(j)].Name.data());
+    };
+    for (std::size_t n = 0; n < std::min(kAhead, items); ++n)
+        prefetch(n);
+    for (std::size_t n = 0; n < items; ++n) {
+        if (n + kAhead < items)
+            prefetch(n + kAhead);
+        const engine::FileEntry& first = one[list.items[n]];
+        DetailRow& dr = m_rows[n];
+        keep(first, dr.one);
+        const std::ptrdiff_t j = partnerOf(n);
+        dr.hasTwo = j >= 0 && static_cast<std::size_t>(j) < two.size();
+        if (dr.hasTwo) {
             const engine::FileEntry& partner = two[static_cast<std::size_t>(j)];
-            if (partner.Name == one[i].Name && partner.LongName == one[i].LongName) {
+            if (partner.Name == first.Name && partner.LongName == first.LongName) {
                 // The same names: the row's copy of them serves both.
                 dr.two = dr.one;
                 dr.two.size = partner.Size;
                 dr.two.time = partner.Time;
             } else {
-                dr.two = keep(partner);
+                keep(partner, dr.two);
             }
             if (category == engine::Category::NewerIn1)
                 bytes2 += dr.two.size;
+        } else {
+            dr.two = DetailCopy{};
         }
         if (category == engine::Category::NewerIn2)
             bytes1 += dr.one.size;
-        m_rows.push_back(dr);
     }
 
     const QString count = QString::number(comparison.panes.CategoryCount[k]);
@@ -779,17 +732,7 @@ std::ptrdiff_t folder2Partner(const engine::Comparison& comparison, engine::Cate
         return -1;
     if (category == engine::Category::NewerIn2)
         return item < list.partners.size() ? list.partners[item] : -1;
-    const std::size_t i = list.items[item];
-    const engine::FolderListing& two = comparison.Folder2ListView;
-    const std::string& name = comparison.Folder1ListView[i].Name;
-    const std::ptrdiff_t first = two.find(name);
-    if (first < 0)
-        return -1;
-    // Without case twins the first match is the partner.
-    const std::size_t f = static_cast<std::size_t>(first);
-    if (two[f].Name == name && (f + 1 >= two.size() || two[f + 1].key != two[f].key))
-        return first;
-    return twinPartner(comparison, i, f);
+    return comparison.Folder1ListView[list.items[item]].partner;
 }
 
 // --- selection ---------------------------------------------------------

@@ -107,8 +107,8 @@ protected:
     {
         return std::string_view(m_names).substr(at, length);
     }
-    // Appends a copy of the entry's texts to the buffer.
-    DetailCopy keep(const engine::FileEntry& entry);
+    // Appends a copy of the entry's texts to the buffer and sets copy to them.
+    void keep(const engine::FileEntry& entry, DetailCopy& copy);
     void beginFill();
     void endFill(int filenameMode);
     // The rows' ascending order by a column (second: by the folder 2 copy),
