@@ -68,6 +68,95 @@ std::uint64_t bytePrefix8(std::string_view s)
     return key;
 }
 
+// A name by its first 16 bytes (big-endian, zeros after its end) and its row.
+struct NameItem {
+    std::uint64_t hi, lo;
+    std::uint32_t row;
+};
+
+inline unsigned byteOf(const NameItem& it, unsigned depth)
+{
+    const std::uint64_t w = depth < 8 ? it.hi : it.lo;
+    return static_cast<unsigned>(w >> (56 - 8 * (depth & 7))) & 255u;
+}
+
+// Sorts names by their bytes, ties in row order: by bytes from the first on
+// (most significant first, 256 buckets a level), small groups by comparison.
+// Names hold no zero byte, so a zero in the prefix marks its end.
+template <typename Text>
+void sortNames(std::vector<NameItem>& v, const Text& textOf)
+{
+    auto less = [&](const NameItem& a, const NameItem& b) {
+        if (a.hi != b.hi)
+            return a.hi < b.hi;
+        if (a.lo != b.lo)
+            return a.lo < b.lo;
+        if ((a.lo & 255u) != 0) { // both longer than 15 bytes: by the rest
+            const std::string_view ta = textOf(a.row), tb = textOf(b.row);
+            const int c = ta.substr(std::min<std::size_t>(16, ta.size())).compare(tb.substr(std::min<std::size_t>(16, tb.size())));
+            if (c != 0)
+                return c < 0;
+        }
+        return a.row < b.row;
+    };
+    std::vector<NameItem> tmp(v.size());
+    std::vector<std::uint32_t> count(256);
+    struct Range {
+        std::size_t from, to;
+        unsigned depth;
+    };
+    std::vector<Range> todo{{0, v.size(), 0}};
+    while (!todo.empty()) {
+        Range r = todo.back();
+        todo.pop_back();
+        const std::size_t size = r.to - r.from;
+        if (size < 2)
+            continue;
+        if (size <= 24) {
+            // Insertion sort: stable, and fast on a few items.
+            for (std::size_t i = r.from + 1; i < r.to; ++i) {
+                const NameItem x = v[i];
+                std::size_t j = i;
+                for (; j > r.from && less(x, v[j - 1]); --j)
+                    v[j] = v[j - 1];
+                v[j] = x;
+            }
+            continue;
+        }
+        if (r.depth >= 16) {
+            std::sort(v.begin() + static_cast<std::ptrdiff_t>(r.from), v.begin() + static_cast<std::ptrdiff_t>(r.to), less);
+            continue;
+        }
+        std::fill(count.begin(), count.end(), 0u);
+        for (std::size_t i = r.from; i < r.to; ++i)
+            ++count[byteOf(v[i], r.depth)];
+        const unsigned first = byteOf(v[r.from], r.depth);
+        if (count[first] == size) {
+            // One byte for all: nothing to move at this level.
+            if (first != 0)
+                todo.push_back({r.from, r.to, r.depth + 1});
+            continue;
+        }
+        std::uint32_t at[256];
+        std::uint32_t sum = static_cast<std::uint32_t>(r.from);
+        for (unsigned b = 0; b < 256; ++b) {
+            at[b] = sum;
+            sum += count[b];
+        }
+        for (std::size_t i = r.from; i < r.to; ++i)
+            tmp[at[byteOf(v[i], r.depth)]++] = v[i];
+        std::copy(tmp.begin() + static_cast<std::ptrdiff_t>(r.from), tmp.begin() + static_cast<std::ptrdiff_t>(r.to),
+                  v.begin() + static_cast<std::ptrdiff_t>(r.from));
+        // Bucket 0 holds names that ended here: all the same, in row order.
+        std::size_t from = r.from + count[0];
+        for (unsigned b = 1; b < 256; ++b) {
+            if (count[b] > 1)
+                todo.push_back({from, from + count[b], r.depth + 1});
+            from += count[b];
+        }
+    }
+}
+
 // True when the bytes are valid UTF-8 holding no code point from U+E000 up
 // to U+FFFF: then their order is that of the UTF-16 code units they decode
 // to (the two orders differ only there).
@@ -409,37 +498,16 @@ void DetailModel::sortAscending(SortKeyKind kind, bool second, std::vector<std::
         for (std::size_t i = 0; i < n && bytesWork; ++i)
             bytesWork = bytesOrderAsUtf16(textOf(i));
         if (bytesWork) {
-            // By bytes 9 to 16, then (stably) by bytes 1 to 8.
-            items.resize(n);
-            std::vector<std::uint64_t> second(n);
+            std::vector<NameItem> names(n);
             for (std::size_t i = 0; i < n; ++i) {
                 const std::string_view t = textOf(i);
-                second[i] = bytePrefix8(t.substr(std::min<std::size_t>(8, t.size())));
-                items[i] = {second[i], static_cast<std::uint32_t>(i)};
+                names[i] = {bytePrefix8(t), bytePrefix8(t.substr(std::min<std::size_t>(8, t.size()))),
+                            static_cast<std::uint32_t>(i)};
             }
-            radixSort(items);
-            for (Item64& it : items)
-                it.key = bytePrefix8(textOf(it.row));
-            radixSort(items);
-            // Names alike in their first 16 bytes are ordered by the rest.
-            auto same16 = [&](const Item64& x, const Item64& y) {
-                return x.key == y.key && second[x.row] == second[y.row];
-            };
-            for (std::size_t a = 0; a < n;) {
-                std::size_t b = a + 1;
-                while (b < n && same16(items[b], items[a]))
-                    ++b;
-                if (b - a > 1)
-                    std::sort(items.begin() + static_cast<std::ptrdiff_t>(a), items.begin() + static_cast<std::ptrdiff_t>(b),
-                              [&](const Item64& x, const Item64& y) {
-                                  const std::string_view tx = textOf(x.row), ty = textOf(y.row);
-                                  const int c = tx.substr(std::min<std::size_t>(16, tx.size()))
-                                                    .compare(ty.substr(std::min<std::size_t>(16, ty.size())));
-                                  return c != 0 ? c < 0 : x.row < y.row;
-                              });
-                a = b;
-            }
-            sorted = true;
+            sortNames(names, textOf);
+            for (std::size_t i = 0; i < n; ++i)
+                order[i] = names[i].row;
+            return;
         }
     }
 
