@@ -29,6 +29,9 @@ QString latin1(const std::string& text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Most threads that copy the rows of one fill.
+constexpr std::size_t kFillParts = 4;
+
 struct Item64 {
     std::uint64_t key;
     std::uint32_t row;
@@ -334,7 +337,7 @@ QVariant DetailModel::headerData(int section, Qt::Orientation orientation, int r
 std::string_view DetailModel::name(int r) const
 {
     const DetailCopy& c = row(r).one;
-    return nameOf(c.nameAt, c.nameLength);
+    return nameOf(c);
 }
 
 std::string_view DetailModel::folder2Name(int r) const
@@ -342,7 +345,7 @@ std::string_view DetailModel::folder2Name(int r) const
     const DetailRow& dr = row(r);
     if (!dr.hasTwo)
         return {};
-    return nameOf(dr.two.nameAt, dr.two.nameLength);
+    return nameOf(dr.two);
 }
 
 QString DetailModel::text(int r, int column) const
@@ -350,7 +353,7 @@ QString DetailModel::text(int r, int column) const
     const DetailRow& dr = row(r);
     const SortKeyKind kind = DetailSort::keyKind(m_view, m_mode, column);
     if (kind == SortKeyKind::Caption)
-        return displayText(nameOf(dr.one.nameAt, dr.one.nameLength));
+        return displayText(nameOf(dr.one));
     if (kind == SortKeyKind::None)
         return {};
     const int group = m_mode != 0 ? 2 : 3;
@@ -359,7 +362,7 @@ QString DetailModel::text(int r, int column) const
         return {};
     const DetailCopy& copy = second ? dr.two : dr.one;
     switch (kind) {
-    case SortKeyKind::Text: return displayText(nameOf(copy.longAt, copy.longLength));
+    case SortKeyKind::Text: return displayText(longNameOf(copy));
     case SortKeyKind::Size: return sizeText(copy.size);
     case SortKeyKind::DateTime: return m_sort.dates().modifiedText(copy.time);
     default: return {};
@@ -400,14 +403,16 @@ QVariant DetailModel::data(const QModelIndex& index, int role) const
     }
 }
 
-void DetailModel::keep(const engine::FileEntry& e, DetailCopy& c)
+void DetailModel::keep(const engine::FileEntry& e, DetailCopy& c, std::uint32_t part)
 {
-    c.nameAt = static_cast<std::uint32_t>(m_names.size());
+    std::string& names = m_names[part];
+    c.part = part;
+    c.nameAt = static_cast<std::uint32_t>(names.size());
     c.nameLength = static_cast<std::uint32_t>(e.Name.size());
-    m_names.append(e.Name);
-    c.longAt = static_cast<std::uint32_t>(m_names.size());
+    names.append(e.Name);
+    c.longAt = static_cast<std::uint32_t>(names.size());
     c.longLength = static_cast<std::uint32_t>(e.LongName.size());
-    m_names.append(e.LongName);
+    names.append(e.LongName);
     c.size = e.Size;
     c.time = e.Time;
 }
@@ -415,9 +420,28 @@ void DetailModel::keep(const engine::FileEntry& e, DetailCopy& c)
 void DetailModel::beginFill()
 {
     beginResetModel();
-    m_names.clear();
-    m_rows.clear();
+    // The buffers keep their room for the next fill; every row is written anew.
+    for (std::string& names : m_names)
+        names.clear();
     m_order.clear();
+}
+
+template <typename F>
+void DetailModel::fillInParts(std::size_t n, F fillPart)
+{
+    // Copying is bound by fetching names scattered in memory, so a long list
+    // is copied by a few threads at once.
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t parts = n < 8192 ? 1 : std::min<std::size_t>({hw, kFillParts, n / 4096});
+    const std::size_t chunk = (n + parts - 1) / parts;
+    m_rows.resize(n);
+    m_names.resize(parts);
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < parts; ++t)
+        pool.emplace_back([&, t] { fillPart(t * chunk, std::min(n, (t + 1) * chunk), static_cast<std::uint32_t>(t)); });
+    fillPart(0, std::min(n, chunk), 0u);
+    for (auto& th : pool)
+        th.join();
 }
 
 void DetailModel::endFill(int filenameMode)
@@ -461,7 +485,7 @@ void DetailModel::sortAscending(SortKeyKind kind, bool second, std::vector<std::
         const DetailCopy* c = copyOf(i);
         if (!c)
             return {};
-        return kind == SortKeyKind::Caption ? nameOf(c->nameAt, c->nameLength) : nameOf(c->longAt, c->longLength);
+        return kind == SortKeyKind::Caption ? nameOf(*c) : longNameOf(*c);
     };
     // Rows are ordered from listing order, ties kept in it, so the same
     // column always gives the same order.  Where the collation's order of
@@ -619,16 +643,20 @@ void OnlyDetailsModel::fill(const engine::Comparison& comparison, engine::Side s
     m_side = side;
     const engine::Category category = side == engine::Side::One ? engine::Category::OnlyIn1 : engine::Category::OnlyIn2;
     const engine::FolderListing& listing = comparison.listing(side);
+    const std::vector<std::uint32_t>& items = comparison.panes.lists[engine::categoryIndex(category)].items;
     beginFill();
-    m_rows.reserve(comparison.panes.lists[engine::categoryIndex(category)].items.size());
-    std::size_t bytes = 0;
-    for (const engine::FileEntry& e : listing.entries)
-        if (e.Code == engine::ClassCode::Only)
-            bytes += e.Name.size() + e.LongName.size();
-    m_names.reserve(bytes);
-    for (const engine::FileEntry& e : listing.entries)
-        if (e.Code == engine::ClassCode::Only)
-            keep(e, m_rows.emplace_back().one);
+    constexpr std::size_t kAhead = 8; // rows whose names are fetched ahead
+    fillInParts(items.size(), [&](std::size_t from, std::size_t to, std::uint32_t part) {
+        m_names[part].reserve((to - from) * 24);
+        for (std::size_t n = from; n < to; ++n) {
+            if (n + kAhead < to)
+                __builtin_prefetch(listing[items[n + kAhead]].Name.data());
+            DetailRow& dr = m_rows[n];
+            keep(listing[items[n]], dr.one, part);
+            dr.two = DetailCopy{};
+            dr.hasTwo = false;
+        }
+    });
 
     const int k = engine::categoryIndex(category);
     m_caption = QStringLiteral("  Details of ") + QString::number(comparison.panes.CategoryCount[k])
@@ -664,54 +692,55 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
     const engine::FolderListing& two = comparison.Folder2ListView;
 
     beginFill();
-    const std::size_t items = list.items.size();
-    m_rows.resize(items);
-    m_names.reserve(items * 24);
-    std::int64_t bytes1 = 0, bytes2 = 0;
     // Every pair carries the partner its pairing chose (also among names
     // equal but for letter case).  The names lie scattered in memory: those a
     // few rows ahead are fetched while this row is copied.
     constexpr std::size_t kAhead = 8;
     auto partnerOf = [&](std::size_t item) -> std::ptrdiff_t {
-        if (category == engine::Category::NewerIn2)
-            return item < list.partners.size() ? list.partners[item] : -1;
-        return one[list.items[item]].partner;
+        const std::ptrdiff_t j = category == engine::Category::NewerIn2
+            ? (item < list.partners.size() ? list.partners[item] : -1)
+            : one[list.items[item]].partner;
+        return j >= 0 && static_cast<std::size_t>(j) < two.size() ? j : -1;
     };
-    auto prefetch = [&](std::size_t item) {
-        const engine::FileEntry& e = one[list.items[item]];
-        __builtin_prefetch(e.Name.data());
-        const std::ptrdiff_t j = partnerOf(item);
-        if (j >= 0 && static_cast<std::size_t>(j) < two.size())
-            __builtin_prefetch(two[static_cast<std::size_t>(j)].Name.data());
-    };
-    for (std::size_t n = 0; n < std::min(kAhead, items); ++n)
-        prefetch(n);
-    for (std::size_t n = 0; n < items; ++n) {
-        if (n + kAhead < items)
-            prefetch(n + kAhead);
-        const engine::FileEntry& first = one[list.items[n]];
-        DetailRow& dr = m_rows[n];
-        keep(first, dr.one);
-        const std::ptrdiff_t j = partnerOf(n);
-        dr.hasTwo = j >= 0 && static_cast<std::size_t>(j) < two.size();
-        if (dr.hasTwo) {
-            const engine::FileEntry& partner = two[static_cast<std::size_t>(j)];
-            if (partner.Name == first.Name && partner.LongName == first.LongName) {
-                // The same names: the row's copy of them serves both.
-                dr.two = dr.one;
-                dr.two.size = partner.Size;
-                dr.two.time = partner.Time;
-            } else {
-                keep(partner, dr.two);
+    std::vector<std::int64_t> partSums(kFillParts, 0);
+    fillInParts(list.items.size(), [&](std::size_t from, std::size_t to, std::uint32_t part) {
+        m_names[part].reserve((to - from) * 24);
+        std::int64_t sum = 0; // the other folder's bytes of the part
+        for (std::size_t n = from; n < to; ++n) {
+            if (n + kAhead < to) {
+                __builtin_prefetch(one[list.items[n + kAhead]].Name.data());
+                const std::ptrdiff_t j = partnerOf(n + kAhead);
+                if (j >= 0)
+                    __builtin_prefetch(two[static_cast<std::size_t>(j)].Name.data());
             }
-            if (category == engine::Category::NewerIn1)
-                bytes2 += dr.two.size;
-        } else {
-            dr.two = DetailCopy{};
+            const engine::FileEntry& first = one[list.items[n]];
+            DetailRow& dr = m_rows[n];
+            keep(first, dr.one, part);
+            const std::ptrdiff_t j = partnerOf(n);
+            dr.hasTwo = j >= 0;
+            if (dr.hasTwo) {
+                const engine::FileEntry& partner = two[static_cast<std::size_t>(j)];
+                if (partner.Name == first.Name && partner.LongName == first.LongName) {
+                    // The same names: the row's copy of them serves both.
+                    dr.two = dr.one;
+                    dr.two.size = partner.Size;
+                    dr.two.time = partner.Time;
+                } else {
+                    keep(partner, dr.two, part);
+                }
+                if (category == engine::Category::NewerIn1)
+                    sum += dr.two.size;
+            } else {
+                dr.two = DetailCopy{};
+            }
+            if (category == engine::Category::NewerIn2)
+                sum += dr.one.size;
         }
-        if (category == engine::Category::NewerIn2)
-            bytes1 += dr.one.size;
-    }
+        partSums[part] = sum;
+    });
+    std::int64_t bytes1 = 0, bytes2 = 0;
+    for (std::int64_t sum : partSums)
+        (category == engine::Category::NewerIn2 ? bytes1 : bytes2) += sum;
 
     const QString count = QString::number(comparison.panes.CategoryCount[k]);
     const std::int64_t total = comparison.panes.CategoryTotal[k];

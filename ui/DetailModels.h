@@ -34,13 +34,15 @@ enum DetailRoles : int {
     Folder2NameBytesRole = Qt::UserRole + 1, // folder 2's name of the pair (two-folder view)
 };
 
-// One copy of a file as the view shows it; its names lie in the model's own
-// buffer, so a pass that rebuilds the listings leaves the rows as they were.
+// One copy of a file as the view shows it; its names lie in one of the
+// model's own buffers (part), so a pass that rebuilds the listings leaves the
+// rows as they were.
 struct DetailCopy {
     std::uint32_t nameAt = 0, nameLength = 0;
     std::uint32_t longAt = 0, longLength = 0;
     std::int64_t size = 0;
     std::uint32_t time = 0;
+    std::uint32_t part = 0;
 };
 
 struct DetailRow {
@@ -103,12 +105,20 @@ public:
 
 protected:
     const DetailRow& row(int r) const { return m_rows[m_order[static_cast<std::size_t>(r)]]; }
-    std::string_view nameOf(std::uint32_t at, std::uint32_t length) const
+    std::string_view nameOf(const DetailCopy& c) const
     {
-        return std::string_view(m_names).substr(at, length);
+        return std::string_view(m_names[c.part]).substr(c.nameAt, c.nameLength);
     }
-    // Appends a copy of the entry's texts to the buffer and sets copy to them.
-    void keep(const engine::FileEntry& entry, DetailCopy& copy);
+    std::string_view longNameOf(const DetailCopy& c) const
+    {
+        return std::string_view(m_names[c.part]).substr(c.longAt, c.longLength);
+    }
+    // Appends a copy of the entry's texts to buffer part and sets copy to them.
+    void keep(const engine::FileEntry& entry, DetailCopy& copy, std::uint32_t part);
+    // Fills rows [0, n) by fillPart(from, to, part), in parts on several
+    // threads for long lists, each part with a names buffer of its own.
+    template <typename F>
+    void fillInParts(std::size_t n, F fillPart);
     void beginFill();
     void endFill(int filenameMode);
     // The rows' ascending order by a column (second: by the folder 2 copy),
@@ -122,7 +132,7 @@ protected:
     DetailView m_view;
     DetailSort& m_sort;
     int m_mode = engine::LongNames;
-    std::string m_names;               // every name of the rows, one after another
+    std::vector<std::string> m_names;  // the names of the rows, one buffer a part
     std::vector<DetailRow> m_rows;     // in listing order
     std::vector<std::uint32_t> m_order; // display row -> m_rows index
     std::vector<std::vector<std::uint32_t>> m_ascendingBy; // per column, made on first use
