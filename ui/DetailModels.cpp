@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <numeric>
 #include <thread>
@@ -38,26 +39,34 @@ struct Item64 {
 };
 
 // Stable sort by key, 11 bits a pass from the lowest; a pass in which every
-// key has the same digit is skipped.
+// key has the same digit is skipped.  The counts of every pass are taken in
+// one read of the keys.
 void radixSort(std::vector<Item64>& v)
 {
+    constexpr int kPasses = 6, kBits = 11;
+    constexpr std::uint64_t kMask = (1u << kBits) - 1;
     const std::size_t n = v.size();
-    std::vector<Item64> tmp(n);
-    std::vector<std::uint32_t> count(2048);
-    for (int shift = 0; shift < 64; shift += 11) {
-        std::fill(count.begin(), count.end(), 0u);
-        for (const Item64& it : v)
-            ++count[(it.key >> shift) & 2047];
-        if (count[(v[0].key >> shift) & 2047] == n)
+    if (n < 2)
+        return;
+    std::vector<std::uint32_t> count(static_cast<std::size_t>(kPasses) << kBits, 0u);
+    for (const Item64& it : v)
+        for (int p = 0; p < kPasses; ++p)
+            ++count[(static_cast<std::size_t>(p) << kBits) + ((it.key >> (p * kBits)) & kMask)];
+    std::vector<Item64> tmp;
+    for (int p = 0; p < kPasses; ++p) {
+        std::uint32_t* c = count.data() + (static_cast<std::size_t>(p) << kBits);
+        const int shift = p * kBits;
+        if (c[(v[0].key >> shift) & kMask] == n)
             continue;
         std::uint32_t sum = 0;
-        for (auto& c : count) {
-            const std::uint32_t k = c;
-            c = sum;
+        for (std::size_t d = 0; d <= kMask; ++d) {
+            const std::uint32_t k = c[d];
+            c[d] = sum;
             sum += k;
         }
+        tmp.resize(n);
         for (const Item64& it : v)
-            tmp[count[(it.key >> shift) & 2047]++] = it;
+            tmp[c[(it.key >> shift) & kMask]++] = it;
         v.swap(tmp);
     }
 }
@@ -65,9 +74,12 @@ void radixSort(std::vector<Item64>& v)
 // The first 8 bytes of a name, big-endian, zeros after its end.
 std::uint64_t bytePrefix8(std::string_view s)
 {
-    std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        key = key << 8 | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, s.data(), std::min<std::size_t>(8, s.size()));
+    std::uint64_t key;
+    std::memcpy(&key, bytes, 8);
+    if constexpr (std::endian::native == std::endian::little)
+        key = __builtin_bswap64(key);
     return key;
 }
 
@@ -518,16 +530,17 @@ void DetailModel::sortAscending(SortKeyKind kind, bool second, std::vector<std::
         radixSort(items);
         sorted = true;
     } else if ((kind == SortKeyKind::Caption || kind == SortKeyKind::Text) && m_sort.plainCollation()) {
+        // Where every name orders by its bytes as by its UTF-16 code units,
+        // the names sort by their bytes.
+        std::vector<NameItem> names(n);
         bool bytesWork = true;
-        for (std::size_t i = 0; i < n && bytesWork; ++i)
-            bytesWork = bytesOrderAsUtf16(textOf(i));
+        for (std::size_t i = 0; i < n && bytesWork; ++i) {
+            const std::string_view t = textOf(i);
+            bytesWork = bytesOrderAsUtf16(t);
+            names[i] = {bytePrefix8(t), bytePrefix8(t.substr(std::min<std::size_t>(8, t.size()))),
+                        static_cast<std::uint32_t>(i)};
+        }
         if (bytesWork) {
-            std::vector<NameItem> names(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::string_view t = textOf(i);
-                names[i] = {bytePrefix8(t), bytePrefix8(t.substr(std::min<std::size_t>(8, t.size()))),
-                            static_cast<std::uint32_t>(i)};
-            }
             sortNames(names, textOf);
             for (std::size_t i = 0; i < n; ++i)
                 order[i] = names[i].row;

@@ -169,12 +169,20 @@ QString DetailDateFormat::dateTimeKeyOf(std::uint32_t dosTime) const
 
 std::int64_t DetailDateFormat::dateTimeNumber(std::uint32_t dosTime) const
 {
-    const platform::DosDateTime dt = platform::unpackDosDateTime(dosTime);
-    if (!QDate::isValid(dt.year, dt.month, dt.day) || !QTime::isValid(dt.hour, dt.minute, dt.second))
+    // Unpacked and checked here, without the date classes: the views call
+    // this once per row.
+    const int year = 1980 + static_cast<int>(dosTime >> 25);
+    const int month = static_cast<int>(dosTime >> 21 & 15), day = static_cast<int>(dosTime >> 16 & 31);
+    const int hour = static_cast<int>(dosTime >> 11 & 31), minute = static_cast<int>(dosTime >> 5 & 63);
+    const int second = static_cast<int>(dosTime & 31) * 2;
+    static constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && !leap)
+        || hour > 23 || minute > 59 || second > 59)
         return -1;
-    const std::int64_t year = m_twoDigitYear ? windowYear(dt.year % 100) : dt.year;
-    const int second = m_hasSeconds ? dt.second : 0;
-    return ((((year * 100 + dt.month) * 100 + dt.day) * 100 + dt.hour) * 100 + dt.minute) * 100 + second;
+    const std::int64_t y = m_twoDigitYear ? windowYear(year % 100) : year;
+    const int s = m_hasSeconds ? second : 0;
+    return ((((y * 100 + month) * 100 + day) * 100 + hour) * 100 + minute) * 100 + s;
 }
 
 // --- DetailSort --------------------------------------------------------
