@@ -95,9 +95,47 @@ inline unsigned byteOf(const NameItem& it, unsigned depth)
     return static_cast<unsigned>(w >> (56 - 8 * (depth & 7))) & 255u;
 }
 
+struct NameRange {
+    std::size_t from, to;
+    unsigned depth; // bytes all names of the range share
+};
+
+// One level of the sort below: the range's names into buckets by their byte
+// at depth, through tmp; calls more(range) for every bucket still to sort.
+// False when all have the same byte there (nothing moved).
+template <typename More>
+bool splitNames(std::vector<NameItem>& v, std::vector<NameItem>& tmp, const NameRange& r, More more)
+{
+    std::uint32_t count[256] = {};
+    for (std::size_t i = r.from; i < r.to; ++i)
+        ++count[byteOf(v[i], r.depth)];
+    const unsigned first = byteOf(v[r.from], r.depth);
+    if (count[first] == r.to - r.from)
+        return false;
+    std::uint32_t at[256];
+    std::uint32_t sum = static_cast<std::uint32_t>(r.from);
+    for (unsigned b = 0; b < 256; ++b) {
+        at[b] = sum;
+        sum += count[b];
+    }
+    for (std::size_t i = r.from; i < r.to; ++i)
+        tmp[at[byteOf(v[i], r.depth)]++] = v[i];
+    std::copy(tmp.begin() + static_cast<std::ptrdiff_t>(r.from), tmp.begin() + static_cast<std::ptrdiff_t>(r.to),
+              v.begin() + static_cast<std::ptrdiff_t>(r.from));
+    // Bucket 0 holds names that ended here: all the same, in row order.
+    std::size_t from = r.from + count[0];
+    for (unsigned b = 1; b < 256; ++b) {
+        if (count[b] > 1)
+            more(NameRange{from, from + count[b], r.depth + 1});
+        from += count[b];
+    }
+    return true;
+}
+
 // Sorts names by their bytes, ties in row order: by bytes from the first on
 // (most significant first, 256 buckets a level), small groups by comparison.
-// Names hold no zero byte, so a zero in the prefix marks its end.
+// Names hold no zero byte, so a zero in the prefix marks its end.  A long
+// list, once split by its first differing byte, is sorted on a few threads.
 template <typename Text>
 void sortNames(std::vector<NameItem>& v, const Text& textOf)
 {
@@ -115,61 +153,65 @@ void sortNames(std::vector<NameItem>& v, const Text& textOf)
         return a.row < b.row;
     };
     std::vector<NameItem> tmp(v.size());
-    std::vector<std::uint32_t> count(256);
-    struct Range {
-        std::size_t from, to;
-        unsigned depth;
-    };
-    std::vector<Range> todo{{0, v.size(), 0}};
-    while (!todo.empty()) {
-        Range r = todo.back();
-        todo.pop_back();
-        const std::size_t size = r.to - r.from;
-        if (size < 2)
-            continue;
-        if (size <= 24) {
-            // Insertion sort: stable, and fast on a few items.
-            for (std::size_t i = r.from + 1; i < r.to; ++i) {
-                const NameItem x = v[i];
-                std::size_t j = i;
-                for (; j > r.from && less(x, v[j - 1]); --j)
-                    v[j] = v[j - 1];
-                v[j] = x;
+    auto sortRanges = [&](std::vector<NameRange> todo) {
+        while (!todo.empty()) {
+            NameRange r = todo.back();
+            todo.pop_back();
+            const std::size_t size = r.to - r.from;
+            if (size < 2)
+                continue;
+            if (size <= 24) {
+                // Insertion sort: stable, and fast on a few items.
+                for (std::size_t i = r.from + 1; i < r.to; ++i) {
+                    const NameItem x = v[i];
+                    std::size_t j = i;
+                    for (; j > r.from && less(x, v[j - 1]); --j)
+                        v[j] = v[j - 1];
+                    v[j] = x;
+                }
+                continue;
             }
-            continue;
-        }
-        if (r.depth >= 16) {
-            std::sort(v.begin() + static_cast<std::ptrdiff_t>(r.from), v.begin() + static_cast<std::ptrdiff_t>(r.to), less);
-            continue;
-        }
-        std::fill(count.begin(), count.end(), 0u);
-        for (std::size_t i = r.from; i < r.to; ++i)
-            ++count[byteOf(v[i], r.depth)];
-        const unsigned first = byteOf(v[r.from], r.depth);
-        if (count[first] == size) {
-            // One byte for all: nothing to move at this level.
-            if (first != 0)
+            if (r.depth >= 16) {
+                std::sort(v.begin() + static_cast<std::ptrdiff_t>(r.from), v.begin() + static_cast<std::ptrdiff_t>(r.to), less);
+                continue;
+            }
+            // One byte for all: nothing moved, on to the next byte (unless
+            // all names ended here).
+            if (!splitNames(v, tmp, r, [&](const NameRange& b) { todo.push_back(b); }) && byteOf(v[r.from], r.depth) != 0)
                 todo.push_back({r.from, r.to, r.depth + 1});
-            continue;
         }
-        std::uint32_t at[256];
-        std::uint32_t sum = static_cast<std::uint32_t>(r.from);
-        for (unsigned b = 0; b < 256; ++b) {
-            at[b] = sum;
-            sum += count[b];
-        }
-        for (std::size_t i = r.from; i < r.to; ++i)
-            tmp[at[byteOf(v[i], r.depth)]++] = v[i];
-        std::copy(tmp.begin() + static_cast<std::ptrdiff_t>(r.from), tmp.begin() + static_cast<std::ptrdiff_t>(r.to),
-                  v.begin() + static_cast<std::ptrdiff_t>(r.from));
-        // Bucket 0 holds names that ended here: all the same, in row order.
-        std::size_t from = r.from + count[0];
-        for (unsigned b = 1; b < 256; ++b) {
-            if (count[b] > 1)
-                todo.push_back({from, from + count[b], r.depth + 1});
-            from += count[b];
-        }
+    };
+
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = v.size() < 16384 ? 1 : std::min<std::size_t>(hw, kFillParts);
+    if (threads == 1) {
+        sortRanges({{0, v.size(), 0}});
+        return;
     }
+    std::vector<NameRange> buckets;
+    NameRange all{0, v.size(), 0};
+    while (all.depth < 16 && byteOf(v[0], all.depth) != 0
+           && !splitNames(v, tmp, all, [&](const NameRange& b) { buckets.push_back(b); }))
+        ++all.depth;
+    if (buckets.empty())
+        buckets.push_back(all); // no byte told them apart: one range to finish
+    // The buckets, largest first, each to the least loaded thread.
+    std::sort(buckets.begin(), buckets.end(),
+              [](const NameRange& a, const NameRange& b) { return a.to - a.from > b.to - b.from; });
+    std::vector<std::vector<NameRange>> work(threads);
+    std::vector<std::size_t> load(threads, 0);
+    for (const NameRange& b : buckets) {
+        const std::size_t t = static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+        work[t].push_back(b);
+        load[t] += b.to - b.from;
+    }
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        if (!work[t].empty())
+            pool.emplace_back(sortRanges, work[t]);
+    sortRanges(work[0]);
+    for (auto& th : pool)
+        th.join();
 }
 
 // True when the bytes are valid UTF-8 holding no code point from U+E000 up
