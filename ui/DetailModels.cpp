@@ -523,7 +523,62 @@ void DetailModel::sortRows()
     std::vector<std::uint32_t>& order = m_ascendingBy[static_cast<std::size_t>(column)];
     if (order.size() != m_rows.size())
         sortAscending(kind, second, order);
+    // Keys made by a fill serve only the sort right after it.
+    m_prepared.clear();
+    m_preparedKind = SortKeyKind::None;
     applyOrder(order, m_sort.SortAscending);
+}
+
+bool DetailModel::plainKeys(SortKeyKind kind) const
+{
+    switch (kind) {
+    case SortKeyKind::Size: return m_sort.sizeKeysAsBytes();
+    case SortKeyKind::DateTime: return m_sort.digitsAscending();
+    case SortKeyKind::Caption:
+    case SortKeyKind::Text: return m_sort.plainCollation();
+    case SortKeyKind::None: break;
+    }
+    return false;
+}
+
+DetailModel::PlainKey DetailModel::plainKey(SortKeyKind kind, const DetailCopy* c) const
+{
+    // The empty key of a row without the copy (0) sorts first: sizes count
+    // from 1, date-time numbers from 1 (0 for a time that does not read back),
+    // names have no zero bytes.
+    PlainKey k;
+    switch (kind) {
+    case SortKeyKind::Size:
+        k.hi = c ? static_cast<std::uint64_t>(std::max<std::int64_t>(c->size, 0)) + 1 : 0;
+        break;
+    case SortKeyKind::DateTime:
+        k.hi = static_cast<std::uint64_t>((c ? m_sort.dates().dateTimeNumber(c->time) : -1) + 1);
+        break;
+    case SortKeyKind::Caption:
+    case SortKeyKind::Text: {
+        const std::string_view t = !c ? std::string_view() : kind == SortKeyKind::Caption ? nameOf(*c) : longNameOf(*c);
+        k.hi = bytePrefix8(t);
+        k.lo = bytePrefix8(t.substr(std::min<std::size_t>(8, t.size())));
+        k.bytesWork = bytesOrderAsUtf16(t);
+        break;
+    }
+    case SortKeyKind::None: break;
+    }
+    return k;
+}
+
+void DetailModel::prepareKeys(int filenameMode, std::size_t rows)
+{
+    const int column = m_sort.SortColumn;
+    const SortKeyKind kind = DetailSort::keyKind(m_view, filenameMode, column);
+    m_preparedKind = SortKeyKind::None;
+    m_prepared.clear();
+    if (rows < 2 || !plainKeys(kind))
+        return;
+    const int group = filenameMode != 0 ? 2 : 3;
+    m_preparedSecond = kind != SortKeyKind::Caption && (column - 1) / group > 0;
+    m_preparedKind = kind;
+    m_prepared.resize(rows);
 }
 
 void DetailModel::sortAscending(SortKeyKind kind, bool second, std::vector<std::uint32_t>& order) const
@@ -547,40 +602,29 @@ void DetailModel::sortAscending(SortKeyKind kind, bool second, std::vector<std::
     // made as such; otherwise each row's collation key is made once.
     order.resize(n);
     std::iota(order.begin(), order.end(), 0u);
-    std::vector<Item64> items;
-    bool sorted = false;
-    if (kind == SortKeyKind::Size && m_sort.sizeKeysAsBytes()) {
+    if (plainKeys(kind)) {
         // Size keys are all of one length, right-aligned, and a blank sorts
-        // before every digit: they order as the sizes they spell.  The empty
-        // key of a row without the copy (0) sorts before every size (1 up).
-        items.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const DetailCopy* c = copyOf(i);
-            const std::uint64_t size = c && c->size > 0 ? static_cast<std::uint64_t>(c->size) : 0;
-            items[i] = {c ? size + 1 : 0, static_cast<std::uint32_t>(i)};
+        // before every digit: they order as the sizes they spell; date-time
+        // keys, all of one layout, as the numbers they spell.  Where every
+        // name orders by its bytes as by its UTF-16 code units, the names
+        // sort by their bytes.
+        const bool prepared = m_preparedKind == kind && m_preparedSecond == second && m_prepared.size() == n;
+        auto keyOf = [&](std::size_t i) { return prepared ? m_prepared[i] : plainKey(kind, copyOf(i)); };
+        if (kind == SortKeyKind::Size || kind == SortKeyKind::DateTime) {
+            std::vector<Item64> items(n);
+            for (std::size_t i = 0; i < n; ++i)
+                items[i] = {keyOf(i).hi, static_cast<std::uint32_t>(i)};
+            radixSort(items);
+            for (std::size_t i = 0; i < n; ++i)
+                order[i] = items[i].row;
+            return;
         }
-        radixSort(items);
-        sorted = true;
-    } else if (kind == SortKeyKind::DateTime && m_sort.digitsAscending()) {
-        items.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const DetailCopy* c = copyOf(i);
-            // The empty key (0) sorts before every date (1 up).
-            const std::int64_t v = c ? m_sort.dates().dateTimeNumber(c->time) : -1;
-            items[i] = {static_cast<std::uint64_t>(v + 1), static_cast<std::uint32_t>(i)};
-        }
-        radixSort(items);
-        sorted = true;
-    } else if ((kind == SortKeyKind::Caption || kind == SortKeyKind::Text) && m_sort.plainCollation()) {
-        // Where every name orders by its bytes as by its UTF-16 code units,
-        // the names sort by their bytes.
         std::vector<NameItem> names(n);
         bool bytesWork = true;
         for (std::size_t i = 0; i < n && bytesWork; ++i) {
-            const std::string_view t = textOf(i);
-            bytesWork = bytesOrderAsUtf16(t);
-            names[i] = {bytePrefix8(t), bytePrefix8(t.substr(std::min<std::size_t>(8, t.size()))),
-                        static_cast<std::uint32_t>(i)};
+            const PlainKey k = keyOf(i);
+            bytesWork = k.bytesWork;
+            names[i] = {k.hi, k.lo, static_cast<std::uint32_t>(i)};
         }
         if (bytesWork) {
             sortNames(names, textOf);
@@ -590,10 +634,8 @@ void DetailModel::sortAscending(SortKeyKind kind, bool second, std::vector<std::
         }
     }
 
-    if (sorted) {
-        for (std::size_t i = 0; i < n; ++i)
-            order[i] = items[i].row;
-    } else {
+    // Otherwise each row's collation key is made once.
+    {
         std::vector<QString> texts(n);
         for (std::size_t i = 0; i < n; ++i) {
             const DetailCopy* c = copyOf(i);
@@ -701,6 +743,7 @@ void OnlyDetailsModel::fill(const engine::Comparison& comparison, engine::Side s
     const std::vector<std::uint32_t>& items = comparison.panes.lists[engine::categoryIndex(category)].items;
     beginFill();
     constexpr std::size_t kAhead = 8; // rows whose names are fetched ahead
+    prepareKeys(comparison.FilenameMode, items.size());
     fillInParts(items.size(), [&](std::size_t from, std::size_t to, std::uint32_t part) {
         m_names[part].reserve((to - from) * 24);
         for (std::size_t n = from; n < to; ++n) {
@@ -710,6 +753,7 @@ void OnlyDetailsModel::fill(const engine::Comparison& comparison, engine::Side s
             keep(listing[items[n]], dr.one, part);
             dr.two = DetailCopy{};
             dr.hasTwo = false;
+            prepareKey(n);
         }
     });
 
@@ -758,6 +802,7 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
         return j >= 0 && static_cast<std::size_t>(j) < two.size() ? j : -1;
     };
     std::vector<std::int64_t> partSums(kFillParts, 0);
+    prepareKeys(comparison.FilenameMode, list.items.size());
     fillInParts(list.items.size(), [&](std::size_t from, std::size_t to, std::uint32_t part) {
         m_names[part].reserve((to - from) * 24);
         std::int64_t sum = 0; // the other folder's bytes of the part
@@ -790,6 +835,7 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
             }
             if (category == engine::Category::NewerIn2)
                 sum += dr.one.size;
+            prepareKey(n);
         }
         partSums[part] = sum;
     });

@@ -124,6 +124,25 @@ protected:
     // The rows' ascending order by a column (second: by the folder 2 copy),
     // from listing order, ties kept in it.
     void sortAscending(SortKeyKind kind, bool second, std::vector<std::uint32_t>& order) const;
+
+    // A key that orders as plain numbers (hi) or bytes (hi, then lo: the first
+    // 16 bytes) where the collation orders the column's keys so.
+    struct PlainKey {
+        std::uint64_t hi = 0, lo = 0;
+        bool bytesWork = true; // the text orders by its bytes as by UTF-16
+    };
+    bool plainKeys(SortKeyKind kind) const;
+    PlainKey plainKey(SortKeyKind kind, const DetailCopy* copy) const;
+    // When the view is filled sorted by a column of plain keys, the fill
+    // makes them row by row while the row's names are at hand.
+    void prepareKeys(int filenameMode, std::size_t rows);
+    void prepareKey(std::size_t row)
+    {
+        if (m_preparedKind != SortKeyKind::None) {
+            const DetailRow& dr = m_rows[row];
+            m_prepared[row] = plainKey(m_preparedKind, m_preparedSecond ? (dr.hasTwo ? &dr.two : nullptr) : &dr.one);
+        }
+    }
     void applyOrder(const std::vector<std::uint32_t>& ascending, bool forwards);
     // Bytes of the selected rows, each by the entry of exactly its caption in
     // the listing.
@@ -136,6 +155,9 @@ protected:
     std::vector<DetailRow> m_rows;     // in listing order
     std::vector<std::uint32_t> m_order; // display row -> m_rows index
     std::vector<std::vector<std::uint32_t>> m_ascendingBy; // per column, made on first use
+    std::vector<PlainKey> m_prepared; // by row, for m_preparedKind of the first or second copy
+    SortKeyKind m_preparedKind = SortKeyKind::None;
+    bool m_preparedSecond = false;
     QString m_caption;
     int m_openSource = 0;
     int m_selectSource = 0;
