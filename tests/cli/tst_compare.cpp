@@ -1,3 +1,5 @@
+#include "common/CoreFixtures.h"
+
 #include <cli/JsonWriter.h>
 
 #include <QDateTime>
@@ -16,22 +18,8 @@
 
 namespace {
 
-std::time_t utc(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
-{
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()).toSecsSinceEpoch();
-}
-
-bool writeFile(const std::string& path, std::size_t size, std::time_t mtime)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const std::string data(size, 'x');
-    const bool ok = ::write(fd, data.data(), data.size()) == ssize_t(data.size());
-    ::close(fd);
-    const timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
-    return ok && ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-}
+using fixture::utc;
+using fixture::writeFile;
 
 struct Run {
     int status = -1;

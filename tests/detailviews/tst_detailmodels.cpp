@@ -1,6 +1,8 @@
 // The rows, columns, captions, widths, sorting and selection sums of the two
 // detail views' models, over comparisons of fed folders.
 
+#include "common/CoreFixtures.h"
+
 #include <ui/DetailModels.h>
 
 #include <engine/Comparison.h>
@@ -28,25 +30,8 @@ std::uint32_t dos(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 const std::uint32_t kOld = dos(2001, 3, 9, 14, 22, 6);
 const std::uint32_t kNew = dos(2003, 7, 1, 9, 5, 0);
 
-class FedSource final : public platform::FindSource {
-public:
-    std::map<std::string, std::vector<FindResult>> folders;
-    std::vector<FindResult> find(const std::string& pattern) override
-    {
-        auto it = folders.find(pattern);
-        return it == folders.end() ? std::vector<FindResult>{} : it->second;
-    }
-};
-
-FindResult file(const std::string& name, std::int64_t size, std::uint32_t time, const std::string& shortName = {})
-{
-    FindResult r;
-    r.longName = name;
-    r.shortName = shortName;
-    r.size = size;
-    r.dosTime = time;
-    return r;
-}
+using fixture::FedSource;
+using fixture::file;
 
 // prefix followed by the number (built by append: GCC 12 warns wrongly
 // about "literal" + std::string).

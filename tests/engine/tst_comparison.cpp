@@ -1,3 +1,5 @@
+#include "common/CoreFixtures.h"
+
 #include <engine/Comparison.h>
 #include <platform/DosTime.h>
 #include <util/StrUtil.h>
@@ -18,10 +20,7 @@ using platform::FindResult;
 
 namespace {
 
-std::time_t utc(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
-{
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()).toSecsSinceEpoch();
-}
+using fixture::utc;
 
 std::uint32_t packed(std::time_t t)
 {
@@ -29,26 +28,8 @@ std::uint32_t packed(std::time_t t)
     return clock.pack(t);
 }
 
-// Find results fed by the test, keyed by pattern.
-class FedSource final : public platform::FindSource {
-public:
-    std::map<std::string, std::vector<FindResult>> folders;
-    std::vector<FindResult> find(const std::string& pattern) override
-    {
-        auto it = folders.find(pattern);
-        return it == folders.end() ? std::vector<FindResult>{} : it->second;
-    }
-};
-
-FindResult file(const char* name, std::int64_t size, std::uint32_t time, const char* shortName = "")
-{
-    FindResult r;
-    r.longName = name;
-    r.shortName = shortName;
-    r.size = size;
-    r.dosTime = time;
-    return r;
-}
+using fixture::FedSource;
+using fixture::file;
 
 const std::string kOne = "/fed/one/*.*";
 const std::string kTwo = "/fed/two/*.*";
@@ -79,17 +60,7 @@ QByteArrayList categoryNames(const Comparison& c, Category cat)
 
 QByteArray bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.size())); }
 
-bool writeFile(const std::string& path, std::size_t size, std::time_t mtime)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const std::string data(size, 'x');
-    const bool ok = ::write(fd, data.data(), data.size()) == ssize_t(data.size());
-    ::close(fd);
-    const timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
-    return ok && ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-}
+using fixture::writeFile;
 
 } // namespace
 

@@ -1,3 +1,5 @@
+#include "common/CoreFixtures.h"
+
 #include <platform/DosTime.h>
 
 #include <QDateTime>
@@ -11,10 +13,7 @@ using namespace platform;
 
 namespace {
 
-std::time_t utc(int y, int mo, int d, int h, int mi, int s)
-{
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()).toSecsSinceEpoch();
-}
+using fixture::utc;
 
 QString text(const DosDateTime& dt)
 {

@@ -1,3 +1,5 @@
+#include "common/CoreFixtures.h"
+
 #include <platform/DosTime.h>
 #include <platform/FindFiles.h>
 
@@ -20,25 +22,8 @@ using namespace platform;
 
 namespace {
 
-std::time_t utc(int y, int mo, int d, int h, int mi, int s)
-{
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()).toSecsSinceEpoch();
-}
-
-bool writeFile(const std::string& path, std::size_t size, std::time_t mtime = 0)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const std::string data(size, 'x');
-    const bool ok = ::write(fd, data.data(), data.size()) == ssize_t(data.size());
-    ::close(fd);
-    if (ok && mtime) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
-        return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-    }
-    return ok;
-}
+using fixture::utc;
+using fixture::writeFile;
 
 QByteArrayList names(const std::vector<FindResult>& results)
 {

@@ -1,0 +1,65 @@
+#pragma once
+// Small fixtures shared by the core's tests: UTC times, files of a given size
+// and modification time, and a find source fed by the test.
+
+#include <platform/FindFiles.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <cstdint>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fixture {
+
+inline std::time_t utc(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()).toSecsSinceEpoch();
+}
+
+// A file of size bytes; its modification time is set when mtime is not 0.
+inline bool writeFile(const std::string& path, std::size_t size, std::time_t mtime = 0)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const std::string data(size, 'x');
+    const bool ok = ::write(fd, data.data(), data.size()) == ssize_t(data.size());
+    ::close(fd);
+    if (ok && mtime) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
+        return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    }
+    return ok;
+}
+
+// Find results fed by the test, keyed by pattern.
+class FedSource final : public platform::FindSource {
+public:
+    std::map<std::string, std::vector<platform::FindResult>> folders;
+    std::vector<platform::FindResult> find(const std::string& pattern) override
+    {
+        auto it = folders.find(pattern);
+        return it == folders.end() ? std::vector<platform::FindResult>{} : it->second;
+    }
+};
+
+inline platform::FindResult file(std::string_view name, std::int64_t size, std::uint32_t time,
+                                 std::string_view shortName = {})
+{
+    platform::FindResult r;
+    r.longName = name;
+    r.shortName = shortName;
+    r.size = size;
+    r.dosTime = time;
+    return r;
+}
+
+} // namespace fixture
