@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <barrier>
 #include <bit>
 #include <cstring>
 #include <numeric>
@@ -32,6 +33,8 @@ QString latin1(const std::string& text)
 
 // Most threads that copy the rows of one fill.
 constexpr std::size_t kFillParts = 4;
+// Most threads that make collation keys (and copy rows with them).
+constexpr std::size_t kCollationParts = 16;
 
 struct Item64 {
     std::uint64_t key;
@@ -262,39 +265,6 @@ bool bytesOrderAsUtf16(std::string_view s)
     return true;
 }
 
-// Builds collation keys of many texts, on several threads for long lists:
-// each thread has a collator of its own.
-std::vector<QCollatorSortKey> collationKeys(const QCollator& like, const std::vector<QString>& texts)
-{
-    const std::size_t n = texts.size();
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t threads = n < 4096 ? 1 : std::min<std::size_t>(hw, 8);
-    const std::size_t chunk = (n + threads - 1) / threads;
-    std::vector<std::vector<QCollatorSortKey>> parts(threads);
-    auto work = [&](std::size_t t) {
-        QCollator c(like.locale());
-        c.setCaseSensitivity(like.caseSensitivity());
-        c.setNumericMode(like.numericMode());
-        c.setIgnorePunctuation(like.ignorePunctuation());
-        const std::size_t from = t * chunk, to = std::min(n, from + chunk);
-        parts[t].reserve(to > from ? to - from : 0);
-        for (std::size_t i = from; i < to; ++i)
-            parts[t].push_back(c.sortKey(texts[i]));
-    };
-    std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work, t);
-    work(0);
-    for (auto& th : pool)
-        th.join();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(n);
-    for (auto& part : parts)
-        for (auto& k : part)
-            keys.push_back(std::move(k));
-    return keys;
-}
-
 // Sorts a sequence that is often nearly in order already (names in listing
 // order): its ascending runs are merged, so a sorted list costs one pass.
 template <typename Less>
@@ -322,6 +292,140 @@ void naturalMergeSort(std::vector<std::uint32_t>& v, Less less)
         v.swap(tmp);
         bounds.swap(next);
     }
+}
+
+// A collator of its own for a thread, with the settings of `like`.
+QCollator collatorLike(const QCollator& like)
+{
+    QCollator c(like.locale());
+    c.setCaseSensitivity(like.caseSensitivity());
+    c.setNumericMode(like.numericMode());
+    c.setIgnorePunctuation(like.ignorePunctuation());
+    return c;
+}
+
+// A row's text for its collation key, decoded into a buffer that keeps its
+// room from row to row (names are mostly ASCII).
+inline void decodeInto(QString& out, std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] >= 0x80) {
+            out = displayText(bytes);
+            return;
+        }
+    out.resize(static_cast<qsizetype>(n));
+    QChar* d = out.data();
+    for (std::size_t i = 0; i < n; ++i)
+        d[i] = QChar(static_cast<char16_t>(p[i]));
+}
+
+// Orders rows [0, n) by the collation keys of their texts, ties in row
+// order; text(row, buffer) writes a row's text into the buffer.  A long list
+// is cut into parts, one a thread: each thread makes the keys of its part
+// with a collator of its own (a collator is not shared between threads) and
+// sorts the part; then the same threads merge the sorted parts in pairs,
+// round by round, and each frees its own keys.
+// Threads that make the collation keys of n rows, one part each.
+std::size_t collationParts(std::size_t n)
+{
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    return n < 4096 ? 1 : std::min<std::size_t>({hw, kCollationParts, n / 2048});
+}
+
+// With prepared keys (one vector a part of `chunk` rows, as collationParts
+// cuts them) the keys are not made again, and are freed.
+template <typename Text>
+void sortByCollation(const QCollator& like, std::size_t n, const Text& text, std::vector<std::uint32_t>& order,
+                     std::vector<std::vector<QCollatorSortKey>>* prepared = nullptr, std::size_t preparedChunk = 0)
+{
+    order.resize(n);
+    std::iota(order.begin(), order.end(), 0u);
+    if (n < 2)
+        return;
+    const std::size_t threads = prepared ? prepared->size() : collationParts(n);
+    const std::size_t chunk = prepared ? preparedChunk : (n + threads - 1) / threads;
+    std::vector<std::vector<QCollatorSortKey>> made(prepared ? 0 : threads);
+    std::vector<std::vector<QCollatorSortKey>>& parts = prepared ? *prepared : made;
+    std::vector<const QCollatorSortKey*> keyOf(n); // by row, into parts
+    auto less = [&](std::uint32_t a, std::uint32_t b) {
+        const int c = keyOf[a]->compare(*keyOf[b]);
+        return c != 0 ? c < 0 : a < b;
+    };
+    std::vector<std::uint32_t> other(threads > 1 ? n : 0);
+    std::vector<std::uint32_t>* buffers[2] = {&order, &other};
+    std::barrier sync(static_cast<std::ptrdiff_t>(threads));
+    auto at = [](std::vector<std::uint32_t>& v, std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+    auto work = [&](std::size_t t) {
+        {
+            const std::size_t from = std::min(n, t * chunk), to = std::min(n, from + chunk);
+            std::vector<QCollatorSortKey>& keys = parts[t];
+            if (!prepared) {
+                QCollator c = collatorLike(like);
+                keys.reserve(to - from);
+                QString buffer;
+                for (std::size_t i = from; i < to; ++i) {
+                    text(i, buffer);
+                    keys.push_back(c.sortKey(buffer));
+                }
+            }
+            for (std::size_t i = from; i < to; ++i)
+                keyOf[i] = &keys[i - from];
+            // Only this part's own keys are read here, while the others are made.
+            std::vector<std::uint32_t> mine(at(order, from), at(order, to));
+            naturalMergeSort(mine, less);
+            std::copy(mine.begin(), mine.end(), at(order, from));
+        }
+        // Round r merges sorted runs of 2^r parts in pairs from one buffer
+        // into the other.  The threads of a pair's parts each write an equal
+        // share of its output: where a share starts in either run is found
+        // by a binary search (the rows of a share are those whose rank in
+        // the merged pair falls in it).
+        std::size_t round = 0;
+        for (std::size_t span = 1; span < threads; span *= 2, ++round) {
+            sync.arrive_and_wait();
+            std::vector<std::uint32_t>& src = *buffers[round % 2];
+            std::vector<std::uint32_t>& dst = *buffers[(round + 1) % 2];
+            const std::size_t first = t / (2 * span) * (2 * span); // the pair's first part
+            const std::size_t a = std::min(n, first * chunk), b = std::min(n, (first + span) * chunk),
+                              c = std::min(n, (first + 2 * span) * chunk);
+            const std::size_t group = std::min(2 * span, threads - first); // threads of this pair
+            const std::size_t lenA = b - a, lenB = c - b, share = (lenA + lenB + group - 1) / group;
+            auto split = [&](std::size_t k) { // rows of the first run among the first k merged
+                std::size_t lo = k > lenB ? k - lenB : 0, hi = std::min(k, lenA);
+                while (lo < hi) {
+                    const std::size_t i = (lo + hi) / 2;
+                    if (less(src[a + i], src[b + k - i - 1]))
+                        lo = i + 1;
+                    else
+                        hi = i;
+                }
+                return lo;
+            };
+            const std::size_t k0 = std::min(lenA + lenB, (t - first) * share),
+                              k1 = std::min(lenA + lenB, k0 + share);
+            if (k0 < k1) {
+                const std::size_t i0 = split(k0), i1 = split(k1);
+                std::merge(at(src, a + i0), at(src, a + i1), at(src, b + k0 - i0), at(src, b + k1 - i1),
+                           at(dst, a + k0), less);
+            }
+        }
+        sync.arrive_and_wait();
+        // Every merge is done: the keys are no longer read.
+        std::vector<QCollatorSortKey>().swap(parts[t]);
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work, t);
+    work(0);
+    for (auto& th : pool)
+        th.join();
+    std::size_t rounds = 0;
+    for (std::size_t span = 1; span < threads; span *= 2)
+        ++rounds;
+    if (rounds % 2 != 0)
+        order.swap(other);
 }
 
 } // namespace
@@ -485,15 +589,35 @@ void DetailModel::fillInParts(std::size_t n, F fillPart)
 {
     // Copying is bound by fetching names scattered in memory, so a long list
     // is copied by a few threads at once.
+    // Where the sort after the fill needs collation keys, the fill has as
+    // many parts as threads make them, and each part makes those of its rows
+    // once they are copied.
     const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t parts = n < 8192 ? 1 : std::min<std::size_t>({hw, kFillParts, n / 4096});
+    const bool collate = m_preparedCollated && m_preparedCollation.size() == collationParts(n);
+    const std::size_t parts = collate ? m_preparedCollation.size()
+        : n < 8192                    ? 1
+                                      : std::min<std::size_t>({hw, kFillParts, n / 4096});
     const std::size_t chunk = (n + parts - 1) / parts;
     m_rows.resize(n);
     m_names.resize(parts);
+    auto run = [&](std::size_t t) {
+        const std::size_t from = std::min(n, t * chunk), to = std::min(n, (t + 1) * chunk);
+        fillPart(from, to, static_cast<std::uint32_t>(t));
+        if (!collate)
+            return;
+        QCollator c = collatorLike(m_sort.collator());
+        std::vector<QCollatorSortKey>& keys = m_preparedCollation[t];
+        keys.reserve(to - from);
+        QString buffer;
+        for (std::size_t i = from; i < to; ++i) {
+            collationText(m_preparedKind, copyFor(i, m_preparedSecond), buffer);
+            keys.push_back(c.sortKey(buffer));
+        }
+    };
     std::vector<std::thread> pool;
     for (std::size_t t = 1; t < parts; ++t)
-        pool.emplace_back([&, t] { fillPart(t * chunk, std::min(n, (t + 1) * chunk), static_cast<std::uint32_t>(t)); });
-    fillPart(0, std::min(n, chunk), 0u);
+        pool.emplace_back(run, t);
+    run(0);
     for (auto& th : pool)
         th.join();
 }
@@ -526,6 +650,8 @@ void DetailModel::sortRows()
     // Keys made by a fill serve only the sort right after it.
     m_prepared.clear();
     m_preparedKind = SortKeyKind::None;
+    m_preparedCollated = false;
+    m_preparedCollation.clear();
     applyOrder(order, m_sort.SortAscending);
 }
 
@@ -573,12 +699,20 @@ void DetailModel::prepareKeys(int filenameMode, std::size_t rows)
     const SortKeyKind kind = DetailSort::keyKind(m_view, filenameMode, column);
     m_preparedKind = SortKeyKind::None;
     m_prepared.clear();
-    if (rows < 2 || !plainKeys(kind))
+    m_preparedCollated = false;
+    m_preparedCollation.clear();
+    if (rows < 2 || kind == SortKeyKind::None)
         return;
     const int group = filenameMode != 0 ? 2 : 3;
     m_preparedSecond = kind != SortKeyKind::Caption && (column - 1) / group > 0;
     m_preparedKind = kind;
-    m_prepared.resize(rows);
+    if (plainKeys(kind)) {
+        m_prepared.resize(rows);
+        return;
+    }
+    m_preparedCollated = true;
+    m_preparedCollation.resize(collationParts(rows));
+    m_preparedChunk = (rows + m_preparedCollation.size() - 1) / m_preparedCollation.size();
 }
 
 void DetailModel::sortAscending(SortKeyKind kind, bool second, std::vector<std::uint32_t>& order) const
@@ -634,27 +768,28 @@ void DetailModel::sortAscending(SortKeyKind kind, bool second, std::vector<std::
         }
     }
 
-    // Otherwise each row's collation key is made once.
-    {
-        std::vector<QString> texts(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const DetailCopy* c = copyOf(i);
-            if (!c)
-                continue;
-            switch (kind) {
-            case SortKeyKind::Caption:
-            case SortKeyKind::Text: texts[i] = displayText(textOf(i)); break;
-            case SortKeyKind::Size: texts[i] = DetailSort::sizeKey(sizeText(c->size)); break;
-            case SortKeyKind::DateTime: texts[i] = m_sort.dates().dateTimeKeyOf(c->time); break;
-            case SortKeyKind::None: break;
-            }
-        }
-        const std::vector<QCollatorSortKey> keys = collationKeys(m_sort.collator(), texts);
-        naturalMergeSort(order, [&](std::uint32_t a, std::uint32_t b) {
-            const int c = keys[a].compare(keys[b]);
-            return c != 0 ? c < 0 : a < b;
-        });
+    // Otherwise each row's collation key is made once, from its text.
+    const bool prepared = m_preparedCollated && m_preparedKind == kind && m_preparedSecond == second
+        && m_preparedCollation.size() == collationParts(n);
+    sortByCollation(
+        m_sort.collator(), n, [&](std::size_t i, QString& out) { collationText(kind, copyOf(i), out); }, order,
+        prepared ? &m_preparedCollation : nullptr, m_preparedChunk);
+}
+
+void DetailModel::collationText(SortKeyKind kind, const DetailCopy* c, QString& out) const
+{
+    if (!c) {
+        out.clear();
+        return;
     }
+    switch (kind) {
+    case SortKeyKind::Caption: decodeInto(out, nameOf(*c)); return;
+    case SortKeyKind::Text: decodeInto(out, longNameOf(*c)); return;
+    case SortKeyKind::Size: out = DetailSort::sizeKey(sizeText(c->size)); return;
+    case SortKeyKind::DateTime: out = m_sort.dates().dateTimeKeyOf(c->time); return;
+    case SortKeyKind::None: break;
+    }
+    out.clear();
 }
 
 void DetailModel::applyOrder(const std::vector<std::uint32_t>& ascending, bool forwards)
@@ -801,7 +936,7 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
             : one[list.items[item]].partner;
         return j >= 0 && static_cast<std::size_t>(j) < two.size() ? j : -1;
     };
-    std::vector<std::int64_t> partSums(kFillParts, 0);
+    std::vector<std::int64_t> partSums(std::max(kFillParts, kCollationParts), 0);
     prepareKeys(comparison.FilenameMode, list.items.size());
     fillInParts(list.items.size(), [&](std::size_t from, std::size_t to, std::uint32_t part) {
         m_names[part].reserve((to - from) * 24);

@@ -135,13 +135,23 @@ protected:
     PlainKey plainKey(SortKeyKind kind, const DetailCopy* copy) const;
     // When the view is filled sorted by a column of plain keys, the fill
     // makes them row by row while the row's names are at hand.
+    // When it is filled sorted by a column whose keys need the collation,
+    // each part of the fill makes the collation keys of its rows.
     void prepareKeys(int filenameMode, std::size_t rows);
     void prepareKey(std::size_t row)
     {
-        if (m_preparedKind != SortKeyKind::None) {
+        if (m_preparedKind != SortKeyKind::None && !m_preparedCollated) {
             const DetailRow& dr = m_rows[row];
             m_prepared[row] = plainKey(m_preparedKind, m_preparedSecond ? (dr.hasTwo ? &dr.two : nullptr) : &dr.one);
         }
+    }
+    // The text a row's collation key is made of, for a column of the first
+    // or second copy (empty without the copy).
+    void collationText(SortKeyKind kind, const DetailCopy* copy, QString& out) const;
+    const DetailCopy* copyFor(std::size_t row, bool second) const
+    {
+        const DetailRow& dr = m_rows[row];
+        return second ? (dr.hasTwo ? &dr.two : nullptr) : &dr.one;
     }
     void applyOrder(const std::vector<std::uint32_t>& ascending, bool forwards);
     // Bytes of the selected rows, each by the entry of exactly its caption in
@@ -158,6 +168,11 @@ protected:
     std::vector<PlainKey> m_prepared; // by row, for m_preparedKind of the first or second copy
     SortKeyKind m_preparedKind = SortKeyKind::None;
     bool m_preparedSecond = false;
+    // Collation keys made by the fill, one vector a part of m_preparedChunk
+    // rows; the sort after the fill frees them.
+    bool m_preparedCollated = false;
+    mutable std::vector<std::vector<QCollatorSortKey>> m_preparedCollation;
+    std::size_t m_preparedChunk = 0;
     QString m_caption;
     int m_openSource = 0;
     int m_selectSource = 0;

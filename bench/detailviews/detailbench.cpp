@@ -98,6 +98,20 @@ int main(int argc, char** argv)
     };
 
     bool ok = true;
+    // The order a timed fill or sort left must be the compare routine's.
+    auto checkOrder = [&](const ui::DetailModel& model, const char* what) {
+        const ui::DetailSort& st = model.sortState();
+        QStringList prev = model.rowTexts(0);
+        for (int r = 1; r < model.rowCount(); ++r) {
+            QStringList cur = model.rowTexts(r);
+            if (st.compareRows(model.view(), model.filenameMode(), prev, cur) > 0) {
+                std::printf("  %s: rows %d and %d out of order\n", what, r - 1, r);
+                ok = false;
+                return;
+            }
+            prev = std::move(cur);
+        }
+    };
     auto report = [&](const char* what, double ms, double base) {
         const double ratio = ms / base;
         ok = ok && ratio <= 3.0;
@@ -129,6 +143,7 @@ int main(int argc, char** argv)
                        view.repaint();
                    }),
                    base);
+            checkOrder(model, what);
             std::snprintf(what, sizeof what, "single-folder view re-sorted by column %d", c);
             report(what, timed(runs, [&] {
                        sort.SortAscending = !sort.SortAscending;
@@ -136,6 +151,7 @@ int main(int argc, char** argv)
                        view.repaint();
                    }),
                    base);
+            checkOrder(model, what);
         }
     }
     {
@@ -162,6 +178,7 @@ int main(int argc, char** argv)
                        view.repaint();
                    }),
                    base);
+            checkOrder(model, what);
             std::snprintf(what, sizeof what, "two-folder view re-sorted by column %d", c);
             report(what, timed(runs, [&] {
                        sort.SortAscending = !sort.SortAscending;
@@ -169,6 +186,7 @@ int main(int argc, char** argv)
                        view.repaint();
                    }),
                    base);
+            checkOrder(model, what);
         }
     }
     std::printf("  %s\n", ok ? "All targets met." : "Some target missed.");
