@@ -12,18 +12,22 @@ CategoryListView::CategoryListView(QWidget* parent) : QListView(parent)
     setFocusPolicy(Qt::ClickFocus);
 }
 
-bool CategoryListView::isSelectionKey(int key)
+CategoryListView::SelectionCommand CategoryListView::selectionCommand(const QKeyEvent* event)
 {
-    switch (key) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return SelectionCommand::None;
+    switch (event->key()) {
     case Qt::Key_A:
     case Qt::Key_PageUp:
+        return SelectionCommand::SelectAll;
     case Qt::Key_I:
     case Qt::Key_Select:
+        return SelectionCommand::Invert;
     case Qt::Key_N:
     case Qt::Key_Delete:
-        return true;
+        return SelectionCommand::Clear;
     default:
-        return false;
+        return SelectionCommand::None;
     }
 }
 
@@ -31,8 +35,7 @@ void CategoryListView::keyPressEvent(QKeyEvent* event)
 {
     // The list's own Ctrl+A (and the cursor moves of Ctrl+Page Up) would act
     // on the press; these commands belong to the release.
-    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
-        isSelectionKey(event->key())) {
+    if (selectionCommand(event) != SelectionCommand::None) {
         event->accept();
         return;
     }

@@ -5,14 +5,19 @@
 
 #include <QListView>
 
+class QKeyEvent;
+
 class CategoryListView : public QListView
 {
     Q_OBJECT
 public:
     explicit CategoryListView(QWidget* parent = nullptr);
 
-    // True for the keys that, with Ctrl, select all, invert or clear.
-    static bool isSelectionKey(int key);
+    // The Ctrl key commands of the lists and detail views.
+    enum class SelectionCommand { None, SelectAll, Invert, Clear };
+    // The command a key event gives: Ctrl (keypad allowed) with A or Page Up,
+    // I or Select, N or Delete.
+    static SelectionCommand selectionCommand(const QKeyEvent* event);
 
 Q_SIGNALS:
     // The user changed the selection with the mouse or the keyboard; changes

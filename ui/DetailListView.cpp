@@ -14,8 +14,7 @@ void DetailListView::keyPressEvent(QKeyEvent* event)
 {
     // The table's own Ctrl+A would select on the press; these commands
     // belong to the release.
-    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
-        CategoryListView::isSelectionKey(event->key())) {
+    if (CategoryListView::selectionCommand(event) != CategoryListView::SelectionCommand::None) {
         event->accept();
         return;
     }

@@ -415,20 +415,17 @@ void TForm1::detailKeyUp(DetailView v, QKeyEvent* e)
     if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
         return;
     QItemSelectionModel& selection = *detailRow(v).list->selectionModel();
-    switch (e->key()) {
-    case Qt::Key_A:
-    case Qt::Key_PageUp:
+    switch (CategoryListView::selectionCommand(e)) {
+    case CategoryListView::SelectionCommand::SelectAll:
         ui::selectAllRows(selection);
         break;
-    case Qt::Key_I:
-    case Qt::Key_Select:
+    case CategoryListView::SelectionCommand::Invert:
         ui::invertRowsByName(selection);
         break;
-    case Qt::Key_N:
-    case Qt::Key_Delete:
+    case CategoryListView::SelectionCommand::Clear:
         ui::clearRows(selection);
         break;
-    default:
+    case CategoryListView::SelectionCommand::None:
         break;
     }
     writeDetailSummary(v);

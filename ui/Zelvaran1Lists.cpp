@@ -99,25 +99,23 @@ void TForm1::listKeyUp(CategoryRow& r, QKeyEvent* e)
 {
     if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
         return;
+    const auto command = CategoryListView::selectionCommand(e);
     QItemSelectionModel* sm = r.list->selectionModel();
     const int n = r.model->rowCount();
     const QItemSelection all =
         n > 0 ? QItemSelection(r.model->index(0), r.model->index(n - 1)) : QItemSelection();
     ++m_quietSelection;
-    switch (e->key()) {
-    case Qt::Key_A:
-    case Qt::Key_PageUp:
+    switch (command) {
+    case CategoryListView::SelectionCommand::SelectAll:
         sm->select(all, QItemSelectionModel::ClearAndSelect);
         break;
-    case Qt::Key_I:
-    case Qt::Key_Select:
+    case CategoryListView::SelectionCommand::Invert:
         sm->select(all, QItemSelectionModel::Toggle);
         break;
-    case Qt::Key_N:
-    case Qt::Key_Delete:
+    case CategoryListView::SelectionCommand::Clear:
         sm->clearSelection();
         break;
-    default:
+    case CategoryListView::SelectionCommand::None:
         break;
     }
     --m_quietSelection;

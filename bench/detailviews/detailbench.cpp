@@ -119,32 +119,29 @@ int main(int argc, char** argv)
     };
 
     ui::DetailSort sort;
-    {
-        const double base = listTime(only, engine::Category::OnlyIn1);
-        std::printf("  %-44s %8.2f ms\n", "only-in-folder-1 list filled", base);
-        {
-            ui::OnlyDetailsModel bare(sort);
-            sort.SortColumn = 0;
-            std::printf("  %-44s %8.2f ms   (no view: the model alone)\n", "single-folder rows filled, by name",
-                        timed(runs, [&] { bare.fill(only, engine::Side::One); }));
-        }
-        ui::OnlyDetailsModel model(sort);
+    // Fills a view's rows without a view, then opens and re-sorts the view by
+    // each of its columns, every order checked.
+    auto timeView = [&](auto& bare, auto& model, const char* kind, int width, int columns, double base,
+                        auto fill) {
+        sort.SortColumn = 0;
+        char what[64];
+        std::snprintf(what, sizeof what, "%s rows filled, by name", kind);
+        std::printf("  %-44s %8.2f ms   (no view: the model alone)\n", what, timed(runs, [&] { fill(bare); }));
         QTableView view;
         model.attach(&view);
-        view.resize(432, 160);
+        view.resize(width, 160);
         view.show();
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < columns; ++c) {
             sort.SortColumn = c;
             sort.SortAscending = true;
-            char what[64];
-            std::snprintf(what, sizeof what, "single-folder view opened, sorted by column %d", c);
+            std::snprintf(what, sizeof what, "%s view opened, sorted by column %d", kind, c);
             report(what, timed(runs, [&] {
-                       model.fill(only, engine::Side::One);
+                       fill(model);
                        view.repaint();
                    }),
                    base);
             checkOrder(model, what);
-            std::snprintf(what, sizeof what, "single-folder view re-sorted by column %d", c);
+            std::snprintf(what, sizeof what, "%s view re-sorted by column %d", kind, c);
             report(what, timed(runs, [&] {
                        sort.SortAscending = !sort.SortAscending;
                        model.sortRows();
@@ -153,41 +150,20 @@ int main(int argc, char** argv)
                    base);
             checkOrder(model, what);
         }
+    };
+    {
+        const double base = listTime(only, engine::Category::OnlyIn1);
+        std::printf("  %-44s %8.2f ms\n", "only-in-folder-1 list filled", base);
+        ui::OnlyDetailsModel bare(sort), model(sort);
+        timeView(bare, model, "single-folder", 432, 3, base,
+                 [&](ui::OnlyDetailsModel& m) { m.fill(only, engine::Side::One); });
     }
     {
         const double base = listTime(same, engine::Category::Identical);
         std::printf("  %-44s %8.2f ms\n", "identical list filled", base);
-        {
-            ui::BothDetailsModel bare(sort);
-            sort.SortColumn = 0;
-            std::printf("  %-44s %8.2f ms   (no view: the model alone)\n", "two-folder rows filled, by name",
-                        timed(runs, [&] { bare.fill(same, engine::Category::Identical); }));
-        }
-        ui::BothDetailsModel model(sort);
-        QTableView view;
-        model.attach(&view);
-        view.resize(656, 160);
-        view.show();
-        for (int c = 0; c < 5; ++c) {
-            sort.SortColumn = c;
-            sort.SortAscending = true;
-            char what[64];
-            std::snprintf(what, sizeof what, "two-folder view opened, sorted by column %d", c);
-            report(what, timed(runs, [&] {
-                       model.fill(same, engine::Category::Identical);
-                       view.repaint();
-                   }),
-                   base);
-            checkOrder(model, what);
-            std::snprintf(what, sizeof what, "two-folder view re-sorted by column %d", c);
-            report(what, timed(runs, [&] {
-                       sort.SortAscending = !sort.SortAscending;
-                       model.sortRows();
-                       view.repaint();
-                   }),
-                   base);
-            checkOrder(model, what);
-        }
+        ui::BothDetailsModel bare(sort), model(sort);
+        timeView(bare, model, "two-folder", 656, 5, base,
+                 [&](ui::BothDetailsModel& m) { m.fill(same, engine::Category::Identical); });
     }
     std::printf("  %s\n", ok ? "All targets met." : "Some target missed.");
     return ok ? 0 : 1;
