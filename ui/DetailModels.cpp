@@ -1,5 +1,6 @@
 #include "DetailModels.h"
 
+#include "CollationKeys.h"
 #include "NativeText.h"
 
 #include <util/StrUtil.h>
@@ -9,10 +10,10 @@
 #include <QTableView>
 
 #include <algorithm>
-#include <barrier>
 #include <bit>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <unordered_set>
 
@@ -294,16 +295,6 @@ void naturalMergeSort(std::vector<std::uint32_t>& v, Less less)
     }
 }
 
-// A collator of its own for a thread, with the settings of `like`.
-QCollator collatorLike(const QCollator& like)
-{
-    QCollator c(like.locale());
-    c.setCaseSensitivity(like.caseSensitivity());
-    c.setNumericMode(like.numericMode());
-    c.setIgnorePunctuation(like.ignorePunctuation());
-    return c;
-}
-
 // A row's text for its collation key, decoded into a buffer that keeps its
 // room from row to row (names are mostly ASCII).
 inline void decodeInto(QString& out, std::string_view bytes)
@@ -321,12 +312,6 @@ inline void decodeInto(QString& out, std::string_view bytes)
         d[i] = QChar(static_cast<char16_t>(p[i]));
 }
 
-// Orders rows [0, n) by the collation keys of their texts, ties in row
-// order; text(row, buffer) writes a row's text into the buffer.  A long list
-// is cut into parts, one a thread: each thread makes the keys of its part
-// with a collator of its own (a collator is not shared between threads) and
-// sorts the part; then the same threads merge the sorted parts in pairs,
-// round by round, and each frees its own keys.
 // Threads that make the collation keys of n rows, one part each.
 std::size_t collationParts(std::size_t n)
 {
@@ -334,98 +319,236 @@ std::size_t collationParts(std::size_t n)
     return n < 4096 ? 1 : std::min<std::size_t>({hw, kCollationParts, n / 2048});
 }
 
-// With prepared keys (one vector a part of `chunk` rows, as collationParts
-// cuts them) the keys are not made again, and are freed.
+} // namespace
+
+// The collation keys of a list's rows: one byte buffer a part, so each part
+// is made on a thread of its own, the key of every row viewed in its part,
+// and the rows by their keys' first 16 bytes, ready to sort.  Made with
+// table keys, rows whose texts have none are listed per part instead, their
+// keys still to make.
+struct CollationKeyParts {
+    std::vector<std::string> bytes;
+    std::vector<std::vector<std::uint32_t>> untabled;
+    std::vector<std::string_view> ofRow;
+    std::vector<NameItem> items;
+    std::size_t chunk = 0; // rows a part
+    bool table = false;
+
+    void reset(std::size_t parts, std::size_t rows, bool tableKeys);
+    void clear();
+    std::size_t untabledCount() const;
+    template <typename Text>
+    void make(const CollationKeys& maker, std::size_t t, std::size_t from, std::size_t to, const Text& text);
+};
+
+// Makes the collation keys of rows [from, to) as part t, each from its
+// text: text(row, buffer) writes a row's text into the buffer.
 template <typename Text>
-void sortByCollation(const QCollator& like, std::size_t n, const Text& text, std::vector<std::uint32_t>& order,
-                     std::vector<std::vector<QCollatorSortKey>>* prepared = nullptr, std::size_t preparedChunk = 0)
+void CollationKeyParts::make(const CollationKeys& maker, std::size_t t, std::size_t from, std::size_t to,
+                             const Text& text)
 {
-    order.resize(n);
-    std::iota(order.begin(), order.end(), 0u);
-    if (n < 2)
-        return;
-    const std::size_t threads = prepared ? prepared->size() : collationParts(n);
-    const std::size_t chunk = prepared ? preparedChunk : (n + threads - 1) / threads;
-    std::vector<std::vector<QCollatorSortKey>> made(prepared ? 0 : threads);
-    std::vector<std::vector<QCollatorSortKey>>& parts = prepared ? *prepared : made;
-    std::vector<const QCollatorSortKey*> keyOf(n); // by row, into parts
-    auto less = [&](std::uint32_t a, std::uint32_t b) {
-        const int c = keyOf[a]->compare(*keyOf[b]);
-        return c != 0 ? c < 0 : a < b;
-    };
-    std::vector<std::uint32_t> other(threads > 1 ? n : 0);
-    std::vector<std::uint32_t>* buffers[2] = {&order, &other};
-    std::barrier sync(static_cast<std::ptrdiff_t>(threads));
-    auto at = [](std::vector<std::uint32_t>& v, std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
-    auto work = [&](std::size_t t) {
-        {
-            const std::size_t from = std::min(n, t * chunk), to = std::min(n, from + chunk);
-            std::vector<QCollatorSortKey>& keys = parts[t];
-            if (!prepared) {
-                QCollator c = collatorLike(like);
-                keys.reserve(to - from);
-                QString buffer;
-                for (std::size_t i = from; i < to; ++i) {
-                    text(i, buffer);
-                    keys.push_back(c.sortKey(buffer));
-                }
-            }
-            for (std::size_t i = from; i < to; ++i)
-                keyOf[i] = &keys[i - from];
-            // Only this part's own keys are read here, while the others are made.
-            std::vector<std::uint32_t> mine(at(order, from), at(order, to));
-            naturalMergeSort(mine, less);
-            std::copy(mine.begin(), mine.end(), at(order, from));
+    std::optional<CollationKeys::Maker> icu; // made at its first use
+    std::string& out = bytes[t];
+    out.clear();
+    out.reserve((to - from) * (table ? 64 : 40));
+    untabled[t].clear();
+    std::vector<std::uint32_t> ends;
+    ends.reserve(to - from);
+    QString buffer;
+    for (std::size_t i = from; i < to; ++i) {
+        text(i, buffer);
+        if (table && maker.hasTableKey(buffer)) {
+            maker.appendTableKey(buffer, out);
+        } else if (table) {
+            untabled[t].push_back(static_cast<std::uint32_t>(i));
+        } else {
+            if (!icu)
+                icu.emplace(maker);
+            icu->append(buffer, out);
         }
-        // Round r merges sorted runs of 2^r parts in pairs from one buffer
-        // into the other.  The threads of a pair's parts each write an equal
-        // share of its output: where a share starts in either run is found
-        // by a binary search (the rows of a share are those whose rank in
-        // the merged pair falls in it).
-        std::size_t round = 0;
-        for (std::size_t span = 1; span < threads; span *= 2, ++round) {
-            sync.arrive_and_wait();
-            std::vector<std::uint32_t>& src = *buffers[round % 2];
-            std::vector<std::uint32_t>& dst = *buffers[(round + 1) % 2];
-            const std::size_t first = t / (2 * span) * (2 * span); // the pair's first part
-            const std::size_t a = std::min(n, first * chunk), b = std::min(n, (first + span) * chunk),
-                              c = std::min(n, (first + 2 * span) * chunk);
-            const std::size_t group = std::min(2 * span, threads - first); // threads of this pair
-            const std::size_t lenA = b - a, lenB = c - b, share = (lenA + lenB + group - 1) / group;
-            auto split = [&](std::size_t k) { // rows of the first run among the first k merged
-                std::size_t lo = k > lenB ? k - lenB : 0, hi = std::min(k, lenA);
-                while (lo < hi) {
-                    const std::size_t i = (lo + hi) / 2;
-                    if (less(src[a + i], src[b + k - i - 1]))
-                        lo = i + 1;
-                    else
-                        hi = i;
-                }
-                return lo;
-            };
-            const std::size_t k0 = std::min(lenA + lenB, (t - first) * share),
-                              k1 = std::min(lenA + lenB, k0 + share);
-            if (k0 < k1) {
-                const std::size_t i0 = split(k0), i1 = split(k1);
-                std::merge(at(src, a + i0), at(src, a + i1), at(src, b + k0 - i0), at(src, b + k1 - i1),
-                           at(dst, a + k0), less);
-            }
-        }
-        sync.arrive_and_wait();
-        // Every merge is done: the keys are no longer read.
-        std::vector<QCollatorSortKey>().swap(parts[t]);
-    };
+        ends.push_back(static_cast<std::uint32_t>(out.size()));
+    }
+    // The buffer is complete: the keys are viewed where they lie.
+    std::uint32_t at = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        const std::uint32_t end = ends[i - from];
+        const std::string_view key(out.data() + at, end - at);
+        ofRow[i] = key;
+        items[i] = {bytePrefix8(key), bytePrefix8(key.substr(std::min<std::size_t>(8, key.size()))),
+                    static_cast<std::uint32_t>(i)};
+        at = end;
+    }
+}
+
+void CollationKeyParts::reset(std::size_t parts, std::size_t rows, bool tableKeys)
+{
+    bytes.resize(parts);
+    untabled.resize(parts);
+    ofRow.resize(rows);
+    items.resize(rows);
+    chunk = parts == 0 ? 0 : (rows + parts - 1) / parts;
+    table = tableKeys;
+}
+
+void CollationKeyParts::clear()
+{
+    std::vector<std::string>().swap(bytes);
+    std::vector<std::vector<std::uint32_t>>().swap(untabled);
+    std::vector<std::string_view>().swap(ofRow);
+    std::vector<NameItem>().swap(items);
+    chunk = 0;
+}
+
+std::size_t CollationKeyParts::untabledCount() const
+{
+    std::size_t m = 0;
+    for (const auto& rows : untabled)
+        m += rows.size();
+    return m;
+}
+
+namespace {
+
+// Runs work(t) for t in [0, threads), t = 0 on the calling thread.
+template <typename Work>
+void onThreads(std::size_t threads, const Work& work)
+{
     std::vector<std::thread> pool;
     for (std::size_t t = 1; t < threads; ++t)
         pool.emplace_back(work, t);
     work(0);
     for (auto& th : pool)
         th.join();
-    std::size_t rounds = 0;
-    for (std::size_t span = 1; span < threads; span *= 2)
-        ++rounds;
-    if (rounds % 2 != 0)
-        order.swap(other);
+}
+
+// Merges the rows with ICU keys (`other`, sorted) into those with table
+// keys (`tabled`, sorted): the two kinds of keys do not compare, so each
+// other row finds its place among the tabled rows by a binary search with
+// the collation itself, ties in row order.
+template <typename Text>
+void mergeByCollation(const CollationKeys& maker, const std::vector<NameItem>& tabled,
+                      const std::vector<NameItem>& other, const Text& text, std::vector<std::uint32_t>& order)
+{
+    const std::size_t m = other.size();
+    std::vector<std::size_t> place(m); // tabled rows before other[j]
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t threads = m < 64 ? 1 : std::min<std::size_t>({hw, kCollationParts, m / 32});
+    const std::size_t chunk = (m + threads - 1) / threads;
+    onThreads(threads, [&](std::size_t t) {
+        const CollationKeys::Maker collate(maker);
+        QString a, b;
+        std::size_t lo = 0;
+        for (std::size_t j = std::min(m, t * chunk); j < std::min(m, (t + 1) * chunk); ++j) {
+            text(other[j].row, b);
+            // The places rise with j: each search starts at the last place.
+            std::size_t hi = tabled.size();
+            while (lo < hi) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                text(tabled[mid].row, a);
+                const int c = collate.compare(a, b);
+                if (c < 0 || (c == 0 && tabled[mid].row < other[j].row))
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            place[j] = lo;
+        }
+    });
+    order.clear();
+    order.reserve(tabled.size() + m);
+    std::size_t i = 0;
+    for (std::size_t j = 0; j < m; ++j) {
+        for (; i < place[j]; ++i)
+            order.push_back(tabled[i].row);
+        order.push_back(other[j].row);
+    }
+    for (; i < tabled.size(); ++i)
+        order.push_back(tabled[i].row);
+}
+
+// Orders rows [0, n) by the collation of their texts, ties in row order;
+// text(row, buffer) writes a row's text into the buffer.  Each row's
+// collation key is made once (a long list in parts, one a thread), unless
+// `prepared` holds them already; the keys are then sorted as bytes.  Texts
+// of printable ASCII take table keys; the few other rows are sorted by ICU
+// keys and merged in, unless they are too many, when every row takes an
+// ICU key.
+template <typename Text>
+void sortByCollation(const DetailSort& sort, std::size_t n, const Text& text, std::vector<std::uint32_t>& order,
+                     CollationKeyParts* prepared)
+{
+    order.resize(n);
+    std::iota(order.begin(), order.end(), 0u);
+    if (n < 2)
+        return;
+    const CollationKeys& maker = sort.collationKeys();
+    if (!maker.usable()) {
+        // Keys that ICU cannot make as the collator orders: by the collator.
+        std::vector<QString> texts(n);
+        for (std::size_t i = 0; i < n; ++i)
+            text(i, texts[i]);
+        const QCollator& c = sort.collator();
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return c.compare(texts[a], texts[b]) < 0; });
+        return;
+    }
+    CollationKeyParts made;
+    CollationKeyParts& keys = prepared ? *prepared : made;
+    auto makeAll = [&](bool table) {
+        keys.reset(collationParts(n), n, table);
+        onThreads(keys.bytes.size(), [&](std::size_t t) {
+            keys.make(maker, t, std::min(n, t * keys.chunk), std::min(n, (t + 1) * keys.chunk), text);
+        });
+    };
+    if (!prepared)
+        makeAll(maker.hasTable());
+    std::size_t m = keys.untabledCount();
+    // A binary search a row without a table key, against ICU keys for all.
+    if (m > 0 && m * static_cast<std::size_t>(std::bit_width(n)) > 2 * n) {
+        makeAll(false);
+        m = 0;
+    }
+    auto textOf = [&](std::uint32_t row) { return keys.ofRow[row]; };
+    if (m == 0) {
+        sortNames(keys.items, textOf);
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = keys.items[i].row;
+        keys.clear();
+        return;
+    }
+    // The rows without a table key take ICU keys, in a buffer of their own.
+    std::vector<std::uint8_t> isOther(n, 0);
+    std::string otherBytes;
+    std::vector<std::uint32_t> ends;
+    {
+        CollationKeys::Maker icu(maker);
+        QString buffer;
+        for (const auto& rows : keys.untabled)
+            for (std::uint32_t r : rows) {
+                isOther[r] = 1;
+                text(r, buffer);
+                icu.append(buffer, otherBytes);
+                ends.push_back(static_cast<std::uint32_t>(otherBytes.size()));
+            }
+    }
+    std::vector<NameItem> tabled, other;
+    tabled.reserve(n - m);
+    other.reserve(m);
+    std::size_t k = 0, at = 0;
+    for (const auto& rows : keys.untabled)
+        for (std::uint32_t r : rows) {
+            const std::string_view key(otherBytes.data() + at, ends[k] - at);
+            at = ends[k++];
+            keys.ofRow[r] = key;
+            other.push_back({bytePrefix8(key), bytePrefix8(key.substr(std::min<std::size_t>(8, key.size()))), r});
+        }
+    for (const NameItem& it : keys.items)
+        if (!isOther[it.row])
+            tabled.push_back(it);
+    sortNames(tabled, textOf);
+    sortNames(other, textOf);
+    mergeByCollation(maker, tabled, other, text, order);
+    keys.clear();
 }
 
 } // namespace
@@ -436,6 +559,8 @@ DetailModel::DetailModel(DetailView view, DetailSort& sort, QObject* parent)
     : QAbstractTableModel(parent), m_view(view), m_sort(sort)
 {
 }
+
+DetailModel::~DetailModel() = default;
 
 int DetailModel::rowCount(const QModelIndex& parent) const
 {
@@ -593,8 +718,9 @@ void DetailModel::fillInParts(std::size_t n, F fillPart)
     // many parts as threads make them, and each part makes those of its rows
     // once they are copied.
     const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    const bool collate = m_preparedCollated && m_preparedCollation.size() == collationParts(n);
-    const std::size_t parts = collate ? m_preparedCollation.size()
+    const bool collate = m_preparedCollated && m_preparedCollation->bytes.size() == collationParts(n)
+        && m_preparedCollation->ofRow.size() == n;
+    const std::size_t parts = collate ? m_preparedCollation->bytes.size()
         : n < 8192                    ? 1
                                       : std::min<std::size_t>({hw, kFillParts, n / 4096});
     const std::size_t chunk = (n + parts - 1) / parts;
@@ -603,16 +729,10 @@ void DetailModel::fillInParts(std::size_t n, F fillPart)
     auto run = [&](std::size_t t) {
         const std::size_t from = std::min(n, t * chunk), to = std::min(n, (t + 1) * chunk);
         fillPart(from, to, static_cast<std::uint32_t>(t));
-        if (!collate)
-            return;
-        QCollator c = collatorLike(m_sort.collator());
-        std::vector<QCollatorSortKey>& keys = m_preparedCollation[t];
-        keys.reserve(to - from);
-        QString buffer;
-        for (std::size_t i = from; i < to; ++i) {
-            collationText(m_preparedKind, copyFor(i, m_preparedSecond), buffer);
-            keys.push_back(c.sortKey(buffer));
-        }
+        if (collate)
+            m_preparedCollation->make(m_sort.collationKeys(), t, from, to, [&](std::size_t i, QString& out) {
+                collationText(m_preparedKind, copyFor(i, m_preparedSecond), out);
+            });
     };
     std::vector<std::thread> pool;
     for (std::size_t t = 1; t < parts; ++t)
@@ -651,7 +771,7 @@ void DetailModel::sortRows()
     m_prepared.clear();
     m_preparedKind = SortKeyKind::None;
     m_preparedCollated = false;
-    m_preparedCollation.clear();
+    m_preparedCollation.reset();
     applyOrder(order, m_sort.SortAscending);
 }
 
@@ -700,7 +820,7 @@ void DetailModel::prepareKeys(int filenameMode, std::size_t rows)
     m_preparedKind = SortKeyKind::None;
     m_prepared.clear();
     m_preparedCollated = false;
-    m_preparedCollation.clear();
+    m_preparedCollation.reset();
     if (rows < 2 || kind == SortKeyKind::None)
         return;
     const int group = filenameMode != 0 ? 2 : 3;
@@ -710,9 +830,13 @@ void DetailModel::prepareKeys(int filenameMode, std::size_t rows)
         m_prepared.resize(rows);
         return;
     }
+    if (!m_sort.collationKeys().usable()) {
+        m_preparedKind = SortKeyKind::None; // the sort compares with the collator itself
+        return;
+    }
     m_preparedCollated = true;
-    m_preparedCollation.resize(collationParts(rows));
-    m_preparedChunk = (rows + m_preparedCollation.size() - 1) / m_preparedCollation.size();
+    m_preparedCollation = std::make_unique<CollationKeyParts>();
+    m_preparedCollation->reset(collationParts(rows), rows, m_sort.collationKeys().hasTable());
 }
 
 void DetailModel::sortAscending(SortKeyKind kind, bool second, std::vector<std::uint32_t>& order) const
@@ -770,10 +894,10 @@ void DetailModel::sortAscending(SortKeyKind kind, bool second, std::vector<std::
 
     // Otherwise each row's collation key is made once, from its text.
     const bool prepared = m_preparedCollated && m_preparedKind == kind && m_preparedSecond == second
-        && m_preparedCollation.size() == collationParts(n);
+        && m_preparedCollation->ofRow.size() == n;
     sortByCollation(
-        m_sort.collator(), n, [&](std::size_t i, QString& out) { collationText(kind, copyOf(i), out); }, order,
-        prepared ? &m_preparedCollation : nullptr, m_preparedChunk);
+        m_sort, n, [&](std::size_t i, QString& out) { collationText(kind, copyOf(i), out); }, order,
+        prepared ? m_preparedCollation.get() : nullptr);
 }
 
 void DetailModel::collationText(SortKeyKind kind, const DetailCopy* c, QString& out) const

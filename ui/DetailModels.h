@@ -20,6 +20,7 @@
 #include <QModelIndexList>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ class QItemSelectionModel;
 class QTableView;
 
 namespace ui {
+
+struct CollationKeyParts;
 
 enum DetailRoles : int {
     NameBytesRole = Qt::UserRole,            // the row caption's bytes, as in the listing
@@ -57,6 +60,7 @@ class DetailModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     DetailModel(DetailView view, DetailSort& sort, QObject* parent = nullptr);
+    ~DetailModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -168,11 +172,10 @@ protected:
     std::vector<PlainKey> m_prepared; // by row, for m_preparedKind of the first or second copy
     SortKeyKind m_preparedKind = SortKeyKind::None;
     bool m_preparedSecond = false;
-    // Collation keys made by the fill, one vector a part of m_preparedChunk
-    // rows; the sort after the fill frees them.
+    // Collation keys made by the fill, a part by each of its threads; the
+    // sort after the fill frees them.
     bool m_preparedCollated = false;
-    mutable std::vector<std::vector<QCollatorSortKey>> m_preparedCollation;
-    std::size_t m_preparedChunk = 0;
+    std::unique_ptr<CollationKeyParts> m_preparedCollation;
     QString m_caption;
     int m_openSource = 0;
     int m_selectSource = 0;

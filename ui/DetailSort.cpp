@@ -1,5 +1,7 @@
 #include "DetailSort.h"
 
+#include "CollationKeys.h"
+
 #include <platform/DosTime.h>
 #include <util/StrUtil.h>
 
@@ -187,13 +189,30 @@ std::int64_t DetailDateFormat::dateTimeNumber(std::uint32_t dosTime) const
 
 // --- DetailSort --------------------------------------------------------
 
-DetailSort::DetailSort(const QLocale& locale, int centuryPivot)
-    : m_collator(locale), m_dates(locale, centuryPivot)
+namespace {
+
+// The views' collation: the locale's, case-sensitive, every character
+// counted, digits one by one.
+QCollator viewCollator(const QLocale& locale)
 {
-    m_collator.setCaseSensitivity(Qt::CaseSensitive);
-    m_collator.setNumericMode(false);
-    m_collator.setIgnorePunctuation(false);
+    QCollator c(locale);
+    c.setCaseSensitivity(Qt::CaseSensitive);
+    c.setNumericMode(false);
+    c.setIgnorePunctuation(false);
+    return c;
+}
+
+} // namespace
+
+DetailSort::DetailSort(const QLocale& locale, int centuryPivot)
+    : m_collator(viewCollator(locale)), m_dates(locale, centuryPivot)
+{
     m_plain = locale.language() == QLocale::C;
+    // A collator of the thread's own with the same settings: a QCollator
+    // is not shared between threads.
+    m_keys = std::async(std::launch::async,
+                        [locale] { return std::make_shared<const CollationKeys>(viewCollator(locale)); })
+                 .share();
 
     // Single characters are enough: these have distinct weights that count
     // at the first level, so strings of them compare character by character.

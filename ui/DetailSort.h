@@ -11,8 +11,12 @@
 #include <util/LocaleStyle.h>
 
 #include <cstdint>
+#include <future>
+#include <memory>
 
 namespace ui {
+
+class CollationKeys;
 
 // The two detail views.
 enum class DetailView { Only, Both }; // OnlyDetailsListView, BothDetailsListView
@@ -112,6 +116,11 @@ public:
     int compareRows(DetailView view, int filenameMode, const QStringList& a, const QStringList& b) const;
 
     const QCollator& collator() const { return m_collator; }
+    // Byte sort keys of the collator's order (check usable() first).  They
+    // are set up on a thread of their own from construction on (checking
+    // them against the collator takes a few milliseconds); the first call
+    // waits until they are ready.
+    const CollationKeys& collationKeys() const { return *m_keys.get(); }
     const DetailDateFormat& dates() const { return m_dates; }
 
     // What lets the views sort without calling the collation per pair,
@@ -127,6 +136,7 @@ public:
 
 private:
     QCollator m_collator;
+    std::shared_future<std::shared_ptr<const CollationKeys>> m_keys;
     DetailDateFormat m_dates;
     bool m_plain = false;
     bool m_sizeBytes = false;
