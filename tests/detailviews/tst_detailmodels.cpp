@@ -3,6 +3,7 @@
 
 #include "common/CoreFixtures.h"
 
+#include <ui/CollationKeys.h>
 #include <ui/DetailModels.h>
 
 #include <engine/Comparison.h>
@@ -15,6 +16,7 @@
 #include <QMap>
 
 #include <map>
+#include <random>
 
 using engine::Category;
 using engine::Side;
@@ -372,6 +374,82 @@ private Q_SLOTS:
                                                     .arg(m->rowTexts(r).join(u'|'), m->rowTexts(r + 1).join(u'|'))));
                     }
             }
+        }
+    }
+
+    // Long lists by name under real collations, as both views are filled
+    // sorted by name and re-sorted: the order is the collator's, ties in
+    // listing order, whether the names take keys from the table of
+    // character weights, ICU's keys, or both (a few names beyond ASCII
+    // merged in among the others, or so many that all take ICU's keys).
+    // Names hold contractions of some languages ("ch", "aa", "lj", "dzs"),
+    // and a zero-width space the collation ignores (a tie with the name
+    // without it).
+    void longListsSortAsTheCollator_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("othersPerHundred");
+        QTest::addColumn<bool>("table");
+        QTest::newRow("en_US, ASCII only") << us() << 0 << true;
+        QTest::newRow("en_US, a few others") << us() << 1 << true;
+        QTest::newRow("en_US, many others") << us() << 40 << true;
+        QTest::newRow("de_DE, a few others") << QLocale(QLocale::German, QLocale::Germany) << 1 << true;
+        QTest::newRow("tr_TR, a few others") << QLocale(QLocale::Turkish, QLocale::Turkey) << 1 << true;
+        QTest::newRow("cs_CZ (ch)") << QLocale(QLocale::Czech, QLocale::CzechRepublic) << 1 << false;
+        QTest::newRow("da_DK (aa, upper first)") << QLocale(QLocale::Danish, QLocale::Denmark) << 0 << false;
+        QTest::newRow("fr_CA (accents backwards)") << QLocale(QLocale::French, QLocale::Canada) << 1 << false;
+    }
+
+    void longListsSortAsTheCollator()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(int, othersPerHundred);
+        QFETCH(bool, table);
+        const char* const stems[] = {"Chapter", "chapter", "Haus", "haus", "Aal", "aal", "Lj", "lj", "dzs", "IMG_",
+                                     "img_", "a-b", "a b", "a_b", "~x", "Report.", "report"};
+        const char* const others[] = {"\xc3\xa9t\xc3\xa9", "\xc3\x84rger", "Stra\xc3\x9f" "e", "\xc3\x98re",
+                                      "\xe6\x97\xa5\xe6\x9c\xac", "x\xf0\x9f\x98\x80", "bad\xff", "ab\xe2\x80\x8b"};
+        std::mt19937 rng(5);
+        Fixture f;
+        for (int i = 0; i < 10000; ++i) {
+            std::string name = static_cast<int>(rng() % 100) < othersPerHundred ? others[rng() % 8] : stems[rng() % 17];
+            name += std::to_string(rng() % 50);
+            if (rng() % 4 == 0)
+                name += stems[rng() % 17];
+            name.append("_").append(std::to_string(i % 5000));
+            if (i % 5000 == 0)
+                name = i == 0 ? "ab" : "ab\xe2\x80\x8b"; // collate equal
+            const FindResult r = file(name, 1, kOld);
+            f.one().push_back(r);
+            if (i % 2 == 0)
+                f.two().push_back(r);
+        }
+        f.run();
+        ui::DetailSort sort(locale, 1956);
+        QCOMPARE(sort.collationKeys().usable(), true);
+        QCOMPARE(sort.collationKeys().hasTable(), table);
+        ui::OnlyDetailsModel only(sort);
+        ui::BothDetailsModel both(sort);
+        for (ui::DetailModel* m : {static_cast<ui::DetailModel*>(&only), static_cast<ui::DetailModel*>(&both)}) {
+            auto fill = [&] {
+                if (m == &only)
+                    only.fill(f.comparison, Side::One);
+                else
+                    both.fill(f.comparison, Category::Identical);
+            };
+            // A column the view lacks leaves the rows in listing order.
+            sort.SortColumn = 9;
+            fill();
+            QCOMPARE(m->rowCount(), 5000);
+            QStringList expected = column(*m, 0);
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](const QString& a, const QString& b) { return sort.collator().compare(a, b) < 0; });
+            sort.SortColumn = 0;
+            sort.SortAscending = true;
+            m->sortRows();
+            QCOMPARE(column(*m, 0), expected);
+            fill();
+            QCOMPARE(column(*m, 0), expected);
         }
     }
 
