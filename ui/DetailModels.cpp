@@ -266,35 +266,6 @@ bool bytesOrderAsUtf16(std::string_view s)
     return true;
 }
 
-// Sorts a sequence that is often nearly in order already (names in listing
-// order): its ascending runs are merged, so a sorted list costs one pass.
-template <typename Less>
-void naturalMergeSort(std::vector<std::uint32_t>& v, Less less)
-{
-    const std::size_t n = v.size();
-    if (n < 2)
-        return;
-    std::vector<std::size_t> bounds{0};
-    for (std::size_t i = 1; i < n; ++i)
-        if (less(v[i], v[i - 1]))
-            bounds.push_back(i);
-    bounds.push_back(n);
-    std::vector<std::uint32_t> tmp(n);
-    while (bounds.size() > 2) {
-        std::vector<std::size_t> next{0};
-        for (std::size_t r = 0; r + 1 < bounds.size(); r += 2) {
-            const std::size_t a = bounds[r], b = bounds[r + 1];
-            const std::size_t c = r + 2 < bounds.size() ? bounds[r + 2] : b;
-            std::merge(v.begin() + static_cast<std::ptrdiff_t>(a), v.begin() + static_cast<std::ptrdiff_t>(b),
-                       v.begin() + static_cast<std::ptrdiff_t>(b), v.begin() + static_cast<std::ptrdiff_t>(c),
-                       tmp.begin() + static_cast<std::ptrdiff_t>(a), less);
-            next.push_back(c);
-        }
-        v.swap(tmp);
-        bounds.swap(next);
-    }
-}
-
 // A row's text for its collation key, decoded into a buffer that keeps its
 // room from row to row (names are mostly ASCII).
 inline void decodeInto(QString& out, std::string_view bytes)

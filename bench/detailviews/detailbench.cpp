@@ -1,6 +1,6 @@
 // Times, offscreen and in one run, opening a detail view of N rows and
 // sorting it by each column, against filling the category list of the same
-// files into its list view.
+// files into its list view, the two in turn.
 //   zelvaran-detailbench [N] [RUNS]
 #include <ui/CategoryListModel.h>
 #include <ui/DetailModels.h>
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
 
     // Names of mixed case and length, sizes over nine orders of magnitude,
     // times over forty years: folder 1 has them all, folder 2 the same names
@@ -82,19 +82,24 @@ int main(int argc, char** argv)
 
     std::printf("%d rows, median of %d runs, offscreen:\n", n, runs);
 
-    // The category list: the model refilled and its view laid out and painted.
-    auto listTime = [&](engine::Comparison& c, engine::Category cat) {
-        CategoryListModel model(c, cat);
+    // The category list, shown: each timed fill refills the model and lays
+    // out and paints its view.
+    struct ShownList {
+        CategoryListModel model;
         QListView view;
-        view.setUniformItemSizes(true);
-        view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view.setModel(&model);
-        view.resize(300, 400);
-        view.show();
-        return timed(runs, [&] {
+        ShownList(engine::Comparison& c, engine::Category cat) : model(c, cat)
+        {
+            view.setUniformItemSizes(true);
+            view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+            view.setModel(&model);
+            view.resize(300, 400);
+            view.show();
+        }
+        void fill()
+        {
             model.refill();
             view.repaint();
-        });
+        }
     };
 
     bool ok = true;
@@ -112,17 +117,24 @@ int main(int argc, char** argv)
             prev = std::move(cur);
         }
     };
-    auto report = [&](const char* what, double ms, double base) {
-        const double ratio = ms / base;
+    // The case and the list filled in turn, so both meet the same load of
+    // the machine; the medians are compared.
+    auto report = [&](const char* what, ShownList& list, auto work) {
+        std::vector<double> listMs, ms;
+        for (int i = 0; i < runs; ++i) {
+            listMs.push_back(timed(1, [&] { list.fill(); }));
+            ms.push_back(timed(1, work));
+        }
+        const double base = median(listMs), m = median(ms), ratio = m / base;
         ok = ok && ratio <= 3.0;
-        std::printf("  %-44s %8.2f ms   %.2f x the list (target <= 3)\n", what, ms, ratio);
+        std::printf("  %-44s %8.2f ms   %.2f x the list's %.2f ms (target <= 3)\n", what, m, ratio, base);
     };
 
     ui::DetailSort sort;
     sort.collationKeys(); // set up on a thread of their own: ready before anything is timed
     // Fills a view's rows without a view, then opens and re-sorts the view by
     // each of its columns, every order checked.
-    auto timeView = [&](auto& bare, auto& model, const char* kind, int width, int columns, double base,
+    auto timeView = [&](auto& bare, auto& model, const char* kind, int width, int columns, ShownList& list,
                         auto fill) {
         sort.SortColumn = 0;
         char what[64];
@@ -136,34 +148,32 @@ int main(int argc, char** argv)
             sort.SortColumn = c;
             sort.SortAscending = true;
             std::snprintf(what, sizeof what, "%s view opened, sorted by column %d", kind, c);
-            report(what, timed(runs, [&] {
-                       fill(model);
-                       view.repaint();
-                   }),
-                   base);
+            report(what, list, [&] {
+                fill(model);
+                view.repaint();
+            });
             checkOrder(model, what);
             std::snprintf(what, sizeof what, "%s view re-sorted by column %d", kind, c);
-            report(what, timed(runs, [&] {
-                       sort.SortAscending = !sort.SortAscending;
-                       model.sortRows();
-                       view.repaint();
-                   }),
-                   base);
+            report(what, list, [&] {
+                sort.SortAscending = !sort.SortAscending;
+                model.sortRows();
+                view.repaint();
+            });
             checkOrder(model, what);
         }
     };
     {
-        const double base = listTime(only, engine::Category::OnlyIn1);
-        std::printf("  %-44s %8.2f ms\n", "only-in-folder-1 list filled", base);
+        ShownList list(only, engine::Category::OnlyIn1);
+        std::printf("  %-44s %8.2f ms\n", "only-in-folder-1 list filled", timed(runs, [&] { list.fill(); }));
         ui::OnlyDetailsModel bare(sort), model(sort);
-        timeView(bare, model, "single-folder", 432, 3, base,
+        timeView(bare, model, "single-folder", 432, 3, list,
                  [&](ui::OnlyDetailsModel& m) { m.fill(only, engine::Side::One); });
     }
     {
-        const double base = listTime(same, engine::Category::Identical);
-        std::printf("  %-44s %8.2f ms\n", "identical list filled", base);
+        ShownList list(same, engine::Category::Identical);
+        std::printf("  %-44s %8.2f ms\n", "identical list filled", timed(runs, [&] { list.fill(); }));
         ui::BothDetailsModel bare(sort), model(sort);
-        timeView(bare, model, "two-folder", 656, 5, base,
+        timeView(bare, model, "two-folder", 656, 5, list,
                  [&](ui::BothDetailsModel& m) { m.fill(same, engine::Category::Identical); });
     }
     std::printf("  %s\n", ok ? "All targets met." : "Some target missed.");
