@@ -474,7 +474,8 @@ void sortByCollation(const DetailSort& sort, std::size_t n, const Text& text, st
     if (!prepared)
         makeAll(maker.hasTable());
     std::size_t m = keys.untabledCount();
-    // A binary search a row without a table key, against ICU keys for all.
+    // Many rows without a table key: a binary search for each would cost
+    // more than ICU keys for every row.
     if (m > 0 && m * static_cast<std::size_t>(std::bit_width(n)) > 2 * n) {
         makeAll(false);
         m = 0;
