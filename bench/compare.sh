@@ -6,37 +6,13 @@
 # Environment: BUILD_DIR (default build/), BENCH_CACHE (where the folders are
 # kept, default ~/.cache/zelvaran-bench), RUNS (hyperfine's minimum runs, 10).
 set -euo pipefail
-if [ $# -ne 1 ] || ! [[ $1 =~ ^[1-9][0-9]*$ ]]; then
-    echo "usage: $0 N" >&2
-    exit 2
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+bench_count_arg "$@"
 n=$1
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-ZELVARAN_ROOT=$(dirname "$here")
-source "$ZELVARAN_ROOT/scripts/setup.sh"
 
 zelvaran_install "${ZELVARAN_PACKAGES[@]}" hyperfine time rsync
-export BUILD_DIR=${BUILD_DIR:-$ZELVARAN_ROOT/build}
-# Only the three programs timed here are built, so work in progress elsewhere
-# in the tree does not stop the benchmark; configuring again picks up new
-# bench/ folders.
-if [ -f "$BUILD_DIR/build.ninja" ]; then
-    cmake "$BUILD_DIR" >/dev/null
-else
-    cmake -S "$ZELVARAN_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$BUILD_DIR" --parallel \
-    --target zelvaran-compare zelvaran-scanfloor zelvaran-makefolders >&2
-bin="$BUILD_DIR/bin"
-
-# The folders are made once per N and generator version, then reused.
-cache=${BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zelvaran-bench}
-data="$cache/folders-$n"
-stamp="$n $(sha1sum "$here/gen/makefolders.cpp" | cut -c1-12)"
-if [ "$(cat "$data/made-with" 2>/dev/null)" != "$stamp" ]; then
-    echo "Making two folders of $n files in $data" >&2
-    "$here/make-folders.sh" "$n" "$data"
-fi
+bench_build zelvaran-compare zelvaran-scanfloor zelvaran-makefolders
+bench_folders "$n"
 one="$data/one" two="$data/two"
 
 # One checked pass first: hyperfine must ignore exit status 1 (files differ),

@@ -7,24 +7,12 @@
 # kept, default ~/.cache/zelvaran-bench), RUNS (hyperfine's minimum runs, 10).
 set -euo pipefail
 rows=${1:-50000}
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-ZELVARAN_ROOT=$(dirname "$here")
-source "$ZELVARAN_ROOT/scripts/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 zelvaran_install "${ZELVARAN_PACKAGES[@]}" hyperfine
-export BUILD_DIR=${BUILD_DIR:-$ZELVARAN_ROOT/build}
-if [ -f "$BUILD_DIR/build.ninja" ]; then
-    cmake "$BUILD_DIR" >/dev/null
-else
-    cmake -S "$ZELVARAN_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-# Only the programs timed here are built, so work in progress elsewhere in
-# the tree does not stop the benchmark.
-cmake --build "$BUILD_DIR" --parallel --target zelvaran-cmpfiles zelvaran-detailbench >&2
-bin="$BUILD_DIR/bin"
+bench_build zelvaran-cmpfiles zelvaran-detailbench
 
 # Two identical files of 1 GiB, made once and reused.
-cache=${BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zelvaran-bench}
 data="$cache/compare-1g"
 mkdir -p "$data"
 if [ "$(stat -c %s "$data/one" 2>/dev/null)" != 1073741824 ] || ! cmp -s "$data/one" "$data/two"; then

@@ -12,19 +12,11 @@
 # files, about 2.5 GiB; default a new folder under $TMPDIR or /var/tmp),
 # RUNS (hyperfine's minimum runs, 10).
 set -euo pipefail
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-ZELVARAN_ROOT=$(dirname "$here")
-source "$ZELVARAN_ROOT/scripts/setup.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 zelvaran_install "${ZELVARAN_PACKAGES[@]}" hyperfine coreutils
-export BUILD_DIR=${BUILD_DIR:-$ZELVARAN_ROOT/build}
-if [ -f "$BUILD_DIR/build.ninja" ]; then
-    cmake "$BUILD_DIR" >/dev/null
-else
-    cmake -S "$ZELVARAN_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$BUILD_DIR" --parallel --target zelvaran-filebench >&2
-fb="$BUILD_DIR/bin/zelvaran-filebench"
+bench_build zelvaran-filebench
+fb="$bin/zelvaran-filebench"
 runs=${RUNS:-10}
 
 work=${BENCH_WORK:-$(mktemp -d "${TMPDIR:-/var/tmp}/zelvaran-fileops.XXXXXX")}

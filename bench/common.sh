@@ -1,0 +1,41 @@
+# Sourced by the benchmark scripts: the project's set-up (zelvaran_install and
+# the package list), BUILD_DIR, and what the scripts share.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ZELVARAN_ROOT=$(dirname "$here")
+source "$ZELVARAN_ROOT/scripts/setup.sh"
+export BUILD_DIR=${BUILD_DIR:-$ZELVARAN_ROOT/build}
+bin="$BUILD_DIR/bin"
+# Where generated test data is kept between runs.
+cache=${BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zelvaran-bench}
+
+# Configures BUILD_DIR (again, so new bench/ folders are picked up) and builds
+# only the given targets, so work in progress elsewhere in the tree does not
+# stop a benchmark.
+bench_build() {
+    if [ -f "$BUILD_DIR/build.ninja" ]; then
+        cmake "$BUILD_DIR" >/dev/null
+    else
+        cmake -S "$ZELVARAN_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    fi
+    cmake --build "$BUILD_DIR" --parallel --target "$@" >&2
+}
+
+# The one argument N of a script, a positive whole number.
+bench_count_arg() {
+    if [ $# -ne 1 ] || ! [[ $1 =~ ^[1-9][0-9]*$ ]]; then
+        echo "usage: $0 N" >&2
+        exit 2
+    fi
+}
+
+# Two folders of N files each, made once per N and generator version and
+# then reused; sets data to the folder holding one/ and two/.
+bench_folders() {
+    local n=$1 stamp
+    data="$cache/folders-$n"
+    stamp="$n $(sha1sum "$here/gen/makefolders.cpp" | cut -c1-12)"
+    if [ "$(cat "$data/made-with" 2>/dev/null)" != "$stamp" ]; then
+        echo "Making two folders of $n files in $data" >&2
+        "$here/make-folders.sh" "$n" "$data"
+    fi
+}
