@@ -35,6 +35,16 @@ public:
     virtual void hideStatusForm() = 0;
 };
 
+// A progress display that shows nothing (a run without a progress window).
+class SilentStatusDisplay final : public StatusDisplay {
+public:
+    void SetupStatusForm(int, const std::string&, const std::string&) override {}
+    void showFileName(const std::string&) override {}
+    void showFromDirectory(const std::string&) override {}
+    void setProgress(int) override {}
+    void hideStatusForm() override {}
+};
+
 // The main window as the file commands see it.
 class CommandHost {
 public:

@@ -32,18 +32,6 @@
 namespace
 {
 
-// The progress display while the window has no progress window (a window
-// made on its own, without the program's other windows).
-class NoStatusDisplay final : public fileops::StatusDisplay
-{
-public:
-    void SetupStatusForm(int, const std::string&, const std::string&) override {}
-    void showFileName(const std::string&) override {}
-    void showFromDirectory(const std::string&) override {}
-    void setProgress(int) override {}
-    void hideStatusForm() override {}
-};
-
 // The progress window as the commands drive it.  It opens centred over the
 // main window (as a tool window it would otherwise go wherever the window
 // system puts new windows).  Names of small files are shown at most every
@@ -234,7 +222,7 @@ void WindowCommandHost::hideDetailPanel(fileops::DetailView view)
 
 fileops::StatusDisplay& WindowCommandHost::statusDisplay()
 {
-    static NoStatusDisplay none;
+    static fileops::SilentStatusDisplay none; // a window made without the progress window
     TStatusForm* form = m_form.statusForm();
     if (!form)
         return none;

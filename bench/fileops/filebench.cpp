@@ -19,15 +19,6 @@
 
 namespace {
 
-class QuietStatus final : public fileops::StatusDisplay {
-public:
-    void SetupStatusForm(int, const std::string&, const std::string&) override {}
-    void showFileName(const std::string&) override {}
-    void showFromDirectory(const std::string&) override {}
-    void setProgress(int) override {}
-    void hideStatusForm() override {}
-};
-
 // Everything of the only-in-folder-1 list is selected.
 class BenchHost final : public fileops::CommandHost {
 public:
@@ -79,7 +70,7 @@ private:
     platform::DirectoryFinder m_finder;
     engine::Comparison m_cmp{m_finder};
     std::array<std::string, 2> m_fields;
-    QuietStatus m_status;
+    fileops::SilentStatusDisplay m_status;
 };
 
 } // namespace

@@ -62,6 +62,16 @@ QByteArray bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.s
 
 using fixture::writeFile;
 
+// Both folders fed with files of the given names, all of one size and time.
+void feedNames(FedSource& src, const QByteArrayList& folder1, const QByteArrayList& folder2)
+{
+    const std::uint32_t t = packed(utc(2015, 1, 1));
+    for (const auto& n : folder1)
+        src.folders[kOne].push_back(file(n.constData(), 1, t));
+    for (const auto& n : folder2)
+        src.folders[kTwo].push_back(file(n.constData(), 1, t));
+}
+
 } // namespace
 
 class TestComparison : public QObject {
@@ -142,11 +152,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, codes1);
         QFETCH(QByteArray, codes2);
         FedSource src;
-        const std::uint32_t t = packed(utc(2015, 1, 1));
-        for (const auto& n : folder1)
-            src.folders[kOne].push_back(file(n.constData(), 1, t));
-        for (const auto& n : folder2)
-            src.folders[kTwo].push_back(file(n.constData(), 1, t));
+        feedNames(src, folder1, folder2);
         Comparison c(src);
         c.pattern = {kOne, kTwo};
         c.readdirs();
@@ -184,11 +190,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, codes1);
         QFETCH(QByteArray, codes2);
         FedSource src;
-        const std::uint32_t t = packed(utc(2015, 1, 1));
-        for (const auto& n : folder1)
-            src.folders[kOne].push_back(file(n.constData(), 1, t));
-        for (const auto& n : folder2)
-            src.folders[kTwo].push_back(file(n.constData(), 1, t));
+        feedNames(src, folder1, folder2);
         Comparison c(src);
         c.pattern = {kOne, kTwo};
         c.runPass(true, false);
