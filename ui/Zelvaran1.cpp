@@ -232,20 +232,26 @@ void TForm1::buildTopPanel()
     m_folders[1].selectAction = selectfolder2;
 }
 
-CategoryListView* TForm1::makeList(Category c, QWidget* parent)
+CategoryListView* TForm1::makeList(Category c, QWidget* parent, CaptionPanel* caption, QAbstractButton* details,
+                                   const QString& detailsCaption)
 {
     static const char* const kNames[engine::kCategoryCount] = {
         "FilesOnFolder1ListBox", "FilesOnFolder2ListBox", "FilesNewerOnFolder1ListBox",
         "FilesNewerOnFolder2ListBox", "FilesIdenticalOnBothListBox"};
     CategoryRow& r = row(c);
     r.category = c;
+    r.captionPanel = caption;
+    r.detailsButton = details;
+    r.detailsCaption = detailsCaption;
+    r.activeDetailsCaption = u'&' + detailsCaption;
     r.list = new CategoryListView(parent);
     r.list->setObjectName(QLatin1String(kNames[engine::categoryIndex(c)]));
     r.model = new CategoryListModel(m_comparison, c, r.list);
     r.list->setModel(r.model);
     // The caption without its count, "Files Only in Folder 1" and so on.
-    const std::string_view caption = engine::categoryInfo(c).caption;
-    r.list->setAccessibleName(ui::displayText(caption).trimmed());
+    const QString name = ui::displayText(engine::categoryInfo(c).caption).trimmed();
+    r.list->setAccessibleName(name);
+    details->setAccessibleName(QStringLiteral("Details of ") + name);
     r.redWhenReversed =
         c == Category::NewerIn1 || c == Category::NewerIn2 || c == Category::Identical;
     return r.list;
@@ -314,15 +320,7 @@ void TForm1::buildMainPanel()
         g->setColumnStretch(0, 1);
         o.caption->setMinimumHeight(32);
 
-        CategoryRow& r = row(o.category);
-        o.button->setAccessibleName(
-            QStringLiteral("Details of ") +
-            ui::displayText(engine::categoryInfo(o.category).caption).trimmed());
-        r.captionPanel = o.caption;
-        r.detailsButton = o.button;
-        r.detailsCaption = QStringLiteral("Details");
-        r.activeDetailsCaption = QStringLiteral("&Details");
-        o.list = makeList(o.category, o.panel);
+        o.list = makeList(o.category, o.panel, o.caption, o.button, QStringLiteral("Details"));
 
         auto* v = new QVBoxLayout(o.panel);
         v->setContentsMargins(0, 0, 0, 0);
@@ -392,15 +390,7 @@ void TForm1::buildMainPanel()
         h->addWidget(b.caption->captionLabel(), 1);
         h->addWidget(b.button);
 
-        CategoryRow& r = row(b.category);
-        b.button->setAccessibleName(
-            QStringLiteral("Details of ") +
-            ui::displayText(engine::categoryInfo(b.category).caption).trimmed());
-        r.captionPanel = b.caption;
-        r.detailsButton = b.button;
-        r.detailsCaption = QStringLiteral("D");
-        r.activeDetailsCaption = QStringLiteral("&D");
-        b.list = makeList(b.category, column);
+        b.list = makeList(b.category, column, b.caption, b.button, QStringLiteral("D"));
 
         auto* v = new QVBoxLayout(column);
         v->setContentsMargins(0, 0, 0, 0);

@@ -328,7 +328,10 @@ private:
     CategoryRow& row(engine::Category c) { return m_rows[engine::categoryIndex(c)]; }
     FolderRow& folder(engine::Side s) { return m_folders[engine::sideIndex(s)]; }
     FolderRow& otherFolder(engine::Side s) { return folder(engine::otherSide(s)); }
-    CategoryListView* makeList(engine::Category c, QWidget* parent);
+    // A category's list, with its caption strip and Details button (captioned
+    // detailsCaption, "&" before it while the list is the active one).
+    CategoryListView* makeList(engine::Category c, QWidget* parent, CaptionPanel* caption, QAbstractButton* details,
+                               const QString& detailsCaption);
 
     void folderButtonClick(engine::Side side);
     void folderEditExit(engine::Side side);
