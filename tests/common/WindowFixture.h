@@ -3,17 +3,17 @@
 // and made real in a QTemporaryDir, stored histories, and the program's
 // windows created as the program creates them, with every box recorded.
 
-#include <ui/About.h>
-#include <ui/CategoryListView.h>
-#include <ui/DirPickerForm.h>
-#include <ui/FolderEdit.h>
-#include <ui/HistoryStore.h>
-#include <ui/ImageList.h>
-#include <ui/MessageService.h>
-#include <ui/ProgramWindows.h>
-#include <ui/SForm.h>
-#include <ui/Zelvaran1.h>
-#include <ui/mnuHst.h>
+#include <ui/about/About.h>
+#include <ui/app/ProgramWindows.h>
+#include <ui/common/ImageList.h>
+#include <ui/common/MessageService.h>
+#include <ui/history/HistoryStore.h>
+#include <ui/history/mnuHst.h>
+#include <ui/mainwindow/CategoryListView.h>
+#include <ui/mainwindow/FolderEdit.h>
+#include <ui/mainwindow/Zelvaran1.h>
+#include <ui/picker/DirPickerForm.h>
+#include <ui/progress/SForm.h>
 
 #include <QDateTime>
 #include <QDir>

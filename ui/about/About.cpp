@@ -1,6 +1,6 @@
 #include "About.h"
 
-#include "ImageList.h"
+#include <ui/common/ImageList.h>
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "HaltBox.h"
 
-#include "MessageService.h"
-#include "NativeText.h"
+#include <ui/common/MessageService.h>
+#include <ui/common/NativeText.h>
 
 #include <QApplication>
 #include <QWidget>

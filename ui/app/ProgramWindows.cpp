@@ -1,10 +1,11 @@
 #include "ProgramWindows.h"
 
-#include "About.h"
-#include "DirPickerForm.h"
 #include "HaltBox.h"
-#include "SForm.h"
-#include "Zelvaran1.h"
+
+#include <ui/about/About.h>
+#include <ui/mainwindow/Zelvaran1.h>
+#include <ui/picker/DirPickerForm.h>
+#include <ui/progress/SForm.h>
 
 namespace
 {

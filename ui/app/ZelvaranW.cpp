@@ -1,7 +1,8 @@
 // The program: creates its windows and runs until the main window closes.
 
 #include "ProgramWindows.h"
-#include "Zelvaran1.h"
+
+#include <ui/mainwindow/Zelvaran1.h>
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "DetailListView.h"
 
-#include "CategoryListView.h"
+#include <ui/common/SelectionKeys.h>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,7 +14,7 @@ void DetailListView::keyPressEvent(QKeyEvent* event)
 {
     // The table's own Ctrl+A would select on the press; these commands
     // belong to the release.
-    if (CategoryListView::selectionCommand(event) != CategoryListView::SelectionCommand::None) {
+    if (ui::selectionCommand(event) != ui::SelectionCommand::None) {
         event->accept();
         return;
     }

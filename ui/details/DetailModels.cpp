@@ -1,7 +1,8 @@
 #include "DetailModels.h"
 
 #include "CollationKeys.h"
-#include "NativeText.h"
+
+#include <ui/common/NativeText.h>
 
 #include <util/StrUtil.h>
 

@@ -1,7 +1,8 @@
 #include "mnuHst.h"
 
 #include "HistoryStore.h"
-#include "NativeText.h"
+
+#include <ui/common/NativeText.h>
 
 #include <QAction>
 #include <QMenu>

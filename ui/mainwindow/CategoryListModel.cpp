@@ -1,6 +1,6 @@
 #include "CategoryListModel.h"
 
-#include "NativeText.h"
+#include <ui/common/NativeText.h>
 
 CategoryListModel::CategoryListModel(const engine::Comparison& comparison,
                                      engine::Category category, QObject* parent)

@@ -1,5 +1,7 @@
 #include "CategoryListView.h"
 
+#include <ui/common/SelectionKeys.h>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -12,30 +14,11 @@ CategoryListView::CategoryListView(QWidget* parent) : QListView(parent)
     setFocusPolicy(Qt::ClickFocus);
 }
 
-CategoryListView::SelectionCommand CategoryListView::selectionCommand(const QKeyEvent* event)
-{
-    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
-        return SelectionCommand::None;
-    switch (event->key()) {
-    case Qt::Key_A:
-    case Qt::Key_PageUp:
-        return SelectionCommand::SelectAll;
-    case Qt::Key_I:
-    case Qt::Key_Select:
-        return SelectionCommand::Invert;
-    case Qt::Key_N:
-    case Qt::Key_Delete:
-        return SelectionCommand::Clear;
-    default:
-        return SelectionCommand::None;
-    }
-}
-
 void CategoryListView::keyPressEvent(QKeyEvent* event)
 {
     // The list's own Ctrl+A (and the cursor moves of Ctrl+Page Up) would act
     // on the press; these commands belong to the release.
-    if (selectionCommand(event) != SelectionCommand::None) {
+    if (ui::selectionCommand(event) != ui::SelectionCommand::None) {
         event->accept();
         return;
     }

@@ -13,12 +13,6 @@ class CategoryListView : public QListView
 public:
     explicit CategoryListView(QWidget* parent = nullptr);
 
-    // The Ctrl key commands of the lists and detail views.
-    enum class SelectionCommand { None, SelectAll, Invert, Clear };
-    // The command a key event gives: Ctrl (keypad allowed) with A or Page Up,
-    // I or Select, N or Delete.
-    static SelectionCommand selectionCommand(const QKeyEvent* event);
-
 Q_SIGNALS:
     // The user changed the selection with the mouse or the keyboard; changes
     // made by the program do not count.

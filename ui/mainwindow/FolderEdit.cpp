@@ -1,6 +1,6 @@
 #include "FolderEdit.h"
 
-#include "NativeText.h"
+#include <ui/common/NativeText.h>
 
 #include <QFocusEvent>
 #include <QKeyEvent>

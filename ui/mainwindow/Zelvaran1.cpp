@@ -1,15 +1,16 @@
 #include "Zelvaran1.h"
 
-#include "About.h"
 #include "CategoryListModel.h"
 #include "CategoryListView.h"
-#include "DirPickerForm.h"
 #include "FolderEdit.h"
-#include "ImageList.h"
-#include "MessageService.h"
-#include "NativeText.h"
 #include "Zelvaran1Commands.h"
-#include "mnuHst.h"
+
+#include <ui/about/About.h>
+#include <ui/common/ImageList.h>
+#include <ui/common/MessageService.h>
+#include <ui/common/NativeText.h>
+#include <ui/history/mnuHst.h>
+#include <ui/picker/DirPickerForm.h>
 
 #include <fileops/FileCommands.h>
 #include <util/LocaleStyle.h>

@@ -5,7 +5,8 @@
 // the run.
 
 #include "CaptionPanel.h"
-#include "DetailSort.h"
+
+#include <ui/details/DetailSort.h>
 
 #include <engine/Comparison.h>
 #include <fileops/CommandHost.h>

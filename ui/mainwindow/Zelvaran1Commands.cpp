@@ -6,11 +6,12 @@
 
 #include "CategoryListView.h"
 #include "FolderEdit.h"
-#include "MessageService.h"
-#include "NativeText.h"
-#include "SForm.h"
 #include "Zelvaran1.h"
-#include "mnuHst.h"
+
+#include <ui/common/MessageService.h>
+#include <ui/common/NativeText.h>
+#include <ui/history/mnuHst.h>
+#include <ui/progress/SForm.h>
 
 #include <fileops/FileCommands.h>
 

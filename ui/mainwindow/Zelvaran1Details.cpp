@@ -6,13 +6,15 @@
 
 #include "CategoryListModel.h"
 #include "CategoryListView.h"
-#include "CompareResults.h"
-#include "DetailListView.h"
-#include "DetailModels.h"
-#include "DetailSort.h"
-#include "MessageService.h"
-#include "NativeText.h"
 #include "Zelvaran1Commands.h"
+
+#include <ui/common/MessageService.h>
+#include <ui/common/NativeText.h>
+#include <ui/common/SelectionKeys.h>
+#include <ui/details/CompareResults.h>
+#include <ui/details/DetailListView.h>
+#include <ui/details/DetailModels.h>
+#include <ui/details/DetailSort.h>
 
 #include <fileops/FileCommands.h>
 #include <platform/DosTime.h>
@@ -415,17 +417,17 @@ void TForm1::detailKeyUp(DetailView v, QKeyEvent* e)
     if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
         return;
     QItemSelectionModel& selection = *detailRow(v).list->selectionModel();
-    switch (CategoryListView::selectionCommand(e)) {
-    case CategoryListView::SelectionCommand::SelectAll:
+    switch (ui::selectionCommand(e)) {
+    case ui::SelectionCommand::SelectAll:
         ui::selectAllRows(selection);
         break;
-    case CategoryListView::SelectionCommand::Invert:
+    case ui::SelectionCommand::Invert:
         ui::invertRowsByName(selection);
         break;
-    case CategoryListView::SelectionCommand::Clear:
+    case ui::SelectionCommand::Clear:
         ui::clearRows(selection);
         break;
-    case CategoryListView::SelectionCommand::None:
+    case ui::SelectionCommand::None:
         break;
     }
     writeDetailSummary(v);

@@ -6,6 +6,8 @@
 #include "CategoryListModel.h"
 #include "CategoryListView.h"
 
+#include <ui/common/SelectionKeys.h>
+
 #include <util/StrUtil.h>
 
 #include <QAbstractButton>
@@ -99,23 +101,23 @@ void TForm1::listKeyUp(CategoryRow& r, QKeyEvent* e)
 {
     if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
         return;
-    const auto command = CategoryListView::selectionCommand(e);
+    const auto command = ui::selectionCommand(e);
     QItemSelectionModel* sm = r.list->selectionModel();
     const int n = r.model->rowCount();
     const QItemSelection all =
         n > 0 ? QItemSelection(r.model->index(0), r.model->index(n - 1)) : QItemSelection();
     ++m_quietSelection;
     switch (command) {
-    case CategoryListView::SelectionCommand::SelectAll:
+    case ui::SelectionCommand::SelectAll:
         sm->select(all, QItemSelectionModel::ClearAndSelect);
         break;
-    case CategoryListView::SelectionCommand::Invert:
+    case ui::SelectionCommand::Invert:
         sm->select(all, QItemSelectionModel::Toggle);
         break;
-    case CategoryListView::SelectionCommand::Clear:
+    case ui::SelectionCommand::Clear:
         sm->clearSelection();
         break;
-    case CategoryListView::SelectionCommand::None:
+    case ui::SelectionCommand::None:
         break;
     }
     --m_quietSelection;

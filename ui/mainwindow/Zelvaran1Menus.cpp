@@ -5,7 +5,8 @@
 #include "Zelvaran1.h"
 
 #include "CategoryListView.h"
-#include "ImageList.h"
+
+#include <ui/common/ImageList.h>
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,8 +1,9 @@
 #include "DirPickerForm.h"
 
-#include "MessageService.h"
-#include "NativeText.h"
 #include "platform/FindFiles.h"
+
+#include <ui/common/MessageService.h>
+#include <ui/common/NativeText.h>
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,8 @@
 #include "SForm.h"
 
-#include "NativeText.h"
 #include "StatusAnimation.h"
+
+#include <ui/common/NativeText.h>
 
 #include <fileops/FileCommands.h>
 #include <platform/FreeSpace.h>

@@ -3,10 +3,10 @@
 // the saved history and the exit status.
 //   zelvaran-haltbox-child CODE DETAIL
 //   zelvaran-haltbox-child freemem
-#include <ui/MessageService.h>
-#include <ui/ProgramWindows.h>
-#include <ui/Zelvaran1.h>
-#include <ui/mnuHst.h>
+#include <ui/common/MessageService.h>
+#include <ui/app/ProgramWindows.h>
+#include <ui/mainwindow/Zelvaran1.h>
+#include <ui/history/mnuHst.h>
 #include <util/ErrorReport.h>
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // A fatal report shows the "Program halted." box and ends the process with
 // the error code as its exit status, after the histories are saved.
-#include "WindowFixture.h"
+#include "common/WindowFixture.h"
 
 #include <QCoreApplication>
 #include <QProcess>

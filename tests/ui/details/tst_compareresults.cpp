@@ -1,7 +1,7 @@
 // The comparison results panel: its grid rows, row count and widths, the
 // verdicts of real file pairs, Close, and a run cut short by a read failure.
 
-#include <ui/CompareResults.h>
+#include <ui/details/CompareResults.h>
 
 #include <QFile>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 // "Compare Files" from the main window: selected pairs of a list or of the
 // two-folder view are compared byte for byte, each folder's file by its own
 // name, and the verdicts stand in the results panel until "&Close".
-#include "WindowFixture.h"
+#include "common/WindowFixture.h"
 
-#include <ui/CompareResults.h>
-#include <ui/DetailListView.h>
+#include <ui/details/CompareResults.h>
+#include <ui/details/DetailListView.h>
 
 #include <QAction>
 #include <QItemSelectionModel>

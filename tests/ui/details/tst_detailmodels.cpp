@@ -3,8 +3,8 @@
 
 #include "common/CoreFixtures.h"
 
-#include <ui/CollationKeys.h>
-#include <ui/DetailModels.h>
+#include <ui/details/CollationKeys.h>
+#include <ui/details/DetailModels.h>
 
 #include <engine/Comparison.h>
 #include <platform/DosTime.h>

@@ -1,7 +1,7 @@
 // The shared sort state of the detail views, the key of each column and the
 // date-time texts the keys are read back from.
 
-#include <ui/DetailSort.h>
+#include <ui/details/DetailSort.h>
 
 #include <platform/DosTime.h>
 

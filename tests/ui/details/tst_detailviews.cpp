@@ -2,10 +2,10 @@
 // them over the lists, Back (and Esc, Enter) closes them keeping rows and
 // selection, clicks and Ctrl keys in a view make it the source of the next
 // command, and both views share one sort state.
-#include "WindowFixture.h"
+#include "common/WindowFixture.h"
 
-#include <ui/DetailListView.h>
-#include <ui/DetailModels.h>
+#include <ui/details/DetailListView.h>
+#include <ui/details/DetailModels.h>
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 // The settings file behind the history menus: where it lives, its layout,
 // and texts that are not valid UTF-8.
 
-#include "ui/HistoryStore.h"
+#include <ui/history/HistoryStore.h>
 
 #include <QSettings>
 #include <QStandardPaths>

@@ -1,8 +1,8 @@
 // The history menu component: ordering, limits, placement in a menu, clicks,
 // options and what it keeps in the settings file.
 
-#include "ui/HistoryStore.h"
-#include "ui/mnuHst.h"
+#include <ui/history/HistoryStore.h>
+#include <ui/history/mnuHst.h>
 
 #include <QAction>
 #include <QMenu>

@@ -2,10 +2,10 @@
 // entries copy, move and remove on real folders through the progress window,
 // Cancel and the held controls work while a walk runs, and the lists are
 // rebuilt after every command.
-#include "WindowFixture.h"
+#include "common/WindowFixture.h"
 
 #include <fileops/FileCommands.h>
-#include <ui/Zelvaran1Commands.h>
+#include <ui/mainwindow/Zelvaran1Commands.h>
 
 #include <QAction>
 #include <QItemSelectionModel>

@@ -1,6 +1,6 @@
 // Choosing folders: leaving a field, Enter, the picker, the history entries
 // and "&Clear History".
-#include "WindowFixture.h"
+#include "common/WindowFixture.h"
 
 #include <QAction>
 #include <QLineEdit>

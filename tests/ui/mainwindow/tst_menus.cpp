@@ -1,7 +1,7 @@
 // The menus name what each command would do: relabelling of the Action menu
 // and the popup from the selection source, the reverse state and the removal
 // kind; the Select, Config and Help menus close the views and clear the lists.
-#include "WindowFixture.h"
+#include "common/WindowFixture.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,7 +1,7 @@
 // Selection feedback of the five category lists: the active marking, the
 // summary in the status bar, the Ctrl key commands, the right click and the
 // reverse toggle's recolouring.
-#include "WindowFixture.h"
+#include "common/WindowFixture.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 // Start-up of the main window: its size, the folder fields from the stored
 // histories or the working folder, the first pass, and the About box.
-#include "WindowFixture.h"
+#include "common/WindowFixture.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,8 +2,8 @@
 // results, the filter, the folder it opens at, the drive selector and the
 // new-folder panel.
 
-#include "ui/DirPickerForm.h"
-#include "ui/MessageService.h"
+#include <ui/common/MessageService.h>
+#include <ui/picker/DirPickerForm.h>
 
 #include <QAbstractProxyModel>
 #include <QApplication>

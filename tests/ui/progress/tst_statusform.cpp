@@ -1,11 +1,11 @@
 // The progress window: its controls, its four modes, its animation and Cancel.
 
-#include "FileFixture.h"
-#include "StandInHost.h"
+#include "fileops/FileFixture.h"
+#include "fileops/StandInHost.h"
 
 #include <fileops/FileCommands.h>
-#include <ui/SForm.h>
-#include <ui/StatusAnimation.h>
+#include <ui/progress/SForm.h>
+#include <ui/progress/StatusAnimation.h>
 
 #include <QApplication>
 #include <QLabel>
