@@ -12,6 +12,26 @@
 
 using ui::HistoryStore;
 
+namespace
+{
+
+// Section "S" written as another program (or a damaged file) may hold it:
+// the count as given (none when null) and the values as they are.
+void writeSection(const HistoryStore& store, const QString& count,
+                  const QList<std::pair<QString, QString>>& values)
+{
+    QDir().mkpath(QFileInfo(store.filePath()).path());
+    QSettings file(store.filePath(), QSettings::IniFormat);
+    file.remove(QStringLiteral("S"));
+    file.beginGroup(QStringLiteral("S"));
+    if (!count.isNull())
+        file.setValue(QStringLiteral("Zelvaran History"), count);
+    for (const auto& [key, value] : values)
+        file.setValue(key, value);
+}
+
+} // namespace
+
 class TestHistoryStore : public QObject
 {
     Q_OBJECT
@@ -120,16 +140,7 @@ private Q_SLOTS:
         QFETCH(QString, count);
         QFETCH(int, expected);
         HistoryStore store(QStringLiteral("Zelvaran History"));
-        {
-            QDir().mkpath(QFileInfo(store.filePath()).path());
-            QSettings file(store.filePath(), QSettings::IniFormat);
-            file.beginGroup(QStringLiteral("S"));
-            if (!count.isNull())
-                file.setValue(QStringLiteral("Zelvaran History"), count);
-            file.setValue(QStringLiteral("1"), QStringLiteral("a"));
-            file.setValue(QStringLiteral("2"), QStringLiteral("b"));
-            file.setValue(QStringLiteral("3"), QStringLiteral("c"));
-        }
+        writeSection(store, count, {{"1", "a"}, {"2", "b"}, {"3", "c"}});
         const QList<QByteArray> all{"a", "b", "c"};
         QCOMPARE(store.load(QStringLiteral("S"), QStringLiteral("Zelvaran History")),
                  all.mid(0, expected));
@@ -165,14 +176,10 @@ private Q_SLOTS:
         QFETCH(int, keep);
         QFETCH(QStringList, expected);
         HistoryStore store(QStringLiteral("Zelvaran History"));
-        {
-            QDir().mkpath(QFileInfo(store.filePath()).path());
-            QSettings file(store.filePath(), QSettings::IniFormat);
-            file.beginGroup(QStringLiteral("S"));
-            file.setValue(QStringLiteral("Zelvaran History"), count);
-            for (const QString& key : keys)
-                file.setValue(key, key); // each value is its own key
-        }
+        QList<std::pair<QString, QString>> values;
+        for (const QString& key : keys)
+            values.append({key, key}); // each value is its own key
+        writeSection(store, count, values);
         QList<QByteArray> want;
         for (const QString& e : expected)
             want << e.toUtf8();
