@@ -16,13 +16,6 @@ using namespace fixture;
 
 namespace
 {
-const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
-                               "FilesNewerOnFolder1ListBox", "FilesNewerOnFolder2ListBox",
-                               "FilesIdenticalOnBothListBox"};
-const char* const kPanels[5] = {
-    "FilesOnFolder1CaptionPanel", "FilesOnFolder2CaptionPanel", "FilesNewerOnFolder1CaptionPanel",
-    "FilesNewerOnFolder2CaptionPanel", "FilesIdenticalOnBothCaptionPanel"};
-const int kSources[5] = {12, 21, 121, 212, 31};
 
 QString focusName()
 {

@@ -12,19 +12,6 @@
 
 using namespace fixture;
 
-namespace
-{
-const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
-                               "FilesNewerOnFolder1ListBox", "FilesNewerOnFolder2ListBox",
-                               "FilesIdenticalOnBothListBox"};
-const char* const kPanels[5] = {
-    "FilesOnFolder1CaptionPanel", "FilesOnFolder2CaptionPanel", "FilesNewerOnFolder1CaptionPanel",
-    "FilesNewerOnFolder2CaptionPanel", "FilesIdenticalOnBothCaptionPanel"};
-const char* const kButtons[5] = {"Folder1OnlyButton", "Folder2OnlyButton", "Folder1NewerButton",
-                                 "Folder2NewerButton", "IdenticalButton"};
-const int kSources[5] = {12, 21, 121, 212, 31};
-} // namespace
-
 class TestSelection : public QObject
 {
     Q_OBJECT
