@@ -1,6 +1,7 @@
 #include "FindFiles.h"
 
 #include "DosTime.h"
+#include "TemporaryFiles.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -121,7 +122,8 @@ std::vector<FindResult> DirectoryFinder::find(const std::string& pattern)
         if (t != DT_REG && t != DT_LNK && t != DT_UNKNOWN)
             continue;
         std::string_view name(e->d_name);
-        if (name == "." || name == ".." || !maskMatches(parts.mask, name))
+        // Our own temporary files are half-written copies, never user files.
+        if (name == "." || name == ".." || isTemporaryName(name) || !maskMatches(parts.mask, name))
             continue;
         candidates.push_back({std::string(name), t});
     }
