@@ -24,6 +24,7 @@ void Comparison::addentry(Side side, platform::FindResult&& result)
     }
     e.Size = result.size;
     e.Time = result.dosTime;
+    e.id = result.id;
     e.key = compnamesKey(e.Name);
 }
 
@@ -31,10 +32,11 @@ void Comparison::scan(Side side)
 {
     FolderListing& list = listing(side);
     list.clear();
+    folderId[sideIndex(side)] = platform::FileIdentity{};
     const std::string& text = pattern[sideIndex(side)];
     if (text.empty())
         return;
-    std::vector<platform::FindResult> found = m_source.find(text);
+    std::vector<platform::FindResult> found = m_source.findIn(text, folderId[sideIndex(side)]);
     list.entries.reserve(found.size());
     for (auto& r : found) {
         // A folder or a volume label is never a listed file.

@@ -13,7 +13,8 @@
 #include <cstdint>
 #include <string>
 
-namespace engine {
+namespace engine
+{
 
 enum FilenameModes : int { DosNames = 0, LongNames = 1 };
 enum DeleteModes : int { Recycle = 1, Delete = 2, Wipe = 3 };
@@ -23,13 +24,15 @@ struct PaneContents {
     std::array<CategoryList, kCategoryCount> lists;
     std::array<std::int64_t, kCategoryCount> CategoryCount{};
     std::array<std::int64_t, kCategoryCount> CategoryTotal{};
-    std::array<std::string, kCategoryCount> countCaption; // FilesOnFolder1Label1 ... FilesIdenticalOnBothCaptionPanel
-    std::array<std::string, 2> bytesCaption;              // FilesOnFolder1Label2, FilesOnFolder2Label2
-    std::array<std::string, 2> freeSpaceText;             // Folder1FreeSpaceLabel, Folder2FreeSpaceLabel
+    std::array<std::string, kCategoryCount>
+        countCaption; // FilesOnFolder1Label1 ... FilesIdenticalOnBothCaptionPanel
+    std::array<std::string, 2> bytesCaption;  // FilesOnFolder1Label2, FilesOnFolder2Label2
+    std::array<std::string, 2> freeSpaceText; // Folder1FreeSpaceLabel, Folder2FreeSpaceLabel
     std::array<std::int64_t, 2> freeSpaceBytes{};
 };
 
-class Comparison {
+class Comparison
+{
 public:
     explicit Comparison(platform::FindSource& source) : m_source(source) {}
 
@@ -41,9 +44,15 @@ public:
     FolderListing Folder1ListView;
     FolderListing Folder2ListView;
     PaneContents panes;
+    // The identity of each folder as the last pass read it (unknown when it
+    // could not be opened).
+    std::array<platform::FileIdentity, 2> folderId;
 
     FolderListing& listing(Side s) { return s == Side::One ? Folder1ListView : Folder2ListView; }
-    const FolderListing& listing(Side s) const { return s == Side::One ? Folder1ListView : Folder2ListView; }
+    const FolderListing& listing(Side s) const
+    {
+        return s == Side::One ? Folder1ListView : Folder2ListView;
+    }
 
     // Rebuilds both listings from the patterns and FilenameMode; the two
     // folders are scanned at the same time.

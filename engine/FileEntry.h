@@ -1,16 +1,25 @@
 #pragma once
 // One plain file of one folder as scanned, and the ordered listing of a folder.
 
+#include <platform/FindFiles.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace engine {
+namespace engine
+{
 
 enum class Side : int { One = 0, Two = 1 };
-constexpr int sideIndex(Side s) { return static_cast<int>(s); }
-constexpr Side otherSide(Side s) { return s == Side::One ? Side::Two : Side::One; }
+constexpr int sideIndex(Side s)
+{
+    return static_cast<int>(s);
+}
+constexpr Side otherSide(Side s)
+{
+    return s == Side::One ? Side::Two : Side::One;
+}
 
 // Classification of an entry against the other folder.
 enum class ClassCode : char {
@@ -22,7 +31,7 @@ enum class ClassCode : char {
 };
 
 struct FileEntry {
-    std::string Name;     // display name: the long name, or the 8.3 name in DOS mode
+    std::string Name; // display name: the long name, or the 8.3 name in DOS mode
     std::int64_t Size = 0;
     std::uint32_t Time = 0; // packed local DOS date-time
     ClassCode Code = ClassCode::None;
@@ -33,10 +42,15 @@ struct FileEntry {
     bool hasLongName = false; // entries made in DOS 8.3 mode carry LongName
     std::string LongName;
     std::string key; // compnames key of Name, kept so sorting and pairing never re-derive it
+    // What the scan saw of the file: device, inode, exact modification time
+    // and whether the name was a link, for the check a command makes before
+    // it touches the file.
+    platform::FileIdentity id;
 };
 
 // The entries of one folder in ascending compnames order of Name.
-class FolderListing {
+class FolderListing
+{
 public:
     std::vector<FileEntry> entries;
 
