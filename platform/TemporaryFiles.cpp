@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::string_view kPrefix = ".zelvaran-";
 constexpr std::string_view kCopySuffix = ".part";
-constexpr std::string_view kWipeSuffix = ".wipe";
 constexpr std::size_t kGenerated = 6;
 
 bool generatedCharacter(char c)
@@ -29,7 +28,7 @@ bool isTemporaryName(std::string_view name)
     if (name.size() != kPrefix.size() + kGenerated + kCopySuffix.size() || !name.starts_with(kPrefix))
         return false;
     const std::string_view suffix = name.substr(kPrefix.size() + kGenerated);
-    if (suffix != kCopySuffix && suffix != kWipeSuffix)
+    if (suffix != kCopySuffix)
         return false;
     for (char c : name.substr(kPrefix.size(), kGenerated))
         if (!generatedCharacter(c))
@@ -40,17 +39,6 @@ bool isTemporaryName(std::string_view name)
 int createTemporaryCopy(const std::string& folder, File& out)
 {
     return File::createLockedTemp(folder + std::string(kPrefix), std::string(kCopySuffix), out);
-}
-
-std::string wipeName(std::string_view unique)
-{
-    std::string generated;
-    for (auto it = unique.rbegin(); it != unique.rend() && generated.size() < kGenerated; ++it)
-        if (generatedCharacter(*it))
-            generated.insert(generated.begin(), *it);
-    while (generated.size() < kGenerated)
-        generated.insert(generated.begin(), '0');
-    return std::string(kPrefix) + generated + std::string(kWipeSuffix);
 }
 
 int removeLeftovers(const std::string& folder)

@@ -11,18 +11,12 @@
 
 namespace platform {
 
-// What a temporary file is for: a copy being written, or a file being wiped.
-enum class TemporaryKind { Copy, Wipe };
-
 // True for a name (no folder part) of one of our temporary files.
 bool isTemporaryName(std::string_view name);
 
 // Creates a new temporary copy file in the folder (which ends in "/" or is
 // empty for the working folder), locked for as long as out stays open.
 int createTemporaryCopy(const std::string& folder, File& out);
-// The name (no folder part) a wipe renames its file to, with the six
-// characters given (taken from a unique file name).
-std::string wipeName(std::string_view unique);
 
 // Removes our temporary files in the folder that no running command holds
 // locked; the number removed.

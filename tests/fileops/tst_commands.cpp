@@ -554,8 +554,8 @@ private Q_SLOTS:
     }
 
     // Same file system: the file is renamed and keeps its time and bits; a
-    // replacing move leaves one new empty "TZP" file in the temporary folder
-    // and no spare name in the target folder.
+    // replacing move renames it over the older version in one step, so no
+    // spare name is left in the target folder or the temporary folder.
     void moveSameVolume()
     {
         writeFile(d1 + "plain", "p", kOld, 0604);
@@ -571,10 +571,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(d2 + "pair"), QByteArray("newer"));
         QCOMPARE(modeOf(d2 + "pair"), 0640u);
         QCOMPARE(namesIn(d2), std::vector<std::string>{"pair"});
-        const auto after = tzpFiles(tmp);
-        QCOMPARE(after.size(), before.size() + 1);
-        for (const auto& n : after)
-            QCOMPARE(statOf(tmp + n).st_size, off_t(0));
+        QCOMPARE(tzpFiles(tmp), before);
 
         h.select(Category::OnlyIn1);
         fileops::Moveto1Click(h);
@@ -584,7 +581,7 @@ private Q_SLOTS:
     }
 
     // A same-volume move whose source cannot be renamed leaves both folders as
-    // they were and names the file; the older target gets its name back.
+    // they were and names the file; the older target keeps its name.
     void moveRenameFails()
     {
         writeFile(d1 + "pair", "newer", kNew);
@@ -592,7 +589,8 @@ private Q_SLOTS:
         StandInHost& h = makeHost();
         const std::string source = d1 + "pair";
         FaultHook hook([&](const platform::FileOpEvent& e) {
-            return e.op == platform::FileOp::RenameNoReplace && e.path == source ? EACCES : 0;
+            const bool rename = e.op == platform::FileOp::RenameNoReplace || e.op == platform::FileOp::Rename;
+            return rename && e.path == source ? EACCES : 0;
         });
         h.select(Category::NewerIn1);
         fileops::Moveto1Click(h);
@@ -694,7 +692,8 @@ private Q_SLOTS:
             // folder would give it.
             const std::string dir = d2;
             hook = std::make_unique<FaultHook>([dir](const platform::FileOpEvent& e) {
-                return e.op == platform::FileOp::Create && startsWith(e.path, dir) ? EACCES : 0;
+                const bool create = e.op == platform::FileOp::Create || e.op == platform::FileOp::CreateTemp;
+                return create && startsWith(e.path, dir) ? EACCES : 0;
             });
         }
         fileops::Copyto1Click(h);
