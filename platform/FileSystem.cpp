@@ -105,11 +105,12 @@ int File::openRead(const std::string& path, File& out, FileStatus* status)
     return 0;
 }
 
-int File::openReadWriteNoFollow(const std::string& path, File& out)
+// Opens an existing regular file with the access flags, never through a link.
+int File::openExistingNoFollow(FileOp op, int access, const std::string& path, File& out)
 {
-    if (int err = injected(FileOp::OpenReadWrite, path))
+    if (int err = injected(op, path))
         return err;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return errno;
     struct stat st;
@@ -123,22 +124,14 @@ int File::openReadWriteNoFollow(const std::string& path, File& out)
     return 0;
 }
 
+int File::openReadWriteNoFollow(const std::string& path, File& out)
+{
+    return openExistingNoFollow(FileOp::OpenReadWrite, O_RDWR, path, out);
+}
+
 int File::openWriteNoFollow(const std::string& path, File& out)
 {
-    if (int err = injected(FileOp::OpenWrite, path))
-        return err;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return errno;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return EINVAL;
-    }
-    out = File();
-    out.m_fd = fd;
-    out.m_path = path;
-    return 0;
+    return openExistingNoFollow(FileOp::OpenWrite, O_WRONLY, path, out);
 }
 
 int File::createNew(const std::string& path, unsigned mode, File& out)

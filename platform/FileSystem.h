@@ -118,6 +118,7 @@ public:
     int close();
 
 private:
+    static int openExistingNoFollow(FileOp op, int access, const std::string& path, File& out);
     int m_fd = -1;
     std::string m_path;
 };

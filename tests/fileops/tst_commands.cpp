@@ -1,8 +1,7 @@
 // The copy, move and removal commands over real temporary folders, driven
 // through a stand-in window.
 
-#include "FileFixture.h"
-#include "StandInHost.h"
+#include "CommandFolders.h"
 
 #include <fileops/FileCommands.h>
 #include <fileops/Removal.h>
@@ -36,42 +35,20 @@ std::vector<std::string> tzpFiles(const std::string& dir)
 
 } // namespace
 
-class TestFileCommands : public QObject {
+class TestFileCommands : public QObject, protected CommandFolders {
     Q_OBJECT
-
-private:
-    QTemporaryDir* m_tmp = nullptr;
-    std::string d1, d2;
-    std::unique_ptr<StandInHost> host;
-
-    // Builds the host over the two folders and runs the first pass.
-    StandInHost& makeHost()
-    {
-        host = std::make_unique<StandInHost>(d1 + "*.*", d2 + "*.*");
-        host->pass();
-        return *host;
-    }
 
 private Q_SLOTS:
     void init()
     {
-        m_tmp = new QTemporaryDir;
-        QVERIFY(m_tmp->isValid());
-        d1 = slash(m_tmp->path()) + "one/";
-        d2 = slash(m_tmp->path()) + "two/";
-        ::mkdir(d1.c_str(), 0755);
-        ::mkdir(d2.c_str(), 0755);
+        makeFolders();
         fileops::CancelRequested = false;
     }
     void cleanup()
     {
         QVERIFY(!fileops::operationRunning());
         QVERIFY(!fileops::CancelRequested);
-        host.reset();
-        // Qt cannot remove names that are not UTF-8.
-        std::filesystem::remove_all(m_tmp->path().toStdString());
-        delete m_tmp;
-        m_tmp = nullptr;
+        removeFolders();
     }
 
     // Nothing selected in the control SelectionSource names: the box and no pass.

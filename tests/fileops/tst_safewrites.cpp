@@ -3,8 +3,7 @@
 // in place where the folder takes no new file, and tidying the leftovers of
 // an earlier copy that was killed.
 
-#include "FileFixture.h"
-#include "StandInHost.h"
+#include "CommandFolders.h"
 
 #include <fileops/FileCommands.h>
 #include <platform/TemporaryFiles.h>
@@ -61,20 +60,10 @@ struct CallLog {
 
 } // namespace
 
-class TestSafeWrites : public QObject {
+class TestSafeWrites : public QObject, protected CommandFolders {
     Q_OBJECT
 
-    QTemporaryDir* m_tmp = nullptr;
     std::unique_ptr<QTemporaryDir> m_shm;
-    std::string d1, d2;
-    std::unique_ptr<StandInHost> host;
-
-    StandInHost& makeHost()
-    {
-        host = std::make_unique<StandInHost>(d1 + "*.*", d2 + "*.*");
-        host->pass();
-        return *host;
-    }
 
     // Folder 2 on a second file system, when there is one.
     bool otherFileSystem()
@@ -87,21 +76,11 @@ class TestSafeWrites : public QObject {
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_tmp = new QTemporaryDir;
-        QVERIFY(m_tmp->isValid());
-        d1 = slash(m_tmp->path()) + "one/";
-        d2 = slash(m_tmp->path()) + "two/";
-        ::mkdir(d1.c_str(), 0755);
-        ::mkdir(d2.c_str(), 0755);
-    }
+    void init() { makeFolders(); }
     void cleanup()
     {
-        host.reset();
+        removeFolders();
         m_shm.reset();
-        std::filesystem::remove_all(m_tmp->path().toStdString());
-        delete m_tmp;
     }
 
     // Every copy is whole, dated and on the device before it takes its name;
