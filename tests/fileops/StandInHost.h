@@ -111,15 +111,16 @@ public:
     bool confirm(const std::string& text) override
     {
         questions.push_back(text);
-        if (answers.empty())
-            return false;
-        const bool a = answers.front();
-        answers.pop_front();
-        return a;
+        return nextAnswer();
     }
     bool confirmWarning(const std::string& text) override
     {
         warnings.push_back(text);
+        return nextAnswer();
+    }
+    // The next queued answer; No when none is left.
+    bool nextAnswer()
+    {
         if (answers.empty())
             return false;
         const bool a = answers.front();
