@@ -3,6 +3,7 @@
 // and modification time, and a find source fed by the test.
 
 #include <platform/FindFiles.h>
+#include <platform/StorageFacts.h>
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -52,6 +53,19 @@ public:
     {
         auto it = folders.find(pattern);
         return it == folders.end() ? std::vector<platform::FindResult>{} : it->second;
+    }
+};
+
+// Storage facts fed by the test, by folder (as the commands name it, with
+// its final "/"); any other folder is ext4 on a rotating disk, so that no
+// test depends on the disks of the machine it runs on.
+class FedStorageProbe final : public platform::StorageProbe {
+public:
+    std::map<std::string, platform::StorageFacts> folders;
+    platform::StorageFacts factsOf(const std::string& folder) const override
+    {
+        auto it = folders.find(folder);
+        return it == folders.end() ? platform::StorageFacts{"ext4", false} : it->second;
     }
 };
 
