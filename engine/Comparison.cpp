@@ -221,6 +221,11 @@ const FileEntry& Comparison::sizedEntry(Category c, std::size_t item) const
 
 std::string formatFreeSpace(std::int64_t bytes)
 {
+    return formatFreeSpace(bytes, util::DecimalChar);
+}
+
+std::string formatFreeSpace(std::int64_t bytes, char decimal)
+{
     constexpr double kStep = 1024.1024;
     double v = static_cast<double>(bytes);
     const char* unit = "B";
@@ -239,7 +244,7 @@ std::string formatFreeSpace(std::int64_t bytes)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.4G", v);
     std::string text(buf);
-    std::replace(text.begin(), text.end(), '.', util::DecimalChar);
+    std::replace(text.begin(), text.end(), '.', decimal);
     return text + unit;
 }
 
