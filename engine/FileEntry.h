@@ -1,31 +1,46 @@
 #pragma once
 // One plain file of one folder as scanned, and the ordered listing of a folder.
 
+#include <platform/FindFiles.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace engine {
+namespace engine
+{
 
 enum class Side : int { One = 0, Two = 1 };
-constexpr int sideIndex(Side s) { return static_cast<int>(s); }
-constexpr Side otherSide(Side s) { return s == Side::One ? Side::Two : Side::One; }
+constexpr int sideIndex(Side s)
+{
+    return static_cast<int>(s);
+}
+constexpr Side otherSide(Side s)
+{
+    return s == Side::One ? Side::Two : Side::One;
+}
 
 // Classification of an entry against the other folder.
 enum class ClassCode : char {
     None = 0,
     Only = 'O',      // no entry of the other listing has a matching name
-    Identical = 'I', // the partner has the same packed date-time
+    Identical = 'I', // the partner was modified at the same time (see Comparison::comppair)
     Newer = 'N',     // later than its partner
     Older = 'D',     // earlier than its partner
 };
 
 struct FileEntry {
-    std::string Name;     // display name: the long name, or the 8.3 name in DOS mode
+    std::string Name; // display name: the long name, or the 8.3 name in DOS mode
     std::int64_t Size = 0;
-    std::uint32_t Time = 0; // packed local DOS date-time
+    std::uint32_t Time = 0; // packed local DOS date-time: what lists and views show and sort by
     ClassCode Code = ClassCode::None;
+    // Warnings set by compdirs with Code (they sit in padding, so an entry
+    // grows by nothing).  sizeDiffers: Identical, but its partner's size is
+    // not its own (set on both entries of the pair).  caseTwin: another entry
+    // of this listing differs from this one only in ASCII letter case.
+    bool sizeDiffers = false;
+    bool caseTwin = false;
     // Index of the entry of the other listing this one was paired with; -1
     // when it is only in this folder.  Among names that differ only in letter
     // case this is the one pairing chose, so every later step agrees with it.
@@ -33,10 +48,15 @@ struct FileEntry {
     bool hasLongName = false; // entries made in DOS 8.3 mode carry LongName
     std::string LongName;
     std::string key; // compnames key of Name, kept so sorting and pairing never re-derive it
+    // What the scan saw of the file: device, inode, exact modification time
+    // and whether the name was a link, for the check a command makes before
+    // it touches the file.
+    platform::FileIdentity id;
 };
 
 // The entries of one folder in ascending compnames order of Name.
-class FolderListing {
+class FolderListing
+{
 public:
     std::vector<FileEntry> entries;
 

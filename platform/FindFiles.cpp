@@ -6,12 +6,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
-namespace platform {
+namespace platform
+{
 
-namespace {
+namespace
+{
 
 inline char foldAscii(char c)
 {
@@ -27,7 +30,8 @@ bool globMatch(std::string_view mask, std::string_view name)
         if (m < mask.size() && mask[m] == '*') {
             starM = m++;
             starN = n;
-        } else if (m < mask.size() && (mask[m] == '?' || foldAscii(mask[m]) == foldAscii(name[n]))) {
+        } else if (m < mask.size() &&
+                   (mask[m] == '?' || foldAscii(mask[m]) == foldAscii(name[n]))) {
             ++m;
             ++n;
         } else if (starM != std::string_view::npos) {
@@ -55,14 +59,29 @@ void statRange(int dirFd, const std::vector<Candidate>& candidates, std::size_t 
     for (std::size_t i = begin; i < end; ++i) {
         const Candidate& c = candidates[i];
         struct statx sx;
+        constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO;
+        bool viaLink = c.type == DT_LNK;
+        if (c.type == DT_UNKNOWN) {
+            // The file system does not say what the entry is: ask without
+            // following, so that a link is known as one.
+            if (statx(dirFd, c.name.c_str(), AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, kWanted, &sx) !=
+                0)
+                continue;
+            viaLink = S_ISLNK(sx.stx_mode);
+        }
         // statx never opens the entry, so a FIFO or device cannot block us.
         // Links are followed: a link to a regular file lists as that file.
-        if (statx(dirFd, c.name.c_str(), AT_NO_AUTOMOUNT,
-                  STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME, &sx) != 0)
+        if ((c.type != DT_UNKNOWN || viaLink) &&
+            statx(dirFd, c.name.c_str(), AT_NO_AUTOMOUNT, kWanted, &sx) != 0)
             continue; // vanished since the listing, or a dangling link
         if (!S_ISREG(sx.stx_mode))
             continue;
         FindResult r;
+        r.id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        r.id.inode = sx.stx_ino;
+        r.id.mtimeSec = sx.stx_mtime.tv_sec;
+        r.id.mtimeNsec = sx.stx_mtime.tv_nsec;
+        r.id.viaLink = viaLink;
         r.longName = c.name;
         r.size = static_cast<std::int64_t>(sx.stx_size);
         r.dosTime = clock.pack(static_cast<std::time_t>(sx.stx_mtime.tv_sec));
@@ -100,6 +119,13 @@ bool maskMatches(std::string_view mask, std::string_view name)
 
 std::vector<FindResult> DirectoryFinder::find(const std::string& pattern)
 {
+    FileIdentity folder;
+    return findIn(pattern, folder);
+}
+
+std::vector<FindResult> DirectoryFinder::findIn(const std::string& pattern, FileIdentity& folderId)
+{
+    folderId = FileIdentity{};
     std::vector<FindResult> results;
     const PatternParts parts = splitPattern(pattern);
     if (parts.mask.empty())
@@ -108,6 +134,13 @@ std::vector<FindResult> DirectoryFinder::find(const std::string& pattern)
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return results;
+    struct stat folderStatus;
+    if (::fstat(dirFd, &folderStatus) == 0) {
+        folderId.device = folderStatus.st_dev;
+        folderId.inode = folderStatus.st_ino;
+        folderId.mtimeSec = folderStatus.st_mtim.tv_sec;
+        folderId.mtimeNsec = static_cast<std::uint32_t>(folderStatus.st_mtim.tv_nsec);
+    }
     DIR* dir = ::fdopendir(dirFd);
     if (!dir) {
         ::close(dirFd);

@@ -217,6 +217,32 @@ private Q_SLOTS:
         QVERIFY(link->shortName.empty());
     }
 
+    // Each entry and the folder carry what stat says of them, so a later
+    // command can tell whether a name still leads to the same file.
+    void identityOfEntriesAndFolder()
+    {
+        DirectoryFinder finder;
+        FileIdentity folder;
+        const auto results = finder.findIn(m_dir + "*.*", folder);
+        struct stat folderStatus;
+        QCOMPARE(::stat(m_dir.c_str(), &folderStatus), 0);
+        QCOMPARE(folder.inode, std::uint64_t(folderStatus.st_ino));
+        QCOMPARE(folder.device, std::uint64_t(folderStatus.st_dev));
+        for (const char* name : {"a.txt", "link.txt"}) {
+            const FindResult* r = byName(results, name);
+            QVERIFY(r);
+            struct stat st;
+            QCOMPARE(::stat((m_dir + name).c_str(), &st), 0);
+            QCOMPARE(r->id.inode, std::uint64_t(st.st_ino));
+            QCOMPARE(r->id.device, std::uint64_t(st.st_dev));
+            QCOMPARE(r->id.mtimeSec, std::int64_t(st.st_mtim.tv_sec));
+            QCOMPARE(r->id.mtimeNsec, std::uint32_t(st.st_mtim.tv_nsec));
+            QCOMPARE(r->id.viaLink, std::string(name) == "link.txt");
+        }
+        QVERIFY(!finder.findIn(m_dir + "no-such-folder/*.*", folder).size());
+        QVERIFY(!folder.known());
+    }
+
     void sizeTimeAndAttributes()
     {
         DirectoryFinder finder;
