@@ -7,6 +7,8 @@
 
 namespace cli {
 
+// What the command line asks for.  Each option sets its field through its
+// entry in the option table of Arguments.cpp.
 struct Arguments {
     enum class Action { Compare, Help, Version, Error };
     Action action = Action::Compare;

@@ -17,7 +17,6 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
-#include <unordered_map>
 
 namespace cli {
 
@@ -48,8 +47,9 @@ constexpr const char* kUsageTail =
     "identical, each an array of {\"name\", \"size\", \"modified\", \"modified_at\"}\n"
     "(the file the list is sized from: for newer_in_2 the folder 2 file, under\n"
     "folder 1's spelling of its name; \"modified\" is the local date-time in\n"
-    "two-second steps, \"modified_at\" the same time as an ISO 8601 instant with\n"
-    "its UTC offset); the entries of the three lists of pairs also carry\n"
+    "the two-second steps the lists show, \"modified_at\" the exact time to the\n"
+    "second as an ISO 8601 instant with its UTC offset); the entries of the\n"
+    "three lists of pairs also carry\n"
     "\"folder_1\" and \"folder_2\", each {\"size\", \"modified\", \"modified_at\"}\n"
     "of that folder's file, folder_2 also with its \"name\" where that differs\n"
     "from folder 1's; \"counts\" and \"bytes\" with the five keys; \"free_space\"\n"
@@ -109,43 +109,23 @@ std::string humanReport(const engine::Comparison& cmp)
     return out;
 }
 
-// The instant of a packed local date-time: the same fields with the UTC offset
-// the local time zone gives them ("2021-03-04T05:06:08+01:00").  The offset is
-// kept per hour, so a long listing calls the time-zone code once an hour.
-class InstantText {
-public:
-    std::string operator()(std::uint32_t packed)
-    {
-        const std::uint32_t hour = packed >> 11;
-        auto it = m_offsetOfHour.find(hour);
-        if (it == m_offsetOfHour.end())
-            it = m_offsetOfHour.emplace(hour, offsetAt(platform::unpackDosDateTime(packed))).first;
-        const long offset = it->second;
-        const long minutes = (offset < 0 ? -offset : offset) / 60;
-        char zone[16];
-        std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-        return isoTime(packed, 'T') + zone;
-    }
-
-private:
-    // Seconds east of UTC of the local time zone at that local date-time.
-    static long offsetAt(const platform::DosDateTime& dt)
-    {
-        std::tm local{};
-        local.tm_year = dt.year - 1900;
-        local.tm_mon = dt.month - 1;
-        local.tm_mday = dt.day;
-        local.tm_hour = dt.hour;
-        local.tm_min = dt.minute;
-        local.tm_sec = dt.second;
-        local.tm_isdst = -1;
-        std::tm asUtc = local;
-        const std::time_t t = std::mktime(&local);
-        return t == static_cast<std::time_t>(-1) ? 0 : static_cast<long>(timegm(&asUtc) - t);
-    }
-
-    std::unordered_map<std::uint32_t, long> m_offsetOfHour;
-};
+// The exact modification time as an ISO 8601 instant: the local date-time
+// to the second with the UTC offset in force then ("2021-03-04T06:06:09+01:00").
+// Empty when the time is beyond what the C library can convert.
+std::string instantText(const platform::FileIdentity& id)
+{
+    const std::time_t t = static_cast<std::time_t>(id.mtimeSec);
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return {};
+    const long offset = local.tm_gmtoff;
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return buf;
+}
 
 // "name":"...", with "name_bytes" beside it when the name is not valid UTF-8.
 void appendName(std::string& out, std::string_view name)
@@ -161,20 +141,25 @@ void appendName(std::string& out, std::string_view name)
 }
 
 // "size":..,"modified":"..","modified_at":".." of one file.
-void appendFileFields(std::string& out, const engine::FileEntry& e, InstantText& instant)
+void appendFileFields(std::string& out, const engine::FileEntry& e)
 {
     out += "\"size\":";
     out += std::to_string(e.Size);
     out += ",\"modified\":\"";
     out += isoTime(e.Time, 'T');
-    out += "\",\"modified_at\":\"";
-    out += instant(e.Time);
-    out += '"';
+    out += "\",\"modified_at\":";
+    const std::string instant = instantText(e.id);
+    if (instant.empty()) {
+        out += "null";
+    } else {
+        out += '"';
+        out += instant;
+        out += '"';
+    }
 }
 
 std::string jsonReport(const engine::Comparison& cmp)
 {
-    InstantText instant;
     std::string out;
     out.reserve(256 + (cmp.Folder1ListView.size() + cmp.Folder2ListView.size()) * 160);
     out += "{\"schema\":1,\n\"categories\":{";
@@ -191,17 +176,17 @@ std::string jsonReport(const engine::Comparison& cmp)
             out += i ? ",\n{" : "\n{";
             appendName(out, named.Name);
             out += ',';
-            appendFileFields(out, cmp.sizedEntry(info.category, i), instant);
+            appendFileFields(out, cmp.sizedEntry(info.category, i));
             if (info.code != engine::ClassCode::Only && named.partner >= 0) {
                 const engine::FileEntry& second = cmp.Folder2ListView[static_cast<std::size_t>(named.partner)];
                 out += ",\"folder_1\":{";
-                appendFileFields(out, named, instant);
+                appendFileFields(out, named);
                 out += "},\"folder_2\":{";
                 if (second.Name != named.Name) {
                     appendName(out, second.Name);
                     out += ',';
                 }
-                appendFileFields(out, second, instant);
+                appendFileFields(out, second);
                 out += '}';
             }
             out += '}';
