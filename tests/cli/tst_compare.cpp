@@ -1,4 +1,5 @@
 #include "common/CoreFixtures.h"
+#include "common/ProgramRun.h"
 
 #include <cli/JsonWriter.h>
 
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,10 +24,7 @@ namespace {
 using fixture::utc;
 using fixture::writeFile;
 
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
+using Run = fixture::ProgramRun;
 
 } // namespace
 
@@ -44,22 +41,7 @@ class TestCompare : public QObject {
         QStringList list;
         for (const auto& a : args)
             list << QString::fromLocal8Bit(a);
-        QProcess p;
-        p.setWorkingDirectory(m_root);
-        if (!env.isEmpty()) {
-            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-            for (const QString& kv : env)
-                e.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
-            p.setProcessEnvironment(e);
-        }
-        p.start(qEnvironmentVariable("ZELVARAN_BIN_DIR") + u"/zelvaran-compare"_qs, list);
-        Run r;
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-            return r;
-        r.status = p.exitCode();
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return fixture::runProgram(fixture::builtProgram(u"zelvaran-compare"_qs), list, env, m_root);
     }
 
     QByteArray path(const char* rel) const { return m_root.toLocal8Bit() + '/' + rel; }

@@ -1,35 +1,21 @@
 // --help and --version of the program answer without a display: they are run
 // with a platform plugin that has no display to connect to.
 
+#include "common/ProgramRun.h"
+
 #include <ZelvaranVersion.h>
 
-#include <QProcess>
 #include <QTest>
 
 class TestStartOptions : public QObject {
     Q_OBJECT
 
-    struct Run {
-        int status = -1;
-        QByteArray out, err;
-    };
-
-    static Run program(const QStringList& args)
+    // A platform plugin that needs a display, and none to connect to.
+    static fixture::ProgramRun program(const QStringList& args)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("ZELVARAN_BIN_DIR") + QStringLiteral("/zelvaran"), args);
-        Run r;
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-            return r;
-        r.status = p.exitCode();
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return fixture::runProgram(fixture::builtProgram(QStringLiteral("zelvaran")), args,
+                                   {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY"),
+                                    QStringLiteral("WAYLAND_DISPLAY")});
     }
 
 private Q_SLOTS:
@@ -51,7 +37,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, args);
         QFETCH(QByteArray, starts);
-        const Run r = program(args);
+        const fixture::ProgramRun r = program(args);
         QCOMPARE(r.status, 0);
         QVERIFY2(r.out.startsWith(starts), r.out.constData());
         QCOMPARE(r.err, QByteArray());
