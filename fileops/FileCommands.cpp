@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include "Recheck.h"
 #include "Removal.h"
 
 #include <platform/FileSystem.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace fileops {
@@ -18,6 +20,7 @@ namespace fileops {
 bool CancelRequested = false;
 
 using engine::Category;
+using engine::FileEntry;
 using engine::Side;
 
 namespace {
@@ -69,6 +72,72 @@ std::string directoryOf(const CommandHost& host, Side side)
     return platform::fieldDirectory(host.folderField(side));
 }
 
+// The comparison's record of a listed name: the entry of each folder, null
+// where that folder has none.  False when the name is not a line of the
+// category in the comparison now on screen.
+bool recordedPair(const engine::Comparison& cmp, Category c, const std::string& name,
+                  std::array<const FileEntry*, 2>& pair)
+{
+    const engine::CategoryInfo& info = engine::categoryInfo(c);
+    const engine::FolderListing& mine = cmp.listing(info.nameSide);
+    const std::ptrdiff_t i = mine.findExact(name);
+    if (i < 0)
+        return false;
+    const FileEntry& entry = mine[static_cast<std::size_t>(i)];
+    if (entry.Code != info.code)
+        return false;
+    const Side other = engine::otherSide(info.nameSide);
+    pair = {};
+    pair[engine::sideIndex(info.nameSide)] = &entry;
+    if (entry.partner >= 0)
+        pair[engine::sideIndex(other)] = &cmp.listing(other)[static_cast<std::size_t>(entry.partner)];
+    return true;
+}
+
+enum class Verdict { Go, Changed, SameFile };
+
+// Right before a command acts on a listed name: both folders are still the
+// folders scanned, the pair is not one file under two names, and each of its
+// files that is still there is the file recorded.  A file that vanished
+// passes (the command's own failure path tells of it), except kept: the copy
+// that must stay when the other one goes.  The side last is checked last,
+// the nearest to the act.
+Verdict recheck(const CommandHost& host, Category c, const std::string& name, Side last,
+                std::optional<Side> kept = std::nullopt)
+{
+    const engine::Comparison& cmp = host.comparison();
+    std::array<const FileEntry*, 2> pair{};
+    if (!recordedPair(cmp, c, name, pair))
+        return Verdict::Changed;
+    for (Side s : {Side::One, Side::Two})
+        if (!sameFolder(directoryOf(host, s), cmp.folderId[engine::sideIndex(s)]))
+            return Verdict::Changed;
+    const FileEntry* a = pair[0];
+    const FileEntry* b = pair[1];
+    if (a && b && a->id.known() && a->id.device == b->id.device && a->id.inode == b->id.inode)
+        return Verdict::SameFile;
+    const Side nameSide = engine::categoryInfo(c).nameSide;
+    for (Side s : {engine::otherSide(last), last}) {
+        const FileEntry* entry = pair[engine::sideIndex(s)];
+        if (!entry)
+            continue;
+        const std::string path = directoryOf(host, s) + ownName(cmp, nameSide, name, s);
+        const NameState state = recheckName(path, *entry);
+        if (state == NameState::Changed || (state == NameState::Vanished && kept == s))
+            return Verdict::Changed;
+    }
+    return Verdict::Go;
+}
+
+// A file the recheck stopped is noted for the box at the end; it does not count.
+bool leftAloneFor(Verdict v, const std::string& name, LeftAlone& leftAlone)
+{
+    if (v == Verdict::Go)
+        return false;
+    leftAlone.add(v == Verdict::SameFile ? LeftAlone::SameFile : LeftAlone::Changed, name);
+    return true;
+}
+
 enum class Step { Done, NotDone, Abort };
 
 // Marks a command as running for as long as it lives.
@@ -107,7 +176,8 @@ public:
     }
 
     // Clears the cancel request, hides the progress window and the detail
-    // view that held the selection, and runs a comparison pass.
+    // view that held the selection, runs a comparison pass, and shows what
+    // was left alone.
     void end()
     {
         CancelRequested = false;
@@ -115,7 +185,11 @@ public:
         if (m_source.detail)
             m_host.hideDetailPanel(m_source.view);
         m_host.runPass();
+        if (!m_leftAlone.empty())
+            m_host.showWarning(m_leftAlone.text());
     }
+
+    LeftAlone& leftAlone() { return m_leftAlone; }
 
     // A wipe's input/output failure: its box, then the end steps, so that
     // no stale window stays open over stale lists.
@@ -181,6 +255,7 @@ private:
     const SelectionSourceInfo& m_source;
     int m_n;
     int m_position = 0;
+    LeftAlone m_leftAlone;
 };
 
 // Start of every command: the count, "No files selected", the source row.
@@ -203,21 +278,35 @@ int removalStatusMode(const CommandHost& host)
 
 // The per-file step that removes a file from one folder.  With report, a
 // failure shows "Unable to delete file: " and does not count; otherwise the
-// file always counts.  A wipe failure aborts with failure filled.
-Frame::PerFile removalStep(CommandHost& host, const SelectionSourceInfo& source, Side side, bool report,
-                           WipeFailure& failure)
+// file always counts.  A wipe failure aborts with failure filled.  With kept,
+// the file goes only while that folder's copy is still the one compared.
+Frame::PerFile removalStep(CommandHost& host, Frame& frame, const SelectionSourceInfo& source, Side side,
+                           bool report, WipeFailure& failure, std::optional<Side> kept = std::nullopt)
 {
-    return [&host, &source, side, report, &failure](const std::string& name) {
+    return [&host, &frame, &source, side, report, &failure, kept](const std::string& name) {
+        if (leftAloneFor(recheck(host, source.category, name, side, kept), name, frame.leftAlone()))
+            return Step::NotDone;
+        const engine::Comparison& cmp = host.comparison();
         const Side nameSide = engine::categoryInfo(source.category).nameSide;
-        const std::string path = directoryOf(host, side) + ownName(host.comparison(), nameSide, name, side);
+        const std::string own = ownName(cmp, nameSide, name, side);
+        const std::ptrdiff_t i = cmp.listing(side).findExact(own);
+        RemovalCheck check;
+        if (i >= 0)
+            check.recorded = &cmp.listing(side)[static_cast<std::size_t>(i)];
         WipeFailure wipe;
-        const bool removed = RemoveFile(path, host.deleteMode(), &wipe);
+        const bool removed = RemoveFile(directoryOf(host, side) + own, host.deleteMode(), &wipe, &check);
         if (util::Halted)
             return Step::Abort;
         if (wipe.error != 0) {
             failure = wipe;
             return Step::Abort;
         }
+        if (check.changed) {
+            frame.leftAlone().add(LeftAlone::Changed, name);
+            return Step::NotDone;
+        }
+        if (check.unlinkedOnly)
+            frame.leftAlone().add(LeftAlone::OtherLinks, name);
         if (!report)
             return Step::Done;
         if (removed)
@@ -264,10 +353,12 @@ void transfer(CommandHost& host, bool move)
 
     if (category == Category::Identical) {
         // No transfer: copy removes from folder 1, move from folder 2.
+        // The other folder's copy is what makes the removal safe: it must
+        // still be the one compared.
         const Side side = move ? Side::Two : Side::One;
         host.statusDisplay().SetupStatusForm(removalStatusMode(host), host.folderField(side), std::string());
         WipeFailure failure;
-        if (!frame.walk(true, removalStep(host, *source, side, true, failure))) {
+        if (!frame.walk(true, removalStep(host, frame, *source, side, true, failure, engine::otherSide(side)))) {
             if (failure.error != 0)
                 frame.endAfterWipeFailure(failure);
             return;
@@ -292,10 +383,22 @@ void transfer(CommandHost& host, bool move)
     const std::string failedText = move ? "Unable to move file: " : "Unable to copy file: ";
 
     auto step = [&](const std::string& name) {
+        if (leftAloneFor(recheck(host, category, name, to), name, frame.leftAlone()))
+            return Step::NotDone;
         const engine::Comparison& cmp = host.comparison();
         // Each folder's file by its own name from its own listing.
         const std::string sourcePath = directoryOf(host, from) + ownName(cmp, nameSide, name, from);
         const std::string targetPath = directoryOf(host, to) + ownName(cmp, nameSide, name, to);
+        std::array<const FileEntry*, 2> pair{};
+        recordedPair(cmp, category, name, pair);
+        const FileEntry& sourceEntry = *pair[engine::sideIndex(from)];
+        // The source of a move goes only while it is still the file copied.
+        auto removeSource = [&] {
+            if (recheckName(sourcePath, sourceEntry) == NameState::Unchanged)
+                platform::removeFile(sourcePath);
+            else
+                frame.leftAlone().add(LeftAlone::Changed, name);
+        };
         bool ok = false;
         if (plain && move && sameVolume) {
             ok = platform::renameNoReplace(sourcePath, targetPath) == 0;
@@ -304,14 +407,21 @@ void transfer(CommandHost& host, bool move)
             if (ok)
                 checkDate(sourcePath, targetPath);
             if (ok && move && !util::Halted)
-                platform::removeFile(sourcePath);
+                removeSource();
         } else if (move && sameVolume) {
             const std::string spare = platform::namePart(util::UniqueFilename());
             if (util::Halted)
                 return Step::Abort;
             const std::string sparePath = directoryOf(host, to) + spare;
             // Never rename onto an existing name: whatever holds it stays.
-            platform::renameNoReplace(targetPath, sparePath);
+            // Under the spare name the older file is ours alone; it is
+            // checked there once more and gets its name back if it changed.
+            const bool spared = platform::renameNoReplace(targetPath, sparePath) == 0;
+            if (spared && recheckName(sparePath, *pair[engine::sideIndex(to)]) != NameState::Unchanged) {
+                platform::renameNoReplace(sparePath, targetPath);
+                frame.leftAlone().add(LeftAlone::Changed, name);
+                return Step::NotDone;
+            }
             ok = platform::renameNoReplace(sourcePath, targetPath) == 0;
             if (ok)
                 platform::removeFile(sparePath);
@@ -320,7 +430,7 @@ void transfer(CommandHost& host, bool move)
         } else {
             ok = replacingCopy(sourcePath, targetPath);
             if (ok && move)
-                platform::removeFile(sourcePath);
+                removeSource();
         }
         if (util::Halted)
             return Step::Abort;
@@ -338,6 +448,11 @@ void transfer(CommandHost& host, bool move)
 } // namespace
 
 void CommandHost::setBusy(bool) {}
+
+void CommandHost::showWarning(const std::string& text)
+{
+    showError(text);
+}
 
 int CommandHost::selectedLineCount(engine::Category list) const
 {
@@ -418,7 +533,7 @@ void Deletefrom1Click(CommandHost& host)
             host.statusDisplay().showFromDirectory(directoryOf(host, sides[k]));
         }
         // Detail views are walked by the removal chain: no events, no Cancel.
-        if (!frame.walk(!source->detail, removalStep(host, *source, sides[k], both, failure))) {
+        if (!frame.walk(!source->detail, removalStep(host, frame, *source, sides[k], both, failure))) {
             if (failure.error != 0)
                 frame.endAfterWipeFailure(failure);
             return;

@@ -1,5 +1,7 @@
 #include "Removal.h"
 
+#include "Recheck.h"
+
 #include <engine/Comparison.h>
 #include <platform/Errors.h>
 #include <platform/FileSystem.h>
@@ -57,8 +59,10 @@ WipeBytes drawWipeBytes()
     return w;
 }
 
-bool WipeFile(const std::string& path, WipeFailure& failure)
+bool WipeFile(const std::string& path, WipeFailure& failure, RemovalCheck* check)
 {
+    RemovalCheck unused;
+    RemovalCheck& result = check ? *check : unused;
     platform::FileStatus st;
     if (int err = platform::fileStatusNoFollow(path, st))
         return fail(failure, err, false, path);
@@ -66,6 +70,7 @@ bool WipeFile(const std::string& path, WipeFailure& failure)
         // A link is removed; the file it leads to is not touched.
         if (int err = platform::removeFile(path))
             return fail(failure, err, true, path);
+        result.unlinkedOnly = true;
         return true;
     }
     if (!st.regular)
@@ -80,9 +85,29 @@ bool WipeFile(const std::string& path, WipeFailure& failure)
     if (int err = platform::renameNoReplace(path, wiped))
         return fail(failure, err, true, path);
 
+    // Under its private name the file is ours alone: what is open now is what
+    // gets overwritten, so it is checked here, on the open file.
     platform::File file;
-    if (int err = platform::File::openReadWriteNoFollow(wiped, file))
-        return fail(failure, err, false, wiped);
+    const int openError = platform::File::openReadWriteNoFollow(wiped, file);
+    platform::FileStatus opened;
+    if (openError == ELOOP || (openError == 0 && file.status(opened) == 0 && opened.links > 1)) {
+        // A link put in the file's place, or a file with other names: only
+        // this name goes.
+        file.close();
+        if (int err = platform::removeFile(wiped))
+            return fail(failure, err, true, wiped);
+        result.unlinkedOnly = true;
+        return true;
+    }
+    if (openError)
+        return fail(failure, openError, false, wiped);
+    if (result.recorded && !matchesRecord(opened, *result.recorded)) {
+        file.close();
+        if (int err = platform::renameNoReplace(wiped, path))
+            return fail(failure, err, true, wiped);
+        result.changed = true;
+        return true;
+    }
     const std::int64_t length = file.size();
     if (length < 0)
         return fail(failure, static_cast<int>(-length), false, wiped);
@@ -110,14 +135,14 @@ bool WipeFile(const std::string& path, WipeFailure& failure)
     return true;
 }
 
-bool RemoveFile(const std::string& path, int deleteMode, WipeFailure* wipeFailure)
+bool RemoveFile(const std::string& path, int deleteMode, WipeFailure* wipeFailure, RemovalCheck* check)
 {
     switch (deleteMode) {
     case engine::Recycle: return RecycleFile(path);
     case engine::Delete: return DeleteFile(path);
     case engine::Wipe: {
         WipeFailure failure;
-        if (WipeFile(path, failure))
+        if (WipeFile(path, failure, check))
             return true;
         if (wipeFailure)
             *wipeFailure = failure;
