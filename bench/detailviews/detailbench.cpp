@@ -2,8 +2,8 @@
 // sorting it by each column, against filling the category list of the same
 // files into its list view, the two in turn.
 //   zelvaran-detailbench [N] [RUNS]
-#include <ui/CategoryListModel.h>
-#include <ui/DetailModels.h>
+#include <ui/details/DetailModels.h>
+#include <ui/mainwindow/CategoryListModel.h>
 
 #include <engine/Comparison.h>
 #include <platform/DosTime.h>

@@ -4,11 +4,11 @@
 //  - Ctrl+A on a list of every file of folder one, until the status bar
 //    shows the summary and the window is repainted.
 //   zelvaran-windowbench DIR_ONE DIR_TWO [RUNS]
-#include <ui/CategoryListView.h>
-#include <ui/FolderEdit.h>
-#include <ui/MessageService.h>
-#include <ui/ProgramWindows.h>
-#include <ui/Zelvaran1.h>
+#include <ui/app/ProgramWindows.h>
+#include <ui/common/MessageService.h>
+#include <ui/mainwindow/CategoryListView.h>
+#include <ui/mainwindow/FolderEdit.h>
+#include <ui/mainwindow/Zelvaran1.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

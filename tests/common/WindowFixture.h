@@ -1,0 +1,115 @@
+#pragma once
+// Shared set-up of the main-window tests: folders described by a few rows
+// and made real in a QTemporaryDir, stored histories, and the program's
+// windows created as the program creates them, with every box recorded.
+
+#include <ui/about/About.h>
+#include <ui/app/ProgramWindows.h>
+#include <ui/common/ImageList.h>
+#include <ui/common/MessageService.h>
+#include <ui/history/HistoryStore.h>
+#include <ui/history/mnuHst.h>
+#include <ui/mainwindow/CategoryListView.h>
+#include <ui/mainwindow/FolderEdit.h>
+#include <ui/mainwindow/Zelvaran1.h>
+#include <ui/picker/DirPickerForm.h>
+#include <ui/progress/SForm.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <initializer_list>
+
+namespace fixture
+{
+
+struct FileRow {
+    const char* path; // relative to the fixture's root
+    qint64 size;
+    const char* mtime; // "yyyy-MM-dd hh:mm:ss", UTC (the tests run with TZ=UTC)
+};
+
+inline void makeFiles(const QString& root, std::initializer_list<FileRow> rows)
+{
+    for (const FileRow& r : rows) {
+        const QString path = root + QLatin1Char('/') + QLatin1String(r.path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(r.size));
+        f.close();
+        const QDateTime t =
+            QDateTime::fromString(QLatin1String(r.mtime), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        struct utimbuf times;
+        times.actime = times.modtime = static_cast<time_t>(t.toSecsSinceEpoch());
+        QCOMPARE(::utime(QFile::encodeName(path).constData(), &times), 0);
+    }
+}
+
+inline const QString kHistoryKey = QStringLiteral("Zelvaran History");
+inline const QString kSection1 = QStringLiteral("Folder 1 &History");
+inline const QString kSection2 = QStringLiteral("Folder 2 H&istory");
+
+// Stores the histories, oldest first (the last text is the newest).
+inline void storeHistories(const QList<QByteArray>& one, const QList<QByteArray>& two)
+{
+    ui::HistoryStore store(kHistoryKey);
+    store.save(kSection1, kHistoryKey, one);
+    store.save(kSection2, kHistoryKey, two);
+}
+
+inline QList<QByteArray> storedHistory(const QString& section)
+{
+    return ui::HistoryStore(kHistoryKey).load(section, kHistoryKey);
+}
+
+// Creates the windows with the working folder at cwd, shows the main window
+// and waits until it is active, so focus moves as a user's would.
+inline TForm1* startWindows(const QString& cwd)
+{
+    ui::MessageService::instance().setRecording(true);
+    ui::MessageService::instance().dialogHandler = nullptr;
+    QDir::setCurrent(cwd);
+    TForm1* form = ui::createProgramWindows();
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form))
+        qWarning("main window did not become active");
+    return form;
+}
+
+inline void stopWindows()
+{
+    ui::destroyProgramWindows();
+    ui::MessageService::instance().dialogHandler = nullptr;
+}
+
+template <typename T> T* child(QObject* root, const char* name)
+{
+    T* w = root->findChild<T*>(QLatin1String(name));
+    if (!w)
+        qWarning("no control named %s", name);
+    return w;
+}
+
+inline QStringList rows(CategoryListView* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        out << list->model()->index(i, 0).data().toString();
+    return out;
+}
+
+inline TDirPicker* picker(TForm1* form)
+{
+    return form->findChild<TDirPicker*>(QStringLiteral("DirPicker"));
+}
+
+} // namespace fixture

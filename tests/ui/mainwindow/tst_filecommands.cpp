@@ -1,0 +1,660 @@
+// The file commands from the main window: the Action menu's and the popup's
+// entries copy, move and remove on real folders through the progress window,
+// Cancel and the held controls work while a walk runs, and the lists are
+// rebuilt after every command.
+#include "common/WindowFixture.h"
+
+#include <fileops/FileCommands.h>
+#include <ui/mainwindow/Zelvaran1Commands.h>
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace fixture;
+
+namespace
+{
+const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
+                               "FilesNewerOnFolder1ListBox", "FilesNewerOnFolder2ListBox",
+                               "FilesIdenticalOnBothListBox"};
+
+// What a folder holds: "name size" for each file, by name.
+QStringList contents(const QString& dir)
+{
+    QStringList out;
+    const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& f : files)
+        out << f.fileName() + QLatin1Char(' ') + QString::number(f.size());
+    return out;
+}
+
+bool isPopupEntry(const QString& entry)
+{
+    return entry == "Copyto1" || entry == "Moveto1" || entry == "Deletefrom1";
+}
+
+// The files of the table of commands: two only in folder 1, one only in
+// folder 2, a pair newer in 1, a pair newer in 2 and an identical pair.
+const std::initializer_list<FileRow> kMixed = {
+    {"one/only1a.txt", 10, "2001-01-01 00:00:00"}, {"one/only1b.txt", 11, "2001-01-01 00:00:00"},
+    {"two/only2.txt", 12, "2001-01-01 00:00:00"},  {"one/newer.txt", 20, "2003-01-01 00:00:00"},
+    {"two/newer.txt", 21, "2001-01-01 00:00:00"},  {"one/older.txt", 22, "2001-01-01 00:00:00"},
+    {"two/older.txt", 23, "2003-01-01 00:00:00"},  {"one/same.txt", 30, "2002-01-01 00:00:00"},
+    {"two/same.txt", 30, "2002-01-01 00:00:00"}};
+
+const std::initializer_list<FileRow> kFive = {
+    {"one/f1.txt", 1, "2001-01-01 00:00:00"}, {"one/f2.txt", 2, "2001-01-01 00:00:00"},
+    {"one/f3.txt", 3, "2001-01-01 00:00:00"}, {"one/f4.txt", 4, "2001-01-01 00:00:00"},
+    {"one/f5.txt", 5, "2001-01-01 00:00:00"}};
+} // namespace
+
+class TestFileCommands : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void commands_data();
+    void commands();
+    void recycleToTrash();
+    void identicalConfirmation_data();
+    void identicalConfirmation();
+    void noFilesSelected_data();
+    void noFilesSelected();
+    void detailSelection_data();
+    void detailSelection();
+    void unappliedFieldEdit();
+    void progressNames();
+    void cancelAfterSecondOfFive();
+    void walkFollowsSelection();
+    void heldWhileRunning_data();
+    void heldWhileRunning();
+    void closeWhileRunning();
+
+private:
+    void start(std::initializer_list<FileRow> files);
+    CategoryListView* list(int i) const { return child<CategoryListView>(m_form, kLists[i]); }
+    void clickRow(int listIndex, int row, Qt::KeyboardModifiers mods = Qt::NoModifier);
+    void selectAll(int listIndex);
+    void run(const QString& entry, int listIndex);
+    void setHook(std::function<void()> hook) { m_form->commandHost().beforeEvents = std::move(hook); }
+    QString one() const { return m_dir->path() + "/one"; }
+    QString two() const { return m_dir->path() + "/two"; }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    TForm1* m_form = nullptr;
+};
+
+void TestFileCommands::initTestCase()
+{
+    // The trash and every temporary file live in this test's own folders.
+    QVERIFY(qEnvironmentVariable("XDG_DATA_HOME").contains("test-env"));
+    QVERIFY(QDir::tempPath().contains("test-env"));
+}
+
+void TestFileCommands::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestFileCommands::cleanup()
+{
+    if (m_form)
+        stopWindows();
+    m_form = nullptr;
+    m_dir.reset();
+    QVERIFY(!fileops::CancelRequested);
+    QVERIFY(!fileops::operationRunning());
+}
+
+void TestFileCommands::start(std::initializer_list<FileRow> files)
+{
+    QDir().mkpath(one());
+    QDir().mkpath(two());
+    makeFiles(m_dir->path(), files);
+    const QByteArray root = QFile::encodeName(m_dir->path());
+    // Folder 1's history also holds folder 2, for the held history entry.
+    storeHistories({root + "/two/*.*", root + "/one/*.*"}, {root + "/two/*.*"});
+    m_form = startWindows(m_dir->path());
+    QVERIFY(m_form->statusForm());
+}
+
+void TestFileCommands::clickRow(int listIndex, int row, Qt::KeyboardModifiers mods)
+{
+    CategoryListView* l = list(listIndex);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, mods,
+                      l->visualRect(l->model()->index(row, 0)).center());
+}
+
+void TestFileCommands::selectAll(int listIndex)
+{
+    const int n = list(listIndex)->model()->rowCount();
+    QVERIFY(n > 0);
+    clickRow(listIndex, 0);
+    if (n > 1)
+        clickRow(listIndex, n - 1, Qt::ShiftModifier);
+    QCOMPARE(list(listIndex)->selectionModel()->selectedRows().size(), n);
+}
+
+// Runs an entry as a user would: the Action menu is opened (and relabelled)
+// first; the popup is opened by a right click on the list's first line.
+// Before any list was clicked the entries have no caption but still run.
+void TestFileCommands::run(const QString& entry, int listIndex)
+{
+    QMenu* menu = nullptr;
+    if (isPopupEntry(entry)) {
+        CategoryListView* l = list(listIndex);
+        QTest::mouseClick(l->viewport(), Qt::RightButton, {},
+                          l->visualRect(l->model()->index(0, 0)).center());
+        menu = m_form->PopupMenu1;
+    } else {
+        menu = m_form->Action1;
+        menu->popup(m_form->mapToGlobal(QPoint(20, 20)));
+    }
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+    QAction* a = child<QAction>(m_form, entry.toLatin1().constData());
+    QVERIFY(a);
+    a->trigger();
+}
+
+void TestFileCommands::commands_data()
+{
+    QTest::addColumn<int>("listIndex");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("mode"); // entry of the Delete Options, empty: recycle
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<QString>("caption"); // of the progress window
+    QTest::addColumn<QStringList>("one");
+    QTest::addColumn<QStringList>("two");
+    QTest::addColumn<QList<QStringList>>("lists");
+
+    const QStringList oneBefore{"newer.txt 20", "older.txt 22", "only1a.txt 10", "only1b.txt 11",
+                                "same.txt 30"};
+    const QStringList twoBefore{"newer.txt 21", "older.txt 23", "only2.txt 12", "same.txt 30"};
+    const QStringList only1{"only1a.txt", "only1b.txt"};
+
+    QTest::newRow("copy only in 1, Action menu")
+        << 0 << "copyto2" << "" << false << "Copying..." << oneBefore
+        << QStringList{"newer.txt 21", "older.txt 23", "only1a.txt 10", "only1b.txt 11",
+                       "only2.txt 12", "same.txt 30"}
+        << QList<QStringList>{{}, {"only2.txt"}, {"newer.txt"}, {"older.txt"},
+                              {"only1a.txt", "only1b.txt", "same.txt"}};
+    QTest::newRow("copy only in 2, popup")
+        << 1 << "Copyto1" << "" << false << "Copying..."
+        << QStringList{"newer.txt 20", "older.txt 22", "only1a.txt 10", "only1b.txt 11",
+                       "only2.txt 12", "same.txt 30"}
+        << twoBefore
+        << QList<QStringList>{only1, {}, {"newer.txt"}, {"older.txt"}, {"only2.txt", "same.txt"}};
+    QTest::newRow("copy newer in 1, date carried over")
+        << 2 << "copyto2" << "" << false << "Copying..." << oneBefore
+        << QStringList{"newer.txt 20", "older.txt 23", "only2.txt 12", "same.txt 30"}
+        << QList<QStringList>{only1, {"only2.txt"}, {}, {"older.txt"}, {"newer.txt", "same.txt"}};
+    QTest::newRow("copy newer in 2, popup")
+        << 3 << "Copyto1" << "" << false << "Copying..."
+        << QStringList{"newer.txt 20", "older.txt 23", "only1a.txt 10", "only1b.txt 11",
+                       "same.txt 30"}
+        << twoBefore
+        << QList<QStringList>{only1, {"only2.txt"}, {"newer.txt"}, {}, {"older.txt", "same.txt"}};
+    QTest::newRow("reversed: copy older to 1")
+        << 2 << "copyto2" << "" << true << "Copying..."
+        << QStringList{"newer.txt 21", "older.txt 22", "only1a.txt 10", "only1b.txt 11",
+                       "same.txt 30"}
+        << twoBefore
+        << QList<QStringList>{only1, {"only2.txt"}, {}, {"older.txt"}, {"newer.txt", "same.txt"}};
+    QTest::newRow("move only in 1")
+        << 0 << "moveto2" << "" << false << "Moving..."
+        << QStringList{"newer.txt 20", "older.txt 22", "same.txt 30"}
+        << QStringList{"newer.txt 21", "older.txt 23", "only1a.txt 10", "only1b.txt 11",
+                       "only2.txt 12", "same.txt 30"}
+        << QList<QStringList>{{}, {"only1a.txt", "only1b.txt", "only2.txt"}, {"newer.txt"},
+                              {"older.txt"}, {"same.txt"}};
+    QTest::newRow("move newer in 2, popup")
+        << 3 << "Moveto1" << "" << false << "Moving..."
+        << QStringList{"newer.txt 20", "older.txt 23", "only1a.txt 10", "only1b.txt 11",
+                       "same.txt 30"}
+        << QStringList{"newer.txt 21", "only2.txt 12", "same.txt 30"}
+        << QList<QStringList>{{"older.txt", "only1a.txt", "only1b.txt"}, {"only2.txt"},
+                              {"newer.txt"}, {}, {"same.txt"}};
+    QTest::newRow("reversed: move older to 2")
+        << 3 << "moveto2" << "" << true << "Moving..."
+        << QStringList{"newer.txt 20", "only1a.txt 10", "only1b.txt 11", "same.txt 30"}
+        << QStringList{"newer.txt 21", "older.txt 22", "only2.txt 12", "same.txt 30"}
+        << QList<QStringList>{only1, {"older.txt", "only2.txt"}, {"newer.txt"}, {}, {"same.txt"}};
+    QTest::newRow("delete only in 1")
+        << 0 << "deletefrom2" << "Delete1" << false << "Deleting..."
+        << QStringList{"newer.txt 20", "older.txt 22", "same.txt 30"} << twoBefore
+        << QList<QStringList>{{}, {"only2.txt"}, {"newer.txt"}, {"older.txt"}, {"same.txt"}};
+    QTest::newRow("delete the older of newer in 1, popup")
+        << 2 << "Deletefrom1" << "Delete1" << false << "Deleting..." << oneBefore
+        << QStringList{"older.txt 23", "only2.txt 12", "same.txt 30"}
+        << QList<QStringList>{{"newer.txt", "only1a.txt", "only1b.txt"}, {"only2.txt"}, {},
+                              {"older.txt"}, {"same.txt"}};
+    QTest::newRow("reversed: wipe the newer of newer in 1")
+        << 2 << "deletefrom2" << "Wipe1" << true << "Deleting..."
+        << QStringList{"older.txt 22", "only1a.txt 10", "only1b.txt 11", "same.txt 30"}
+        << twoBefore
+        << QList<QStringList>{only1, {"newer.txt", "only2.txt"}, {}, {"older.txt"}, {"same.txt"}};
+    QTest::newRow("copy on identical removes from 1")
+        << 4 << "copyto2" << "Delete1" << false << "Deleting..."
+        << QStringList{"newer.txt 20", "older.txt 22", "only1a.txt 10", "only1b.txt 11"}
+        << twoBefore
+        << QList<QStringList>{only1, {"only2.txt", "same.txt"}, {"newer.txt"}, {"older.txt"}, {}};
+    QTest::newRow("move on identical removes from 2, popup")
+        << 4 << "Moveto1" << "Delete1" << false << "Deleting..." << oneBefore
+        << QStringList{"newer.txt 21", "older.txt 23", "only2.txt 12"}
+        << QList<QStringList>{{"only1a.txt", "only1b.txt", "same.txt"}, {"only2.txt"},
+                              {"newer.txt"}, {"older.txt"}, {}};
+}
+
+void TestFileCommands::commands()
+{
+    QFETCH(int, listIndex);
+    QFETCH(QString, entry);
+    QFETCH(QString, mode);
+    QFETCH(bool, reversed);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, one);
+    QFETCH(QStringList, two);
+    QFETCH(QList<QStringList>, lists);
+
+    start(kMixed);
+    if (!mode.isEmpty())
+        child<QAction>(m_form, mode.toLatin1().constData())->trigger();
+    if (reversed)
+        m_form->ReverseSpeedButton->click();
+    selectAll(listIndex);
+
+    QStringList seen; // the progress window's caption whenever events are handled
+    setHook([&seen, this] {
+        seen << (m_form->statusForm()->isVisible() ? m_form->statusForm()->windowTitle() : "hidden");
+    });
+    run(entry, listIndex);
+
+    QVERIFY(!seen.isEmpty());
+    for (const QString& s : std::as_const(seen))
+        QCOMPARE(s, caption);
+    QVERIFY(!m_form->statusForm()->isVisible());
+    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    QCOMPARE(contents(this->one()), one);
+    QCOMPARE(contents(this->two()), two);
+    // The lists show the folders as they are now, with nothing selected.
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(rows(list(i)), lists.at(i));
+        QVERIFY(!list(i)->selectionModel()->hasSelection());
+    }
+    // A copy carries its source's modification time over exactly.
+    for (const QString& name : rows(list(4)))
+        QCOMPARE(QFileInfo(this->one() + "/" + name).lastModified(),
+                 QFileInfo(this->two() + "/" + name).lastModified());
+}
+
+void TestFileCommands::recycleToTrash()
+{
+    start({{"one/gone.txt", 7, "2001-01-01 00:00:00"}, {"one/stays.txt", 8, "2001-01-01 00:00:00"}});
+    QCOMPARE(m_form->DeleteMode(), int(engine::Recycle));
+    clickRow(0, 0);
+    QString caption;
+    setHook([&caption, this] { caption = m_form->statusForm()->windowTitle(); });
+    run("deletefrom2", 0);
+
+    QCOMPARE(caption, QString("Deleting..."));
+    QCOMPARE(contents(one()), QStringList{"stays.txt 8"});
+    QCOMPARE(rows(list(0)), QStringList{"stays.txt"});
+    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+
+    // The desktop trash of this test's data folder holds it.
+    QProcess p;
+    p.setWorkingDirectory(m_dir->path());
+    p.start("trash-list", QStringList());
+    if (!p.waitForStarted())
+        QSKIP("trash-cli is not installed");
+    QVERIFY(p.waitForFinished(30000));
+    const QString listed = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(listed.contains(QDir(one()).canonicalPath() + "/gone.txt"), qPrintable(listed));
+    QVERIFY(!listed.contains("stays.txt"));
+    QVERIFY(QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively());
+}
+
+void TestFileCommands::identicalConfirmation_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("one");
+    QTest::addColumn<QStringList>("two");
+    QTest::newRow("No keeps both, Action menu")
+        << "deletefrom2" << int(QMessageBox::No) << QStringList{"late.txt 3", "s1.txt 1", "s2.txt 2"}
+        << QStringList{"s1.txt 1", "s2.txt 2"};
+    QTest::newRow("Yes removes from both, popup")
+        << "Deletefrom1" << int(QMessageBox::Yes) << QStringList{"late.txt 3"} << QStringList{};
+}
+
+void TestFileCommands::identicalConfirmation()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, answer);
+    QFETCH(QStringList, one);
+    QFETCH(QStringList, two);
+
+    start({{"one/s1.txt", 1, "2002-01-01 00:00:00"}, {"two/s1.txt", 1, "2002-01-01 00:00:00"},
+           {"one/s2.txt", 2, "2002-01-01 00:00:00"}, {"two/s2.txt", 2, "2002-01-01 00:00:00"}});
+    child<QAction>(m_form, "Delete1")->trigger();
+    selectAll(4);
+    // Made after the last pass: the lists show it only once a pass has run.
+    makeFiles(m_dir->path(), {{"one/late.txt", 3, "2001-01-01 00:00:00"}});
+    ui::MessageService::instance().queueAnswer(QMessageBox::StandardButton(answer));
+    run(entry, 4);
+
+    const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text, QString("Delete files from BOTH Folders?"));
+    QCOMPARE(shown.first().icon, QMessageBox::Question);
+    QCOMPARE(shown.first().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(contents(this->one()), one);
+    QCOMPARE(contents(this->two()), two);
+    QCOMPARE(rows(list(0)), QStringList{"late.txt"});
+    QCOMPARE(rows(list(4)).size(), two.size());
+    QVERIFY(!m_form->statusForm()->isVisible());
+}
+
+void TestFileCommands::noFilesSelected_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("source"); // -1: list 1 clicked, then cleared with Ctrl+N
+    QTest::newRow("copy before any click") << "copyto2" << 0;
+    QTest::newRow("move before any click") << "moveto2" << 0;
+    QTest::newRow("delete before any click") << "deletefrom2" << 0;
+    QTest::newRow("copy from a cleared list") << "copyto2" << -1;
+    QTest::newRow("delete from a detail view not built yet") << "deletefrom2" << 112;
+    QTest::newRow("move from a two-folder view not built yet") << "moveto2" << 2212;
+}
+
+void TestFileCommands::noFilesSelected()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, source);
+
+    start(kFive);
+    if (source < 0) {
+        clickRow(0, 0);
+        QTest::keyClick(list(0), Qt::Key_N, Qt::ControlModifier);
+        QVERIFY(!list(0)->selectionModel()->hasSelection());
+        QCOMPARE(m_form->SelectionSource, 12);
+    } else {
+        m_form->SelectionSource = source;
+    }
+    makeFiles(m_dir->path(), {{"one/late.txt", 3, "2001-01-01 00:00:00"}});
+    int events = 0;
+    setHook([&events] { ++events; });
+    run(entry, 0);
+
+    const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text, QString("No files selected"));
+    QCOMPARE(shown.first().icon, QMessageBox::Critical);
+    QCOMPARE(shown.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(events, 0);
+    // No pass followed: the file made since is not listed.
+    QVERIFY(!rows(list(0)).contains("late.txt"));
+    QCOMPARE(contents(two()), QStringList());
+    QVERIFY(!m_form->statusForm()->isVisible());
+}
+
+void TestFileCommands::detailSelection_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("two");
+    QTest::newRow("single-folder view, copy")
+        << 112 << "copyto2"
+        << QStringList{"a.txt 1", "c.txt 3", "n1.txt 6", "n2.txt 6", "n3.txt 6"};
+    QTest::newRow("two-folder view, copy newer")
+        << 1121 << "copyto2" << QStringList{"n1.txt 5", "n2.txt 6", "n3.txt 5"};
+}
+
+void TestFileCommands::detailSelection()
+{
+    QFETCH(int, source);
+    QFETCH(QString, entry);
+    QFETCH(QStringList, two);
+
+    start({{"one/a.txt", 1, "2001-01-01 00:00:00"}, {"one/b.txt", 2, "2001-01-01 00:00:00"},
+           {"one/c.txt", 3, "2001-01-01 00:00:00"}, {"one/n1.txt", 5, "2003-01-01 00:00:00"},
+           {"two/n1.txt", 6, "2001-01-01 00:00:00"}, {"one/n2.txt", 5, "2003-01-01 00:00:00"},
+           {"two/n2.txt", 6, "2001-01-01 00:00:00"}, {"one/n3.txt", 5, "2003-01-01 00:00:00"},
+           {"two/n3.txt", 6, "2001-01-01 00:00:00"}});
+    // A stand-in view in its own display order; rows 0 and 2 selected.
+    const bool onlyView = source == 112;
+    const QStringList names =
+        onlyView ? QStringList{"c.txt", "b.txt", "a.txt"} : QStringList{"n3.txt", "n2.txt", "n1.txt"};
+    QStandardItemModel model(0, 2);
+    for (const QString& n : names) {
+        auto* item = new QStandardItem(n);
+        item->setData(n.toUtf8(), Qt::UserRole);
+        model.appendRow({item, new QStandardItem("size")});
+    }
+    QItemSelectionModel selection(&model);
+    selection.select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection.select(model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const fileops::DetailView view = onlyView ? fileops::DetailView::Only : fileops::DetailView::Both;
+    QFrame* panel = onlyView ? m_form->OnlyDetailsPanel : m_form->BothDetailsPanel;
+    m_form->setDetailSelection(view, &selection);
+    panel->show();
+    m_form->SelectionSource = source;
+
+    run(entry, 0);
+
+    m_form->setDetailSelection(view, nullptr);
+    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    QCOMPARE(contents(this->two()), two);
+    QVERIFY(panel->isHidden());
+    QVERIFY(!m_form->statusForm()->isVisible());
+}
+
+void TestFileCommands::unappliedFieldEdit()
+{
+    // A field edited but not left names a folder no pass has compared: the
+    // command acts on the folders the lists were made from.
+    start({{"one/newer.txt", 20, "2003-01-01 00:00:00"},
+           {"two/newer.txt", 21, "2001-01-01 00:00:00"},
+           {"three/newer.txt", 22, "2005-01-01 00:00:00"}});
+    selectAll(2);
+    const QString three = m_dir->path() + "/three/*.*";
+    m_form->Folder2Edit->setFocus();
+    m_form->Folder2Edit->selectAll();
+    QTest::keyClicks(m_form->Folder2Edit, three);
+    QCOMPARE(m_form->Folder2Edit->text(), three);
+    QCOMPARE(rows(list(2)), QStringList{"newer.txt"});
+    run("copyto2", 2);
+
+    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    QCOMPARE(contents(two()), QStringList{"newer.txt 20"});
+    QCOMPARE(contents(m_dir->path() + "/three"), QStringList{"newer.txt 22"});
+}
+
+void TestFileCommands::progressNames()
+{
+    // The first file's name shows at once, and so does every large file's;
+    // names of small files that follow within moments may be skipped.
+    start({{"one/a.txt", 1, "2001-01-01 00:00:00"},
+           {"one/b.txt", 2, "2001-01-01 00:00:00"},
+           {"one/big.bin", 1024 * 1024, "2001-01-01 00:00:00"},
+           {"one/c.txt", 3, "2001-01-01 00:00:00"}});
+    selectAll(0);
+    QStringList labels; // the name shown when events are handled before each line
+    setHook([&labels, this] { labels << m_form->statusForm()->FileNameLabel->text(); });
+    run("copyto2", 0);
+
+    QCOMPARE(labels.size(), 4);
+    QCOMPARE(labels.at(1), QString("a.txt"));
+    QCOMPARE(labels.at(3), QString("big.bin"));
+    QCOMPARE(contents(two()).size(), 4);
+}
+
+void TestFileCommands::cancelAfterSecondOfFive()
+{
+    start(kFive);
+    selectAll(0);
+    bool cancelled = false;
+    setHook([&cancelled, this] {
+        // The second file is done: the user presses Cancel.
+        if (!cancelled && contents(two()).size() == 2) {
+            QVERIFY(m_form->statusForm()->isVisible());
+            // It opened over the main window.
+            QVERIFY(m_form->frameGeometry().contains(m_form->statusForm()->geometry().center()));
+            QTest::mouseClick(m_form->statusForm()->CancelButton, Qt::LeftButton);
+            cancelled = true;
+        }
+    });
+    run("copyto2", 0);
+
+    QVERIFY(cancelled);
+    QVERIFY(!fileops::CancelRequested);
+    QVERIFY(!m_form->statusForm()->isVisible());
+    QCOMPARE(contents(two()), (QStringList{"f1.txt 1", "f2.txt 2"}));
+    QCOMPARE(rows(list(0)), (QStringList{"f3.txt", "f4.txt", "f5.txt"}));
+    QCOMPARE(rows(list(4)), (QStringList{"f1.txt", "f2.txt"}));
+
+    // The next command runs normally.
+    setHook(nullptr);
+    selectAll(0);
+    run("Copyto1", 0);
+    QCOMPARE(contents(two()).size(), 5);
+    QCOMPARE(rows(list(4)).size(), 5);
+}
+
+void TestFileCommands::walkFollowsSelection()
+{
+    start(kFive);
+    selectAll(0);
+    bool changed = false;
+    setHook([&changed, this] {
+        // Before the first file, the user takes f4 out of the selection.
+        if (!changed) {
+            clickRow(0, 3, Qt::ControlModifier);
+            changed = true;
+        }
+    });
+    run("moveto2", 0);
+
+    QCOMPARE(contents(one()), QStringList{"f4.txt 4"});
+    QCOMPARE(contents(two()), (QStringList{"f1.txt 1", "f2.txt 2", "f3.txt 3", "f5.txt 5"}));
+    QCOMPARE(rows(list(0)), QStringList{"f4.txt"});
+    QCOMPARE(rows(list(1)).size(), 4);
+}
+
+void TestFileCommands::heldWhileRunning_data()
+{
+    QTest::addColumn<QString>("attempt");
+    for (const char* a : {"copy entry", "move entry", "delete entry", "folder button",
+                          "select folder entry", "history entry", "filename option",
+                          "typing in a field"})
+        QTest::newRow(a) << a;
+}
+
+void TestFileCommands::heldWhileRunning()
+{
+    QFETCH(QString, attempt);
+
+    start(kFive);
+    // Delete mode: a second removal that slipped through would take folder 1's files.
+    child<QAction>(m_form, "Delete1")->trigger();
+    selectAll(0);
+    const QString field1 = m_form->Folder1Edit->text();
+    int dialogs = 0;
+    ui::MessageService::instance().dialogHandler = [&dialogs](QDialog*) {
+        ++dialogs;
+        return int(QDialog::Accepted);
+    };
+    bool tried = false;
+    setHook([&, this] {
+        if (tried)
+            return;
+        tried = true;
+        QVERIFY(m_form->commandRunning());
+        QVERIFY(!m_form->Folder1Button->isEnabled());
+        QVERIFY(!m_form->Folder2Button->isEnabled());
+        QVERIFY(m_form->Folder1Edit->isReadOnly());
+        QVERIFY(m_form->Folder2Edit->isReadOnly());
+        QVERIFY(!m_form->selectfolder1->isEnabled());
+        QVERIFY(!m_form->FilenameOptions1->menuAction()->isEnabled());
+        QVERIFY(!m_form->mnuHst1->SubMenu()->menuAction()->isEnabled());
+        // What stays usable: the lists, the removal options, the reverse toggle.
+        QVERIFY(list(0)->isEnabled());
+        QVERIFY(m_form->Wipe1->isEnabled());
+        QVERIFY(m_form->ReverseSpeedButton->isEnabled());
+
+        if (attempt == "copy entry") {
+            m_form->copyto2->trigger();
+        } else if (attempt == "move entry") {
+            m_form->Moveto1->trigger();
+        } else if (attempt == "delete entry") {
+            m_form->deletefrom2->trigger();
+        } else if (attempt == "folder button") {
+            QTest::mouseClick(m_form->Folder1Button, Qt::LeftButton);
+        } else if (attempt == "select folder entry") {
+            m_form->selectfolder2->trigger();
+        } else if (attempt == "history entry") {
+            const QList<QAction*> entries = m_form->mnuHst1->entries();
+            QCOMPARE(entries.size(), 2);
+            entries.last()->trigger();
+        } else if (attempt == "filename option") {
+            m_form->DOSShort83Filenames1->trigger();
+        } else if (attempt == "typing in a field") {
+            m_form->Folder1Edit->setFocus();
+            QTest::keyClicks(m_form->Folder1Edit, "x");
+            QTest::keyClick(m_form->Folder1Edit, Qt::Key_Return);
+        }
+    });
+    run("copyto2", 0);
+
+    QVERIFY(tried);
+    // Refused quietly; the running copy went through whole, once.
+    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    QCOMPARE(dialogs, 0);
+    QCOMPARE(contents(one()).size(), 5);
+    QCOMPARE(contents(two()).size(), 5);
+    QCOMPARE(rows(list(4)).size(), 5);
+    QCOMPARE(m_form->Folder1Edit->text(), field1);
+    QCOMPARE(m_form->FilenameMode(), int(engine::LongNames));
+    QVERIFY(m_form->WindowsLongFilenames1->isChecked());
+    // Everything is free again.
+    QVERIFY(!m_form->commandRunning());
+    QVERIFY(m_form->Folder1Button->isEnabled());
+    QVERIFY(!m_form->Folder1Edit->isReadOnly());
+    QVERIFY(m_form->selectfolder2->isEnabled());
+    QVERIFY(m_form->DOSShort83Filenames1->isEnabled());
+    QVERIFY(m_form->mnuHst1->SubMenu()->menuAction()->isEnabled());
+}
+
+void TestFileCommands::closeWhileRunning()
+{
+    start(kFive);
+    selectAll(0);
+    int calls = 0;
+    setHook([&calls, this] {
+        // After the first file the user closes the main window.
+        if (++calls == 2) {
+            m_form->close();
+            QVERIFY(m_form->isVisible());
+        }
+    });
+    run("copyto2", 0);
+
+    // The close cancelled the walk; the window goes once the command ended.
+    QCOMPARE(contents(two()), QStringList{"f1.txt 1"});
+    QCOMPARE(rows(list(4)), QStringList{"f1.txt"});
+    QTRY_VERIFY(!m_form->isVisible());
+}
+
+QTEST_MAIN(TestFileCommands)
+#include "tst_filecommands.moc"

@@ -1,0 +1,360 @@
+// Choosing folders: leaving a field, Enter, the picker, the history entries
+// and "&Clear History".
+#include "common/WindowFixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+
+using namespace fixture;
+
+class TestFolderFields : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void leaveField_data();
+    void leaveField();
+    void enterMovesToOtherField();
+    void pickerOk();
+    void pickerCancelledAfterFilterChanged();
+    void pickerOpensAtNearestExistingFolder();
+    void historyOrdering();
+    void historyCaseInsensitiveMoveToTop();
+    void historySizeNineWithTwelveStored();
+    void historyEntryChosen_data();
+    void historyEntryChosen();
+    void clearHistorySavesAtOnce();
+    void exitSavesHistories();
+
+private:
+    // "$" in a text stands for the fixture's folder, "~" at the start of an
+    // expected text for the home folder, "." for the working folder.
+    QString expand(QString s) const;
+    void leave(FolderEdit* field, const QString& typed, FolderEdit* next);
+
+    QTemporaryDir m_dir;
+    TForm1* m_form = nullptr;
+    FolderEdit* m_f1 = nullptr;
+    FolderEdit* m_f2 = nullptr;
+};
+
+QString TestFolderFields::expand(QString s) const
+{
+    if (s.startsWith(QLatin1String("~")))
+        s = QDir::homePath() + s.mid(1);
+    if (s.startsWith(QLatin1String(".")))
+        s = m_dir.path() + QStringLiteral("/one") + s.mid(1);
+    s.replace(QLatin1Char('$'), m_dir.path());
+    return s;
+}
+
+void TestFolderFields::init()
+{
+    QVERIFY(m_dir.isValid());
+    makeFiles(m_dir.path(), {{"one/a.txt", 10, "2001-05-01 10:00:00"},
+                             {"one/b.dat", 20, "2001-05-01 10:00:00"},
+                             {"two/a.txt", 10, "2000-05-01 10:00:00"},
+                             {"two/c.txt", 30, "2001-05-01 10:00:00"}});
+    storeHistories({}, {});
+    m_form = startWindows(m_dir.path() + QStringLiteral("/one"));
+    m_f1 = child<FolderEdit>(m_form, "Folder1Edit");
+    m_f2 = child<FolderEdit>(m_form, "Folder2Edit");
+}
+
+void TestFolderFields::cleanup()
+{
+    stopWindows();
+    m_form = nullptr;
+}
+
+void TestFolderFields::leave(FolderEdit* field, const QString& typed, FolderEdit* next)
+{
+    field->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    field->selectAll();
+    if (typed.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    else
+        QTest::keyClicks(field, typed);
+    next->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(next->hasFocus());
+}
+
+void TestFolderFields::leaveField_data()
+{
+    QTest::addColumn<QString>("start2"); // field 2 before
+    QTest::addColumn<QString>("typed");  // typed into field 1, then left
+    QTest::addColumn<QString>("result1");
+    QTest::addColumn<QString>("result2");
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QStringList>("listed1"); // what folder 1 lists afterwards
+
+    const QStringList none;
+    QTest::newRow("plain folder gets the other mask") << "$/two/*.txt"
+                                                      << "$/one"
+                                                      << "$/one/*.txt"
+                                                      << "$/two/*.txt"
+                                                      << "*.txt" << QStringList{"a.txt"};
+    QTest::newRow("folder ending in slash gets the other mask") << "$/two/*.txt"
+                                                                << "$/one/"
+                                                                << "$/one/*.txt"
+                                                                << "$/two/*.txt"
+                                                                << "*.txt" << QStringList{"a.txt"};
+    QTest::newRow("typed mask with ? goes to the other field") << "$/two/*.*"
+                                                               << "$/one/?.dat"
+                                                               << "$/one/?.dat"
+                                                               << "$/two/?.dat"
+                                                               << "?.dat" << QStringList{"b.dat"};
+    QTest::newRow("typed mask with * goes to the other field") << "$/two/*.*"
+                                                               << "$/one/a*"
+                                                               << "$/one/a*"
+                                                               << "$/two/a*"
+                                                               << "a*" << QStringList{"a.txt"};
+    QTest::newRow("single letter is the working folder") << "$/two/*.dat"
+                                                         << "c"
+                                                         << "./*.dat"
+                                                         << "$/two/*.dat"
+                                                         << "*.dat" << QStringList{"b.dat"};
+    QTest::newRow("single slash is the root") << "$/two/*.dat"
+                                              << "/"
+                                              << "/*.dat"
+                                              << "$/two/*.dat"
+                                              << "*.dat" << none;
+    QTest::newRow("tilde alone is the home folder") << "$/two/*.*"
+                                                    << "~"
+                                                    << "~/*.*"
+                                                    << "$/two/*.*"
+                                                    << "*.*" << none;
+    QTest::newRow("tilde slash path is under home") << "$/two/*.*"
+                                                    << "~/sub"
+                                                    << "~/sub/*.*"
+                                                    << "$/two/*.*"
+                                                    << "*.*" << none;
+    QTest::newRow("empty field stays empty and lists nothing") << "$/two/*.*"
+                                                               << ""
+                                                               << ""
+                                                               << "$/two/*.*"
+                                                               << "*.*" << none;
+    QTest::newRow("unchanged text is scanned again") << "$/two/*.*"
+                                                     << "$/one/*.*"
+                                                     << "$/one/*.*"
+                                                     << "$/two/*.*"
+                                                     << "*.*" << QStringList{"a.txt", "b.dat"};
+}
+
+void TestFolderFields::leaveField()
+{
+    QFETCH(QString, start2);
+    QFETCH(QString, typed);
+    QFETCH(QString, result1);
+    QFETCH(QString, result2);
+    QFETCH(QString, remembered);
+    QFETCH(QStringList, listed1);
+
+    m_f2->setNativeText(QFile::encodeName(expand(start2)));
+    leave(m_f1, typed.replace(QLatin1Char('$'), m_dir.path()), m_f2);
+    QCOMPARE(m_f1->text(), expand(result1));
+    QCOMPARE(m_f2->text(), expand(result2));
+    QCOMPARE(picker(m_form)->RememberedMask, remembered.toUtf8());
+    QStringList listed;
+    for (const auto& e : m_form->Folder1ListView().entries)
+        listed << QString::fromStdString(e.Name);
+    QCOMPARE(listed, listed1);
+    // The field's text went into its history (an empty one does not).
+    if (!result1.isEmpty())
+        QCOMPARE(m_form->mnuHst1->items().value(0), QFile::encodeName(expand(result1)));
+}
+
+void TestFolderFields::enterMovesToOtherField()
+{
+    m_f1->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(m_f1->hasFocus());
+    m_f1->selectAll();
+    QTest::keyClicks(m_f1, m_dir.path() + QStringLiteral("/two"));
+    QTest::keyClick(m_f1, Qt::Key_Return);
+    QTRY_VERIFY(m_f2->hasFocus());
+    // Field 1 was left: it got field 2's mask and was scanned.
+    QCOMPARE(m_f1->text(), m_dir.path() + QStringLiteral("/two/*.*"));
+    QCOMPARE(m_form->Folder1ListView().size(), std::size_t(2));
+    QTest::keyClick(m_f2, Qt::Key_Enter);
+    QTRY_VERIFY(m_f1->hasFocus());
+}
+
+void TestFolderFields::pickerOk()
+{
+    const QString two = m_dir.path() + QStringLiteral("/two");
+    QString caption;
+    ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
+        auto* p = qobject_cast<TDirPicker*>(d);
+        caption = p->windowTitle();
+        p->setCurrentFolder(QFile::encodeName(two));
+        return TDirPicker::ResultOk;
+    };
+    child<QPushButton>(m_form, "Folder1Button")->click();
+    QCOMPARE(caption, QStringLiteral("Select Folder 1"));
+    QCOMPARE(m_f1->text(), two + QStringLiteral("/*.*"));
+    QCOMPARE(m_form->mnuHst1->items().value(0), QFile::encodeName(two + QStringLiteral("/*.*")));
+    QCOMPARE(m_form->Folder1ListView().size(), std::size_t(2));
+
+    // The menu entry for folder 2 opens the same picker with its caption.
+    child<QAction>(m_form, "selectfolder2")->trigger();
+    QCOMPARE(caption, QStringLiteral("Select Folder 2"));
+    QCOMPARE(m_f2->text(), two + QStringLiteral("/*.*"));
+}
+
+void TestFolderFields::pickerCancelledAfterFilterChanged()
+{
+    const QString one = m_dir.path() + QStringLiteral("/one/*.*");
+    const QString two = m_dir.path() + QStringLiteral("/two/*.*");
+    m_f1->setNativeText(QFile::encodeName(one));
+    m_f2->setNativeText(QFile::encodeName(two));
+    ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
+        auto* p = qobject_cast<TDirPicker*>(d);
+        p->Edit1->setText(QStringLiteral("*.txt"));
+        return TDirPicker::ResultCancel;
+    };
+    child<QPushButton>(m_form, "Folder1Button")->click();
+    QCOMPARE(m_f1->text(), one);
+    QCOMPARE(m_f2->text(), m_dir.path() + QStringLiteral("/two/*.txt"));
+    QCOMPARE(m_form->mnuHst1->items().value(0), QFile::encodeName(one));
+    // A pass ran: folder 2 now lists its .txt files only.
+    QCOMPARE(m_form->Folder2ListView().size(), std::size_t(2));
+    QCOMPARE(rows(child<CategoryListView>(m_form, "FilesOnFolder2ListBox")),
+             QStringList{QStringLiteral("c.txt")});
+
+    // The next opening shows the remembered mask.
+    QString filter;
+    ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
+        filter = qobject_cast<TDirPicker*>(d)->Edit1->text();
+        return TDirPicker::ResultCancel;
+    };
+    child<QPushButton>(m_form, "Folder2Button")->click();
+    QCOMPARE(filter, QStringLiteral("*.txt"));
+}
+
+void TestFolderFields::pickerOpensAtNearestExistingFolder()
+{
+    m_f1->setNativeText(QFile::encodeName(m_dir.path() + QStringLiteral("/one/gone/deeper/*.*")));
+    QByteArray at;
+    ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
+        at = qobject_cast<TDirPicker*>(d)->currentFolder();
+        return TDirPicker::ResultCancel;
+    };
+    child<QPushButton>(m_form, "Folder1Button")->click();
+    QCOMPARE(at, QFile::encodeName(m_dir.path() + QStringLiteral("/one")));
+}
+
+void TestFolderFields::historyOrdering()
+{
+    const QString base = m_dir.path() + QStringLiteral("/two/");
+    for (const char* mask : {"a*", "b*", "c*"})
+        leave(m_f1, base + QLatin1String(mask), m_f2);
+    const QList<QByteArray> items = m_form->mnuHst1->items();
+    QCOMPARE(items.mid(0, 3), (QList<QByteArray>{QFile::encodeName(base + QStringLiteral("c*")),
+                                                 QFile::encodeName(base + QStringLiteral("b*")),
+                                                 QFile::encodeName(base + QStringLiteral("a*"))}));
+    const QList<QAction*> entries = m_form->mnuHst1->SubMenu()->actions();
+    QCOMPARE(entries.first()->text(), QStringLiteral("1. ") + base + QStringLiteral("c*"));
+}
+
+void TestFolderFields::historyCaseInsensitiveMoveToTop()
+{
+    const QString base = m_dir.path() + QStringLiteral("/two/");
+    leave(m_f1, base + QStringLiteral("x*.TXT"), m_f2);
+    leave(m_f1, base + QStringLiteral("y*"), m_f2);
+    leave(m_f1, base + QStringLiteral("X*.txt"), m_f2);
+    const QList<QByteArray> items = m_form->mnuHst1->items();
+    QCOMPARE(items.value(0), QFile::encodeName(base + QStringLiteral("X*.txt")));
+    QCOMPARE(items.value(1), QFile::encodeName(base + QStringLiteral("y*")));
+    QCOMPARE(items.count(QFile::encodeName(base + QStringLiteral("x*.TXT"))), 0);
+}
+
+void TestFolderFields::historySizeNineWithTwelveStored()
+{
+    stopWindows();
+    QList<QByteArray> twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve << QFile::encodeName(m_dir.path() + QStringLiteral("/one/m%1*").arg(i));
+    storeHistories(twelve, {});
+    m_form = startWindows(m_dir.path() + QStringLiteral("/one"));
+    const QList<QByteArray> items = m_form->mnuHst1->items();
+    QCOMPARE(items.size(), 9);
+    QCOMPARE(items.first(), twelve.at(11));
+    QCOMPARE(items.last(), twelve.at(3));
+    QCOMPARE(child<FolderEdit>(m_form, "Folder1Edit")->nativeText(), twelve.at(11));
+}
+
+void TestFolderFields::historyEntryChosen_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("result2");
+    QTest::newRow("other mask differs: replaced") << "$/two/*.txt"
+                                                  << "$/one/*.*"
+                                                  << "$/one/*.txt";
+    QTest::newRow("same mask: other unchanged") << "$/two/*.txt"
+                                                << "$/one/*.txt"
+                                                << "$/one/*.txt";
+    QTest::newRow("masks differing in case: replaced") << "$/two/*.TXT"
+                                                       << "$/one/*.txt"
+                                                       << "$/one/*.TXT";
+}
+
+void TestFolderFields::historyEntryChosen()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, other);
+    QFETCH(QString, result2);
+    m_form->mnuHst1->AddHistory(QFile::encodeName(expand(entry)));
+    m_form->mnuHst1->AddHistory(QFile::encodeName(expand(QStringLiteral("$/one/*.*"))));
+    m_f2->setNativeText(QFile::encodeName(expand(other)));
+    // Entry 2 is the one to choose.
+    QAction* second = m_form->mnuHst1->SubMenu()->actions().at(1);
+    second->trigger();
+    QCOMPARE(m_f1->text(), expand(entry));
+    QCOMPARE(m_f2->text(), expand(result2));
+    QCOMPARE(m_form->mnuHst1->items().value(0), QFile::encodeName(expand(entry)));
+    const QString mask = expand(entry).section(QLatin1Char('/'), -1);
+    QCOMPARE(picker(m_form)->RememberedMask, mask.toUtf8());
+    QCOMPARE(m_form->Folder1ListView().size(), std::size_t(2));
+}
+
+void TestFolderFields::clearHistorySavesAtOnce()
+{
+    leave(m_f1, m_dir.path() + QStringLiteral("/two/a*"), m_f2);
+    m_form->saveHistories();
+    QVERIFY(!storedHistory(kSection1).isEmpty());
+    const QString field1 = m_f1->text();
+    const QStringList listed = rows(child<CategoryListView>(m_form, "FilesOnFolder1ListBox"));
+    child<QAction>(m_form, "ClearHistory1")->trigger();
+    QVERIFY(m_form->mnuHst1->items().isEmpty());
+    QVERIFY(m_form->mnuHst2->items().isEmpty());
+    QVERIFY(m_form->mnuHst1->SubMenu()->actions().isEmpty());
+    QVERIFY(storedHistory(kSection1).isEmpty());
+    QVERIFY(storedHistory(kSection2).isEmpty());
+    QSettings ini(ui::HistoryStore::filePathFor(kHistoryKey), QSettings::IniFormat);
+    ini.beginGroup(kSection1);
+    QCOMPARE(ini.value(kHistoryKey).toString(), QStringLiteral("0"));
+    QCOMPARE(m_f1->text(), field1);
+    QCOMPARE(rows(child<CategoryListView>(m_form, "FilesOnFolder1ListBox")), listed);
+}
+
+void TestFolderFields::exitSavesHistories()
+{
+    const QString typed = m_dir.path() + QStringLiteral("/two/c*");
+    leave(m_f1, typed, m_f2);
+    QVERIFY(storedHistory(kSection1).isEmpty());
+    child<QAction>(m_form, "Exit1")->trigger();
+    QVERIFY(!m_form->isVisible());
+    stopWindows();
+    m_form = nullptr;
+    QCOMPARE(storedHistory(kSection1), QList<QByteArray>{QFile::encodeName(typed)});
+    QCOMPARE(storedHistory(kSection2), QList<QByteArray>{});
+}
+
+QTEST_MAIN(TestFolderFields)
+#include "tst_folderfields.moc"

@@ -1,0 +1,218 @@
+// The menus name what each command would do: relabelling of the Action menu
+// and the popup from the selection source, the reverse state and the removal
+// kind; the Select, Config and Help menus close the views and clear the lists.
+#include "common/WindowFixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace fixture;
+
+class TestMenus : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void relabel_data();
+    void relabel();
+    void unknownSourceLeavesEntries();
+    void compareHiddenAgain();
+    void selectConfigHelpClear_data();
+    void selectConfigHelpClear();
+
+private:
+    void openAndClose(const char* menu);
+    QTemporaryDir m_dir;
+    TForm1* m_form = nullptr;
+};
+
+void TestMenus::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    makeFiles(m_dir.path(), {{"one/i.txt", 5, "2002-01-01 00:00:00"},
+                             {"two/i.txt", 5, "2002-01-01 00:00:00"},
+                             {"one/o.txt", 5, "2002-01-01 00:00:00"}});
+}
+
+void TestMenus::init()
+{
+    const QByteArray root = QFile::encodeName(m_dir.path());
+    storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
+    m_form = startWindows(m_dir.path());
+}
+
+void TestMenus::cleanup()
+{
+    stopWindows();
+}
+
+void TestMenus::openAndClose(const char* menu)
+{
+    QMenu* m = child<QMenu>(m_form, menu);
+    m->popup(m_form->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(m->isVisible());
+    m->hide();
+}
+
+void TestMenus::relabel_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<int>("mode");             // 1 recycle, 2 delete, 3 wipe
+    QTest::addColumn<QStringList>("captions"); // copy, move, delete
+    QTest::addColumn<QList<int>>("images");
+    QTest::addColumn<bool>("compare");
+
+    const char* modeName[] = {"", "recycle", "delete", "wipe"};
+    const char* verb[] = {"", "&Recycle", "&Delete", "&Wipe"};
+    const int delImage[] = {0, 4, 7, 0};
+    for (int mode = 1; mode <= 3; ++mode) {
+        const QString v = QLatin1String(verb[mode]);
+        for (bool rev : {false, true}) {
+            const char* r = rev ? "reversed" : "normal";
+            for (int source : {12, 112}) {
+                QTest::addRow("%d %s %s", source, r, modeName[mode])
+                    << source << rev << mode
+                    << QStringList{"&Copy to Folder 2", "&Move to Folder 2", v + " from Folder 1"}
+                    << QList<int>{8, 6, delImage[mode]} << false;
+            }
+            for (int source : {21, 221}) {
+                QTest::addRow("%d %s %s", source, r, modeName[mode])
+                    << source << rev << mode
+                    << QStringList{"&Copy to Folder 1", "&Move to Folder 1", v + " from Folder 2"}
+                    << QList<int>{8, 6, delImage[mode]} << false;
+            }
+            for (int source : {121, 1121}) {
+                if (!rev)
+                    QTest::addRow("%d %s %s", source, r, modeName[mode])
+                        << source << rev << mode
+                        << QStringList{"&Copy Newer to Folder 2", "&Move Newer to Folder 2",
+                                       v + " Older from Folder 2"}
+                        << QList<int>{8, 6, delImage[mode]} << true;
+                else
+                    QTest::addRow("%d %s %s", source, r, modeName[mode])
+                        << source << rev << mode
+                        << QStringList{"&Copy OLDER to Folder 1", "&Move OLDER to Folder 1",
+                                       v + " NEWER from Folder 1"}
+                        << QList<int>{0, 0, 0} << true;
+            }
+            for (int source : {212, 2212}) {
+                if (!rev)
+                    QTest::addRow("%d %s %s", source, r, modeName[mode])
+                        << source << rev << mode
+                        << QStringList{"&Copy Newer to Folder 1", "&Move Newer to Folder 1",
+                                       v + " Older from Folder 1"}
+                        << QList<int>{8, 6, delImage[mode]} << true;
+                else
+                    QTest::addRow("%d %s %s", source, r, modeName[mode])
+                        << source << rev << mode
+                        << QStringList{"&Copy OLDER to Folder 2", "&Move OLDER to Folder 2",
+                                       v + " NEWER from Folder 2"}
+                        << QList<int>{0, 0, 0} << true;
+            }
+            for (int source : {31, 32}) {
+                QTest::addRow("%d %s %s", source, r, modeName[mode])
+                    << source << rev << mode
+                    << QStringList{v + " from Folder 1", v + " from Folder 2", v + " from Both"}
+                    << QList<int>{delImage[mode], delImage[mode], delImage[mode]} << true;
+            }
+        }
+    }
+}
+
+void TestMenus::relabel()
+{
+    QFETCH(int, source);
+    QFETCH(bool, reversed);
+    QFETCH(int, mode);
+    QFETCH(QStringList, captions);
+    QFETCH(QList<int>, images);
+    QFETCH(bool, compare);
+
+    const char* modeEntry[] = {"", "Recycle1", "Delete1", "Wipe1"};
+    child<QAction>(m_form, modeEntry[mode])->trigger();
+    QCOMPARE(m_form->DeleteMode(), mode);
+    QVERIFY(child<QAction>(m_form, modeEntry[mode])->isChecked());
+    if (reversed)
+        child<QToolButton>(m_form, "ReverseSpeedButton")->click();
+    m_form->SelectionSource = source;
+
+    const char* actionMenu[] = {"copyto2", "moveto2", "deletefrom2", "Compare2"};
+    const char* popupMenu[] = {"Copyto1", "Moveto1", "Deletefrom1", "compare1"};
+    openAndClose("Action1");
+    openAndClose("PopupMenu1");
+    for (const char* const* entries : {actionMenu, popupMenu}) {
+        for (int i = 0; i < 3; ++i) {
+            QAction* a = child<QAction>(m_form, entries[i]);
+            QCOMPARE(a->text(), captions.at(i));
+            QCOMPARE(ImageList1::imageOf(a), images.at(i));
+            QVERIFY(a->isEnabled());
+        }
+        QCOMPARE(child<QAction>(m_form, entries[3])->isVisible(), compare);
+        QCOMPARE(child<QAction>(m_form, entries[3])->text(), QStringLiteral("Compare &Files"));
+    }
+}
+
+void TestMenus::unknownSourceLeavesEntries()
+{
+    // Before any list was clicked the entries are empty and compare hidden.
+    openAndClose("Action1");
+    QCOMPARE(child<QAction>(m_form, "copyto2")->text(), QString());
+    QVERIFY(!child<QAction>(m_form, "Compare2")->isVisible());
+    m_form->SelectionSource = 31;
+    openAndClose("Action1");
+    m_form->SelectionSource = 4711;
+    openAndClose("Action1");
+    QCOMPARE(child<QAction>(m_form, "copyto2")->text(), QStringLiteral("&Recycle from Folder 1"));
+    QVERIFY(child<QAction>(m_form, "Compare2")->isVisible());
+}
+
+void TestMenus::compareHiddenAgain()
+{
+    auto* identical = child<CategoryListView>(m_form, "FilesIdenticalOnBothListBox");
+    auto* only1 = child<CategoryListView>(m_form, "FilesOnFolder1ListBox");
+    QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
+                      identical->visualRect(identical->model()->index(0, 0)).center());
+    openAndClose("Action1");
+    QVERIFY(child<QAction>(m_form, "Compare2")->isVisible());
+    QTest::mouseClick(only1->viewport(), Qt::LeftButton, {},
+                      only1->visualRect(only1->model()->index(0, 0)).center());
+    openAndClose("Action1");
+    QVERIFY(!child<QAction>(m_form, "Compare2")->isVisible());
+    QCOMPARE(child<QAction>(m_form, "copyto2")->text(), QStringLiteral("&Copy to Folder 2"));
+}
+
+void TestMenus::selectConfigHelpClear_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Select") << "Select1";
+    QTest::newRow("Config") << "Config1";
+    QTest::newRow("Help") << "Help1";
+}
+
+void TestMenus::selectConfigHelpClear()
+{
+    QFETCH(QString, menu);
+    auto* identical = child<CategoryListView>(m_form, "FilesIdenticalOnBothListBox");
+    QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
+                      identical->visualRect(identical->model()->index(0, 0)).center());
+    QVERIFY(identical->selectionModel()->hasSelection());
+    QVERIFY(!m_form->selectionSummaryText().isEmpty());
+    child<QWidget>(m_form, "OnlyDetailsPanel")->show();
+    child<QWidget>(m_form, "BothDetailsPanel")->show();
+
+    openAndClose(menu.toLatin1().constData());
+    QVERIFY(!identical->selectionModel()->hasSelection());
+    QCOMPARE(m_form->selectionSummaryText(), QString());
+    QVERIFY(!child<QWidget>(m_form, "OnlyDetailsPanel")->isVisible());
+    QVERIFY(!child<QWidget>(m_form, "BothDetailsPanel")->isVisible());
+    QCOMPARE(m_form->SelectionSource, 31);
+    QCOMPARE(child<CaptionPanel>(m_form, "FilesIdenticalOnBothCaptionPanel")->color(),
+             CaptionPanel::aqua());
+}
+
+QTEST_MAIN(TestMenus)
+#include "tst_menus.moc"

@@ -1,0 +1,361 @@
+// Start-up of the main window: its size, the folder fields from the stored
+// histories or the working folder, the first pass, and the About box.
+#include "common/WindowFixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QStatusTipEvent>
+#include <QToolButton>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace fixture;
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void sizeForDpi_data();
+    void sizeForDpi();
+    void opensAt96Dpi();
+    void fields_data();
+    void fields();
+    void firstPassListsAndCaptions();
+    void nonUtf8FolderFromHistory();
+    void controlsAndNames();
+    void menusAtStart();
+    void aboutBox();
+    void fourWindows();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_here; // the working folder of the run, with files
+};
+
+void TestStartup::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_here = m_dir.path() + QStringLiteral("/here");
+    makeFiles(m_here,
+              {{"a.txt", 10, "2001-05-01 10:00:00"}, {"b.dat", 1234567, "2002-01-01 00:00:00"}});
+    QDir().mkpath(m_dir.path() + QStringLiteral("/one"));
+    QDir().mkpath(m_dir.path() + QStringLiteral("/two"));
+    storeHistories({}, {});
+}
+
+void TestStartup::cleanup()
+{
+    stopWindows();
+}
+
+void TestStartup::sizeForDpi_data()
+{
+    QTest::addColumn<qreal>("dpi");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("96 dpi") << qreal(96) << QSize(769, 499);
+    QTest::newRow("120 dpi keeps the size laid out") << qreal(120) << QSize(946, 614);
+    QTest::newRow("144 dpi") << qreal(144) << QSize(1154, 749);
+    QTest::newRow("72 dpi") << qreal(72) << QSize(577, 374);
+}
+
+void TestStartup::sizeForDpi()
+{
+    QFETCH(qreal, dpi);
+    QFETCH(QSize, size);
+    QCOMPARE(TForm1::outerSizeForDpi(dpi, QSize(946, 614)), size);
+}
+
+void TestStartup::opensAt96Dpi()
+{
+    TForm1* form = startWindows(m_here);
+    QCOMPARE(form->screen()->logicalDotsPerInch(), 96.0);
+    QCOMPARE(form->frameGeometry().size(), QSize(769, 499));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Zelvaran for Windows"));
+    QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+void TestStartup::fields_data()
+{
+    QTest::addColumn<QList<QByteArray>>("stored1");
+    QTest::addColumn<QList<QByteArray>>("stored2");
+    QTest::addColumn<QString>("field1"); // "$" stands for the fixture's folder
+    QTest::addColumn<QString>("field2");
+
+    QTest::newRow("first run: the working folder in both")
+        << QList<QByteArray>{} << QList<QByteArray>{} << QStringLiteral("$/here/*.*")
+        << QStringLiteral("$/here/*.*");
+    QTest::newRow("newest stored entry of each history")
+        << QList<QByteArray>{"$/two/*.*", "$/one/*.txt"}
+        << QList<QByteArray>{"$/one/*.*", "$/two/*.txt"} << QStringLiteral("$/one/*.txt")
+        << QStringLiteral("$/two/*.txt");
+    QTest::newRow("a removed folder falls back, the other stays")
+        << QList<QByteArray>{"$/gone/*.*"} << QList<QByteArray>{"$/two/*.*"}
+        << QStringLiteral("$/here/*.*") << QStringLiteral("$/two/*.*");
+    QTest::newRow("a mask without a folder falls back")
+        << QList<QByteArray>{"*.txt"} << QList<QByteArray>{} << QStringLiteral("$/here/*.*")
+        << QStringLiteral("$/here/*.*");
+}
+
+void TestStartup::fields()
+{
+    QFETCH(QList<QByteArray>, stored1);
+    QFETCH(QList<QByteArray>, stored2);
+    QFETCH(QString, field1);
+    QFETCH(QString, field2);
+    const QByteArray root = QFile::encodeName(m_dir.path());
+    for (QByteArray& s : stored1)
+        s.replace('$', root);
+    for (QByteArray& s : stored2)
+        s.replace('$', root);
+    storeHistories(stored1, stored2);
+
+    TForm1* form = startWindows(m_here);
+    field1.replace(QLatin1Char('$'), m_dir.path());
+    field2.replace(QLatin1Char('$'), m_dir.path());
+    QCOMPARE(child<FolderEdit>(form, "Folder1Edit")->text(), field1);
+    QCOMPARE(child<FolderEdit>(form, "Folder2Edit")->text(), field2);
+    // The histories were read before the fields were filled: their submenus
+    // hold the stored entries, numbered, newest first.
+    QMenu* select = child<QMenu>(form, "Select1");
+    const QList<QAction*> actions = select->actions();
+    QVERIFY(actions.size() > 4);
+    QCOMPARE(actions.at(3)->text(), QStringLiteral("Folder 1 &History"));
+    QCOMPARE(actions.at(4)->text(), QStringLiteral("Folder 2 H&istory"));
+    QCOMPARE(actions.at(5)->objectName(), QStringLiteral("ClearHistory1"));
+    QCOMPARE(actions.at(3)->menu()->actions().size(), stored1.size());
+    if (!stored1.isEmpty())
+        QCOMPARE(actions.at(3)->menu()->actions().first()->text(),
+                 QStringLiteral("1. ") + QString::fromUtf8(stored1.last()));
+}
+
+void TestStartup::firstPassListsAndCaptions()
+{
+    TForm1* form = startWindows(m_here);
+    // The working folder compared with itself: every file is identical.
+    QCOMPARE(rows(child<CategoryListView>(form, "FilesIdenticalOnBothListBox")),
+             (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.dat")}));
+    QCOMPARE(child<CaptionPanel>(form, "FilesIdenticalOnBothCaptionPanel")->text(),
+             QStringLiteral(" 2 Files Identical in Both"));
+    QCOMPARE(child<QLabel>(form, "FilesOnFolder1Label1")->text(),
+             QStringLiteral(" 0 Files Only in Folder 1"));
+    QCOMPARE(child<QLabel>(form, "FilesOnFolder2Label2")->text(), QStringLiteral(" 0 Bytes"));
+    QCOMPARE(child<CaptionPanel>(form, "FilesNewerOnFolder1CaptionPanel")->text(),
+             QStringLiteral(" 0 Files Newer in 1"));
+    QVERIFY(child<QLabel>(form, "Folder1FreeSpaceLabel")->text().endsWith(QLatin1Char('B')));
+    QCOMPARE(form->DeleteMode(), 1);
+    QCOMPARE(form->SelectionSource, 0);
+    QCOMPARE(form->selectionSummaryText(), QString());
+    QCOMPARE(form->Folder1ListView().size(), std::size_t(2));
+
+    // Captions in the face colour, buttons without mnemonic.
+    for (const char* panel : {"FilesOnFolder1CaptionPanel", "FilesOnFolder2CaptionPanel",
+                              "FilesNewerOnFolder1CaptionPanel", "FilesNewerOnFolder2CaptionPanel",
+                              "FilesIdenticalOnBothCaptionPanel"})
+        QCOMPARE(child<CaptionPanel>(form, panel)->color(), CaptionPanel::buttonFace());
+    QCOMPARE(child<QPushButton>(form, "Folder1OnlyButton")->text(), QStringLiteral("Details"));
+    QCOMPARE(child<QToolButton>(form, "IdenticalButton")->text(), QStringLiteral("D"));
+}
+
+void TestStartup::nonUtf8FolderFromHistory()
+{
+    // A folder and a file whose names are not valid UTF-8.
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + "/d\xff\xfe";
+    QVERIFY(QDir().mkpath(m_dir.path()));
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray file = folder + "/f\xe9.txt";
+    // QTemporaryDir cannot remove names that are not UTF-8; these go here.
+    struct Remove {
+        QByteArray file, folder;
+        ~Remove()
+        {
+            std::remove(file.constData());
+            ::rmdir(folder.constData());
+        }
+    } remove{file, folder};
+    FILE* f = std::fopen(file.constData(), "w");
+    QVERIFY(f);
+    std::fputs("x", f);
+    std::fclose(f);
+    storeHistories({folder + "/*.*"}, {});
+
+    TForm1* form = startWindows(m_here);
+    auto* field = child<FolderEdit>(form, "Folder1Edit");
+    QCOMPARE(field->nativeText(), folder + "/*.*");
+    QVERIFY(field->text().contains(QChar(0xFFFD)));
+    auto* list = child<CategoryListView>(form, "FilesOnFolder1ListBox");
+    QCOMPARE(list->model()->rowCount(), 1);
+    QCOMPARE(list->model()->index(0, 0).data(Qt::UserRole).toByteArray(), QByteArray("f\xe9.txt"));
+}
+
+void TestStartup::controlsAndNames()
+{
+    TForm1* form = startWindows(m_here);
+    struct Named {
+        const char* name;
+        const char* accessible;
+    };
+    const Named lists[] = {{"FilesOnFolder1ListBox", "Files Only in Folder 1"},
+                           {"FilesOnFolder2ListBox", "Files Only in Folder 2"},
+                           {"FilesNewerOnFolder1ListBox", "Files Newer in 1"},
+                           {"FilesNewerOnFolder2ListBox", "Files Newer in 2"},
+                           {"FilesIdenticalOnBothListBox", "Files Identical in Both"}};
+    QSet<QString> names;
+    for (const Named& n : lists) {
+        auto* list = child<CategoryListView>(form, n.name);
+        QVERIFY(list);
+        QCOMPARE(list->accessibleName(), QLatin1String(n.accessible));
+        QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QVERIFY(!(list->focusPolicy() & Qt::TabFocus));
+        names.insert(list->accessibleName());
+    }
+    QCOMPARE(names.size(), 5);
+    QSet<QString> buttons;
+    for (const char* b : {"Folder1OnlyButton", "Folder2OnlyButton", "Folder1NewerButton",
+                          "Folder2NewerButton", "IdenticalButton"})
+        buttons.insert(child<QAbstractButton>(form, b)->accessibleName());
+    QCOMPARE(buttons.size(), 5);
+    QVERIFY(buttons.contains(QStringLiteral("Details of Files Newer in 2")));
+    QCOMPARE(child<FolderEdit>(form, "Folder1Edit")->accessibleName(), QStringLiteral("Folder 1"));
+    QCOMPARE(child<FolderEdit>(form, "Folder2Edit")->accessibleName(), QStringLiteral("Folder 2"));
+    auto* b1 = child<QPushButton>(form, "Folder1Button");
+    QCOMPARE(b1->text(), QStringLiteral("Select &1"));
+    QCOMPARE(b1->statusTip(), QStringLiteral("Select folder 1"));
+    QVERIFY(!(b1->focusPolicy() & Qt::TabFocus));
+    QCOMPARE(child<QPushButton>(form, "Folder2Button")->text(), QStringLiteral("Select &2"));
+    auto* reverse = child<QToolButton>(form, "ReverseSpeedButton");
+    QCOMPARE(reverse->text(), QStringLiteral("Reverse Functions"));
+    QCOMPARE(reverse->size(), QSize(100, 14));
+    QCOMPARE(reverse->toolTip(), QStringLiteral("Copy/move OLDER files instead of NEWER"));
+    QCOMPARE(child<QLabel>(form, "FreeSpaceLabel")->text(), QStringLiteral("FreeSpace"));
+    for (const char* hidden : {"OnlyDetailsPanel", "BothDetailsPanel", "ComparePanel"})
+        QVERIFY(!child<QWidget>(form, hidden)->isVisible());
+    QCOMPARE(child<QLabel>(form, "HintPanel")->width(), 270);
+
+    // A hint shows in the first panel while the summary stays in the second.
+    child<QLabel>(form, "SelectionPanel")->setText(QStringLiteral("kept"));
+    QStatusTipEvent tip(b1->statusTip());
+    QCoreApplication::sendEvent(b1, &tip);
+    QCOMPARE(child<QLabel>(form, "HintPanel")->text(), QStringLiteral("Select folder 1"));
+    QCOMPARE(form->selectionSummaryText(), QStringLiteral("kept"));
+
+    // Nothing of the window is clipped: every control gets its size hint.
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (!w->isVisible() || qobject_cast<QLabel*>(w) == nullptr || w->objectName().isEmpty())
+            continue;
+        auto* l = static_cast<QLabel*>(w);
+        if (l->text().isEmpty() || l->wordWrap())
+            continue;
+        QVERIFY2(l->width() >= l->minimumSizeHint().width(), qPrintable(l->objectName()));
+    }
+}
+
+void TestStartup::menusAtStart()
+{
+    TForm1* form = startWindows(m_here);
+    struct Entry {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        int image;
+    };
+    const Entry entries[] = {
+        {"selectfolder1", "Select Folder &1", "Select Folder 1 for Comparison", 1},
+        {"selectfolder2", "Select Folder &2", "Select Folder 2 for Comparison", 2},
+        {"ClearHistory1", "&Clear History", "", -1},
+        {"Exit1", "E&xit", "Quit Zelvaran for Windows", 3},
+        {"copyto2", "", "Copy files from one folder to the other", 8},
+        {"moveto2", "", "Move Files from one folder to the other", 6},
+        {"deletefrom2", "", "Delete files", 7},
+        {"Compare2", "Compare &Files", "Compare files on both folders", 9},
+        {"Recycle1", "&Recycle", "Send files to the recycle bin on delete", 4},
+        {"Delete1", "&Delete", "Remove files from the folder on delete", 7},
+        {"Wipe1", "&Wipe", "Wipe files so that they are not recoverable on delete", 0},
+        {"WindowsLongFilenames1", "&Windows Long Filenames",
+         "Compare folders based on Win95 Long Filenames", -1},
+        {"DOSShort83Filenames1", "&DOS Short (8.3) Filenames",
+         "Compare folders based on DOS Short (8.3) Filenames", -1},
+        {"About1", "&About", "", 5},
+        {"Copyto1", "", "", 8},
+        {"Moveto1", "", "", 6},
+        {"Deletefrom1", "", "", 7},
+        {"compare1", "Compare &Files", "", 9},
+    };
+    for (const Entry& e : entries) {
+        auto* a = child<QAction>(form, e.name);
+        QVERIFY(a);
+        QCOMPARE(a->text(), QLatin1String(e.caption));
+        QCOMPARE(a->statusTip(), QLatin1String(e.hint));
+        QCOMPARE(ImageList1::imageOf(a), e.image);
+    }
+    QVERIFY(!child<QAction>(form, "Compare2")->isVisible());
+    QVERIFY(!child<QAction>(form, "compare1")->isVisible());
+    QVERIFY(child<QAction>(form, "Recycle1")->isChecked());
+    QVERIFY(child<QAction>(form, "WindowsLongFilenames1")->isChecked());
+    const char* tops[] = {"Select1", "Action1", "Config1", "Help1"};
+    const char* captions[] = {"&Select", "&Action", "&Config", "&Help"};
+    const QList<QAction*> bar = child<QMenuBar>(form, "MainMenu1")->actions();
+    QCOMPARE(bar.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(bar.at(i)->menu()->objectName(), QLatin1String(tops[i]));
+        QCOMPARE(bar.at(i)->text(), QLatin1String(captions[i]));
+    }
+}
+
+void TestStartup::aboutBox()
+{
+    TForm1* form = startWindows(m_here);
+    TAboutBox* box = nullptr;
+    bool focused = false;
+    ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
+        box = qobject_cast<TAboutBox*>(d);
+        return int(QDialog::Accepted);
+    };
+    child<QAction>(form, "About1")->trigger();
+    QVERIFY(box);
+    QCOMPARE(box->windowTitle(), QStringLiteral("About"));
+    QCOMPARE(box->ProductName->text(), QStringLiteral("Zelvaran for  Windows"));
+    QVERIFY(box->ProductName->font().bold());
+    QCOMPARE(box->Version->text(), QStringLiteral("[ Version 0.99 beta"));
+    QCOMPARE(box->Copyright->text(), QStringLiteral("03/09/2001 ]"));
+    QCOMPARE(box->Comments->text(), QStringLiteral("Folder Comparison and Updating Utility"));
+    QVERIFY(box->Comments->wordWrap());
+    QCOMPARE(box->OKButton->text(), QStringLiteral("OK"));
+    QVERIFY(box->OKButton->isDefault());
+    QCOMPARE(box->size(), QSize(298, 218));
+    // Shown for real, OK has the focus and Enter closes the box.
+    box->show();
+    QTRY_VERIFY(box->isActiveWindow());
+    focused = box->OKButton->hasFocus();
+    QVERIFY(focused);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(!box->isVisible());
+    QCOMPARE(box->result(), int(QDialog::Accepted));
+}
+
+void TestStartup::fourWindows()
+{
+    TForm1* form = startWindows(m_here);
+    QCOMPARE(Form1, form);
+    QVERIFY(form->isVisible());
+    auto* picker = child<TDirPicker>(form, "DirPicker");
+    QVERIFY(picker && !picker->isVisible());
+    QCOMPARE(picker->windowTitle(), QStringLiteral("Select Folder"));
+    QVERIFY(AboutBox && !AboutBox->isVisible());
+    QVERIFY(StatusForm && !StatusForm->isVisible());
+    // Created in this order: main window, picker, About box, progress window.
+    const QObjectList children = form->children();
+    const qsizetype p = children.indexOf(picker), a = children.indexOf(AboutBox),
+                    s = children.indexOf(StatusForm);
+    QVERIFY(p >= 0 && p < a && a < s);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

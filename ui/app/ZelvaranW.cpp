@@ -1,0 +1,22 @@
+// The program: creates its windows and runs until the main window closes.
+
+#include "ProgramWindows.h"
+
+#include <ui/mainwindow/Zelvaran1.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zelvaran"));
+    QApplication::setQuitOnLastWindowClosed(true);
+    // A fatal report of the utility routines saves the histories, shows the
+    // "Program halted." box and ends with the error code.
+    ui::installProgramHaltBox();
+    TForm1* form = ui::createProgramWindows();
+    form->show();
+    const int status = QApplication::exec();
+    ui::destroyProgramWindows();
+    return status;
+}

@@ -1,0 +1,27 @@
+#include "SelectionKeys.h"
+
+#include <QKeyEvent>
+
+namespace ui
+{
+
+SelectionCommand selectionCommand(const QKeyEvent* event)
+{
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return SelectionCommand::None;
+    switch (event->key()) {
+    case Qt::Key_A:
+    case Qt::Key_PageUp:
+        return SelectionCommand::SelectAll;
+    case Qt::Key_I:
+    case Qt::Key_Select:
+        return SelectionCommand::Invert;
+    case Qt::Key_N:
+    case Qt::Key_Delete:
+        return SelectionCommand::Clear;
+    default:
+        return SelectionCommand::None;
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,15 @@
+#pragma once
+// The Ctrl key commands shared by the category lists and the detail views.
+
+class QKeyEvent;
+
+namespace ui
+{
+
+enum class SelectionCommand { None, SelectAll, Invert, Clear };
+
+// The command a key event gives: Ctrl (keypad allowed) with A or Page Up,
+// I or Select, N or Delete.
+SelectionCommand selectionCommand(const QKeyEvent* event);
+
+} // namespace ui

@@ -1,0 +1,454 @@
+#include "mnuHst.h"
+
+#include "HistoryStore.h"
+
+#include <ui/common/NativeText.h>
+
+#include <QAction>
+#include <QMenu>
+
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+
+constexpr int kAllOptions = 0xFFF;
+
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Letters A to Z match either case; every other byte must be equal.
+bool sameTextIgnoringCase(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
+    return true;
+}
+
+QByteArray fileNamePart(const QByteArray& text)
+{
+    return text.mid(text.lastIndexOf('/') + 1);
+}
+
+QMenu* menuHolding(QAction* action)
+{
+    if (!action)
+        return nullptr;
+    const QList<QObject*> holders = action->associatedObjects();
+    for (QObject* holder : holders)
+        if (auto* menu = qobject_cast<QMenu*>(holder))
+            return menu;
+    return qobject_cast<QMenu*>(action->parent());
+}
+
+} // namespace
+
+TmnuHst::TmnuHst(QObject* owner) : QObject(owner) {}
+
+TmnuHst::~TmnuHst()
+{
+    if (m_options.testFlag(hsAutoSave))
+        SaveHistory();
+}
+
+void TmnuHst::setSize(int size)
+{
+    m_size = size <= 0 ? DefaultSize : size;
+}
+
+void TmnuHst::setMenuItem(QAction* anchor)
+{
+    if (!anchor)
+        return;
+    if (m_menuItem)
+        disconnect(m_menuItem, &QObject::destroyed, this, &TmnuHst::Notification);
+    m_menuItem = anchor;
+    connect(anchor, &QObject::destroyed, this, &TmnuHst::Notification);
+    if (m_loaded)
+        Loaded();
+}
+
+void TmnuHst::setMainHeader(const QString& header)
+{
+    m_mainHeader = header.isEmpty() ? QStringLiteral("Menu History") : header;
+}
+
+void TmnuHst::setSubHeader(const QString& header)
+{
+    m_subHeader = header.isEmpty() ? QStringLiteral("History") : header;
+    if (m_subMenu)
+        m_subMenu->setTitle(m_subHeader);
+}
+
+void TmnuHst::setOptions(THistoryOptions options)
+{
+    options &= THistoryOptions(kAllOptions);
+    const bool fileName = options.testFlag(hsfileName);
+    const bool fullPath = options.testFlag(hsFullPath);
+    if (fileName && fullPath) {
+        // The one that was not set before wins.
+        if (m_options.testFlag(hsfileName))
+            options &= ~THistoryOptions(hsfileName);
+        else
+            options &= ~THistoryOptions(hsFullPath);
+    } else if (!fileName && !fullPath) {
+        options |= hsfileName;
+    }
+    if (options.testFlag(hsCascade))
+        options &= ~THistoryOptions(hsLineBefore | hsLineAfter);
+    m_options = options;
+}
+
+void TmnuHst::setHint(const QString& hint)
+{
+    m_hint = hint;
+}
+
+void TmnuHst::setItemName(const QString& name)
+{
+    m_itemName = name;
+}
+
+QList<QAction*> TmnuHst::entries() const
+{
+    QList<QAction*> result;
+    for (const QPointer<QAction>& entry : m_entries)
+        if (entry)
+            result.append(entry);
+    return result;
+}
+
+void TmnuHst::Loaded()
+{
+    m_loaded = true;
+    if (!m_menuItem)
+        return;
+    QMenu* menu = menuHolding(m_menuItem);
+    if (menu != m_parentMenu)
+        detachFromMenu();
+    m_parentMenu = menu;
+    if (m_parentMenu && m_options.testFlag(hsAutoOpen))
+        BuildMenu();
+}
+
+void TmnuHst::Notification(QObject* component)
+{
+    if (component && component == m_menuItem)
+        m_menuItem = nullptr;
+}
+
+// Takes everything the component made out of its old menu; the texts stay.
+void TmnuHst::detachFromMenu()
+{
+    for (const QPointer<QAction>& entry : std::as_const(m_entries))
+        removeAction(entry);
+    m_entries.clear();
+    removeAction(m_lineBefore);
+    removeAction(m_lineAfter);
+    if (m_subMenu)
+        delete m_subMenu.data();
+    m_subMenu = nullptr;
+    m_submenuIndex = -1;
+    m_firstIndex = -1;
+    m_checked = nullptr;
+}
+
+void TmnuHst::BuildMenu()
+{
+    if (!m_parentMenu)
+        return;
+    ClearMenu();
+    LoadHistory();
+    if (!m_options.testFlag(hsCascade) && m_subMenu) {
+        delete m_subMenu.data();
+        m_subMenu = nullptr;
+        m_submenuIndex = -1;
+    }
+    while (m_items.size() > m_size)
+        m_items.removeLast();
+    PlaceAnchors();
+    for (qsizetype i = m_items.size() - 1; i >= 0; --i) {
+        if (m_options.testFlag(hsExist) && !namesExistingFile(m_items[i])) {
+            m_items.removeAt(i);
+            continue;
+        }
+        m_entries.prepend(InsertItem(m_items[i], m_firstIndex));
+    }
+    if (m_options.testFlag(hsNumbers))
+        NumberItems();
+    RetagItems();
+}
+
+void TmnuHst::LoadHistory()
+{
+    m_items.clear();
+    const QList<QByteArray> stored = ui::HistoryStore(m_mainHeader).load(m_subHeader, m_mainHeader);
+    for (const QByteArray& text : stored)
+        m_items.prepend(text);
+}
+
+void TmnuHst::SaveHistory()
+{
+    QList<QByteArray> oldestFirst;
+    oldestFirst.reserve(m_items.size());
+    for (qsizetype i = m_items.size() - 1; i >= 0; --i)
+        oldestFirst.append(m_items[i]);
+    ui::HistoryStore(m_mainHeader).save(m_subHeader, m_mainHeader, oldestFirst);
+}
+
+int TmnuHst::anchorPosition() const
+{
+    if (!m_parentMenu)
+        return -1;
+    const QList<QAction*> actions = m_parentMenu->actions();
+    const int at = m_menuItem ? int(actions.indexOf(m_menuItem)) : -1;
+    // Without its anchor the component goes on at the end of the menu.
+    return at >= 0 ? at : int(actions.size());
+}
+
+void TmnuHst::PlaceAnchors()
+{
+    if (!m_parentMenu)
+        return;
+    const int anchor = anchorPosition();
+    if (m_options.testFlag(hsCascade)) {
+        if (!m_subMenu) {
+            m_submenuIndex = anchor;
+            InsertItem(nativeSubHeader(), m_submenuIndex, ItemKind::Submenu);
+        }
+        m_firstIndex = 0;
+        return;
+    }
+    int position = anchor + 1;
+    if (m_options.testFlag(hsLineBefore)) {
+        m_lineBefore = InsertItem(QByteArrayLiteral("-"), position, ItemKind::Separator);
+        ++position;
+    }
+    m_firstIndex = position;
+    if (m_options.testFlag(hsLineAfter))
+        m_lineAfter = InsertItem(QByteArrayLiteral("-"), position, ItemKind::Separator);
+}
+
+QByteArray TmnuHst::nativeSubHeader() const
+{
+    return ui::nativeBytes(m_subHeader);
+}
+
+QString TmnuHst::nextName()
+{
+    return m_itemName + QString::number(m_counter++);
+}
+
+QString TmnuHst::captionOf(const QByteArray& text) const
+{
+    const QByteArray shown = m_options.testFlag(hsFullPath) ? text : fileNamePart(text);
+    // An ampersand of a path is shown as itself, not as a mnemonic.
+    QString caption = ui::displayText(shown);
+    caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return caption;
+}
+
+QAction* TmnuHst::InsertItem(const QByteArray& text, int position, ItemKind kind)
+{
+    if (!m_parentMenu)
+        return nullptr;
+    if (kind == ItemKind::Submenu) {
+        auto* submenu = new QMenu(ui::displayText(text), m_parentMenu);
+        const QString name = nextName();
+        submenu->setObjectName(name);
+        QAction* item = submenu->menuAction();
+        item->setObjectName(name);
+        const QList<QAction*> actions = m_parentMenu->actions();
+        m_parentMenu->insertMenu(actions.value(position, nullptr), submenu);
+        m_subMenu = submenu;
+        return item;
+    }
+
+    const bool cascade = m_options.testFlag(hsCascade);
+    if (cascade && !m_subMenu)
+        PlaceAnchors();
+    QMenu* target = cascade ? m_subMenu.data() : m_parentMenu.data();
+    if (!target)
+        return nullptr;
+    auto* item = new QAction(target);
+    item->setObjectName(nextName());
+    if (kind == ItemKind::Separator) {
+        item->setSeparator(true);
+    } else {
+        item->setText(captionOf(text));
+        item->setProperty("historyText", text);
+        if (m_options.testFlag(hsHint)) {
+            const QString hint = m_hint + ui::displayText(text);
+            item->setStatusTip(hint);
+            item->setToolTip(hint);
+        }
+        connect(item, &QAction::triggered, this, [this, item] { ItemClick(item); });
+    }
+    const QList<QAction*> actions = target->actions();
+    target->insertAction(actions.value(cascade ? 0 : position, nullptr), item);
+    return item;
+}
+
+int TmnuHst::firstEntryPosition() const
+{
+    if (m_options.testFlag(hsCascade) || !m_parentMenu)
+        return 0;
+    const QList<QAction*> actions = m_parentMenu->actions();
+    if (!m_entries.isEmpty() && m_entries.first())
+        return int(actions.indexOf(m_entries.first()));
+    if (m_lineAfter)
+        return int(actions.indexOf(m_lineAfter));
+    if (m_lineBefore)
+        return int(actions.indexOf(m_lineBefore)) + 1;
+    if (m_menuItem && actions.contains(m_menuItem))
+        return int(actions.indexOf(m_menuItem)) + 1;
+    return qBound(0, m_firstIndex, int(actions.size()));
+}
+
+void TmnuHst::removeAction(QAction* action)
+{
+    if (!action)
+        return;
+    if (action == m_checked)
+        m_checked = nullptr;
+    if (action == m_triggering) {
+        // The menu is still inside this action's trigger: let it finish first.
+        const QList<QObject*> holders = action->associatedObjects();
+        for (QObject* holder : holders)
+            if (auto* widget = qobject_cast<QWidget*>(holder))
+                widget->removeAction(action);
+        action->deleteLater();
+    } else {
+        delete action;
+    }
+}
+
+void TmnuHst::MoveToTop()
+{
+    if (!m_parentMenu)
+        return;
+    if (m_firstIndex < 0 || (m_options.testFlag(hsCascade) && !m_subMenu))
+        PlaceAnchors();
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (sameTextIgnoringCase(m_items[i], m_pending)) {
+            m_items.removeAt(i);
+            if (i < m_entries.size())
+                removeAction(m_entries.takeAt(i));
+            break;
+        }
+    }
+    if (m_items.size() >= m_size) {
+        m_items.removeLast();
+        if (m_entries.size() > m_items.size())
+            removeAction(m_entries.takeLast());
+    }
+    m_items.prepend(m_pending);
+    m_entries.prepend(InsertItem(m_pending, firstEntryPosition()));
+    if (m_options.testFlag(hsNumbers))
+        NumberItems();
+}
+
+void TmnuHst::NumberItems()
+{
+    for (qsizetype i = 0; i < m_entries.size() && i < m_items.size(); ++i)
+        if (m_entries[i])
+            m_entries[i]->setText(QString::number(i + 1) + QStringLiteral(". ") +
+                                  captionOf(m_items[i]));
+}
+
+void TmnuHst::RetagItems()
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i])
+            m_entries[i]->setData(int(i));
+}
+
+void TmnuHst::CheckItem(QAction* entry)
+{
+    if (m_checked && m_checked != entry)
+        m_checked->setChecked(false);
+    if (entry) {
+        entry->setCheckable(true);
+        entry->setChecked(true);
+    }
+    m_checked = entry;
+}
+
+void TmnuHst::AddHistory(const QByteArray& text)
+{
+    if (!m_parentMenu)
+        return;
+    // An empty text would make an entry without a caption that the store skips.
+    if (text.isEmpty())
+        return;
+    m_pending = text;
+    if (!m_options.testFlag(hsExist) || namesExistingFile(text))
+        MoveToTop();
+    RetagItems();
+    if (m_options.testFlag(hsChecked) && !m_entries.isEmpty())
+        CheckItem(m_entries.first());
+}
+
+void TmnuHst::ClearMenu()
+{
+    if (m_parentMenu) {
+        for (const QPointer<QAction>& entry : std::as_const(m_entries))
+            removeAction(entry);
+        if (m_subMenu) {
+            const QList<QAction*> rest = m_subMenu->actions();
+            for (QAction* action : rest)
+                m_subMenu->removeAction(action);
+        }
+        // The lines go as well, so that the next build does not double them;
+        // the next entry puts them back.
+        removeAction(m_lineAfter);
+        removeAction(m_lineBefore);
+        if (!m_options.testFlag(hsCascade))
+            m_firstIndex = -1;
+    }
+    m_entries.clear();
+    m_items.clear();
+    m_checked = nullptr;
+}
+
+void TmnuHst::ItemClick(QAction* entry)
+{
+    if (!onClick || !entry)
+        return;
+    bool ok = false;
+    const int index = entry->data().toInt(&ok);
+    if (!ok || index < 0 || index >= m_items.size())
+        return;
+    m_triggering = entry;
+    if (m_options.testFlag(hsFILO)) {
+        m_pending = m_items[index];
+        MoveToTop();
+        RetagItems();
+        QAction* top = m_entries.isEmpty() ? nullptr : m_entries.first().data();
+        if (m_options.testFlag(hsChecked))
+            CheckItem(top);
+        const QByteArray chosen = m_items.first();
+        m_triggering = nullptr;
+        onClick(top, chosen);
+    } else {
+        if (m_options.testFlag(hsChecked))
+            CheckItem(entry);
+        const QByteArray chosen = m_items[index];
+        m_triggering = nullptr;
+        onClick(entry, chosen);
+    }
+}
+
+bool TmnuHst::namesExistingFile(const QByteArray& text) const
+{
+    std::error_code error;
+    const auto status =
+        std::filesystem::status(std::filesystem::path(ui::nativeString(text)), error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}

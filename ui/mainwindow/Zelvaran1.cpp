@@ -1,0 +1,817 @@
+#include "Zelvaran1.h"
+
+#include "CategoryListModel.h"
+#include "CategoryListView.h"
+#include "FolderEdit.h"
+#include "Zelvaran1Commands.h"
+
+#include <ui/about/About.h>
+#include <ui/common/ImageList.h>
+#include <ui/common/MessageService.h>
+#include <ui/common/NativeText.h>
+#include <ui/history/mnuHst.h>
+#include <ui/picker/DirPickerForm.h>
+
+#include <fileops/FileCommands.h>
+#include <util/LocaleStyle.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+TForm1* Form1 = nullptr;
+
+using engine::Category;
+using engine::Side;
+
+namespace
+{
+
+// Folder part of a field's text: up to and including its last "/".
+std::string folderPart(const std::string& t)
+{
+    const std::size_t slash = t.rfind('/');
+    return slash == std::string::npos ? std::string() : t.substr(0, slash + 1);
+}
+
+// File-name part: what follows the last "/" (the whole text without one).
+std::string fileNamePart(const std::string& t)
+{
+    const std::size_t slash = t.rfind('/');
+    return slash == std::string::npos ? t : t.substr(slash + 1);
+}
+
+// From the last "/" to the end, the "/" included (the whole text without one).
+std::string fromLastSlash(const std::string& t)
+{
+    const std::size_t slash = t.rfind('/');
+    return slash == std::string::npos ? t : t.substr(slash);
+}
+
+bool endsWithSlash(const std::string& t)
+{
+    return !t.empty() && t.back() == '/';
+}
+
+bool isDirectory(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::path(path), ec);
+}
+
+std::string workingFolder()
+{
+    std::error_code ec;
+    std::string c = std::filesystem::current_path(ec).native();
+    return ec ? std::string("/") : c;
+}
+
+std::string homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home && *home ? std::string(home) : workingFolder();
+}
+
+// A folder followed by a mask, with exactly one "/" between them.
+std::string joinMask(const std::string& folder, const std::string& mask)
+{
+    return endsWithSlash(folder) ? folder + mask : folder + "/" + mask;
+}
+
+QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+void setHint(QWidget* w, const QString& hint)
+{
+    w->setToolTip(hint);
+    w->setStatusTip(hint);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent), m_commandHost(std::make_unique<WindowCommandHost>(*this))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Zelvaran for Windows"));
+    setWindowIcon(ImageList1::programIcon());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // Nothing is known about the removal kind until the first pass.
+    m_comparison.DeleteMode = 0;
+
+    buildMenus();
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("ClientArea"));
+    auto* box = new QVBoxLayout(central);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    buildTopPanel();
+    buildMainPanel();
+    TopPanel->setParent(central);
+    MainPanel->setParent(central);
+    box->addWidget(TopPanel);
+    box->addWidget(MainPanel, 1);
+    setCentralWidget(central);
+    buildStatusBar();
+    buildHistories();
+    connectHandlers();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    // Losing the focus while the window is taken down is not leaving a field.
+    disconnect(Folder1Edit, nullptr, this, nullptr);
+    disconnect(Folder2Edit, nullptr, this, nullptr);
+    // The histories save while the menus they live in still exist.
+    delete mnuHst1;
+    delete mnuHst2;
+    mnuHst1 = mnuHst2 = nullptr;
+}
+
+void TForm1::buildTopPanel()
+{
+    TopPanel = new QFrame(this);
+    TopPanel->setObjectName(QStringLiteral("TopPanel"));
+    TopPanel->setFrameShape(QFrame::StyledPanel);
+    TopPanel->setFrameShadow(QFrame::Raised);
+
+    Folder1Button = new QPushButton(QStringLiteral("Select &1"), TopPanel);
+    Folder1Button->setObjectName(QStringLiteral("Folder1Button"));
+    setHint(Folder1Button, QStringLiteral("Select folder 1"));
+    Folder2Button = new QPushButton(QStringLiteral("Select &2"), TopPanel);
+    Folder2Button->setObjectName(QStringLiteral("Folder2Button"));
+    setHint(Folder2Button, QStringLiteral("Select folder 2"));
+    for (QPushButton* b : {Folder1Button, Folder2Button}) {
+        b->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+        b->setAutoDefault(false);
+    }
+
+    Folder1Label = makeLabel(QStringLiteral("Folder1Label"), QStringLiteral("Folder 1:"), TopPanel);
+    Folder2Label = makeLabel(QStringLiteral("Folder2Label"), QStringLiteral("Folder 2:"), TopPanel);
+    AnimateLabel1 = makeLabel(QStringLiteral("AnimateLabel1"), QString(), TopPanel);
+
+    Folder1Edit = new FolderEdit(TopPanel);
+    Folder1Edit->setObjectName(QStringLiteral("Folder1Edit"));
+    Folder2Edit = new FolderEdit(TopPanel);
+    Folder2Edit->setObjectName(QStringLiteral("Folder2Edit"));
+    Folder1Edit->setAccessibleName(QStringLiteral("Folder 1"));
+    Folder2Edit->setAccessibleName(QStringLiteral("Folder 2"));
+    Folder1Label->setBuddy(Folder1Edit);
+    Folder2Label->setBuddy(Folder2Edit);
+    Folder1Edit->setMinimumWidth(300);
+
+    FreeSpaceLabel =
+        makeLabel(QStringLiteral("FreeSpaceLabel"), QStringLiteral("FreeSpace"), TopPanel);
+    FreeSpaceLabel->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    QFont small = FreeSpaceLabel->font();
+    small.setPointSizeF(small.pointSizeF() - 1);
+    FreeSpaceLabel->setFont(small);
+    Folder1FreeSpaceLabel = makeLabel(QStringLiteral("Folder1FreeSpaceLabel"), QString(), TopPanel);
+    Folder2FreeSpaceLabel = makeLabel(QStringLiteral("Folder2FreeSpaceLabel"), QString(), TopPanel);
+    Folder1FreeSpaceLabel->setAccessibleName(QStringLiteral("Free space of folder 1"));
+    Folder2FreeSpaceLabel->setAccessibleName(QStringLiteral("Free space of folder 2"));
+    for (QLabel* l : {Folder1FreeSpaceLabel, Folder2FreeSpaceLabel}) {
+        l->setFixedWidth(
+            qMax(57, l->fontMetrics().horizontalAdvance(QStringLiteral("1024.9MB")) + 4));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    auto* grid = new QGridLayout(TopPanel);
+    grid->setContentsMargins(6, 0, 6, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
+    grid->addWidget(FreeSpaceLabel, 0, 4);
+    grid->addWidget(Folder1Button, 1, 0);
+    grid->addWidget(Folder1Label, 1, 1);
+    grid->addWidget(AnimateLabel1, 1, 2);
+    grid->addWidget(Folder1Edit, 1, 3);
+    grid->addWidget(Folder1FreeSpaceLabel, 1, 4);
+    grid->addWidget(Folder2Button, 2, 0);
+    grid->addWidget(Folder2Label, 2, 1);
+    grid->addWidget(Folder2Edit, 2, 3);
+    grid->addWidget(Folder2FreeSpaceLabel, 2, 4);
+    grid->setColumnStretch(3, 1);
+
+    m_folders[0].side = Side::One;
+    m_folders[0].button = Folder1Button;
+    m_folders[0].edit = Folder1Edit;
+    m_folders[0].freeSpace = Folder1FreeSpaceLabel;
+    m_folders[0].pickerCaption = QStringLiteral("Select Folder 1");
+    m_folders[0].selectAction = selectfolder1;
+    m_folders[1].side = Side::Two;
+    m_folders[1].button = Folder2Button;
+    m_folders[1].edit = Folder2Edit;
+    m_folders[1].freeSpace = Folder2FreeSpaceLabel;
+    m_folders[1].pickerCaption = QStringLiteral("Select Folder 2");
+    m_folders[1].selectAction = selectfolder2;
+}
+
+CategoryListView* TForm1::makeList(Category c, QWidget* parent, CaptionPanel* caption, QAbstractButton* details,
+                                   const QString& detailsCaption)
+{
+    static const char* const kNames[engine::kCategoryCount] = {
+        "FilesOnFolder1ListBox", "FilesOnFolder2ListBox", "FilesNewerOnFolder1ListBox",
+        "FilesNewerOnFolder2ListBox", "FilesIdenticalOnBothListBox"};
+    CategoryRow& r = row(c);
+    r.category = c;
+    r.captionPanel = caption;
+    r.detailsButton = details;
+    r.detailsCaption = detailsCaption;
+    r.activeDetailsCaption = u'&' + detailsCaption;
+    r.list = new CategoryListView(parent);
+    r.list->setObjectName(QLatin1String(kNames[engine::categoryIndex(c)]));
+    r.model = new CategoryListModel(m_comparison, c, r.list);
+    r.list->setModel(r.model);
+    // The caption without its count, "Files Only in Folder 1" and so on.
+    const QString name = ui::displayText(engine::categoryInfo(c).caption).trimmed();
+    r.list->setAccessibleName(name);
+    details->setAccessibleName(QStringLiteral("Details of ") + name);
+    r.redWhenReversed =
+        c == Category::NewerIn1 || c == Category::NewerIn2 || c == Category::Identical;
+    return r.list;
+}
+
+void TForm1::buildMainPanel()
+{
+    MainPanel = new QFrame(this);
+    MainPanel->setObjectName(QStringLiteral("MainPanel"));
+    auto* columns = new QHBoxLayout(MainPanel);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(0);
+
+    // A small condensed face, so that counts and totals of large folders fit
+    // the five columns of a window 769 pixels wide.
+    QFont captionFont = font();
+    captionFont.setPixelSize(10);
+    captionFont.setFamilies({QStringLiteral("DejaVu Sans Condensed"), captionFont.family()});
+    const QFont& smallCaptionFont = captionFont;
+
+    // The two lists of files found in one folder only.
+    struct OnlyColumn {
+        Category category;
+        QFrame*& panel;
+        CaptionPanel*& caption;
+        QLabel*& label1;
+        QLabel*& label2;
+        QPushButton*& button;
+        CategoryListView*& list;
+        const char* prefix;
+        const char* buttonName;
+    };
+    OnlyColumn only[2] = {
+        {Category::OnlyIn1, FilesOnFolder1Panel, FilesOnFolder1CaptionPanel, FilesOnFolder1Label1,
+         FilesOnFolder1Label2, Folder1OnlyButton, FilesOnFolder1ListBox, "FilesOnFolder1",
+         "Folder1OnlyButton"},
+        {Category::OnlyIn2, FilesOnFolder2Panel, FilesOnFolder2CaptionPanel, FilesOnFolder2Label1,
+         FilesOnFolder2Label2, Folder2OnlyButton, FilesOnFolder2ListBox, "FilesOnFolder2",
+         "Folder2OnlyButton"},
+    };
+    for (OnlyColumn& o : only) {
+        const QString prefix = QLatin1String(o.prefix);
+        o.panel = new QFrame(MainPanel);
+        o.panel->setObjectName(prefix + QStringLiteral("Panel"));
+        o.caption = new CaptionPanel(o.panel);
+        o.caption->setObjectName(prefix + QStringLiteral("CaptionPanel"));
+        o.label1 = makeLabel(prefix + QStringLiteral("Label1"), QString(), o.caption);
+        o.label2 = makeLabel(prefix + QStringLiteral("Label2"), QString(), o.caption);
+        o.label1->setFont(captionFont);
+        o.label2->setFont(captionFont);
+        o.button = new QPushButton(QStringLiteral("Details"), o.caption);
+        o.button->setObjectName(QLatin1String(o.buttonName));
+        setHint(o.button, QStringLiteral("Show size and date/time information"));
+        o.button->setFont(captionFont);
+        o.button->setFocusPolicy(Qt::ClickFocus);
+        o.button->setAutoDefault(false);
+        o.button->setFixedHeight(o.button->fontMetrics().height() + 6);
+        o.button->setFixedWidth(
+            o.button->fontMetrics().horizontalAdvance(QStringLiteral("&Details")) + 12);
+        auto* g = new QGridLayout(o.caption);
+        g->setContentsMargins(3, 2, 3, 2);
+        g->setSpacing(1);
+        g->addWidget(o.label1, 0, 0, 1, 2);
+        g->addWidget(o.label2, 1, 0);
+        g->addWidget(o.button, 1, 1);
+        g->setColumnStretch(0, 1);
+        o.caption->setMinimumHeight(32);
+
+        o.list = makeList(o.category, o.panel, o.caption, o.button, QStringLiteral("Details"));
+
+        auto* v = new QVBoxLayout(o.panel);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        v->addWidget(o.caption);
+        v->addWidget(o.list, 1);
+        columns->addWidget(o.panel, 1);
+    }
+
+    // The three lists of files found in both folders, under one heading.
+    FilesOnBothPanel = new QFrame(MainPanel);
+    FilesOnBothPanel->setObjectName(QStringLiteral("FilesOnBothPanel"));
+    FilesOnBothCaptionPanel = new CaptionPanel(FilesOnBothPanel);
+    FilesOnBothCaptionPanel->setObjectName(QStringLiteral("FilesOnBothCaptionPanel"));
+    FilesOnBothCaptionPanel->setText(QStringLiteral("Files In Both Folder 1 AND Folder 2"));
+    FilesOnBothCaptionPanel->captionLabel()->setAlignment(Qt::AlignCenter);
+    ReverseSpeedButton = new QToolButton(FilesOnBothCaptionPanel);
+    ReverseSpeedButton->setObjectName(QStringLiteral("ReverseSpeedButton"));
+    ReverseSpeedButton->setCheckable(true);
+    ReverseSpeedButton->setFocusPolicy(Qt::NoFocus);
+    ReverseSpeedButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setHint(ReverseSpeedButton, QStringLiteral("Copy/move OLDER files instead of NEWER"));
+    setReverseButtonLook(false);
+    {
+        auto* h = new QHBoxLayout(FilesOnBothCaptionPanel);
+        h->setContentsMargins(10, 1, 4, 1);
+        h->setSpacing(6);
+        h->addWidget(ReverseSpeedButton);
+        h->addWidget(FilesOnBothCaptionPanel->captionLabel(), 1);
+    }
+
+    struct BothColumn {
+        Category category;
+        CaptionPanel*& caption;
+        QToolButton*& button;
+        CategoryListView*& list;
+        const char* captionName;
+        const char* buttonName;
+    };
+    BothColumn both[3] = {
+        {Category::NewerIn1, FilesNewerOnFolder1CaptionPanel, Folder1NewerButton,
+         FilesNewerOnFolder1ListBox, "FilesNewerOnFolder1CaptionPanel", "Folder1NewerButton"},
+        {Category::NewerIn2, FilesNewerOnFolder2CaptionPanel, Folder2NewerButton,
+         FilesNewerOnFolder2ListBox, "FilesNewerOnFolder2CaptionPanel", "Folder2NewerButton"},
+        {Category::Identical, FilesIdenticalOnBothCaptionPanel, IdenticalButton,
+         FilesIdenticalOnBothListBox, "FilesIdenticalOnBothCaptionPanel", "IdenticalButton"},
+    };
+    auto* bothColumns = new QHBoxLayout;
+    bothColumns->setContentsMargins(0, 0, 0, 0);
+    bothColumns->setSpacing(0);
+    for (BothColumn& b : both) {
+        auto* column = new QWidget(FilesOnBothPanel);
+        b.caption = new CaptionPanel(column);
+        b.caption->setObjectName(QLatin1String(b.captionName));
+        b.caption->captionLabel()->setFont(smallCaptionFont);
+        b.caption->setText(QString());
+        b.button = new QToolButton(b.caption);
+        b.button->setObjectName(QLatin1String(b.buttonName));
+        b.button->setText(QStringLiteral("D"));
+        b.button->setFont(smallCaptionFont);
+        b.button->setFixedSize(16, 16);
+        b.button->setFocusPolicy(Qt::NoFocus);
+        setHint(b.button, QStringLiteral("Show size and date/time information"));
+        auto* h = new QHBoxLayout(b.caption);
+        h->setContentsMargins(3, 1, 2, 1);
+        h->setSpacing(2);
+        h->addWidget(b.caption->captionLabel(), 1);
+        h->addWidget(b.button);
+
+        b.list = makeList(b.category, column, b.caption, b.button, QStringLiteral("D"));
+
+        auto* v = new QVBoxLayout(column);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        v->addWidget(b.caption);
+        v->addWidget(b.list, 1);
+        bothColumns->addWidget(column, 1);
+    }
+    auto* bothBox = new QVBoxLayout(FilesOnBothPanel);
+    bothBox->setContentsMargins(0, 0, 0, 0);
+    bothBox->setSpacing(0);
+    bothBox->addWidget(FilesOnBothCaptionPanel);
+    bothBox->addLayout(bothColumns, 1);
+    columns->addWidget(FilesOnBothPanel, 3);
+
+    // The detail views and the comparison results live here, hidden until
+    // their commands open them.
+    buildDetailViews();
+}
+
+void TForm1::buildStatusBar()
+{
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    HintPanel = makeLabel(QStringLiteral("HintPanel"), QString(), StatusBar1);
+    HintPanel->setFixedWidth(270);
+    HintPanel->setAccessibleName(QStringLiteral("Hint"));
+    SelectionPanel = makeLabel(QStringLiteral("SelectionPanel"), QString(), StatusBar1);
+    SelectionPanel->setMinimumWidth(50);
+    SelectionPanel->setAccessibleName(QStringLiteral("Selection"));
+    StatusBar1->addWidget(HintPanel);
+    StatusBar1->addWidget(SelectionPanel, 1);
+    StatusBar1->setMinimumHeight(22);
+    setStatusBar(StatusBar1);
+}
+
+void TForm1::buildHistories()
+{
+    const THistoryOptions options = THistoryOptions(hsAutoOpen) | hsAutoSave | hsNumbers |
+                                    hsCascade | hsFullPath | hsHint | hsFILO;
+    const QString names[2] = {QStringLiteral("A"), QStringLiteral("B")};
+    const QString headers[2] = {QStringLiteral("Folder 1 &History"),
+                                QStringLiteral("Folder 2 H&istory")};
+    TmnuHst** histories[2] = {&mnuHst1, &mnuHst2};
+    for (int s = 0; s < 2; ++s) {
+        auto* h = new TmnuHst(this);
+        h->setObjectName(s == 0 ? QStringLiteral("mnuHst1") : QStringLiteral("mnuHst2"));
+        h->setSize(9);
+        h->setMainHeader(QStringLiteral("Zelvaran History"));
+        h->setSubHeader(headers[s]);
+        h->setOptions(options);
+        h->setItemName(names[s]);
+        h->setHint(QString());
+        h->setMenuItem(ClearHistory1);
+        *histories[s] = h;
+        m_folders[s].history = h;
+    }
+    mnuHst1->Loaded();
+    mnuHst2->Loaded();
+}
+
+void TForm1::connectHandlers()
+{
+    connect(Folder1Button, &QPushButton::clicked, this, &TForm1::Folder1ButtonClick);
+    connect(Folder2Button, &QPushButton::clicked, this, &TForm1::Folder2ButtonClick);
+    connect(selectfolder1, &QAction::triggered, this, &TForm1::Folder1ButtonClick);
+    connect(selectfolder2, &QAction::triggered, this, &TForm1::Folder2ButtonClick);
+    connect(Folder1Edit, &FolderEdit::exited, this, &TForm1::Folder1EditExit);
+    connect(Folder2Edit, &FolderEdit::exited, this, &TForm1::Folder2EditExit);
+    connect(Folder1Edit, &FolderEdit::enterPressed, this, &TForm1::Folder1EditKeyPress);
+    connect(Folder2Edit, &FolderEdit::enterPressed, this, &TForm1::Folder2EditKeyPress);
+    mnuHst1->onClick = [this](QObject* sender, const QByteArray& item) {
+        mnuHst1Click(sender, item);
+    };
+    mnuHst2->onClick = [this](QObject* sender, const QByteArray& item) {
+        mnuHst2Click(sender, item);
+    };
+    connect(ClearHistory1, &QAction::triggered, this, &TForm1::ClearHistory1Click);
+
+    struct ListHandlers {
+        Category category;
+        void (TForm1::*click)();
+        void (TForm1::*keyUp)(QKeyEvent*);
+        void (TForm1::*mouseDown)(QMouseEvent*);
+    };
+    const ListHandlers lists[] = {
+        {Category::OnlyIn1, &TForm1::FilesOnFolder1ListBoxClick,
+         &TForm1::FilesOnFolder1ListBoxKeyUp, &TForm1::FilesOnFolder1ListBoxMouseDown},
+        {Category::OnlyIn2, &TForm1::FilesOnFolder2ListBoxClick,
+         &TForm1::FilesOnFolder2ListBoxKeyUp, &TForm1::FilesOnFolder2ListBoxMouseDown},
+        {Category::NewerIn1, &TForm1::FilesNewerOnFolder1ListBoxClick,
+         &TForm1::FilesNewerOnFolder1ListBoxKeyUp, &TForm1::FilesNewerOnFolder1ListBoxMouseDown},
+        {Category::NewerIn2, &TForm1::FilesNewerOnFolder2ListBoxClick,
+         &TForm1::FilesNewerOnFolder2ListBoxKeyUp, &TForm1::FilesNewerOnFolder2ListBoxMouseDown},
+        {Category::Identical, &TForm1::FilesIdenticalOnBothListBoxClick,
+         &TForm1::FilesIdenticalOnBothListBoxKeyUp, &TForm1::FilesIdenticalOnBothListBoxMouseDown},
+    };
+    for (const ListHandlers& h : lists) {
+        CategoryListView* list = row(h.category).list;
+        connect(list, &CategoryListView::selectionChangedByUser, this, h.click);
+        connect(list, &CategoryListView::keyReleased, this, h.keyUp);
+        connect(list, &CategoryListView::mousePressed, this, h.mouseDown);
+    }
+
+    connect(Select1, &QMenu::aboutToShow, this, &TForm1::Select1Click);
+    connect(Action1, &QMenu::aboutToShow, this, &TForm1::Action1Click);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
+    connect(Config1, &QMenu::aboutToShow, this, &TForm1::Config1Click);
+    connect(Help1, &QMenu::aboutToShow, this, &TForm1::Help1Click);
+    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(Recycle1, &QAction::triggered, this, &TForm1::Recycle1Click);
+    connect(Delete1, &QAction::triggered, this, &TForm1::Delete1Click);
+    connect(Wipe1, &QAction::triggered, this, &TForm1::Wipe1Click);
+    connect(WindowsLongFilenames1, &QAction::triggered, this, &TForm1::WindowsLongFilenames1Click);
+    connect(DOSShort83Filenames1, &QAction::triggered, this, &TForm1::DOSShort83Filenames1Click);
+    connect(ReverseSpeedButton, &QToolButton::clicked, this, &TForm1::ReverseSpeedButtonClick);
+    connect(copyto2, &QAction::triggered, this, &TForm1::Copyto1Click);
+    connect(Copyto1, &QAction::triggered, this, &TForm1::Copyto1Click);
+    connect(moveto2, &QAction::triggered, this, &TForm1::Moveto1Click);
+    connect(Moveto1, &QAction::triggered, this, &TForm1::Moveto1Click);
+    connect(deletefrom2, &QAction::triggered, this, &TForm1::Deletefrom1Click);
+    connect(Deletefrom1, &QAction::triggered, this, &TForm1::Deletefrom1Click);
+    connectDetailHandlers();
+}
+
+QSize TForm1::outerSizeForDpi(qreal p, QSize laidOut)
+{
+    if (p == 120)
+        return laidOut;
+    // Divided in floating point by 118 and truncated toward zero.
+    return QSize(static_cast<int>(std::trunc(p * 946.0 / 118.0)),
+                 static_cast<int>(std::trunc(p * 614.0 / 118.0)));
+}
+
+void TForm1::FormCreate()
+{
+    // 1. Window size from the screen's logical pixels per inch.
+    QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    const qreal p = scr ? scr->logicalDotsPerInch() : 96;
+    const QSize laidOut(static_cast<int>(946 * p / 120), static_cast<int>(614 * p / 120));
+    m_outerSize = outerSizeForDpi(p, laidOut);
+    applyOuterSize();
+    if (scr)
+        move(scr->availableGeometry().center() -
+             QPoint(m_outerSize.width() / 2, m_outerSize.height() / 2));
+
+    // 2. The working folder.
+    const std::string c = workingFolder();
+
+    // 3. Two-digit years, number separators.
+    util::InitLocaleStyle();
+    attachDetailViews();
+
+    // 4. The fields from the newest history entries.
+    for (FolderRow& f : m_folders) {
+        const QList<QByteArray> items = f.history->items();
+        if (!items.isEmpty())
+            f.edit->setNativeText(items.first());
+    }
+
+    // 5. A field whose folder does not exist falls back to the working folder.
+    for (FolderRow& f : m_folders) {
+        if (!isDirectory(folderPart(fieldText(f))))
+            setFieldText(f, joinMask(c, "*.*"));
+    }
+
+    // 6. The first pass.
+    runPass();
+}
+
+void TForm1::applyOuterSize()
+{
+    // The size step is about the outer size, frame included; the frame is
+    // known once the window system has the window.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(m_outerSize - frame);
+}
+
+void TForm1::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        applyOuterSize();
+    }
+}
+
+bool TForm1::event(QEvent* e)
+{
+    // Hints go to the first panel only, so the selection summary stays.
+    if (e->type() == QEvent::StatusTip) {
+        HintPanel->setText(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    // Closing while a command runs cancels it; the window closes once the
+    // command has ended and its lists are whole again.
+    if (m_commandRunning) {
+        fileops::CancelRequested = true;
+        m_closeAfterCommand = true;
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
+}
+
+std::string TForm1::fieldText(const FolderRow& f) const
+{
+    return ui::nativeString(f.edit->nativeText());
+}
+
+void TForm1::setFieldText(FolderRow& f, const std::string& text)
+{
+    f.edit->setNativeText(ui::toByteArray(text));
+}
+
+QByteArray TForm1::rememberedMask() const
+{
+    return m_dirPicker ? m_dirPicker->RememberedMask : m_rememberedMask;
+}
+
+void TForm1::setRememberedMask(const std::string& mask)
+{
+    m_rememberedMask = ui::toByteArray(mask);
+    if (m_dirPicker)
+        m_dirPicker->RememberedMask = m_rememberedMask;
+}
+
+void TForm1::saveHistories()
+{
+    if (mnuHst1)
+        mnuHst1->SaveHistory();
+    if (mnuHst2)
+        mnuHst2->SaveHistory();
+}
+
+// ---------------------------------------------------------------- the pass
+
+void TForm1::runPass()
+{
+    readdirs();
+    compdirs();
+    fillpanes();
+}
+
+void TForm1::readdirs()
+{
+    ++m_quietSelection;
+    for (CategoryRow& r : m_rows)
+        r.list->clearSelection();
+    --m_quietSelection;
+    SelectionPanel->clear();
+    for (const FolderRow& f : m_folders)
+        m_comparison.pattern[engine::sideIndex(f.side)] = fieldText(f);
+    m_comparison.readdirs();
+}
+
+void TForm1::compdirs()
+{
+    m_comparison.compdirs();
+}
+
+void TForm1::fillpanes()
+{
+    m_comparison.fillpanes(Recycle1->isChecked(), Delete1->isChecked());
+    const engine::PaneContents& panes = m_comparison.panes;
+    ++m_quietSelection;
+    for (CategoryRow& r : m_rows)
+        r.model->refill();
+    --m_quietSelection;
+
+    auto caption = [&panes](Category c) {
+        return ui::displayText(panes.countCaption[engine::categoryIndex(c)]);
+    };
+    FilesOnFolder1Label1->setText(caption(Category::OnlyIn1));
+    FilesOnFolder2Label1->setText(caption(Category::OnlyIn2));
+    FilesNewerOnFolder1CaptionPanel->setText(caption(Category::NewerIn1));
+    FilesNewerOnFolder2CaptionPanel->setText(caption(Category::NewerIn2));
+    FilesIdenticalOnBothCaptionPanel->setText(caption(Category::Identical));
+    FilesOnFolder1Label2->setText(ui::displayText(panes.bytesCaption[0]));
+    FilesOnFolder2Label2->setText(ui::displayText(panes.bytesCaption[1]));
+    Folder1FreeSpaceLabel->setText(ui::displayText(panes.freeSpaceText[0]));
+    Folder2FreeSpaceLabel->setText(ui::displayText(panes.freeSpaceText[1]));
+}
+
+// ---------------------------------------------------------- folder choice
+
+void TForm1::folderButtonClick(Side side)
+{
+    if (m_commandRunning)
+        return;
+    FolderRow& own = folder(side);
+    FolderRow& other = otherFolder(side);
+    OnlyDetailsPanel->hide();
+    BothDetailsPanel->hide();
+    if (!m_dirPicker)
+        return;
+    TDirPicker& picker = *m_dirPicker;
+    picker.MaskChanged = false;
+    const std::string ownText = fieldText(own);
+    if (ownText.find('/') != std::string::npos)
+        picker.setCurrentFolder(ui::toByteArray(folderPart(ownText)));
+    picker.setWindowTitle(own.pickerCaption);
+    // Setting a different text runs the picker's change handling, which
+    // marks the mask as changed.
+    const QByteArray remembered = picker.RememberedMask;
+    if (picker.Edit1->text() != ui::displayText(remembered))
+        picker.Edit1->setText(ui::displayText(remembered));
+
+    const int result = ui::MessageService::instance().execDialog(&picker);
+    // The filter's bytes: the remembered mask while the text still shows it.
+    const QByteArray filter = picker.Edit1->text() == ui::displayText(picker.RememberedMask)
+                                  ? picker.RememberedMask
+                                  : ui::nativeBytes(picker.Edit1->text());
+    if (result == TDirPicker::ResultOk)
+        setFieldText(own,
+                     joinMask(ui::nativeString(picker.currentFolder()), ui::nativeString(filter)));
+    // An empty other field stays empty, as it does when a field is left.
+    if (picker.MaskChanged && !fieldText(other).empty())
+        setFieldText(other, folderPart(fieldText(other)) + ui::nativeString(filter));
+    if (!fieldText(own).empty())
+        own.history->AddHistory(own.edit->nativeText());
+    runPass();
+}
+
+void TForm1::folderEditExit(Side side)
+{
+    if (m_commandRunning)
+        return;
+    FolderRow& f = folder(side);
+    FolderRow& g = otherFolder(side);
+    std::string t = fieldText(f);
+    if (t.empty()) {
+        // An empty field stays empty and lists nothing.
+        runPass();
+        return;
+    }
+    // The other folder's mask; the remembered one when that field is empty.
+    const std::string gText = fieldText(g);
+    const std::string m = gText.empty() ? ui::nativeString(rememberedMask()) : fileNamePart(gText);
+
+    // "~" and "~/..." name the home folder.
+    if (t[0] == '~' && (t.size() == 1 || t[1] == '/')) {
+        t = homeFolder() + t.substr(1);
+        if (t.size() > 1 && t.rfind("//", 0) == 0)
+            t.erase(0, 1);
+    } else if (t.size() == 1 && t != "/") {
+        // Any single character but the root names a drive, whose current
+        // folder is the working folder.
+        setFieldText(f, joinMask(workingFolder(), m));
+        setRememberedMask(m);
+        f.history->AddHistory(f.edit->nativeText());
+        runPass();
+        return;
+    }
+
+    std::string mask;
+    if (endsWithSlash(t)) {
+        t += m;
+        mask = m;
+    } else {
+        const std::string n = fileNamePart(t);
+        if (n.find_first_of("*?") != std::string::npos) {
+            if (!gText.empty())
+                setFieldText(g, folderPart(gText) + n);
+            mask = n;
+        } else {
+            t = joinMask(t, m);
+            mask = m;
+        }
+    }
+    setFieldText(f, t);
+    setRememberedMask(mask);
+    f.history->AddHistory(f.edit->nativeText());
+    runPass();
+}
+
+void TForm1::folderEditKeyPress(Side side)
+{
+    if (m_commandRunning)
+        return;
+    // Moving the focus makes the field being left run its exit handling.
+    otherFolder(side).edit->setFocus(Qt::TabFocusReason);
+}
+
+void TForm1::historyClick(Side side, const QByteArray& item)
+{
+    if (m_commandRunning)
+        return;
+    FolderRow& own = folder(side);
+    FolderRow& other = otherFolder(side);
+    own.edit->setNativeText(item);
+    const std::string ownText = fieldText(own);
+    const std::string otherText = fieldText(other);
+    if (fromLastSlash(ownText) != fromLastSlash(otherText))
+        setFieldText(other, folderPart(otherText) + fileNamePart(ownText));
+    setRememberedMask(fileNamePart(ownText));
+    runPass();
+}
+
+void TForm1::ClearHistory1Click()
+{
+    for (TmnuHst* h : {mnuHst1, mnuHst2}) {
+        h->ClearMenu();
+        h->SaveHistory();
+    }
+}
+
+void TForm1::Exit1Click()
+{
+    close();
+}
+
+void TForm1::About1Click()
+{
+    if (m_aboutBox)
+        ui::MessageService::instance().execDialog(m_aboutBox);
+}

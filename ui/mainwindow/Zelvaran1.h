@@ -1,0 +1,410 @@
+#pragma once
+// The main window: the two folder fields, the five category lists with their
+// captions and totals, the menus and the status bar.  It owns the comparison
+// (the two folder listings and the five lists' contents) and every setting of
+// the run.
+
+#include "CaptionPanel.h"
+
+#include <ui/details/DetailSort.h>
+
+#include <engine/Comparison.h>
+#include <fileops/CommandHost.h>
+#include <platform/FindFiles.h>
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class CategoryListModel;
+class CategoryListView;
+class FolderEdit;
+class QAbstractButton;
+class QAction;
+class QActionGroup;
+class QFrame;
+class QItemSelectionModel;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+class TAboutBox;
+class TDirPicker;
+class TStatusForm;
+class TmnuHst;
+class WindowCommandHost;
+class DetailListView;
+class QKeyEvent;
+class QModelIndex;
+class QMouseEvent;
+namespace ui
+{
+class CompareResults;
+class DetailModel;
+class OnlyDetailsModel;
+class BothDetailsModel;
+} // namespace ui
+
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The dialogs the window opens; set by the program entry once created.
+    void setDirPicker(TDirPicker* picker) { m_dirPicker = picker; }
+    void setAboutBox(TAboutBox* box) { m_aboutBox = box; }
+
+    // The outer window size for a screen of p logical pixels per inch; at
+    // exactly 120 the size laid out is kept.
+    static QSize outerSizeForDpi(qreal p, QSize laidOut);
+
+    // The comparison pass: readdirs, compdirs, fillpanes.
+    void runPass();
+    void readdirs();
+    void compdirs();
+    void fillpanes();
+
+    // Writes both histories to the settings file now (the halt path uses it).
+    void saveHistories();
+
+    engine::Comparison& comparison() { return m_comparison; }
+    const engine::FolderListing& Folder1ListView() const { return m_comparison.Folder1ListView; }
+    const engine::FolderListing& Folder2ListView() const { return m_comparison.Folder2ListView; }
+    int SelectionSource = 0;
+    bool reversed() const { return m_reversed; }
+    int DeleteMode() const { return m_comparison.DeleteMode; }
+    int FilenameMode() const { return m_comparison.FilenameMode; }
+    QString selectionSummaryText() const;
+
+    // Controls, named as their objectName.
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* Select1 = nullptr;
+    QAction* selectfolder1 = nullptr;
+    QAction* selectfolder2 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* ClearHistory1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Action1 = nullptr;
+    QAction* copyto2 = nullptr;
+    QAction* moveto2 = nullptr;
+    QAction* deletefrom2 = nullptr;
+    QAction* Compare2 = nullptr;
+    QMenu* Config1 = nullptr;
+    QMenu* DeleteOptions1 = nullptr;
+    QAction* Recycle1 = nullptr;
+    QAction* Delete1 = nullptr;
+    QAction* Wipe1 = nullptr;
+    QMenu* FilenameOptions1 = nullptr;
+    QAction* WindowsLongFilenames1 = nullptr;
+    QAction* DOSShort83Filenames1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* About1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Copyto1 = nullptr;
+    QAction* Moveto1 = nullptr;
+    QAction* Deletefrom1 = nullptr;
+    QAction* compare1 = nullptr;
+
+    TmnuHst* mnuHst1 = nullptr;
+    TmnuHst* mnuHst2 = nullptr;
+
+    QFrame* TopPanel = nullptr;
+    QPushButton* Folder1Button = nullptr;
+    QLabel* Folder1Label = nullptr;
+    QLabel* AnimateLabel1 = nullptr;
+    FolderEdit* Folder1Edit = nullptr;
+    QPushButton* Folder2Button = nullptr;
+    QLabel* Folder2Label = nullptr;
+    FolderEdit* Folder2Edit = nullptr;
+    QLabel* FreeSpaceLabel = nullptr;
+    QLabel* Folder1FreeSpaceLabel = nullptr;
+    QLabel* Folder2FreeSpaceLabel = nullptr;
+
+    QFrame* MainPanel = nullptr;
+    QFrame* FilesOnFolder1Panel = nullptr;
+    CaptionPanel* FilesOnFolder1CaptionPanel = nullptr;
+    QLabel* FilesOnFolder1Label1 = nullptr;
+    QLabel* FilesOnFolder1Label2 = nullptr;
+    QPushButton* Folder1OnlyButton = nullptr;
+    CategoryListView* FilesOnFolder1ListBox = nullptr;
+    QFrame* FilesOnFolder2Panel = nullptr;
+    CaptionPanel* FilesOnFolder2CaptionPanel = nullptr;
+    QLabel* FilesOnFolder2Label1 = nullptr;
+    QLabel* FilesOnFolder2Label2 = nullptr;
+    QPushButton* Folder2OnlyButton = nullptr;
+    CategoryListView* FilesOnFolder2ListBox = nullptr;
+    QFrame* FilesOnBothPanel = nullptr;
+    CaptionPanel* FilesOnBothCaptionPanel = nullptr;
+    QToolButton* ReverseSpeedButton = nullptr;
+    CaptionPanel* FilesNewerOnFolder1CaptionPanel = nullptr;
+    QToolButton* Folder1NewerButton = nullptr;
+    CategoryListView* FilesNewerOnFolder1ListBox = nullptr;
+    CaptionPanel* FilesNewerOnFolder2CaptionPanel = nullptr;
+    QToolButton* Folder2NewerButton = nullptr;
+    CategoryListView* FilesNewerOnFolder2ListBox = nullptr;
+    CaptionPanel* FilesIdenticalOnBothCaptionPanel = nullptr;
+    QToolButton* IdenticalButton = nullptr;
+    CategoryListView* FilesIdenticalOnBothListBox = nullptr;
+    QFrame* OnlyDetailsPanel = nullptr;
+    CaptionPanel* OnlyDetailsCaptionPanel = nullptr;
+    QPushButton* OnlyDetailsClearButton = nullptr;
+    DetailListView* OnlyDetailsListView = nullptr;
+    QFrame* BothDetailsPanel = nullptr;
+    CaptionPanel* BothDetailsCaptionPanel = nullptr;
+    QPushButton* BothDetailsClearButton = nullptr;
+    QLabel* Folder1Folder2Panel = nullptr;
+    DetailListView* BothDetailsListView = nullptr;
+    ui::CompareResults* ComparePanel = nullptr;
+
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* HintPanel = nullptr;      // first panel: the hint under the pointer
+    QLabel* SelectionPanel = nullptr; // second panel: the selection summary
+
+    // File commands (Zelvaran1Commands.cpp).  The progress window is set by
+    // the program entry.  The detail views' selection models, null while a
+    // view does not exist, give their rows in display order with each row's
+    // native name in column 0 under Qt::UserRole.
+    void setStatusForm(TStatusForm* form);
+    TStatusForm* statusForm() const;
+    WindowCommandHost& commandHost() { return *m_commandHost; }
+    CategoryListView* categoryList(engine::Category c) const;
+    void setDetailSelection(fileops::DetailView view, QItemSelectionModel* selection);
+    QItemSelectionModel* detailSelection(fileops::DetailView view) const;
+    // True while a file command runs: the folder buttons, fields, history
+    // entries and filename options are held, and a second command is refused.
+    bool commandRunning() const { return m_commandRunning; }
+    void setCommandRunning(bool running);
+
+    // Detail views (Zelvaran1Details.cpp): the shared sort state and the
+    // views' rows.
+    ui::DetailSort& detailSort() const;
+    ui::OnlyDetailsModel* onlyDetailsModel() const { return m_onlyDetails; }
+    ui::BothDetailsModel* bothDetailsModel() const { return m_bothDetails; }
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private Q_SLOTS:
+    // Folder choice.
+    void Folder1ButtonClick() { folderButtonClick(engine::Side::One); }
+    void Folder2ButtonClick() { folderButtonClick(engine::Side::Two); }
+    void Folder1EditExit() { folderEditExit(engine::Side::One); }
+    void Folder2EditExit() { folderEditExit(engine::Side::Two); }
+    void Folder1EditKeyPress() { folderEditKeyPress(engine::Side::One); }
+    void Folder2EditKeyPress() { folderEditKeyPress(engine::Side::Two); }
+    void mnuHst1Click(QObject*, const QByteArray& item) { historyClick(engine::Side::One, item); }
+    void mnuHst2Click(QObject*, const QByteArray& item) { historyClick(engine::Side::Two, item); }
+    void ClearHistory1Click();
+
+    // Category lists.
+    void FilesOnFolder1ListBoxClick() { listClick(row(engine::Category::OnlyIn1)); }
+    void FilesOnFolder2ListBoxClick() { listClick(row(engine::Category::OnlyIn2)); }
+    void FilesNewerOnFolder1ListBoxClick() { listClick(row(engine::Category::NewerIn1)); }
+    void FilesNewerOnFolder2ListBoxClick() { listClick(row(engine::Category::NewerIn2)); }
+    void FilesIdenticalOnBothListBoxClick() { listClick(row(engine::Category::Identical)); }
+    void FilesOnFolder1ListBoxKeyUp(QKeyEvent* e) { listKeyUp(row(engine::Category::OnlyIn1), e); }
+    void FilesOnFolder2ListBoxKeyUp(QKeyEvent* e) { listKeyUp(row(engine::Category::OnlyIn2), e); }
+    void FilesNewerOnFolder1ListBoxKeyUp(QKeyEvent* e)
+    {
+        listKeyUp(row(engine::Category::NewerIn1), e);
+    }
+    void FilesNewerOnFolder2ListBoxKeyUp(QKeyEvent* e)
+    {
+        listKeyUp(row(engine::Category::NewerIn2), e);
+    }
+    void FilesIdenticalOnBothListBoxKeyUp(QKeyEvent* e)
+    {
+        listKeyUp(row(engine::Category::Identical), e);
+    }
+    void FilesOnFolder1ListBoxMouseDown(QMouseEvent* e)
+    {
+        listMouseDown(row(engine::Category::OnlyIn1), e);
+    }
+    void FilesOnFolder2ListBoxMouseDown(QMouseEvent* e)
+    {
+        listMouseDown(row(engine::Category::OnlyIn2), e);
+    }
+    void FilesNewerOnFolder1ListBoxMouseDown(QMouseEvent* e)
+    {
+        listMouseDown(row(engine::Category::NewerIn1), e);
+    }
+    void FilesNewerOnFolder2ListBoxMouseDown(QMouseEvent* e)
+    {
+        listMouseDown(row(engine::Category::NewerIn2), e);
+    }
+    void FilesIdenticalOnBothListBoxMouseDown(QMouseEvent* e)
+    {
+        listMouseDown(row(engine::Category::Identical), e);
+    }
+
+    // Menus.
+    void Select1Click() { closeViewsAndClearLists(); }
+    void Config1Click() { closeViewsAndClearLists(); }
+    void Help1Click() { closeViewsAndClearLists(); }
+    void Action1Click();
+    void PopupMenu1Popup();
+    void Exit1Click();
+    void About1Click();
+
+    // Options.
+    void Recycle1Click() { setDeleteMode(engine::Recycle); }
+    void Delete1Click() { setDeleteMode(engine::Delete); }
+    void Wipe1Click() { setDeleteMode(engine::Wipe); }
+    void WindowsLongFilenames1Click() { setFilenameMode(engine::LongNames); }
+    void DOSShort83Filenames1Click() { setFilenameMode(engine::DosNames); }
+    void ReverseSpeedButtonClick();
+
+    // File commands, run by the Action menu's and the popup's entries alike.
+    void Copyto1Click();
+    void Moveto1Click();
+    void Deletefrom1Click();
+
+    // Detail views and the byte comparison.
+    void Folder1OnlyButtonClick() { openDetails(engine::Category::OnlyIn1); }
+    void Folder2OnlyButtonClick() { openDetails(engine::Category::OnlyIn2); }
+    void Folder1NewerButtonClick() { openDetails(engine::Category::NewerIn1); }
+    void Folder2NewerButtonClick() { openDetails(engine::Category::NewerIn2); }
+    void IdenticalButtonClick() { openDetails(engine::Category::Identical); }
+    void OnlyDetailsClearButtonClick() { closeDetails(ui::DetailView::Only); }
+    void BothDetailsClearButtonClick() { closeDetails(ui::DetailView::Both); }
+    void OnlyDetailsListViewClick() { detailClick(ui::DetailView::Only); }
+    void BothDetailsListViewClick() { detailClick(ui::DetailView::Both); }
+    void OnlyDetailsListViewKeyUp(QKeyEvent* e) { detailKeyUp(ui::DetailView::Only, e); }
+    void BothDetailsListViewKeyUp(QKeyEvent* e) { detailKeyUp(ui::DetailView::Both, e); }
+    void OnlyDetailsListViewMouseDown(QMouseEvent* e) { detailMouseDown(ui::DetailView::Only, e); }
+    void BothDetailsListViewMouseDown(QMouseEvent* e) { detailMouseDown(ui::DetailView::Both, e); }
+    void OnlyDetailsListViewColumnClick(int column)
+    {
+        detailColumnClick(ui::DetailView::Only, column);
+    }
+    void BothDetailsListViewColumnClick(int column)
+    {
+        detailColumnClick(ui::DetailView::Both, column);
+    }
+    void compare1Click();
+
+private:
+    // What differs between the two folders.
+    struct FolderRow {
+        engine::Side side;
+        QPushButton* button = nullptr;
+        QAction* selectAction = nullptr;
+        FolderEdit* edit = nullptr;
+        QLabel* freeSpace = nullptr;
+        TmnuHst* history = nullptr;
+        QString pickerCaption;
+    };
+    // What differs between the five category lists.
+    struct CategoryRow {
+        engine::Category category;
+        CaptionPanel* captionPanel = nullptr;
+        QAbstractButton* detailsButton = nullptr;
+        QString detailsCaption;       // "Details" or "D"
+        QString activeDetailsCaption; // "&Details" or "&D"
+        bool redWhenReversed = false;
+        CategoryListView* list = nullptr;
+        CategoryListModel* model = nullptr;
+    };
+
+    void buildMenus();
+    void buildTopPanel();
+    void buildMainPanel();
+    void buildStatusBar();
+    void buildHistories();
+    void connectHandlers();
+    void FormCreate();
+    void applyOuterSize();
+
+    CategoryRow& row(engine::Category c) { return m_rows[engine::categoryIndex(c)]; }
+    FolderRow& folder(engine::Side s) { return m_folders[engine::sideIndex(s)]; }
+    FolderRow& otherFolder(engine::Side s) { return folder(engine::otherSide(s)); }
+    // A category's list, with its caption strip and Details button (captioned
+    // detailsCaption, "&" before it while the list is the active one).
+    CategoryListView* makeList(engine::Category c, QWidget* parent, CaptionPanel* caption, QAbstractButton* details,
+                               const QString& detailsCaption);
+
+    void folderButtonClick(engine::Side side);
+    void folderEditExit(engine::Side side);
+    void folderEditKeyPress(engine::Side side);
+    void historyClick(engine::Side side, const QByteArray& item);
+    void setFieldText(FolderRow& f, const std::string& text);
+    std::string fieldText(const FolderRow& f) const;
+    QByteArray rememberedMask() const;
+    void setRememberedMask(const std::string& mask);
+
+    void listClick(CategoryRow& r);
+    void listKeyUp(CategoryRow& r, QKeyEvent* e);
+    void listMouseDown(CategoryRow& r, QMouseEvent* e);
+    void writeSelectionSummary(CategoryRow& r);
+    void clearListSelection(CategoryRow& r);
+    QPoint popupPoint(const CategoryRow& r, QPoint pos) const;
+
+    void closeViewsAndClearLists();
+    void relabel(QAction* copy, QAction* move, QAction* del, QAction* compare);
+    void setDeleteMode(int mode);
+    void setFilenameMode(int mode);
+    void setReverseButtonLook(bool down);
+
+    platform::DirectoryFinder m_finder;
+    engine::Comparison m_comparison{m_finder};
+    std::array<FolderRow, 2> m_folders;
+    std::array<CategoryRow, engine::kCategoryCount> m_rows;
+    TDirPicker* m_dirPicker = nullptr;
+    TAboutBox* m_aboutBox = nullptr;
+    bool m_reversed = false;
+    QSize m_outerSize; // the window's size with its frame, from the start-up step
+    bool m_shownOnce = false;
+    QByteArray m_rememberedMask = QByteArrayLiteral("*.*"); // until a picker is set
+    int m_quietSelection = 0; // selection changes made by the window itself
+
+    // File commands.
+    void applyCommandState();
+    std::unique_ptr<WindowCommandHost> m_commandHost;
+    QPointer<TStatusForm> m_statusForm;
+    std::array<QPointer<QItemSelectionModel>, 2> m_detailSelections; // Only, Both
+    bool m_commandRunning = false;
+    bool m_closeAfterCommand = false; // the window was closed while a command ran
+
+    // Detail views.  What differs between the two.
+    struct DetailViewRow {
+        ui::DetailView view;
+        QFrame* panel = nullptr;
+        CaptionPanel* caption = nullptr;
+        QPushButton* back = nullptr;
+        DetailListView* list = nullptr;
+        ui::DetailModel* model = nullptr;
+        int height = 0;
+    };
+    DetailViewRow& detailRow(ui::DetailView v);
+    void buildDetailViews();
+    void attachDetailViews();
+    void connectDetailHandlers();
+    void openDetails(engine::Category c);
+    void closeDetails(ui::DetailView v);
+    void fitDateColumns(DetailViewRow& d);
+    QList<QModelIndex> selectedDetailRows(ui::DetailView v) const;
+    std::int64_t OLVselsize();
+    std::int64_t BLVselsize();
+    void writeDetailSummary(ui::DetailView v);
+    void detailClick(ui::DetailView v);
+    void detailKeyUp(ui::DetailView v, QKeyEvent* e);
+    void detailMouseDown(ui::DetailView v, QMouseEvent* e);
+    void detailColumnClick(ui::DetailView v, int column);
+    std::array<DetailViewRow, 2> m_details; // Only, Both
+    std::unique_ptr<ui::DetailSort> m_detailSort;
+    ui::OnlyDetailsModel* m_onlyDetails = nullptr;
+    ui::BothDetailsModel* m_bothDetails = nullptr;
+};
+
+extern TForm1* Form1;

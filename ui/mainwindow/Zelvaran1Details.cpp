@@ -1,0 +1,499 @@
+// The two detail views over the main panel (files only in one folder; files
+// in both folders side by side) as a second source of selection, and the
+// byte-wise comparison of selected pairs with its results panel.
+
+#include "Zelvaran1.h"
+
+#include "CategoryListModel.h"
+#include "CategoryListView.h"
+#include "Zelvaran1Commands.h"
+
+#include <ui/common/MessageService.h>
+#include <ui/common/NativeText.h>
+#include <ui/common/SelectionKeys.h>
+#include <ui/details/CompareResults.h>
+#include <ui/details/DetailListView.h>
+#include <ui/details/DetailModels.h>
+#include <ui/details/DetailSort.h>
+
+#include <fileops/FileCommands.h>
+#include <platform/DosTime.h>
+#include <platform/FreeSpace.h>
+#include <util/StrUtil.h>
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+using engine::Category;
+using engine::Side;
+using ui::DetailView;
+
+namespace
+{
+
+// Geometry of the two panels over the main panel.
+struct PanelLayout {
+    const char* panelName;
+    const char* captionName;
+    const char* backName;
+    const char* listName;
+    QRect panel;      // at opening the width follows the row count
+    QRect backButton; // within the caption strip
+    const char* accessibleName;
+};
+
+constexpr int kCaptionHeight = 25;
+constexpr int kGroupHeaderHeight = 15;
+
+const PanelLayout kPanels[2] = {
+    {"OnlyDetailsPanel", "OnlyDetailsCaptionPanel", "OnlyDetailsClearButton", "OnlyDetailsListView",
+     QRect(60, 64, 432, 185), QRect(368, 4, 41, 18), "Details of the files in one folder only"},
+    {"BothDetailsPanel", "BothDetailsCaptionPanel", "BothDetailsClearButton", "BothDetailsListView",
+     QRect(64, 64, 656, 201), QRect(592, 4, 41, 17), "Details of the files in both folders"},
+};
+
+// Calls a function when a widget is shown or hidden, by whoever.
+class VisibilityWatcher : public QObject
+{
+public:
+    VisibilityWatcher(QWidget* watched, std::function<void()> changed)
+        : QObject(watched), m_changed(std::move(changed))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+            m_changed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_changed;
+};
+
+fileops::DetailView commandView(DetailView v)
+{
+    return v == DetailView::Only ? fileops::DetailView::Only : fileops::DetailView::Both;
+}
+
+QString summaryText(qsizetype count, std::int64_t bytes)
+{
+    return QString::number(count) + QStringLiteral(" selected  (") +
+           QString::fromStdString(util::addcommas(bytes)) + QStringLiteral(" bytes)");
+}
+
+} // namespace
+
+void TForm1::buildDetailViews()
+{
+    QFont captionFont = font();
+    captionFont.setPixelSize(11);
+    captionFont.setFamilies({QStringLiteral("DejaVu Sans Condensed"), captionFont.family()});
+
+    for (int v = 0; v < 2; ++v) {
+        const PanelLayout& l = kPanels[v];
+        DetailViewRow& d = m_details[static_cast<std::size_t>(v)];
+        d.view = v == 0 ? DetailView::Only : DetailView::Both;
+        d.height = l.panel.height();
+        d.panel = new QFrame(MainPanel);
+        d.panel->setObjectName(QLatin1String(l.panelName));
+        d.panel->setFrameStyle(QFrame::Box | QFrame::Plain);
+        d.panel->setLineWidth(1);
+        d.panel->setAutoFillBackground(true);
+        d.panel->setGeometry(l.panel);
+        d.panel->setAccessibleName(QLatin1String(l.accessibleName));
+
+        d.caption = new CaptionPanel(d.panel);
+        d.caption->setObjectName(QLatin1String(l.captionName));
+        d.caption->setFixedHeight(kCaptionHeight);
+        d.caption->captionLabel()->setFont(captionFont);
+        d.caption->captionLabel()->setTextFormat(Qt::PlainText);
+        d.caption->setText(QString());
+        auto* strip = new QHBoxLayout(d.caption);
+        strip->setContentsMargins(2, 0, 0, 0);
+        // The caption ends before the Back button, which keeps its place
+        // when the panel widens.
+        d.caption->captionLabel()->setMaximumWidth(l.backButton.left() - 4);
+        strip->addWidget(d.caption->captionLabel(), 1);
+        strip->addStretch(0);
+
+        d.back = new QPushButton(QStringLiteral("&Back"), d.caption);
+        d.back->setObjectName(QLatin1String(l.backName));
+        d.back->setToolTip(QStringLiteral("Close this window"));
+        d.back->setStatusTip(QStringLiteral("Close this window"));
+        d.back->setAccessibleName(QStringLiteral("Back"));
+        d.back->setFont(captionFont);
+        d.back->setGeometry(l.backButton);
+        d.back->setAutoDefault(false);
+
+        d.list = new DetailListView(d.panel);
+        d.list->setObjectName(QLatin1String(l.listName));
+        // The condensed face fits sizes and date-times into their columns.
+        d.list->setFont(captionFont);
+        d.list->horizontalHeader()->setFont(captionFont);
+
+        auto* box = new QVBoxLayout(d.panel);
+        box->setContentsMargins(1, 1, 1, 1);
+        box->setSpacing(0);
+        box->addWidget(d.caption);
+        if (d.view == DetailView::Both) {
+            Folder1Folder2Panel = new QLabel(d.panel);
+            Folder1Folder2Panel->setObjectName(QStringLiteral("Folder1Folder2Panel"));
+            Folder1Folder2Panel->setTextFormat(Qt::PlainText);
+            Folder1Folder2Panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            Folder1Folder2Panel->setFixedHeight(kGroupHeaderHeight);
+            Folder1Folder2Panel->setFont(captionFont);
+            Folder1Folder2Panel->setAccessibleName(QStringLiteral("Column groups"));
+            Folder1Folder2Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            box->addWidget(Folder1Folder2Panel);
+        }
+        box->addWidget(d.list, 1);
+        d.panel->hide();
+    }
+    OnlyDetailsPanel = m_details[0].panel;
+    OnlyDetailsCaptionPanel = m_details[0].caption;
+    OnlyDetailsClearButton = m_details[0].back;
+    OnlyDetailsListView = m_details[0].list;
+    BothDetailsPanel = m_details[1].panel;
+    BothDetailsCaptionPanel = m_details[1].caption;
+    BothDetailsClearButton = m_details[1].back;
+    BothDetailsListView = m_details[1].list;
+    OnlyDetailsListView->setAccessibleName(QStringLiteral("Files in one folder only"));
+    BothDetailsListView->setAccessibleName(QStringLiteral("Files in both folders"));
+
+    ComparePanel = new ui::CompareResults(MainPanel);
+    QTableWidget* grid = ComparePanel->grid();
+    grid->setFont(captionFont);
+    grid->horizontalHeader()->setFont(captionFont);
+    // The verdict column is as wide as the longest verdict needs.
+    const int verdict =
+        grid->fontMetrics().horizontalAdvance(QStringLiteral("Files are Different Size")) + 12;
+    if (verdict > grid->columnWidth(1)) {
+        const int total = grid->columnWidth(0) + grid->columnWidth(1);
+        grid->setColumnWidth(1, verdict);
+        grid->setColumnWidth(0, total - verdict);
+    }
+    ComparePanel->setAccessibleName(QStringLiteral("File Comparison Results"));
+    ComparePanel->grid()->setAccessibleName(QStringLiteral("File Comparison Results"));
+    ComparePanel->closeButton()->setAccessibleName(QStringLiteral("Close"));
+}
+
+void TForm1::attachDetailViews()
+{
+    // The date formats and ThousandsChar are those of the locale style.
+    m_detailSort = std::make_unique<ui::DetailSort>();
+    m_onlyDetails = new ui::OnlyDetailsModel(*m_detailSort, this);
+    m_bothDetails = new ui::BothDetailsModel(*m_detailSort, this);
+    m_details[0].model = m_onlyDetails;
+    m_details[1].model = m_bothDetails;
+    void (TForm1::*columnClick[2])(int) = {&TForm1::OnlyDetailsListViewColumnClick,
+                                           &TForm1::BothDetailsListViewColumnClick};
+    for (int v = 0; v < 2; ++v) {
+        DetailViewRow& d = m_details[static_cast<std::size_t>(v)];
+        d.model->attach(d.list);
+        // Header clicks go through the window's handlers.
+        QHeaderView* header = d.list->horizontalHeader();
+        disconnect(header, &QHeaderView::sectionClicked, d.model, &ui::DetailModel::columnClicked);
+        connect(header, &QHeaderView::sectionClicked, this, columnClick[v]);
+        setDetailSelection(commandView(d.view), d.list->selectionModel());
+        // After the model's own widths of every fill.
+        connect(d.model, &QAbstractItemModel::modelReset, this, [this, &d] { fitDateColumns(d); });
+    }
+}
+
+void TForm1::fitDateColumns(DetailViewRow& d)
+{
+    // A size or date-time column narrower than its texts takes the room it lacks
+    // from the name column before it (whose names elide, with the whole
+    // name as tooltip), so the view keeps its width.
+    platform::DosDateTime widest;
+    widest.year = 2000;
+    widest.month = 12;
+    widest.day = 28;
+    widest.hour = 22;
+    widest.minute = 28;
+    widest.second = 58;
+    const QFontMetrics metrics = d.list->fontMetrics();
+    const int dateNeed = metrics.horizontalAdvance(m_detailSort->dates().modifiedText(
+                             platform::packDosDateTime(widest))) +
+                         12;
+    const int sizeNeed = metrics.horizontalAdvance(QString::fromStdString(
+                             util::Commas("9999999999", util::KindString, 12, 0))) +
+                         12;
+    const int mode = d.model->filenameMode();
+    for (int c = 1; c < d.model->columnCount(); ++c) {
+        const ui::SortKeyKind kind = ui::DetailSort::keyKind(d.view, mode, c);
+        if (kind != ui::SortKeyKind::DateTime && kind != ui::SortKeyKind::Size)
+            continue;
+        const int lack =
+            (kind == ui::SortKeyKind::Size ? sizeNeed : dateNeed) - d.list->columnWidth(c);
+        if (lack <= 0)
+            continue;
+        int from = c - 1;
+        while (from > 0 && ui::DetailSort::keyKind(d.view, mode, from) != ui::SortKeyKind::Text)
+            --from;
+        const QString caption = d.model->headerData(from, Qt::Horizontal).toString();
+        const int spare = d.list->columnWidth(from) -
+                          d.list->horizontalHeader()->fontMetrics().horizontalAdvance(caption) - 14;
+        const int moved = std::min(lack, spare);
+        if (moved <= 0)
+            continue;
+        d.list->setColumnWidth(from, d.list->columnWidth(from) - moved);
+        d.list->setColumnWidth(c, d.list->columnWidth(c) + moved);
+    }
+}
+
+void TForm1::connectDetailHandlers()
+{
+    connect(Folder1OnlyButton, &QAbstractButton::clicked, this, &TForm1::Folder1OnlyButtonClick);
+    connect(Folder2OnlyButton, &QAbstractButton::clicked, this, &TForm1::Folder2OnlyButtonClick);
+    connect(Folder1NewerButton, &QAbstractButton::clicked, this, &TForm1::Folder1NewerButtonClick);
+    connect(Folder2NewerButton, &QAbstractButton::clicked, this, &TForm1::Folder2NewerButtonClick);
+    connect(IdenticalButton, &QAbstractButton::clicked, this, &TForm1::IdenticalButtonClick);
+    connect(OnlyDetailsClearButton, &QPushButton::clicked, this,
+            &TForm1::OnlyDetailsClearButtonClick);
+    connect(BothDetailsClearButton, &QPushButton::clicked, this,
+            &TForm1::BothDetailsClearButtonClick);
+    connect(OnlyDetailsListView, &DetailListView::leftClicked, this,
+            &TForm1::OnlyDetailsListViewClick);
+    connect(BothDetailsListView, &DetailListView::leftClicked, this,
+            &TForm1::BothDetailsListViewClick);
+    connect(OnlyDetailsListView, &DetailListView::keyReleased, this,
+            &TForm1::OnlyDetailsListViewKeyUp);
+    connect(BothDetailsListView, &DetailListView::keyReleased, this,
+            &TForm1::BothDetailsListViewKeyUp);
+    connect(OnlyDetailsListView, &DetailListView::mousePressed, this,
+            &TForm1::OnlyDetailsListViewMouseDown);
+    connect(BothDetailsListView, &DetailListView::mousePressed, this,
+            &TForm1::BothDetailsListViewMouseDown);
+    connect(Compare2, &QAction::triggered, this, &TForm1::compare1Click);
+    connect(compare1, &QAction::triggered, this, &TForm1::compare1Click);
+
+    // Esc and Enter press the Back button of the view shown; while neither
+    // view is shown the keys keep their meaning in the window's controls.
+    auto press = [this] {
+        for (DetailViewRow& d : m_details)
+            if (d.panel->isVisible())
+                d.back->click();
+    };
+    const QKeySequence keys[] = {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return),
+                                 QKeySequence(Qt::Key_Enter)};
+    std::vector<QShortcut*> shortcuts;
+    for (const QKeySequence& k : keys) {
+        auto* s = new QShortcut(k, this);
+        s->setContext(Qt::WindowShortcut);
+        s->setEnabled(false);
+        connect(s, &QShortcut::activated, this, press);
+        shortcuts.push_back(s);
+    }
+    auto update = [this, shortcuts] {
+        const bool shown =
+            OnlyDetailsPanel->isVisibleTo(this) || BothDetailsPanel->isVisibleTo(this);
+        for (QShortcut* s : shortcuts)
+            s->setEnabled(shown);
+    };
+    new VisibilityWatcher(OnlyDetailsPanel, update);
+    new VisibilityWatcher(BothDetailsPanel, update);
+}
+
+ui::DetailSort& TForm1::detailSort() const
+{
+    return *m_detailSort;
+}
+
+// ------------------------------------------------------------ opening
+
+void TForm1::openDetails(Category c)
+{
+    const bool only = c == Category::OnlyIn1 || c == Category::OnlyIn2;
+    DetailViewRow& d = detailRow(only ? DetailView::Only : DetailView::Both);
+    DetailViewRow& other = detailRow(only ? DetailView::Both : DetailView::Only);
+    CategoryRow& r = row(c);
+    if (r.model->rowCount() == 0) {
+        ui::MessageService::instance().information(this, QStringLiteral("No Files to Show"));
+        // The two-folder view's list is the source even so.
+        if (!only)
+            SelectionSource = ui::openSelectionSourceFor(c);
+        return;
+    }
+    for (CategoryRow& o : m_rows) {
+        if (&o == &r)
+            o.captionPanel->setColor(o.redWhenReversed && m_reversed ? CaptionPanel::red()
+                                                                     : CaptionPanel::aqua());
+        else
+            o.captionPanel->setColor(CaptionPanel::buttonFace());
+    }
+    for (CategoryRow& o : m_rows)
+        clearListSelection(o);
+    other.panel->hide();
+
+    if (only) {
+        m_onlyDetails->fill(m_comparison, c == Category::OnlyIn1 ? Side::One : Side::Two);
+    } else {
+        m_bothDetails->fill(m_comparison, c);
+        Folder1Folder2Panel->setText(m_bothDetails->groupHeaderText());
+    }
+    d.caption->setText(d.model->caption());
+    d.caption->captionLabel()->setToolTip(d.model->caption().trimmed());
+    d.panel->resize(d.model->panelWidth(), d.height);
+    d.back->setDefault(true);
+    d.list->scrollToTop();
+    d.panel->show();
+    d.panel->raise();
+    // Comparison results stay in front until they are closed.
+    if (ComparePanel->isVisible())
+        ComparePanel->raise();
+    d.back->setFocus(Qt::OtherFocusReason);
+    SelectionSource = d.model->openSelectionSource();
+}
+
+void TForm1::closeDetails(DetailView v)
+{
+    DetailViewRow& d = detailRow(v);
+    // The single-folder view's Back stops being the default button; the
+    // rows, their selection and SelectionSource stay.
+    if (v == DetailView::Only)
+        d.back->setDefault(false);
+    d.panel->hide();
+}
+
+// ------------------------------------------------------------ selection
+
+QModelIndexList TForm1::selectedDetailRows(DetailView v) const
+{
+    const DetailViewRow& d = m_details[v == DetailView::Only ? 0 : 1];
+    return d.list->selectionModel()->selectedRows(0);
+}
+
+std::int64_t TForm1::OLVselsize()
+{
+    const std::int64_t bytes =
+        m_onlyDetails->OLVselsize(m_comparison, selectedDetailRows(DetailView::Only));
+    SelectionSource = m_onlyDetails->selectionSource();
+    return bytes;
+}
+
+std::int64_t TForm1::BLVselsize()
+{
+    const std::int64_t bytes =
+        m_bothDetails->BLVselsize(m_comparison, selectedDetailRows(DetailView::Both));
+    SelectionSource = m_bothDetails->selectionSource();
+    return bytes;
+}
+
+void TForm1::writeDetailSummary(DetailView v)
+{
+    const qsizetype count = selectedDetailRows(v).size();
+    const std::int64_t bytes = v == DetailView::Only ? OLVselsize() : BLVselsize();
+    SelectionPanel->setText(summaryText(count, bytes));
+}
+
+void TForm1::detailClick(DetailView v)
+{
+    for (CategoryRow& o : m_rows)
+        clearListSelection(o);
+    writeDetailSummary(v);
+}
+
+void TForm1::detailKeyUp(DetailView v, QKeyEvent* e)
+{
+    if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return;
+    QItemSelectionModel& selection = *detailRow(v).list->selectionModel();
+    switch (ui::selectionCommand(e)) {
+    case ui::SelectionCommand::SelectAll:
+        ui::selectAllRows(selection);
+        break;
+    case ui::SelectionCommand::Invert:
+        ui::invertRowsByName(selection);
+        break;
+    case ui::SelectionCommand::Clear:
+        ui::clearRows(selection);
+        break;
+    case ui::SelectionCommand::None:
+        break;
+    }
+    writeDetailSummary(v);
+}
+
+void TForm1::detailMouseDown(DetailView v, QMouseEvent* e)
+{
+    if (e->button() != Qt::RightButton || e->buttons() != Qt::RightButton ||
+        e->modifiers() != Qt::NoModifier)
+        return;
+    const QPoint at = detailRow(v).list->viewport()->mapToGlobal(e->position().toPoint());
+    PopupMenu1Popup();
+    PopupMenu1->popup(at);
+}
+
+void TForm1::detailColumnClick(DetailView v, int column)
+{
+    detailRow(v).model->columnClicked(column);
+}
+
+// ------------------------------------------------------------ comparison
+
+void TForm1::compare1Click()
+{
+    const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(SelectionSource);
+    // Only files found in both folders have two copies to compare.
+    if (!s || s->category == Category::OnlyIn1 || s->category == Category::OnlyIn2)
+        return;
+
+    std::vector<ui::ComparePair> pairs;
+    ui::CompareSource source = ui::CompareSource::CategoryList;
+    if (s->detail) {
+        source = ui::CompareSource::DetailsView;
+        pairs = m_bothDetails->comparePairs(selectedDetailRows(DetailView::Both));
+    } else {
+        const CategoryRow& r = row(s->category);
+        QModelIndexList lines = r.list->selectionModel()->selectedRows(0);
+        std::sort(lines.begin(), lines.end(),
+                  [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        const engine::FolderListing& one = m_comparison.Folder1ListView;
+        const engine::FolderListing& two = m_comparison.Folder2ListView;
+        const auto& items = m_comparison.panes.lists[engine::categoryIndex(s->category)].items;
+        pairs.reserve(static_cast<std::size_t>(lines.size()));
+        for (const QModelIndex& line : lines) {
+            const auto item = static_cast<std::size_t>(line.row());
+            if (item >= items.size())
+                continue;
+            const std::string& name1 = one[items[item]].Name;
+            const std::ptrdiff_t j = ui::folder2Partner(m_comparison, s->category, item);
+            const std::string& name2 = j >= 0 ? two[static_cast<std::size_t>(j)].Name : name1;
+            pairs.push_back(ui::ComparePair{ui::displayText(name1), name1, name2});
+        }
+    }
+
+    const std::string dir1 = platform::fieldDirectory(m_commandHost->folderField(Side::One));
+    const std::string dir2 = platform::fieldDirectory(m_commandHost->folderField(Side::Two));
+    const bool folder2First = s->category == Category::NewerIn2;
+    util::CompareError error;
+    if (!ComparePanel->run(dir1, dir2, pairs, source, folder2First, &error)) {
+        ui::MessageService::instance().error(
+            this, QString::fromLocal8Bit(std::strerror(error.errnoValue)) + QStringLiteral(":\n") +
+                      ui::displayText(error.path));
+    }
+}
+
+TForm1::DetailViewRow& TForm1::detailRow(DetailView v)
+{
+    return m_details[v == DetailView::Only ? 0 : 1];
+}
