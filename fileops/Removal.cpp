@@ -66,7 +66,13 @@ bool WipeFile(const std::string& path, WipeFailure& failure, RemovalCheck* check
     platform::FileStatus st;
     if (int err = platform::fileStatusNoFollow(path, st))
         return fail(failure, err, false, path);
+    const engine::FileEntry* recorded = result.recorded && result.recorded->id.known() ? result.recorded : nullptr;
     if (st.symlink) {
+        // A name that became a link since the scan is not the file compared.
+        if (recorded && !recorded->id.viaLink) {
+            result.changed = true;
+            return true;
+        }
         // A link is removed; the file it leads to is not touched.
         if (int err = platform::removeFile(path))
             return fail(failure, err, true, path);
@@ -89,23 +95,29 @@ bool WipeFile(const std::string& path, WipeFailure& failure, RemovalCheck* check
     // gets overwritten, so it is checked here, on the open file.
     platform::File file;
     const int openError = platform::File::openReadWriteNoFollow(wiped, file);
-    platform::FileStatus opened;
-    if (openError == ELOOP || (openError == 0 && file.status(opened) == 0 && opened.links > 1)) {
-        // A link put in the file's place, or a file with other names: only
-        // this name goes.
-        file.close();
-        if (int err = platform::removeFile(wiped))
-            return fail(failure, err, true, wiped);
-        result.unlinkedOnly = true;
-        return true;
-    }
-    if (openError)
+    const bool link = openError == ELOOP; // put in the file's place since the look above
+    if (openError && !link)
         return fail(failure, openError, false, wiped);
-    if (result.recorded && !matchesRecord(opened, *result.recorded)) {
+    platform::FileStatus opened;
+    if (!link) {
+        if (int err = file.status(opened))
+            return fail(failure, err, false, wiped);
+    }
+    if (recorded && (link || !matchesRecord(opened, *recorded))) {
+        // Another file than the one compared: it gets its name back, untouched.
         file.close();
         if (int err = platform::renameNoReplace(wiped, path))
             return fail(failure, err, true, wiped);
         result.changed = true;
+        return true;
+    }
+    if (link || opened.links > 1) {
+        // Overwriting would destroy what the file's other names still hold:
+        // only this name goes.
+        file.close();
+        if (int err = platform::removeFile(wiped))
+            return fail(failure, err, true, wiped);
+        result.unlinkedOnly = true;
         return true;
     }
     const std::int64_t length = file.size();

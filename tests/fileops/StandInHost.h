@@ -106,6 +106,11 @@ public:
     void hideDetailPanel(fileops::DetailView v) override { hiddenPanels.push_back(v); }
     fileops::StatusDisplay& statusDisplay() override { return display ? *display : status; }
     void showError(const std::string& text) override { errors.push_back(text); }
+    void showWarning(const std::string& text) override
+    {
+        warnings.push_back(text);
+        passesBeforeWarning = passes;
+    }
     bool confirm(const std::string& text) override
     {
         questions.push_back(text);
@@ -180,7 +185,8 @@ public:
 
     int events = 0, passes = 0;
     std::function<void()> onEvents;
-    std::vector<std::string> errors, questions;
+    std::vector<std::string> errors, warnings, questions;
+    int passesBeforeWarning = -1;
     std::deque<bool> answers;
     std::vector<fileops::DetailView> hiddenPanels;
     std::vector<bool> busyChanges;
