@@ -9,6 +9,7 @@
 #include <ui/common/ImageList.h>
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
+#include <ui/history/HistoryStore.h>
 #include <ui/history/mnuHst.h>
 #include <ui/picker/DirPickerForm.h>
 
@@ -142,6 +143,10 @@ TForm1::TForm1(QWidget* parent)
     buildHistories();
     connectHandlers();
     FormCreate();
+    // A damaged settings file was kept aside while the histories loaded.
+    const QString notice = ui::HistoryStore::takeDamageNotice();
+    if (!notice.isEmpty())
+        SelectionPanel->setText(notice);
 }
 
 TForm1::~TForm1()
