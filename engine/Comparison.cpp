@@ -12,16 +12,18 @@
 
 namespace engine {
 
-void Comparison::addentry(Side side, platform::FindResult&& result)
+void Comparison::addentry(Side side, platform::FindResult&& result, std::string_view folder)
 {
     FolderListing& list = listing(side);
     FileEntry& e = list.entries.emplace_back();
     if (FilenameMode == DosNames) {
-        e.Name = result.shortName.empty() ? result.longName : std::move(result.shortName);
+        e.Name = util::cat({folder, result.shortName.empty() ? result.longName : result.shortName});
         e.hasLongName = true;
-        e.LongName = std::move(result.longName);
-    } else {
+        e.LongName = util::cat({folder, result.longName});
+    } else if (folder.empty()) {
         e.Name = std::move(result.longName);
+    } else {
+        e.Name = util::cat({folder, result.longName});
     }
     e.Size = result.size;
     e.Time = result.dosTime;
@@ -33,20 +35,25 @@ void Comparison::scan(Side side)
 {
     FolderListing& list = listing(side);
     list.clear();
+    platform::ScanReport& report = scanReport[sideIndex(side)];
+    report = platform::ScanReport{};
     folderId[sideIndex(side)] = platform::FileIdentity{};
     const std::string& text = pattern[sideIndex(side)];
     if (text.empty())
         return;
-    std::vector<platform::FindResult> found = m_source.findIn(text, folderId[sideIndex(side)]);
-    list.entries.reserve(found.size());
-    for (auto& r : found) {
-        // A folder or a volume label is never a listed file.
-        if (r.attributes & (platform::AttrDirectory | platform::AttrVolumeLabel))
-            continue;
-        addentry(side, std::move(r));
-    }
+    m_source.scan(text, scanOptions, report,
+                  [&](std::string_view folder, std::vector<platform::FindResult>& batch) {
+                      for (auto& r : batch) {
+                          // A folder or a volume label is never a listed file.
+                          if (r.attributes & (platform::AttrDirectory | platform::AttrVolumeLabel))
+                              continue;
+                          addentry(side, std::move(r), folder);
+                      }
+                  });
+    folderId[sideIndex(side)] = report.folder;
     // Sorted once, after filling, by the same order the pairing walks in.
-    list.sort();
+    if (!report.cancelled)
+        list.sort();
 }
 
 void Comparison::readdirs()
@@ -54,6 +61,12 @@ void Comparison::readdirs()
     std::thread second([this] { scan(Side::Two); });
     scan(Side::One);
     second.join();
+    // A stopped scan leaves nothing half-read behind.
+    stopped = scanReport[0].cancelled || scanReport[1].cancelled;
+    if (stopped) {
+        Folder1ListView.entries = {};
+        Folder2ListView.entries = {};
+    }
 }
 
 namespace {

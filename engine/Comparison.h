@@ -66,16 +66,34 @@ public:
     // could not be opened).
     std::array<platform::FileIdentity, 2> folderId;
 
+    // How far the scan reaches and what it leaves out (by default one level,
+    // nothing left out), and how another thread watches and stops it.
+    platform::ScanOptions scanOptions;
+    // What the last scan of each folder met: whether the folder itself was
+    // read, and the folders below it that could not be.
+    std::array<platform::ScanReport, 2> scanReport;
+    // The last pass was stopped through scanOptions.cancel: both listings
+    // are empty.
+    bool stopped = false;
+
+    // Folders below either folder that the last scan could not read.
+    std::size_t unreadableCount() const
+    {
+        return scanReport[0].unreadable.size() + scanReport[1].unreadable.size();
+    }
+
     FolderListing& listing(Side s) { return s == Side::One ? Folder1ListView : Folder2ListView; }
     const FolderListing& listing(Side s) const
     {
         return s == Side::One ? Folder1ListView : Folder2ListView;
     }
 
-    // Rebuilds both listings from the patterns and FilenameMode; the two
-    // folders are scanned at the same time.
+    // Rebuilds both listings from the patterns, FilenameMode and
+    // scanOptions; the two folders are scanned at the same time.
     void readdirs();
-    void addentry(Side side, platform::FindResult&& result);
+    // Appends the entry of one find result of the given folder (a path
+    // relative to the pattern's folder, ending in "/", or empty).
+    void addentry(Side side, platform::FindResult&& result, std::string_view folder = {});
     // Classifies every entry of both listings and sets its warnings.
     void compdirs();
     // Pairs two entries and classifies them by their modification instants

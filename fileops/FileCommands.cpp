@@ -271,6 +271,31 @@ const SelectionSourceInfo* startCommand(CommandHost& host, int& n)
     return selectionSourceInfo(host.selectionSource());
 }
 
+// Before a wipe's walk: where overwriting may not reach the old data in a
+// folder the walk removes from, one question lists why.  False when the
+// user answers No.
+bool wipeMayGoOn(CommandHost& host, const std::vector<Side>& sides)
+{
+    if (host.deleteMode() != engine::Wipe)
+        return true;
+    std::vector<std::string> reasons;
+    for (Side side : sides) {
+        std::string dir = directoryOf(host, side);
+        if (dir.empty())
+            dir.assign(1, '.');
+        for (std::string& r : platform::wipeCaveats(host.storageProbe().factsOf(dir)))
+            if (std::find(reasons.begin(), reasons.end(), r) == reasons.end())
+                reasons.push_back(std::move(r));
+    }
+    if (reasons.empty())
+        return true;
+    std::string text = "Wiping may not erase the old data here: ";
+    for (std::size_t k = 0; k < reasons.size(); ++k)
+        text += (k ? ", " : "") + reasons[k];
+    text += ". The files will still be overwritten and deleted. Continue?";
+    return host.confirmWarning(text);
+}
+
 int removalStatusMode(const CommandHost& host)
 {
     return host.deleteMode() == engine::Recycle ? RecycleStatusMode : DeleteStatusMode;
@@ -356,6 +381,10 @@ void transfer(CommandHost& host, bool move)
         // The other folder's copy is what makes the removal safe: it must
         // still be the one compared.
         const Side side = move ? Side::Two : Side::One;
+        if (!wipeMayGoOn(host, {side})) {
+            host.runPass();
+            return;
+        }
         host.statusDisplay().SetupStatusForm(removalStatusMode(host), host.folderField(side), std::string());
         WipeFailure failure;
         if (!frame.walk(true, removalStep(host, frame, *source, side, true, failure, engine::otherSide(side)))) {
@@ -454,6 +483,12 @@ void CommandHost::showWarning(const std::string& text)
     showError(text);
 }
 
+const platform::StorageProbe& CommandHost::storageProbe() const
+{
+    static const platform::StorageProbe system;
+    return system;
+}
+
 int CommandHost::selectedLineCount(engine::Category list) const
 {
     int count = 0;
@@ -522,6 +557,10 @@ void Deletefrom1Click(CommandHost& host)
         return;
     }
     const std::vector<Side> sides = removalSides(source->category, host.reversed());
+    if (!wipeMayGoOn(host, sides)) {
+        host.runPass();
+        return;
+    }
     Frame frame(host, *source, n);
     host.statusDisplay().SetupStatusForm(removalStatusMode(host), host.folderField(sides.front()), std::string());
     WipeFailure failure;

@@ -3,6 +3,8 @@
 // and made real in a QTemporaryDir, stored histories, and the program's
 // windows created as the program creates them, with every box recorded.
 
+#include "common/CoreFixtures.h"
+
 #include <ui/about/About.h>
 #include <ui/app/ProgramWindows.h>
 #include <ui/common/ImageList.h>
@@ -12,6 +14,7 @@
 #include <ui/mainwindow/CategoryListView.h>
 #include <ui/mainwindow/FolderEdit.h>
 #include <ui/mainwindow/Zelvaran1.h>
+#include <ui/mainwindow/Zelvaran1Commands.h>
 #include <ui/picker/DirPickerForm.h>
 #include <ui/progress/SForm.h>
 
@@ -70,6 +73,14 @@ inline QList<QByteArray> storedHistory(const QString& section)
     return ui::HistoryStore(kHistoryKey).load(section, kHistoryKey);
 }
 
+// The storage facts the window's wipes see: plain disks unless a test
+// feeds others (emptied by every startWindows).
+inline FedStorageProbe& windowStorage()
+{
+    static FedStorageProbe probe;
+    return probe;
+}
+
 // Creates the windows with the working folder at cwd, shows the main window
 // and waits until it is active, so focus moves as a user's would.
 inline TForm1* startWindows(const QString& cwd)
@@ -78,6 +89,8 @@ inline TForm1* startWindows(const QString& cwd)
     ui::MessageService::instance().dialogHandler = nullptr;
     QDir::setCurrent(cwd);
     TForm1* form = ui::createProgramWindows();
+    windowStorage().folders.clear();
+    form->commandHost().storageFacts = &windowStorage();
     form->show();
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form))

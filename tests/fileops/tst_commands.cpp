@@ -734,6 +734,90 @@ private Q_SLOTS:
         QCOMPARE(h.lineCount(Category::OnlyIn1), 2);
     }
 
+    // Before a wipe, one question says why overwriting may not reach the old
+    // data of a folder the walk removes from; No leaves every file and runs
+    // the pass, Yes wipes as always.  Facts come through the host's probe.
+    void wipeWarning_data()
+    {
+        QTest::addColumn<QByteArray>("facts1"); // file system type, "+ssd" for a solid-state drive
+        QTest::addColumn<QByteArray>("facts2");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("command"); // 0 remove only-in-1, 1 remove identical, 2 copy identical
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<QByteArray>("reasons"); // empty: no question
+        QTest::addColumn<bool>("removed");
+        const int wipe = engine::Wipe;
+        const std::pair<const char*, const char*> reasons[] = {
+            {"btrfs", "copy-on-write file system (btrfs)"},
+            {"ext4+ssd", "solid-state drive"},
+            {"nfs", "network file system (nfs)"},
+            {"fuse", "user-space file system (fuse)"},
+        };
+        for (const auto& [facts, text] : reasons)
+            for (const bool yes : {false, true})
+                QTest::addRow("%s, %s", text, yes ? "Yes" : "No")
+                    << QByteArray(facts) << QByteArray("ext4") << wipe << 0 << QList<bool>{yes} << QByteArray(text)
+                    << yes;
+        QTest::newRow("both folders, reasons once each, Yes")
+            << QByteArray("btrfs+ssd") << QByteArray("nfs4") << wipe << 1 << QList<bool>{true, true}
+            << QByteArray("copy-on-write file system (btrfs), solid-state drive, network file system (nfs4)") << true;
+        QTest::newRow("both folders, No after Yes to BOTH")
+            << QByteArray("ext4") << QByteArray("overlay") << wipe << 1 << QList<bool>{true, false}
+            << QByteArray("copy-on-write file system (overlay)") << false;
+        QTest::newRow("copy of identical files wipes folder 1, No")
+            << QByteArray("fuse.sshfs") << QByteArray("ext4") << wipe << 2 << QList<bool>{false}
+            << QByteArray("user-space file system (fuse.sshfs)") << false;
+        QTest::newRow("plain disk: no question") << QByteArray("ext4") << QByteArray("xfs") << wipe << 0
+                                                 << QList<bool>{} << QByteArray() << true;
+        QTest::newRow("other folder on btrfs: no question")
+            << QByteArray("ext4") << QByteArray("btrfs+ssd") << wipe << 0 << QList<bool>{} << QByteArray() << true;
+        QTest::newRow("plain delete on btrfs: no question") << QByteArray("btrfs+ssd") << QByteArray("ext4")
+                                                            << int(engine::Delete) << 0 << QList<bool>{}
+                                                            << QByteArray() << true;
+    }
+    void wipeWarning()
+    {
+        QFETCH(QByteArray, facts1);
+        QFETCH(QByteArray, facts2);
+        QFETCH(int, mode);
+        QFETCH(int, command);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QByteArray, reasons);
+        QFETCH(bool, removed);
+        const bool identical = command > 0;
+        for (const char* n : {"a", "b"}) {
+            writeFile(d1 + n, QByteArray(300, 'x'), kOld);
+            if (identical)
+                writeFile(d2 + n, QByteArray(300, 'x'), kOld);
+        }
+        StandInHost& h = makeHost();
+        h.mode = mode;
+        for (const auto& [dir, facts] : {std::pair{d1, facts1}, std::pair{d2, facts2}}) {
+            const QList<QByteArray> parts = facts.split('+');
+            h.storage.folders[dir] = platform::StorageFacts{parts[0].toStdString(), parts.size() > 1};
+        }
+        h.select(identical ? Category::Identical : Category::OnlyIn1);
+        h.answers.assign(answers.begin(), answers.end());
+        (command == 2 ? fileops::Copyto1Click : fileops::Deletefrom1Click)(h);
+
+        std::vector<std::string> warned;
+        if (!reasons.isEmpty())
+            warned.push_back("Wiping may not erase the old data here: " + reasons.toStdString()
+                             + ". The files will still be overwritten and deleted. Continue?");
+        QCOMPARE(h.warnings, warned);
+        QVERIFY(h.answers.empty());
+        QCOMPARE(h.passes, 1);
+        QVERIFY(tzpFiles(d1).empty());
+        if (!removed) {
+            QCOMPARE(h.status.setups, 0);
+            QCOMPARE(namesIn(d1), (std::vector<std::string>{"a", "b"}));
+            QCOMPARE(readFile(d1 + "a"), QByteArray(300, 'x'));
+        } else {
+            QVERIFY(namesIn(d1).empty());
+        }
+        QCOMPARE(namesIn(d2).size(), size_t(identical && !(removed && command == 1) ? 2 : 0));
+    }
+
     // Names with any bytes can be copied, moved and removed.
     void anyBytes_data()
     {

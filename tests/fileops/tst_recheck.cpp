@@ -275,9 +275,9 @@ private Q_SLOTS:
         runCommand(Command(command), h);
 
         QVERIFY(h.errors.empty());
-        QCOMPARE(h.warnings, std::vector<std::string>{box(kChanged, {name.toStdString()})});
+        QCOMPARE(h.notices, std::vector<std::string>{box(kChanged, {name.toStdString()})});
         QCOMPARE(h.passes, 1);
-        QCOMPARE(h.passesBeforeWarning, 1); // the pass runs first, as usual
+        QCOMPARE(h.passesBeforeNotice, 1); // the pass runs first, as usual
         QCOMPARE(snapshot({d1, d2, out}), before);
     }
 
@@ -291,7 +291,7 @@ private Q_SLOTS:
         editInPlace(d1 + "b", "B", kNew);
         fileops::Copyto1Click(h);
         QCOMPARE(namesIn(d2), (std::vector<std::string>{"a", "c"}));
-        QCOMPARE(h.warnings, std::vector<std::string>{box(kChanged, {"b"})});
+        QCOMPARE(h.notices, std::vector<std::string>{box(kChanged, {"b"})});
         QCOMPARE(h.status.position, 66); // the left-alone file does not count
     }
 
@@ -319,7 +319,7 @@ private Q_SLOTS:
         h.select(Category(category));
         runCommand(Command(command), h);
         QVERIFY(h.errors.empty());
-        QVERIFY(h.warnings.empty());
+        QVERIFY(h.notices.empty());
         QCOMPARE(h.lineCount(Category(category)), 0);
     }
 
@@ -353,7 +353,7 @@ private Q_SLOTS:
         runCommand(Command(command), h);
 
         QVERIFY(h.errors.empty());
-        QCOMPARE(h.warnings, std::vector<std::string>{box(kChanged, {category == int(Category::Identical) ? "i" : "f"})});
+        QCOMPARE(h.notices, std::vector<std::string>{box(kChanged, {category == int(Category::Identical) ? "i" : "f"})});
         QCOMPARE(snapshot({d1, away, lookalike}), before);
     }
 
@@ -397,7 +397,7 @@ private Q_SLOTS:
         QStringList shownErrors, shownWarnings;
         for (const std::string& e : h.errors)
             shownErrors << QString::fromStdString(e);
-        for (const std::string& w : h.warnings)
+        for (const std::string& w : h.notices)
             shownWarnings << QString::fromStdString(w);
         QCOMPARE(shownErrors, errors);
         QCOMPARE(shownWarnings, warnings);
@@ -445,7 +445,7 @@ private Q_SLOTS:
         }
         QVERIFY(raced);
         QVERIFY(h.errors.empty());
-        QCOMPARE(h.warnings, std::vector<std::string>{box(kChanged, {"f"})});
+        QCOMPARE(h.notices, std::vector<std::string>{box(kChanged, {"f"})});
         QCOMPARE(snapshot({d1, d2, outside}), before);
     }
 
@@ -471,7 +471,7 @@ private Q_SLOTS:
         }
         QVERIFY(raced);
         QCOMPARE(readFile(d1 + "o"), QByteArray("edited"));
-        QCOMPARE(h.warnings, std::vector<std::string>{box(kChanged, {"o"})});
+        QCOMPARE(h.notices, std::vector<std::string>{box(kChanged, {"o"})});
     }
 
     // One file under two names, in both folders: never two copies.  Files of
@@ -514,7 +514,7 @@ private Q_SLOTS:
         runCommand(Command(command), h);
 
         QVERIFY(h.errors.empty());
-        QCOMPARE(h.warnings, std::vector<std::string>{box(kSameFile, {"a", "b"})});
+        QCOMPARE(h.notices, std::vector<std::string>{box(kSameFile, {"a", "b"})});
         QCOMPARE(readFile(d1 + "a"), QByteArray("aaa"));
         QCOMPARE(readFile(d1 + "b"), QByteArray("bbb"));
         if (layout == 2) {
@@ -547,7 +547,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(outside + "x"), QByteArray("precious"));
         QCOMPARE(namesIn(outside), std::vector<std::string>{"x"});
         QVERIFY(h.errors.empty());
-        QCOMPARE(h.warnings, std::vector<std::string>{box(kOtherLinks, {"x"})});
+        QCOMPARE(h.notices, std::vector<std::string>{box(kOtherLinks, {"x"})});
     }
 
     // The box: a section per reason in a fixed order, at most 20 names each,
@@ -598,8 +598,8 @@ private Q_SLOTS:
         for (int i = 0; i < 25; ++i)
             editInPlace(d1 + "f" + std::to_string(100 + i), "y", kNew);
         fileops::Copyto1Click(h);
-        QCOMPARE(h.warnings.size(), size_t(1));
-        const std::string& w = h.warnings.front();
+        QCOMPARE(h.notices.size(), size_t(1));
+        const std::string& w = h.notices.front();
         QCOMPARE(std::count(w.begin(), w.end(), '\n'), 21L);
         QVERIFY(w.find("\nf119\nand 5 more") != std::string::npos);
         QVERIFY(namesIn(d2).empty());
