@@ -9,6 +9,7 @@
 
 #include <fileops/FileCommands.h>
 #include <fileops/Recheck.h>
+#include <platform/TemporaryFiles.h>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,7 +65,8 @@ std::map<std::string, std::string> snapshot(const std::vector<std::string>& dirs
     std::map<std::string, std::string> out;
     for (const std::string& d : dirs)
         for (const std::string& n : namesIn(d))
-            out[d + n] = stateOf(d + n);
+            if (!platform::isTemporaryName(n))
+                out[d + n] = stateOf(d + n);
     return out;
 }
 
@@ -404,40 +406,68 @@ private Q_SLOTS:
         QCOMPARE(snapshot({d1, d2}), before);
     }
 
-    // Changes made while the command runs, right before its next step on the
-    // file: the step notices and puts back what it had moved aside.
+    // Changes made while the command runs, after the file was checked at its
+    // turn and right before the step that touches it: a wipe's setting aside,
+    // the replacing of an older version by a copy written beside it, the
+    // removal of a moved source once its copy is in place.
     void changedDuringCommand_data()
     {
         QTest::addColumn<int>("command");
+        QTest::addColumn<int>("category");
         QTest::addColumn<int>("deleteMode");
         QTest::addColumn<int>("raceKind");
+        QTest::addColumn<int>("racedSide");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("trigger"); // the first file call of this kind in either folder
+        QTest::addColumn<bool>("otherFileSystem");
+        QTest::addColumn<QString>("placed"); // the copy in place in folder 2 by then
+
+        const int newer = int(Category::NewerIn1), only = int(Category::OnlyIn1);
+        const int setAside = int(platform::FileOp::RenameNoReplace);
+        const int flushed = int(platform::FileOp::SyncFileSystem);
+        // clang-format off
         QTest::newRow("wipe: file recreated before it is set aside")
-            << int(Remove) << int(engine::Wipe) << int(Recreate);
+            << int(Remove) << newer << int(engine::Wipe) << int(Recreate) << 2 << "f" << setAside << false << "";
         QTest::newRow("wipe: file made a link before it is set aside")
-            << int(Remove) << int(engine::Wipe) << int(LinkOutside);
-        QTest::newRow("move newer: older target recreated before it is set aside")
-            << int(Move) << int(engine::Delete) << int(Recreate);
-        QTest::newRow("move newer: older target edited before it is set aside")
-            << int(Move) << int(engine::Delete) << int(Edit);
+            << int(Remove) << newer << int(engine::Wipe) << int(LinkOutside) << 2 << "f" << setAside << false << "";
+        QTest::newRow("copy newer: older target edited while the copy is written")
+            << int(Copy) << newer << int(engine::Delete) << int(Edit) << 2 << "f" << flushed << false << "";
+        QTest::newRow("copy newer: older target recreated while the copy is written")
+            << int(Copy) << newer << int(engine::Delete) << int(Recreate) << 2 << "f" << flushed << false << "";
+        QTest::newRow("move newer across file systems: older target edited while the copy is written")
+            << int(Move) << newer << int(engine::Delete) << int(Edit) << 2 << "f" << flushed << true << "";
+        QTest::newRow("move only in 1 across file systems: source edited as its copy takes its name")
+            << int(Move) << only << int(engine::Delete) << int(Edit) << 1 << "o" << setAside << true << "only";
+        // clang-format on
     }
     void changedDuringCommand()
     {
         QFETCH(int, command);
+        QFETCH(int, category);
         QFETCH(int, deleteMode);
         QFETCH(int, raceKind);
+        QFETCH(int, racedSide);
+        QFETCH(QString, name);
+        QFETCH(int, trigger);
+        QFETCH(bool, otherFileSystem);
+        QFETCH(QString, placed);
+        if (otherFileSystem && !moveFolder2ToOtherFileSystem())
+            QSKIP("no second file system");
         writeMixed();
         StandInHost& h = makeHost();
         h.mode = deleteMode;
-        h.select(Category::NewerIn1);
-        const std::string target = d2 + "f";
+        h.select(Category(category), {name.toStdString()});
+        const std::string folder = racedSide == 1 ? d1 : d2;
+        const std::string out = platform::directoryPart(folder.substr(0, folder.size() - 1)) + "outside/";
+        ::mkdir(out.c_str(), 0755);
         std::map<std::string, std::string> before;
         bool raced = false;
         {
             FaultHook hook([&](const platform::FileOpEvent& e) {
-                if (!raced && e.op == platform::FileOp::RenameNoReplace && e.path == target) {
+                if (!raced && int(e.op) == trigger && (startsWith(e.path, d1) || startsWith(e.path, d2))) {
                     raced = true;
-                    race(Race(raceKind), target, outside);
-                    before = snapshot({d1, d2, outside});
+                    race(Race(raceKind), folder + name.toStdString(), out);
+                    before = snapshot({d1, d2, out});
                 }
                 return 0;
             });
@@ -445,33 +475,16 @@ private Q_SLOTS:
         }
         QVERIFY(raced);
         QVERIFY(h.errors.empty());
-        QCOMPARE(h.notices, std::vector<std::string>{box(kChanged, {"f"})});
-        QCOMPARE(snapshot({d1, d2, outside}), before);
-    }
-
-    // A move across file systems whose source is edited while it is copied
-    // keeps the edited source.
-    void sourceEditedWhileMoved()
-    {
-        if (!moveFolder2ToOtherFileSystem())
-            QSKIP("no second file system");
-        writeMixed();
-        StandInHost& h = makeHost();
-        h.select(Category::OnlyIn1);
-        bool raced = false;
-        {
-            FaultHook hook([&](const platform::FileOpEvent& e) {
-                if (!raced && startsWith(e.path, d2)) {
-                    raced = true;
-                    editInPlace(d1 + "o", "edited", kLater);
-                }
-                return 0;
-            });
-            fileops::Moveto1Click(h);
+        QCOMPARE(h.notices, std::vector<std::string>{box(kChanged, {name.toStdString()})});
+        auto after = snapshot({d1, d2, out});
+        if (!placed.isEmpty()) {
+            QCOMPARE(readFile(d2 + name.toStdString()), placed.toUtf8());
+            after.erase(d2 + name.toStdString());
         }
-        QVERIFY(raced);
-        QCOMPARE(readFile(d1 + "o"), QByteArray("edited"));
-        QCOMPARE(h.notices, std::vector<std::string>{box(kChanged, {"o"})});
+        QCOMPARE(after, before);
+        for (const std::string& d : {d1, d2})
+            for (const std::string& n : namesIn(d))
+                QVERIFY2(!platform::isTemporaryName(n), n.c_str());
     }
 
     // One file under two names, in both folders: never two copies.  Files of
