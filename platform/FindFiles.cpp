@@ -73,7 +73,7 @@ struct Candidates {
 
 // Results are handed on in batches of this size, so a folder of a million
 // files never holds a million results at once.
-constexpr std::size_t kBatch = 4096;
+constexpr std::size_t kBatch = 1024;
 
 struct linux_dirent64 {
     std::uint64_t d_ino;
