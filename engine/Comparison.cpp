@@ -339,6 +339,11 @@ std::string caseTwinsText(Side side)
 
 std::string formatFreeSpace(std::int64_t bytes)
 {
+    return formatFreeSpace(bytes, util::DecimalChar);
+}
+
+std::string formatFreeSpace(std::int64_t bytes, char decimal)
+{
     constexpr double kStep = 1024.1024;
     double v = static_cast<double>(bytes);
     const char* unit = "B";
@@ -357,7 +362,7 @@ std::string formatFreeSpace(std::int64_t bytes)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.4G", v);
     std::string text(buf);
-    std::replace(text.begin(), text.end(), '.', util::DecimalChar);
+    std::replace(text.begin(), text.end(), '.', decimal);
     return text + unit;
 }
 

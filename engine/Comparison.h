@@ -120,7 +120,9 @@ private:
 };
 
 // Free space as the captions show it: 4 significant digits and a unit chosen
-// by the divisor 1024.1024 ("B", "KB", "MB", "GB").
+// by the divisor 1024.1024 ("B", "KB", "MB", "GB"), with the locale's decimal
+// separator or the one given.
 std::string formatFreeSpace(std::int64_t bytes);
+std::string formatFreeSpace(std::int64_t bytes, char decimal);
 
 } // namespace engine

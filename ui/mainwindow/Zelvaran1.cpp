@@ -14,6 +14,7 @@
 #include <ui/picker/DirPickerForm.h>
 
 #include <fileops/FileCommands.h>
+#include <platform/UserFolders.h>
 #include <util/LocaleStyle.h>
 
 #include <QAction>
@@ -78,19 +79,6 @@ bool isDirectory(const std::string& path)
         return false;
     std::error_code ec;
     return std::filesystem::is_directory(std::filesystem::path(path), ec);
-}
-
-std::string workingFolder()
-{
-    std::error_code ec;
-    std::string c = std::filesystem::current_path(ec).native();
-    return ec ? std::string("/") : c;
-}
-
-std::string homeFolder()
-{
-    const char* home = std::getenv("HOME");
-    return home && *home ? std::string(home) : workingFolder();
 }
 
 // A folder followed by a mask, with exactly one "/" between them.
@@ -545,7 +533,7 @@ void TForm1::FormCreate()
              QPoint(m_outerSize.width() / 2, m_outerSize.height() / 2));
 
     // 2. The working folder.
-    const std::string c = workingFolder();
+    const std::string c = platform::workingFolder();
 
     // 3. Two-digit years, number separators.
     util::InitLocaleStyle();
@@ -744,14 +732,12 @@ void TForm1::folderEditExit(Side side)
     const std::string m = gText.empty() ? ui::nativeString(rememberedMask()) : fileNamePart(gText);
 
     // "~" and "~/..." name the home folder.
-    if (t[0] == '~' && (t.size() == 1 || t[1] == '/')) {
-        t = homeFolder() + t.substr(1);
-        if (t.size() > 1 && t.rfind("//", 0) == 0)
-            t.erase(0, 1);
+    if (t[0] == '~') {
+        t = platform::expandHome(t);
     } else if (t.size() == 1 && t != "/") {
         // Any single character but the root names a drive, whose current
         // folder is the working folder.
-        setFieldText(f, joinMask(workingFolder(), m));
+        setFieldText(f, joinMask(platform::workingFolder(), m));
         setRememberedMask(m);
         f.history->AddHistory(f.edit->nativeText());
         runPass();
