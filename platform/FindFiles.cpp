@@ -122,7 +122,9 @@ struct ScanState {
 void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candidates& candidates,
                std::size_t begin, std::size_t end, std::atomic<bool>& denied)
 {
-    LocalDosClock clock;
+    // One clock a thread, kept from folder to folder: its cache of local
+    // offsets spares the time-zone code (and its lock) nearly every call.
+    thread_local LocalDosClock clock;
     std::vector<FindResult> batch;
     batch.reserve(std::min(end - begin, kBatch));
     for (std::size_t i = begin; i < end; ++i) {
