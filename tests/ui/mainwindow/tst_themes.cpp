@@ -63,6 +63,7 @@ private Q_SLOTS:
     void paletteChangedWhileOpen();
 
 private:
+    void start(const QPalette& palette);
     void checkWindow(const QString& what);
     std::unique_ptr<QTemporaryDir> m_dir;
     TForm1* m_form = nullptr;
@@ -194,28 +195,28 @@ void TestThemes::checkWindow(const QString& what)
              app.color(QPalette::WindowText));
 }
 
-void TestThemes::fixedColours()
+// One file newer in folder 1, the window under the palette.
+void TestThemes::start(const QPalette& palette)
 {
-    QFETCH(bool, dark);
-    QApplication::setPalette(dark ? darkPalette() : lightPalette());
+    QApplication::setPalette(palette);
     m_dir = std::make_unique<QTemporaryDir>();
     makeFiles(m_dir->path(), {{"one/n1.txt", 11, "2003-01-01 00:00:00"},
                               {"two/n1.txt", 12, "2001-01-01 00:00:00"}});
     const QByteArray root = QFile::encodeName(m_dir->path());
     storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
     m_form = startWindows(m_dir->path());
+}
+
+void TestThemes::fixedColours()
+{
+    QFETCH(bool, dark);
+    start(dark ? darkPalette() : lightPalette());
     checkWindow(QLatin1String(QTest::currentDataTag()));
 }
 
 void TestThemes::paletteChangedWhileOpen()
 {
-    QApplication::setPalette(lightPalette());
-    m_dir = std::make_unique<QTemporaryDir>();
-    makeFiles(m_dir->path(), {{"one/n1.txt", 11, "2003-01-01 00:00:00"},
-                              {"two/n1.txt", 12, "2001-01-01 00:00:00"}});
-    const QByteArray root = QFile::encodeName(m_dir->path());
-    storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
-    m_form = startWindows(m_dir->path());
+    start(lightPalette());
     auto* list = child<CategoryListView>(m_form, kLists[2]);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(0, 0)).center());
