@@ -77,9 +77,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_tmp.isValid());
         m_prefix = m_tmp.filePath(QStringLiteral("prefix"));
-        const auto r = runProgram(QStringLiteral(ZELVARAN_CMAKE),
-                                  {QStringLiteral("--install"), QStringLiteral(ZELVARAN_BUILD_DIR),
-                                   QStringLiteral("--prefix"), m_prefix});
+        const auto r =
+            runProgram(QStringLiteral(ZELVARAN_CMAKE), {QStringLiteral("--install"), QStringLiteral(ZELVARAN_BUILD_DIR),
+                                                        QStringLiteral("--prefix"), m_prefix});
         QVERIFY2(r.status == 0, r.err.constData());
     }
 
@@ -141,8 +141,7 @@ private Q_SLOTS:
             if (name == QLatin1String("launchable"))
                 QCOMPARE(xml.readElementText(), kAppId + QStringLiteral(".desktop"));
             else if (name == QLatin1String("release"))
-                QCOMPARE(xml.attributes().value(QLatin1String("version")).toString(),
-                         QStringLiteral(ZELVARAN_VERSION));
+                QCOMPARE(xml.attributes().value(QLatin1String("version")).toString(), QStringLiteral(ZELVARAN_VERSION));
             else if (name == QLatin1String("image"))
                 QVERIFY(xml.readElementText().endsWith(QStringLiteral("/window.png")));
             seen << name;
@@ -219,8 +218,8 @@ private Q_SLOTS:
         QCOMPARE(check.status, 0);
         QVERIFY2(check.err.isEmpty(), check.err.constData());
         // -P-cbu: plain text, without bold or underlining.
-        const auto text = runProgram(tool("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"),
-                                                     QStringLiteral("-P-cbu"), path});
+        const auto text = runProgram(
+            tool("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-P-cbu"), path});
         QVERIFY(text.out.contains("NAME"));
         QVERIFY(text.out.contains(page.toUtf8() + " -"));
         QVERIFY(text.out.contains(ZELVARAN_VERSION));
@@ -235,11 +234,11 @@ private Q_SLOTS:
             if (tool(t).isEmpty())
                 QSKIP("dpkg-deb or dpkg-shlibdeps is not installed (dpkg-dev)");
         const QString out = m_tmp.filePath(QStringLiteral("package"));
-        const auto pack = runProgram(QStringLiteral(ZELVARAN_CPACK),
-                                     {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                                      QStringLiteral(ZELVARAN_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"),
-                                      out},
-                                     {}, m_tmp.path());
+        const auto pack =
+            runProgram(QStringLiteral(ZELVARAN_CPACK),
+                       {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                        QStringLiteral(ZELVARAN_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out},
+                       {}, m_tmp.path());
         QVERIFY2(pack.status == 0, (pack.out + pack.err).constData());
         const QStringList debs = QDir(out).entryList({QStringLiteral("zelvaran_*.deb")}, QDir::Files);
         QCOMPARE(debs.size(), 1);
@@ -252,8 +251,8 @@ private Q_SLOTS:
         QVERIFY2(fields.out.contains("Package: zelvaran\n"), fields.out.constData());
         QVERIFY2(fields.out.contains("Version: " ZELVARAN_VERSION "\n"), fields.out.constData());
         // From the linked libraries (with versions), and what is used unlinked.
-        for (const char* dep : {"libc6 (>=", "libstdc++6 (>=", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-                                "libicu", "qt6-qpa-plugins", "hicolor-icon-theme"})
+        for (const char* dep : {"libc6 (>=", "libstdc++6 (>=", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libicu",
+                                "qt6-qpa-plugins", "hicolor-icon-theme"})
             QVERIFY2(fields.out.contains(dep), dep);
 
         const auto list = runProgram(tool("dpkg-deb"), {QStringLiteral("-c"), deb});
