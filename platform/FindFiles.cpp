@@ -1,6 +1,7 @@
 #include "FindFiles.h"
 
 #include "DosTime.h"
+#include "TemporaryFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -237,7 +238,8 @@ bool readFolder(ScanState& scan, int dirFd, Candidates& files, std::vector<std::
             // The entry type spares a stat for special files.
             if (t != DT_REG && t != DT_LNK && t != DT_UNKNOWN)
                 continue;
-            if (!maskMatches(scan.mask, name) || matchesAny(scan.options.exclude, name))
+            // Our own temporary files are half-written copies, never user files.
+            if (isTemporaryName(name) || !maskMatches(scan.mask, name) || matchesAny(scan.options.exclude, name))
                 continue;
             files.add(name, t);
         }

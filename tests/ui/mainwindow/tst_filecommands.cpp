@@ -21,10 +21,6 @@ using namespace fixture;
 
 namespace
 {
-const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
-                               "FilesNewerOnFolder1ListBox", "FilesNewerOnFolder2ListBox",
-                               "FilesIdenticalOnBothListBox"};
-
 // What a folder holds: "name size" for each file, by name.
 QStringList contents(const QString& dir)
 {
