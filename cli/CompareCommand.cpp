@@ -1,6 +1,9 @@
 #include "CompareCommand.h"
 
+#include "Arguments.h"
 #include "JsonWriter.h"
+
+#include <ZelvaranVersion.h>
 
 #include <engine/Comparison.h>
 #include <platform/DosTime.h>
@@ -10,17 +13,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: zelvaran-compare [--json] [--dos-names] PATTERN1 PATTERN2\n"
+constexpr const char* kUsageHead =
+    "Usage: zelvaran-compare [OPTION]... PATTERN1 PATTERN2\n"
     "\n"
     "Compares the plain files that match PATTERN1 with those that match PATTERN2,\n"
     "pairing them by name (letter case ignored) and judging each pair by its\n"
@@ -28,25 +31,32 @@ constexpr const char* kUsage =
     "entered. A pattern is a folder, a \"/\" and a file mask, such as\n"
     "~/Data/*.* or ./*.txt; in a mask \"*\" matches any run of characters,\n"
     "\"?\" one character, letters match without regard to case, and \"*.*\"\n"
-    "matches every name. Quote the patterns so the shell leaves them alone.\n"
+    "matches every name. A pattern that names an existing folder stands for that\n"
+    "folder with the mask \"*.*\", and \"~\" at its start names the home folder.\n"
+    "Quote patterns with a mask so the shell leaves them alone.\n"
     "\n"
     "Prints five lists: files only in folder 1, only in folder 2, newer in 1,\n"
     "newer in 2 and identical in both, each with its count and byte total, and\n"
     "the free space of both folders' file systems.\n"
+    "\n";
+
+constexpr const char* kUsageTail =
     "\n"
-    "Options:\n"
-    "  --json       print one JSON object: \"categories\" with the keys only_in_1,\n"
-    "               only_in_2, newer_in_1, newer_in_2 and identical, each an array\n"
-    "               of {\"name\", \"size\", \"modified\"} (the file the list is sized\n"
-    "               from: for newer_in_2 the folder 2 file, under folder 1's\n"
-    "               spelling of its name); \"counts\" and \"bytes\" with the same\n"
-    "               keys; \"free_space\" with folder_1 and folder_2. A name that is\n"
-    "               not valid UTF-8 shows U+FFFD for its invalid bytes and also\n"
-    "               carries its exact bytes, hex-encoded, in \"name_bytes\".\n"
-    "  --dos-names  list files under their DOS 8.3 names (files without one\n"
-    "               are listed under their long names)\n"
-    "  --help       show this text\n"
-    "  --           end of options (for patterns that start with \"-\")\n"
+    "The JSON object has \"schema\" (1, raised when a field changes meaning);\n"
+    "\"categories\" with the keys only_in_1, only_in_2, newer_in_1, newer_in_2 and\n"
+    "identical, each an array of {\"name\", \"size\", \"modified\", \"modified_at\"}\n"
+    "(the file the list is sized from: for newer_in_2 the folder 2 file, under\n"
+    "folder 1's spelling of its name; \"modified\" is the local date-time in\n"
+    "the two-second steps the lists show, \"modified_at\" the exact time to the\n"
+    "second as an ISO 8601 instant with its UTC offset); the entries of the\n"
+    "three lists of pairs also carry\n"
+    "\"folder_1\" and \"folder_2\", each {\"size\", \"modified\", \"modified_at\"}\n"
+    "of that folder's file, folder_2 also with its \"name\" where that differs\n"
+    "from folder 1's; \"counts\" and \"bytes\" with the five keys; \"free_space\"\n"
+    "with folder_1 and folder_2 as texts, and \"free_bytes\" with the same keys\n"
+    "as integers (null where it cannot be had). A name that is not valid UTF-8\n"
+    "shows U+FFFD for its invalid bytes and also carries its exact bytes,\n"
+    "hex-encoded, in \"name_bytes\". Numbers never depend on the locale.\n"
     "\n"
     "Exit status: 0 when no file is only in one folder or newer in one, 1 when\n"
     "some are, 2 on trouble (a bad argument, a folder that does not exist or\n"
@@ -99,11 +109,60 @@ std::string humanReport(const engine::Comparison& cmp)
     return out;
 }
 
+// The exact modification time as an ISO 8601 instant: the local date-time
+// to the second with the UTC offset in force then ("2021-03-04T06:06:09+01:00").
+// Empty when the time is beyond what the C library can convert.
+std::string instantText(const platform::FileIdentity& id)
+{
+    const std::time_t t = static_cast<std::time_t>(id.mtimeSec);
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return {};
+    const long offset = local.tm_gmtoff;
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+    return buf;
+}
+
+// "name":"...", with "name_bytes" beside it when the name is not valid UTF-8.
+void appendName(std::string& out, std::string_view name)
+{
+    out += "\"name\":";
+    const bool valid = isValidUtf8(name);
+    appendJsonString(out, valid ? name : toDisplayUtf8(name));
+    if (!valid) {
+        out += ",\"name_bytes\":\"";
+        out += hexBytes(name);
+        out += '"';
+    }
+}
+
+// "size":..,"modified":"..","modified_at":".." of one file.
+void appendFileFields(std::string& out, const engine::FileEntry& e)
+{
+    out += "\"size\":";
+    out += std::to_string(e.Size);
+    out += ",\"modified\":\"";
+    out += isoTime(e.Time, 'T');
+    out += "\",\"modified_at\":";
+    const std::string instant = instantText(e.id);
+    if (instant.empty()) {
+        out += "null";
+    } else {
+        out += '"';
+        out += instant;
+        out += '"';
+    }
+}
+
 std::string jsonReport(const engine::Comparison& cmp)
 {
     std::string out;
-    out.reserve(256 + (cmp.Folder1ListView.size() + cmp.Folder2ListView.size()) * 96);
-    out += "{\"categories\":{";
+    out.reserve(256 + (cmp.Folder1ListView.size() + cmp.Folder2ListView.size()) * 160);
+    out += "{\"schema\":1,\n\"categories\":{";
     for (const auto& info : engine::kCategories) {
         const int k = engine::categoryIndex(info.category);
         if (k)
@@ -114,20 +173,23 @@ std::string jsonReport(const engine::Comparison& cmp)
         const auto& items = cmp.panes.lists[k].items;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const engine::FileEntry& named = cmp.itemEntry(info.category, i);
-            const engine::FileEntry& sized = cmp.sizedEntry(info.category, i);
-            out += i ? ",\n{\"name\":" : "\n{\"name\":";
-            const bool valid = isValidUtf8(named.Name);
-            appendJsonString(out, valid ? named.Name : toDisplayUtf8(named.Name));
-            if (!valid) {
-                out += ",\"name_bytes\":\"";
-                out += hexBytes(named.Name);
-                out += '"';
+            out += i ? ",\n{" : "\n{";
+            appendName(out, named.Name);
+            out += ',';
+            appendFileFields(out, cmp.sizedEntry(info.category, i));
+            if (info.code != engine::ClassCode::Only && named.partner >= 0) {
+                const engine::FileEntry& second = cmp.Folder2ListView[static_cast<std::size_t>(named.partner)];
+                out += ",\"folder_1\":{";
+                appendFileFields(out, named);
+                out += "},\"folder_2\":{";
+                if (second.Name != named.Name) {
+                    appendName(out, second.Name);
+                    out += ',';
+                }
+                appendFileFields(out, second);
+                out += '}';
             }
-            out += ",\"size\":";
-            out += std::to_string(sized.Size);
-            out += ",\"modified\":\"";
-            out += isoTime(sized.Time, 'T');
-            out += "\"}";
+            out += '}';
         }
         out += items.empty() ? "]" : "\n]";
     }
@@ -147,11 +209,24 @@ std::string jsonReport(const engine::Comparison& cmp)
         }
         out += "},\n";
     }
-    out += "\"free_space\":{\"folder_1\":";
-    appendJsonString(out, cmp.panes.freeSpaceText[0]);
-    out += ",\"folder_2\":";
-    appendJsonString(out, cmp.panes.freeSpaceText[1]);
-    out += "}}\n";
+    // free_space keeps the captions' text, with a decimal point whatever the
+    // locale; free_bytes gives the same as integers.
+    for (const char* field : {"free_space", "free_bytes"}) {
+        const bool text = field[5] == 's';
+        out += '"';
+        out += field;
+        out += "\":{";
+        for (int s = 0; s < 2; ++s) {
+            const std::int64_t bytes = cmp.panes.freeSpaceBytes[s];
+            out += s ? ",\"folder_2\":" : "\"folder_1\":";
+            if (text)
+                appendJsonString(out, engine::formatFreeSpace(bytes, '.'));
+            else
+                out += bytes < 0 ? std::string("null") : std::to_string(bytes);
+        }
+        out += text ? "},\n" : "}";
+    }
+    out += "}\n";
     return out;
 }
 
@@ -183,32 +258,20 @@ void writeAll(std::FILE* out, const std::string& text)
 
 int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
 {
-    bool json = false, dosNames = false, optionsDone = false;
-    std::vector<std::string> patterns;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!optionsDone && arg == "--") {
-            optionsDone = true;
-        } else if (!optionsDone && arg == "--json") {
-            json = true;
-        } else if (!optionsDone && arg == "--dos-names") {
-            dosNames = true;
-        } else if (!optionsDone && (arg == "--help" || arg == "-h")) {
-            writeAll(out, kUsage);
-            return NoDifferences;
-        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(err, "zelvaran-compare: unknown option %s\nTry zelvaran-compare --help.\n",
-                         terminalName(arg).c_str());
-            return Trouble;
-        } else {
-            patterns.push_back(arg);
-        }
-    }
-    if (patterns.size() != 2) {
-        std::fprintf(err, "zelvaran-compare: expected two patterns, got %zu\nTry zelvaran-compare --help.\n",
-                     patterns.size());
+    const Arguments args = parseArguments(argc, argv);
+    switch (args.action) {
+    case Arguments::Action::Help:
+        writeAll(out, std::string(kUsageHead) + optionsHelp() + kUsageTail);
+        return NoDifferences;
+    case Arguments::Action::Version:
+        writeAll(out, "zelvaran-compare (Zelvaran) " ZELVARAN_VERSION "\n");
+        return NoDifferences;
+    case Arguments::Action::Error:
+        std::fprintf(err, "zelvaran-compare: %s\nTry 'zelvaran-compare --help'.\n", terminalName(args.error).c_str());
         return Trouble;
+    case Arguments::Action::Compare: break;
     }
+    const auto& patterns = args.patterns;
     if (!checkFolder(patterns[0], err) || !checkFolder(patterns[1], err))
         return Trouble;
 
@@ -216,10 +279,10 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
     platform::DirectoryFinder finder;
     engine::Comparison cmp(finder);
     cmp.pattern = {patterns[0], patterns[1]};
-    cmp.FilenameMode = dosNames ? engine::DosNames : engine::LongNames;
+    cmp.FilenameMode = args.dosNames ? engine::DosNames : engine::LongNames;
     cmp.runPass(true, false);
 
-    writeAll(out, json ? jsonReport(cmp) : humanReport(cmp));
+    writeAll(out, args.json ? jsonReport(cmp) : humanReport(cmp));
 
     const auto& count = cmp.panes.CategoryCount;
     using engine::Category, engine::categoryIndex;

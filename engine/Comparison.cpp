@@ -2,6 +2,7 @@
 
 #include "NameOrder.h"
 
+#include <platform/DosTime.h>
 #include <platform/FreeSpace.h>
 #include <util/StrUtil.h>
 
@@ -11,16 +12,18 @@
 
 namespace engine {
 
-void Comparison::addentry(Side side, platform::FindResult&& result)
+void Comparison::addentry(Side side, platform::FindResult&& result, std::string_view folder)
 {
     FolderListing& list = listing(side);
     FileEntry& e = list.entries.emplace_back();
     if (FilenameMode == DosNames) {
-        e.Name = result.shortName.empty() ? result.longName : std::move(result.shortName);
+        e.Name = util::cat({folder, result.shortName.empty() ? result.longName : result.shortName});
         e.hasLongName = true;
-        e.LongName = std::move(result.longName);
-    } else {
+        e.LongName = util::cat({folder, result.longName});
+    } else if (folder.empty()) {
         e.Name = std::move(result.longName);
+    } else {
+        e.Name = util::cat({folder, result.longName});
     }
     e.Size = result.size;
     e.Time = result.dosTime;
@@ -32,20 +35,25 @@ void Comparison::scan(Side side)
 {
     FolderListing& list = listing(side);
     list.clear();
+    platform::ScanReport& report = scanReport[sideIndex(side)];
+    report = platform::ScanReport{};
     folderId[sideIndex(side)] = platform::FileIdentity{};
     const std::string& text = pattern[sideIndex(side)];
     if (text.empty())
         return;
-    std::vector<platform::FindResult> found = m_source.findIn(text, folderId[sideIndex(side)]);
-    list.entries.reserve(found.size());
-    for (auto& r : found) {
-        // A folder or a volume label is never a listed file.
-        if (r.attributes & (platform::AttrDirectory | platform::AttrVolumeLabel))
-            continue;
-        addentry(side, std::move(r));
-    }
+    m_source.scan(text, scanOptions, report,
+                  [&](std::string_view folder, std::vector<platform::FindResult>& batch) {
+                      for (auto& r : batch) {
+                          // A folder or a volume label is never a listed file.
+                          if (r.attributes & (platform::AttrDirectory | platform::AttrVolumeLabel))
+                              continue;
+                          addentry(side, std::move(r), folder);
+                      }
+                  });
+    folderId[sideIndex(side)] = report.folder;
     // Sorted once, after filling, by the same order the pairing walks in.
-    list.sort();
+    if (!report.cancelled)
+        list.sort();
 }
 
 void Comparison::readdirs()
@@ -53,7 +61,90 @@ void Comparison::readdirs()
     std::thread second([this] { scan(Side::Two); });
     scan(Side::One);
     second.join();
+    // A stopped scan leaves nothing half-read behind.
+    stopped = scanReport[0].cancelled || scanReport[1].cancelled;
+    if (stopped) {
+        Folder1ListView.entries = {};
+        Folder2ListView.entries = {};
+    }
 }
+
+namespace {
+
+constexpr std::int64_t kNanos = 1000000000;
+constexpr std::uint64_t kSameTimeNanos = 2 * kNanos; // the step of a FAT time
+constexpr std::uint64_t kHourNanos = 3600 * kNanos;
+
+// Seconds of a packed date-time counted from 1980-01-01, for entries that
+// carry no exact instant.
+std::int64_t packedSeconds(std::uint32_t packed)
+{
+    const platform::DosDateTime dt = platform::unpackDosDateTime(packed);
+    // Days from the civil date (proleptic Gregorian, March-based year).
+    const int y = dt.year - (dt.month <= 2);
+    const int era = y / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (dt.month + (dt.month > 2 ? -3 : 9)) + 2) / 5 + dt.day - 1;
+    const std::int64_t days = std::int64_t(era) * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return days * 86400 + dt.hour * 3600 + dt.minute * 60 + dt.second;
+}
+
+// How far apart two modification times are: the gap, and whether a is the later.
+struct TimeGap {
+    std::uint64_t nanos;
+    bool aLater;
+};
+
+TimeGap timeGap(const FileEntry& a, const FileEntry& b)
+{
+    if (!a.id.known() || !b.id.known()) {
+        const std::int64_t d = packedSeconds(a.Time) - packedSeconds(b.Time);
+        return {static_cast<std::uint64_t>((d < 0 ? -d : d) * kNanos), d > 0};
+    }
+    const platform::FileIdentity &x = a.id, &y = b.id;
+    const bool aLater = x.mtimeSec != y.mtimeSec ? x.mtimeSec > y.mtimeSec : x.mtimeNsec > y.mtimeNsec;
+    const platform::FileIdentity &hi = aLater ? x : y, &lo = aLater ? y : x;
+    // Unsigned arithmetic: any two 64-bit second counts have a gap that fits.
+    const std::uint64_t secs = static_cast<std::uint64_t>(hi.mtimeSec) - static_cast<std::uint64_t>(lo.mtimeSec);
+    if (secs > 4000)
+        return {UINT64_MAX, aLater};
+    const std::int64_t nanos = static_cast<std::int64_t>(secs) * kNanos + std::int64_t(hi.mtimeNsec) - lo.mtimeNsec;
+    return {static_cast<std::uint64_t>(nanos), aLater};
+}
+
+void setOnly(FileEntry& e)
+{
+    e.Code = ClassCode::Only;
+    e.partner = -1;
+    e.sizeDiffers = false;
+}
+
+// End of the run of names equal but for letter case that starts at i.
+std::size_t runEnd(const FolderListing& l, std::size_t i)
+{
+    std::size_t end = i + 1;
+    while (end < l.size() && l[end].key == l[i].key)
+        ++end;
+    return end;
+}
+
+void markTwins(FolderListing& l, std::size_t from, std::size_t to)
+{
+    for (std::size_t k = from; k < to; ++k)
+        l[k].caseTwin = to - from > 1;
+}
+
+// The run starting at i has no match in the other listing; returns its end.
+std::size_t markOnlyRun(FolderListing& l, std::size_t i)
+{
+    const std::size_t end = runEnd(l, i);
+    for (std::size_t k = i; k < end; ++k)
+        setOnly(l[k]);
+    markTwins(l, i, end);
+    return end;
+}
+
+} // namespace
 
 void Comparison::comppair(std::size_t i, std::size_t j)
 {
@@ -61,16 +152,22 @@ void Comparison::comppair(std::size_t i, std::size_t j)
     FileEntry& b = Folder2ListView[j];
     a.partner = static_cast<std::int32_t>(j);
     b.partner = static_cast<std::int32_t>(i);
-    // Packed DOS date-times order as unsigned numbers.
-    if (a.Time == b.Time) {
+    // Packed date-times alone are the same time only when equal, as they
+    // always were; an exact instant may be up to one FAT step away.
+    const TimeGap gap = timeGap(a, b);
+    bool identical = gap.nanos <= (a.id.known() && b.id.known() ? kSameTimeNanos : 0);
+    if (!identical && IgnoreHourShift)
+        identical = gap.nanos + kSameTimeNanos >= kHourNanos && gap.nanos <= kHourNanos + kSameTimeNanos;
+    if (identical) {
         a.Code = b.Code = ClassCode::Identical;
-    } else if (a.Time > b.Time) {
+    } else if (gap.aLater) {
         a.Code = ClassCode::Newer;
         b.Code = ClassCode::Older;
     } else {
         a.Code = ClassCode::Older;
         b.Code = ClassCode::Newer;
     }
+    a.sizeDiffers = b.sizeDiffers = identical && a.Size != b.Size;
 }
 
 void Comparison::pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::size_t j2)
@@ -98,44 +195,45 @@ void Comparison::pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::si
             comppair(a, b);
             paired2[b - j] = true;
         } else {
-            Folder1ListView[a].Code = ClassCode::Only;
+            setOnly(Folder1ListView[a]);
         }
     }
     for (std::size_t k = j; k < j2; ++k)
         if (!paired2[k - j])
-            Folder2ListView[k].Code = ClassCode::Only;
+            setOnly(Folder2ListView[k]);
 }
 
 void Comparison::compdirs()
 {
-    const std::size_t n1 = Folder1ListView.size(), n2 = Folder2ListView.size();
+    FolderListing &l1 = Folder1ListView, &l2 = Folder2ListView;
+    const std::size_t n1 = l1.size(), n2 = l2.size();
     std::size_t i = 0, j = 0;
     while (i < n1 && j < n2) {
-        const int c = Folder1ListView[i].key.compare(Folder2ListView[j].key);
+        const int c = l1[i].key.compare(l2[j].key);
         if (c == 0) {
             // A Linux folder may hold names that differ in letter case only
             // ("a.txt" and "A.txt"); such twins are paired by pairTwins.
-            std::size_t i2 = i + 1, j2 = j + 1;
-            while (i2 < n1 && Folder1ListView[i2].key == Folder1ListView[i].key)
-                ++i2;
-            while (j2 < n2 && Folder2ListView[j2].key == Folder2ListView[j].key)
-                ++j2;
-            if (i2 - i == 1 && j2 - j == 1)
+            const std::size_t i2 = runEnd(l1, i), j2 = runEnd(l2, j);
+            if (i2 - i == 1 && j2 - j == 1) {
                 comppair(i, j);
-            else
+                l1[i].caseTwin = l2[j].caseTwin = false;
+            } else {
+                markTwins(l1, i, i2);
+                markTwins(l2, j, j2);
                 pairTwins(i, i2, j, j2);
+            }
             i = i2;
             j = j2;
         } else if (c < 0) {
-            Folder1ListView[i++].Code = ClassCode::Only;
+            i = markOnlyRun(l1, i);
         } else {
-            Folder2ListView[j++].Code = ClassCode::Only;
+            j = markOnlyRun(l2, j);
         }
     }
-    for (; i < n1; ++i)
-        Folder1ListView[i].Code = ClassCode::Only;
-    for (; j < n2; ++j)
-        Folder2ListView[j].Code = ClassCode::Only;
+    while (i < n1)
+        i = markOnlyRun(l1, i);
+    while (j < n2)
+        j = markOnlyRun(l2, j);
 }
 
 void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
@@ -150,13 +248,18 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
 
     std::size_t partnerCursor = 0;
     const std::size_t n1 = Folder1ListView.size(), n2 = Folder2ListView.size();
+    bool twins1 = false, twins2 = false;
     for (std::size_t i = 0; i < n1; ++i) {
         const FileEntry& e = Folder1ListView[i];
         const auto index = static_cast<std::uint32_t>(i);
+        twins1 |= e.caseTwin;
         switch (e.Code) {
         case ClassCode::Only: add(Category::OnlyIn1, index, e.Size); break;
         case ClassCode::Newer: add(Category::NewerIn1, index, e.Size); break;
-        case ClassCode::Identical: add(Category::Identical, index, e.Size); break;
+        case ClassCode::Identical:
+            add(Category::Identical, index, e.Size);
+            panes.sizeDiffersCount += e.sizeDiffers;
+            break;
         case ClassCode::Older: {
             add(Category::NewerIn2, index, 0);
             // The partner search resumes where the previous one stopped, so
@@ -179,9 +282,13 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
         case ClassCode::None: break;
         }
     }
-    for (std::size_t j = 0; j < n2; ++j)
-        if (Folder2ListView[j].Code == ClassCode::Only)
-            add(Category::OnlyIn2, static_cast<std::uint32_t>(j), Folder2ListView[j].Size);
+    for (std::size_t j = 0; j < n2; ++j) {
+        const FileEntry& e = Folder2ListView[j];
+        twins2 |= e.caseTwin;
+        if (e.Code == ClassCode::Only)
+            add(Category::OnlyIn2, static_cast<std::uint32_t>(j), e.Size);
+    }
+    panes.caseTwins = {twins1, twins2};
 
     for (const CategoryInfo& info : kCategories) {
         const int k = categoryIndex(info.category);
@@ -221,7 +328,22 @@ const FileEntry& Comparison::sizedEntry(Category c, std::size_t item) const
     return itemEntry(c, item);
 }
 
+std::string sizeDiffersText(std::int64_t count)
+{
+    return std::to_string(count) + " identical files differ in size.";
+}
+
+std::string caseTwinsText(Side side)
+{
+    return util::cat({"Folder ", side == Side::One ? "1" : "2", " holds names that differ only in letter case."});
+}
+
 std::string formatFreeSpace(std::int64_t bytes)
+{
+    return formatFreeSpace(bytes, util::DecimalChar);
+}
+
+std::string formatFreeSpace(std::int64_t bytes, char decimal)
 {
     constexpr double kStep = 1024.1024;
     double v = static_cast<double>(bytes);
@@ -241,7 +363,7 @@ std::string formatFreeSpace(std::int64_t bytes)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.4G", v);
     std::string text(buf);
-    std::replace(text.begin(), text.end(), '.', util::DecimalChar);
+    std::replace(text.begin(), text.end(), '.', decimal);
     return text + unit;
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace engine
 {
@@ -29,7 +30,21 @@ struct PaneContents {
     std::array<std::string, 2> bytesCaption;  // FilesOnFolder1Label2, FilesOnFolder2Label2
     std::array<std::string, 2> freeSpaceText; // Folder1FreeSpaceLabel, Folder2FreeSpaceLabel
     std::array<std::int64_t, 2> freeSpaceBytes{};
+    // Identical pairs whose two files differ in size (their entries carry
+    // FileEntry::sizeDiffers); sizeDiffersText gives the status bar's words.
+    std::int64_t sizeDiffersCount = 0;
+    // Per folder: it holds names that differ only in letter case (those
+    // entries carry FileEntry::caseTwin); caseTwinsText gives the words.
+    std::array<bool, 2> caseTwins{};
 };
+
+// The tooltip and accessible description of an entry's warning mark.
+constexpr std::string_view kSizeDiffersNote = "Same date and time, different size";
+constexpr std::string_view kCaseTwinNote = "Another file in this folder differs only in letter case";
+// "N identical files differ in size."
+std::string sizeDiffersText(std::int64_t count);
+// "Folder 1 holds names that differ only in letter case." (or Folder 2)
+std::string caseTwinsText(Side side);
 
 class Comparison
 {
@@ -40,6 +55,9 @@ public:
     std::array<std::string, 2> pattern;
     int FilenameMode = LongNames;
     int DeleteMode = Recycle;
+    // Modification instants 3600 +/- 2 seconds apart also count as the same
+    // time (a clock change, or a FAT card written in another offset).
+    bool IgnoreHourShift = false;
 
     FolderListing Folder1ListView;
     FolderListing Folder2ListView;
@@ -48,17 +66,41 @@ public:
     // could not be opened).
     std::array<platform::FileIdentity, 2> folderId;
 
+    // How far the scan reaches and what it leaves out (by default one level,
+    // nothing left out), and how another thread watches and stops it.
+    platform::ScanOptions scanOptions;
+    // What the last scan of each folder met: whether the folder itself was
+    // read, and the folders below it that could not be.
+    std::array<platform::ScanReport, 2> scanReport;
+    // The last pass was stopped through scanOptions.cancel: both listings
+    // are empty.
+    bool stopped = false;
+
+    // Folders below either folder that the last scan could not read.
+    std::size_t unreadableCount() const
+    {
+        return scanReport[0].unreadable.size() + scanReport[1].unreadable.size();
+    }
+
     FolderListing& listing(Side s) { return s == Side::One ? Folder1ListView : Folder2ListView; }
     const FolderListing& listing(Side s) const
     {
         return s == Side::One ? Folder1ListView : Folder2ListView;
     }
 
-    // Rebuilds both listings from the patterns and FilenameMode; the two
-    // folders are scanned at the same time.
+    // Rebuilds both listings from the patterns, FilenameMode and
+    // scanOptions; the two folders are scanned at the same time.
     void readdirs();
-    void addentry(Side side, platform::FindResult&& result);
+    // Appends the entry of one find result of the given folder (a path
+    // relative to the pattern's folder, ending in "/", or empty).
+    void addentry(Side side, platform::FindResult&& result, std::string_view folder = {});
+    // Classifies every entry of both listings and sets its warnings.
     void compdirs();
+    // Pairs two entries and classifies them by their modification instants
+    // (UTC): the same time when at most 2 seconds apart (or 3600 +/- 2 with
+    // IgnoreHourShift), otherwise the later one is newer.  Entries without a
+    // known instant (fed by a source that reads no real folder) are judged by
+    // their packed date-times: the same time when equal.
     void comppair(std::size_t i, std::size_t j);
     void fillpanes(bool recycleChecked, bool deleteChecked);
 
@@ -78,7 +120,9 @@ private:
 };
 
 // Free space as the captions show it: 4 significant digits and a unit chosen
-// by the divisor 1024.1024 ("B", "KB", "MB", "GB").
+// by the divisor 1024.1024 ("B", "KB", "MB", "GB"), with the locale's decimal
+// separator or the one given.
 std::string formatFreeSpace(std::int64_t bytes);
+std::string formatFreeSpace(std::int64_t bytes, char decimal);
 
 } // namespace engine

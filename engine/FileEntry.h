@@ -25,7 +25,7 @@ constexpr Side otherSide(Side s)
 enum class ClassCode : char {
     None = 0,
     Only = 'O',      // no entry of the other listing has a matching name
-    Identical = 'I', // the partner has the same packed date-time
+    Identical = 'I', // the partner was modified at the same time (see Comparison::comppair)
     Newer = 'N',     // later than its partner
     Older = 'D',     // earlier than its partner
 };
@@ -33,8 +33,14 @@ enum class ClassCode : char {
 struct FileEntry {
     std::string Name; // display name: the long name, or the 8.3 name in DOS mode
     std::int64_t Size = 0;
-    std::uint32_t Time = 0; // packed local DOS date-time
+    std::uint32_t Time = 0; // packed local DOS date-time: what lists and views show and sort by
     ClassCode Code = ClassCode::None;
+    // Warnings set by compdirs with Code (they sit in padding, so an entry
+    // grows by nothing).  sizeDiffers: Identical, but its partner's size is
+    // not its own (set on both entries of the pair).  caseTwin: another entry
+    // of this listing differs from this one only in ASCII letter case.
+    bool sizeDiffers = false;
+    bool caseTwin = false;
     // Index of the entry of the other listing this one was paired with; -1
     // when it is only in this folder.  Among names that differ only in letter
     // case this is the one pairing chose, so every later step agrees with it.

@@ -10,7 +10,9 @@ namespace {
 // gives the pairing order.  No substitute can occur in a lower-cased name, so
 // two names map to the same key exactly when they differ in ASCII case only.
 // A Linux name may hold ":", the substitute of "-"; it takes the byte that
-// "-" leaves free, so "a:b" and "a-b" stay two names.
+// "-" leaves free, so "a:b" and "a-b" stay two names.  In a path "/" sorts
+// before every other character (it takes NUL, which no name holds), so the
+// files of a folder stay together.
 constexpr std::array<unsigned char, 256> makeMap()
 {
     std::array<unsigned char, 256> m{};
@@ -19,6 +21,7 @@ constexpr std::array<unsigned char, 256> makeMap()
     for (int c = 'A'; c <= 'Z'; ++c)
         m[c] = static_cast<unsigned char>(c - 'A' + 'a');
     m['\''] = '/';
+    m['/'] = '\0';
     m['-'] = ':';
     m[':'] = '-';
     for (int d = 0; d <= 9; ++d)

@@ -6,6 +6,7 @@
 #include <engine/Categories.h>
 #include <engine/Comparison.h>
 #include <engine/FileEntry.h>
+#include <platform/StorageFacts.h>
 
 #include <string>
 
@@ -88,6 +89,11 @@ public:
     virtual void showError(const std::string& text) = 0;
     // A Yes/No confirmation; true for Yes.
     virtual bool confirm(const std::string& text) = 0;
+    // A Yes/No question with the warning icon, No the default; true for Yes.
+    virtual bool confirmWarning(const std::string& text) = 0;
+    // Where a wipe learns what the storage under a folder does with
+    // overwritten data; the system's own facts unless replaced.
+    virtual const platform::StorageProbe& storageProbe() const;
     // A comparison pass: readdirs, compdirs, fillpanes, and the lists refilled.
     virtual void runPass() = 0;
     // Called with true when a command starts its walk and false once it has

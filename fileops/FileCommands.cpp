@@ -1,9 +1,12 @@
 #include "FileCommands.h"
 
 #include "Removal.h"
+#include "WriteBatch.h"
 
 #include <platform/FileSystem.h>
 #include <platform/FreeSpace.h>
+#include <platform/TemporaryFiles.h>
+#include <platform/Trash.h>
 #include <util/ErrorReport.h>
 #include <util/FileCopy.h>
 #include <util/StrUtil.h>
@@ -196,6 +199,31 @@ const SelectionSourceInfo* startCommand(CommandHost& host, int& n)
     return selectionSourceInfo(host.selectionSource());
 }
 
+// Before a wipe's walk: where overwriting may not reach the old data in a
+// folder the walk removes from, one question lists why.  False when the
+// user answers No.
+bool wipeMayGoOn(CommandHost& host, const std::vector<Side>& sides)
+{
+    if (host.deleteMode() != engine::Wipe)
+        return true;
+    std::vector<std::string> reasons;
+    for (Side side : sides) {
+        std::string dir = directoryOf(host, side);
+        if (dir.empty())
+            dir.assign(1, '.');
+        for (std::string& r : platform::wipeCaveats(host.storageProbe().factsOf(dir)))
+            if (std::find(reasons.begin(), reasons.end(), r) == reasons.end())
+                reasons.push_back(std::move(r));
+    }
+    if (reasons.empty())
+        return true;
+    std::string text = "Wiping may not erase the old data here: ";
+    for (std::size_t k = 0; k < reasons.size(); ++k)
+        text += (k ? ", " : "") + reasons[k];
+    text += ". The files will still be overwritten and deleted. Continue?";
+    return host.confirmWarning(text);
+}
+
 int removalStatusMode(const CommandHost& host)
 {
     return host.deleteMode() == engine::Recycle ? RecycleStatusMode : DeleteStatusMode;
@@ -227,29 +255,12 @@ Frame::PerFile removalStep(CommandHost& host, const SelectionSourceInfo& source,
     };
 }
 
-// Date check of a copy: the target gets the source's date text if the two
-// texts differ.
-void checkDate(const std::string& sourcePath, const std::string& targetPath)
+// The folders a removal changes, and the trash folder a recycle writes to.
+void noteRemovalFolders(CommandHost& host, WriteBatch& batch, Side side)
 {
-    const std::string sourceDate = util::FileDateText(sourcePath);
-    if (util::FileDateText(targetPath) != sourceDate)
-        util::SetFileDate(targetPath, sourceDate);
-}
-
-// Replacing copy: the new version goes in beside the older one and replaces
-// it only once whole, with the source's date and permission bits.
-bool replacingCopy(const std::string& sourcePath, const std::string& targetPath)
-{
-    platform::FileStatus source;
-    const bool haveSource = platform::fileStatus(sourcePath, source) == 0;
-    if (!util::CopyFile(sourcePath, targetPath, util::CopyTarget::Replace))
-        return false;
-    checkDate(sourcePath, targetPath);
-    if (util::Halted)
-        return false;
-    if (haveSource)
-        platform::setPermissions(targetPath, source.mode);
-    return true;
+    batch.changed(directoryOf(host, side));
+    if (host.deleteMode() == engine::Recycle)
+        batch.changed(platform::homeTrashFolder());
 }
 
 void transfer(CommandHost& host, bool move)
@@ -261,18 +272,27 @@ void transfer(CommandHost& host, bool move)
     Running running(host);
     Frame frame(host, *source, n);
     const Category category = source->category;
+    const std::string failedText = move ? "Unable to move file: " : "Unable to copy file: ";
+    WriteBatch batch([&](const std::string& name) { host.showError(failedText + name); });
 
     if (category == Category::Identical) {
         // No transfer: copy removes from folder 1, move from folder 2.
         const Side side = move ? Side::Two : Side::One;
-        host.statusDisplay().SetupStatusForm(removalStatusMode(host), host.folderField(side), std::string());
-        WipeFailure failure;
-        if (!frame.walk(true, removalStep(host, *source, side, true, failure))) {
-            if (failure.error != 0)
-                frame.endAfterWipeFailure(failure);
+        if (!wipeMayGoOn(host, {side})) {
+            host.runPass();
             return;
         }
-        frame.end();
+        host.statusDisplay().SetupStatusForm(removalStatusMode(host), host.folderField(side), std::string());
+        platform::removeLeftovers(directoryOf(host, side));
+        noteRemovalFolders(host, batch, side);
+        WipeFailure failure;
+        const bool walked = frame.walk(true, removalStep(host, *source, side, true, failure));
+        if (!batch.finish() || (!walked && failure.error == 0))
+            return;
+        if (!walked)
+            frame.endAfterWipeFailure(failure);
+        else
+            frame.end();
         return;
     }
 
@@ -289,55 +309,62 @@ void transfer(CommandHost& host, bool move)
     // One file system for both folders: rename; otherwise copy and delete.
     const bool sameVolume = move && platform::sameFileSystem(directoryOf(host, Side::One), directoryOf(host, Side::Two));
     const Side nameSide = engine::categoryInfo(category).nameSide;
-    const std::string failedText = move ? "Unable to move file: " : "Unable to copy file: ";
+    // Copies killed half-way by an earlier run go before new ones are made.
+    platform::removeLeftovers(directoryOf(host, to));
+    batch.changed(directoryOf(host, to));
+    if (move)
+        batch.changed(directoryOf(host, from));
 
     auto step = [&](const std::string& name) {
         const engine::Comparison& cmp = host.comparison();
         // Each folder's file by its own name from its own listing.
         const std::string sourcePath = directoryOf(host, from) + ownName(cmp, nameSide, name, from);
         const std::string targetPath = directoryOf(host, to) + ownName(cmp, nameSide, name, to);
-        bool ok = false;
-        if (plain && move && sameVolume) {
-            ok = platform::renameNoReplace(sourcePath, targetPath) == 0;
-        } else if (plain) {
-            ok = util::CopyFile(sourcePath, targetPath, util::CopyTarget::CreateNew);
-            if (ok)
-                checkDate(sourcePath, targetPath);
-            if (ok && move && !util::Halted)
-                platform::removeFile(sourcePath);
-        } else if (move && sameVolume) {
-            const std::string spare = platform::namePart(util::UniqueFilename());
-            if (util::Halted)
-                return Step::Abort;
-            const std::string sparePath = directoryOf(host, to) + spare;
-            // Never rename onto an existing name: whatever holds it stays.
-            platform::renameNoReplace(targetPath, sparePath);
-            ok = platform::renameNoReplace(sourcePath, targetPath) == 0;
-            if (ok)
-                platform::removeFile(sparePath);
-            else
-                platform::renameNoReplace(sparePath, targetPath);
-        } else {
-            ok = replacingCopy(sourcePath, targetPath);
-            if (ok && move)
-                platform::removeFile(sourcePath);
+        if (move && sameVolume) {
+            // A rename is atomic: the target name holds the older version or
+            // the moved file, never neither; a plain move replaces nothing.
+            const int err = plain ? platform::renameNoReplace(sourcePath, targetPath)
+                                  : platform::renameReplacing(sourcePath, targetPath);
+            if (err == 0)
+                return Step::Done;
+            host.showError(failedText + name);
+            return Step::NotDone;
         }
-        if (util::Halted)
+        util::StagedCopy copy;
+        util::CopyFailure failure;
+        if (!util::StageCopy(sourcePath, targetPath, plain ? util::CopyTarget::CreateNew : util::CopyTarget::Replace,
+                             copy, failure)) {
+            if (failure.code == 0) {
+                host.showError(failedText + name);
+                return Step::NotDone;
+            }
+            // What was copied before the failure is put in place and made
+            // durable before the report, which ends the program.
+            if (batch.finish())
+                failure.report();
+            return util::Halted ? Step::Abort : Step::NotDone;
+        }
+        batch.add(std::move(copy), name, sourcePath, move);
+        if (batch.full() && !batch.flush())
             return Step::Abort;
-        if (ok)
-            return Step::Done;
-        host.showError(failedText + name);
-        return Step::NotDone;
+        return Step::Done;
     };
 
-    if (!frame.walk(true, step))
-        return; // halted inside a utility routine
+    // Halted inside a utility routine: no end steps.
+    if (!frame.walk(true, step) || !batch.finish())
+        return;
     frame.end();
 }
 
 } // namespace
 
 void CommandHost::setBusy(bool) {}
+
+const platform::StorageProbe& CommandHost::storageProbe() const
+{
+    static const platform::StorageProbe system;
+    return system;
+}
 
 int CommandHost::selectedLineCount(engine::Category list) const
 {
@@ -407,8 +434,13 @@ void Deletefrom1Click(CommandHost& host)
         return;
     }
     const std::vector<Side> sides = removalSides(source->category, host.reversed());
+    if (!wipeMayGoOn(host, sides)) {
+        host.runPass();
+        return;
+    }
     Frame frame(host, *source, n);
     host.statusDisplay().SetupStatusForm(removalStatusMode(host), host.folderField(sides.front()), std::string());
+    WriteBatch batch([](const std::string&) {});
     WipeFailure failure;
     for (std::size_t k = 0; k < sides.size(); ++k) {
         if (k > 0) {
@@ -417,14 +449,17 @@ void Deletefrom1Click(CommandHost& host)
                 break;
             host.statusDisplay().showFromDirectory(directoryOf(host, sides[k]));
         }
+        platform::removeLeftovers(directoryOf(host, sides[k]));
+        noteRemovalFolders(host, batch, sides[k]);
         // Detail views are walked by the removal chain: no events, no Cancel.
         if (!frame.walk(!source->detail, removalStep(host, *source, sides[k], both, failure))) {
-            if (failure.error != 0)
+            if (batch.finish() && failure.error != 0)
                 frame.endAfterWipeFailure(failure);
             return;
         }
     }
-    frame.end();
+    if (batch.finish())
+        frame.end();
 }
 
 } // namespace fileops

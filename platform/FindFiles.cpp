@@ -1,11 +1,18 @@
 #include "FindFiles.h"
 
 #include "DosTime.h"
+#include "TemporaryFiles.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
@@ -46,51 +53,340 @@ bool globMatch(std::string_view mask, std::string_view name)
     return m == mask.size();
 }
 
-struct Candidate {
-    std::string name;
-    unsigned char type;
+// The entries of one folder that may be listed, their names kept in one
+// buffer (each ending in NUL) so that a large folder costs little more than
+// its names.
+struct Candidates {
+    std::string names;
+    std::vector<std::uint32_t> offset;
+    std::vector<unsigned char> type;
+
+    std::size_t size() const { return offset.size(); }
+    const char* name(std::size_t i) const { return names.data() + offset[i]; }
+    void add(std::string_view name, unsigned char t)
+    {
+        offset.push_back(static_cast<std::uint32_t>(names.size()));
+        names.append(name);
+        names.push_back('\0');
+        type.push_back(t);
+    }
 };
 
-// Fills in the entries of [begin, end) that turn out to be regular files.
-void statRange(int dirFd, const std::vector<Candidate>& candidates, std::size_t begin,
-               std::size_t end, std::vector<FindResult>& out)
+// Results are handed on in batches of this size, so a folder of a million
+// files never holds a million results at once.
+constexpr std::size_t kBatch = 4096;
+
+struct linux_dirent64 {
+    std::uint64_t d_ino;
+    std::int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+// Everything one scan shares between its threads.
+struct ScanState {
+    ScanState(const ScanOptions& o, std::string m, ScanReport& r, const FindSink& s)
+        : options(o), mask(std::move(m)), report(r), sink(s)
+    {
+    }
+    const ScanOptions& options;
+    std::string mask;
+    ScanReport& report;
+    const FindSink& sink;
+    std::mutex mutex; // guards the sink, the report and seen
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
+    std::atomic<bool> stopped{false};
+
+    bool cancelled()
+    {
+        if (!stopped.load(std::memory_order_relaxed) && options.cancel &&
+            options.cancel->load(std::memory_order_relaxed))
+            stopped.store(true, std::memory_order_relaxed);
+        return stopped.load(std::memory_order_relaxed);
+    }
+    void deliver(std::string_view folder, std::vector<FindResult>& batch)
+    {
+        if (batch.empty())
+            return;
+        const std::lock_guard lock(mutex);
+        if (options.progress)
+            options.progress->fetch_add(batch.size(), std::memory_order_relaxed);
+        sink(folder, batch);
+        batch.clear();
+    }
+};
+
+// Stats the candidates of [begin, end) and hands on those that are regular
+// files, a batch at a time.  denied is set when a statx is refused: the
+// folder can be listed but not searched.
+void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candidates& candidates,
+               std::size_t begin, std::size_t end, std::atomic<bool>& denied)
 {
     LocalDosClock clock;
+    std::vector<FindResult> batch;
+    batch.reserve(std::min(end - begin, kBatch));
     for (std::size_t i = begin; i < end; ++i) {
-        const Candidate& c = candidates[i];
+        if ((i - begin) % 256 == 0 && scan.cancelled())
+            return;
+        const char* name = candidates.name(i);
+        const unsigned char type = candidates.type[i];
         struct statx sx;
         constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO;
-        bool viaLink = c.type == DT_LNK;
-        if (c.type == DT_UNKNOWN) {
+        bool viaLink = type == DT_LNK;
+        if (type == DT_UNKNOWN) {
             // The file system does not say what the entry is: ask without
             // following, so that a link is known as one.
-            if (statx(dirFd, c.name.c_str(), AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, kWanted, &sx) !=
-                0)
+            if (statx(dirFd, name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, kWanted, &sx) != 0) {
+                if (errno == EACCES)
+                    denied = true;
                 continue;
+            }
             viaLink = S_ISLNK(sx.stx_mode);
         }
         // statx never opens the entry, so a FIFO or device cannot block us.
-        // Links are followed: a link to a regular file lists as that file.
-        if ((c.type != DT_UNKNOWN || viaLink) &&
-            statx(dirFd, c.name.c_str(), AT_NO_AUTOMOUNT, kWanted, &sx) != 0)
+        // Links are followed: a link to a regular file lists as that file, a
+        // link to a folder is neither listed nor entered.
+        if ((type != DT_UNKNOWN || viaLink) && statx(dirFd, name, AT_NO_AUTOMOUNT, kWanted, &sx) != 0) {
+            if (errno == EACCES)
+                denied = true;
             continue; // vanished since the listing, or a dangling link
+        }
         if (!S_ISREG(sx.stx_mode))
             continue;
-        FindResult r;
+        FindResult& r = batch.emplace_back();
         r.id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
         r.id.inode = sx.stx_ino;
         r.id.mtimeSec = sx.stx_mtime.tv_sec;
         r.id.mtimeNsec = sx.stx_mtime.tv_nsec;
         r.id.viaLink = viaLink;
-        r.longName = c.name;
+        r.longName = name;
         r.size = static_cast<std::int64_t>(sx.stx_size);
         r.dosTime = clock.pack(static_cast<std::time_t>(sx.stx_mtime.tv_sec));
         if (!(sx.stx_mode & S_IWUSR))
             r.attributes |= AttrReadOnly;
-        if (c.name[0] == '.')
+        if (name[0] == '.')
             r.attributes |= AttrHidden;
-        out.push_back(std::move(r));
+        if (scan.options.delayPerFile.count() > 0)
+            std::this_thread::sleep_for(scan.options.delayPerFile);
+        if (batch.size() == kBatch)
+            scan.deliver(folder, batch);
     }
+    scan.deliver(folder, batch);
+}
+
+// Stats and hands on the files of one folder; large folders are stat'ed by
+// several threads.  False when some entry could not be looked at for want of
+// permission.
+bool statAll(ScanState& scan, int dirFd, std::string_view folder, const Candidates& candidates,
+             unsigned maxWorkers)
+{
+    std::atomic<bool> denied{false};
+    const std::size_t n = candidates.size();
+    const std::size_t workers = std::min<std::size_t>(maxWorkers, n / 4096 + 1);
+    if (workers <= 1) {
+        statRange(scan, dirFd, folder, candidates, 0, n, denied);
+        return !denied;
+    }
+    std::vector<std::thread> threads;
+    const std::size_t chunk = (n + workers - 1) / workers;
+    for (std::size_t w = 0; w < workers; ++w) {
+        const std::size_t b = std::min(n, w * chunk), e = std::min(n, b + chunk);
+        threads.emplace_back(statRange, std::ref(scan), dirFd, folder, std::cref(candidates), b, e,
+                             std::ref(denied));
+    }
+    for (auto& t : threads)
+        t.join();
+    return !denied;
+}
+
+// Reads the names of a folder: the files that may be listed into files, and
+// (when folders is given) the subfolders to enter.  False when the folder
+// cannot be read.
+bool readFolder(ScanState& scan, int dirFd, Candidates& files, std::vector<std::string>* folders)
+{
+    alignas(8) char buf[1 << 15];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, dirFd, buf, sizeof buf);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (scan.cancelled())
+            return true;
+        for (long off = 0; off < got;) {
+            const auto* e = reinterpret_cast<const linux_dirent64*>(buf + off);
+            off += e->d_reclen;
+            const std::string_view name(e->d_name);
+            if (name == "." || name == "..")
+                continue;
+            unsigned char t = e->d_type;
+            if (t == DT_UNKNOWN && folders) {
+                // Whether it is a folder decides whether it is entered.
+                struct statx sx;
+                if (statx(dirFd, e->d_name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) != 0)
+                    continue;
+                t = S_ISDIR(sx.stx_mode) ? DT_DIR : S_ISLNK(sx.stx_mode) ? DT_LNK
+                    : S_ISREG(sx.stx_mode)                         ? DT_REG
+                                                                   : DT_FIFO;
+            }
+            if (t == DT_DIR) {
+                if (folders && !matchesAny(scan.options.exclude, name))
+                    folders->emplace_back(name);
+                continue;
+            }
+            // The entry type spares a stat for special files.
+            if (t != DT_REG && t != DT_LNK && t != DT_UNKNOWN)
+                continue;
+            // Our own temporary files are half-written copies, never user files.
+            if (isTemporaryName(name) || !maskMatches(scan.mask, name) || matchesAny(scan.options.exclude, name))
+                continue;
+            files.add(name, t);
+        }
+    }
+}
+
+FileIdentity folderIdentity(int fd)
+{
+    FileIdentity id;
+    struct stat st;
+    if (::fstat(fd, &st) == 0) {
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        id.mtimeSec = st.st_mtim.tv_sec;
+        id.mtimeNsec = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
+    }
+    return id;
+}
+
+// A folder of a subfolder walk.  Its descriptor stays open while subfolders
+// of it wait to be opened, and is closed with the last of them.
+struct OpenFolder {
+    int fd = -1;
+    std::string path; // relative to the pattern's folder, ending in "/"; empty at the top
+    OpenFolder(int f, std::string p) : fd(f), path(std::move(p)) {}
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder() { ::close(fd); }
+};
+
+struct PendingFolder {
+    std::shared_ptr<OpenFolder> parent;
+    std::string name;
+};
+
+// The subfolder walk: a few threads take folders from one stack, so many
+// folders are read (and many statx calls are in flight) at once.  Taking the
+// newest first keeps few parents open.
+class TreeWalk
+{
+public:
+    TreeWalk(ScanState& scan, unsigned threads) : m_scan(scan), m_threads(threads) {}
+
+    void run(std::shared_ptr<OpenFolder> top)
+    {
+        visit(std::move(top));
+        std::vector<std::thread> threads;
+        for (unsigned t = 1; t < m_threads; ++t)
+            threads.emplace_back([this] { work(); });
+        work();
+        for (auto& t : threads)
+            t.join();
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_pending.empty() || m_busy == 0; });
+            if (m_pending.empty())
+                return; // nothing waits and nobody can add more
+            PendingFolder next = std::move(m_pending.back());
+            m_pending.pop_back();
+            ++m_busy;
+            lock.unlock();
+            enter(std::move(next));
+            lock.lock();
+            --m_busy;
+            if (m_busy == 0 && m_pending.empty())
+                m_wake.notify_all();
+        }
+    }
+
+    void unreadable(std::string path)
+    {
+        const std::lock_guard lock(m_scan.mutex);
+        m_scan.report.unreadable.push_back(std::move(path));
+    }
+
+    void enter(PendingFolder pending)
+    {
+        if (m_scan.cancelled())
+            return;
+        std::string path = pending.parent->path + pending.name + "/";
+        // O_NOFOLLOW: a name that became a link since it was read is not
+        // followed either.
+        const int fd = ::openat(pending.parent->fd, pending.name.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        pending.parent.reset();
+        if (fd < 0) {
+            // Gone, or no longer a folder: nothing to read.  Anything else
+            // (no permission, too many open files) is a folder not read.
+            if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
+                unreadable(std::move(path));
+            return;
+        }
+        visit(std::make_shared<OpenFolder>(fd, std::move(path)));
+    }
+
+    // Reads one folder: lists its files and queues its subfolders.
+    void visit(std::shared_ptr<OpenFolder> folder)
+    {
+        const FileIdentity id = folderIdentity(folder->fd);
+        {
+            // A folder met again (a bind mount of a folder inside itself)
+            // is not entered twice.
+            const std::lock_guard lock(m_scan.mutex);
+            if (!m_scan.seen.insert({id.device, id.inode}).second)
+                return;
+        }
+        const bool top = folder->path.empty();
+        Candidates files;
+        std::vector<std::string> subfolders;
+        if (!readFolder(m_scan, folder->fd, files, &subfolders)) {
+            if (top)
+                m_scan.report.folderRead = false;
+            else
+                unreadable(folder->path);
+            return;
+        }
+        if (!statAll(m_scan, folder->fd, folder->path, files, m_threads) && !top) {
+            // Listed but not searchable: what lies below cannot be entered.
+            unreadable(folder->path);
+            return;
+        }
+        if (subfolders.empty() || m_scan.cancelled())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            for (auto& name : subfolders)
+                m_pending.push_back({folder, std::move(name)});
+        }
+        m_wake.notify_all();
+    }
+
+    ScanState& m_scan;
+    const unsigned m_threads;
+    std::mutex m_mutex; // guards m_pending and m_busy
+    std::condition_variable m_wake;
+    std::vector<PendingFolder> m_pending;
+    unsigned m_busy = 0;
+};
+
+unsigned scanThreads()
+{
+    return std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
 }
 
 } // namespace
@@ -117,6 +413,72 @@ bool maskMatches(std::string_view mask, std::string_view name)
     return false;
 }
 
+std::vector<std::string> splitMaskList(std::string_view list)
+{
+    std::vector<std::string> masks;
+    while (!list.empty()) {
+        const std::size_t semi = list.find(';');
+        std::string_view part = list.substr(0, semi);
+        list = semi == std::string_view::npos ? std::string_view() : list.substr(semi + 1);
+        while (!part.empty() && (part.front() == ' ' || part.front() == '\t'))
+            part.remove_prefix(1);
+        while (!part.empty() && (part.back() == ' ' || part.back() == '\t'))
+            part.remove_suffix(1);
+        if (!part.empty())
+            masks.emplace_back(part);
+    }
+    return masks;
+}
+
+bool matchesAny(const std::vector<std::string>& masks, std::string_view name)
+{
+    for (const std::string& m : masks)
+        if (maskMatches(m, name))
+            return true;
+    return false;
+}
+
+void FindSource::scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
+                      const FindSink& sink)
+{
+    report = ScanReport{};
+    std::vector<FindResult> found = findIn(pattern, report.folder);
+    report.folderRead = true;
+    if (!options.exclude.empty())
+        std::erase_if(found, [&](const FindResult& r) { return matchesAny(options.exclude, r.longName); });
+    if (options.progress)
+        options.progress->fetch_add(found.size(), std::memory_order_relaxed);
+    if (!found.empty())
+        sink({}, found);
+}
+
+void DirectoryFinder::scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
+                           const FindSink& sink)
+{
+    report = ScanReport{};
+    const PatternParts parts = splitPattern(pattern);
+    if (parts.mask.empty())
+        return;
+    const std::string folder = parts.folder.empty() ? std::string(".") : parts.folder;
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    report.folder = folderIdentity(dirFd);
+    report.folderRead = true;
+    ScanState state(options, parts.mask, report, sink);
+    if (options.subfolders) {
+        TreeWalk(state, scanThreads()).run(std::make_shared<OpenFolder>(dirFd, std::string()));
+    } else {
+        Candidates files;
+        if (readFolder(state, dirFd, files, nullptr))
+            statAll(state, dirFd, {}, files, scanThreads());
+        else
+            report.folderRead = false;
+        ::close(dirFd);
+    }
+    report.cancelled = state.cancelled();
+}
+
 std::vector<FindResult> DirectoryFinder::find(const std::string& pattern)
 {
     FileIdentity folder;
@@ -125,64 +487,12 @@ std::vector<FindResult> DirectoryFinder::find(const std::string& pattern)
 
 std::vector<FindResult> DirectoryFinder::findIn(const std::string& pattern, FileIdentity& folderId)
 {
-    folderId = FileIdentity{};
     std::vector<FindResult> results;
-    const PatternParts parts = splitPattern(pattern);
-    if (parts.mask.empty())
-        return results;
-    const std::string folder = parts.folder.empty() ? std::string(".") : parts.folder;
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return results;
-    struct stat folderStatus;
-    if (::fstat(dirFd, &folderStatus) == 0) {
-        folderId.device = folderStatus.st_dev;
-        folderId.inode = folderStatus.st_ino;
-        folderId.mtimeSec = folderStatus.st_mtim.tv_sec;
-        folderId.mtimeNsec = static_cast<std::uint32_t>(folderStatus.st_mtim.tv_nsec);
-    }
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        ::close(dirFd);
-        return results;
-    }
-
-    std::vector<Candidate> candidates;
-    while (const dirent* e = ::readdir(dir)) {
-        const unsigned char t = e->d_type;
-        // The directory entry type spares a stat for folders and special files.
-        if (t != DT_REG && t != DT_LNK && t != DT_UNKNOWN)
-            continue;
-        std::string_view name(e->d_name);
-        if (name == "." || name == ".." || !maskMatches(parts.mask, name))
-            continue;
-        candidates.push_back({std::string(name), t});
-    }
-
-    // Large folders are stat'ed by several threads; the order of the results
-    // stays that of the folder.
-    const std::size_t n = candidates.size();
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers = std::min<std::size_t>(std::min(hw, 8u), n / 4096 + 1);
-    if (workers <= 1) {
-        results.reserve(n);
-        statRange(dirFd, candidates, 0, n, results);
-    } else {
-        std::vector<std::vector<FindResult>> parts(workers);
-        std::vector<std::thread> threads;
-        const std::size_t chunk = (n + workers - 1) / workers;
-        for (std::size_t w = 0; w < workers; ++w) {
-            const std::size_t b = std::min(n, w * chunk), e = std::min(n, b + chunk);
-            parts[w].reserve(e - b);
-            threads.emplace_back(statRange, dirFd, std::cref(candidates), b, e, std::ref(parts[w]));
-        }
-        for (auto& t : threads)
-            t.join();
-        results.reserve(n);
-        for (auto& part : parts)
-            std::move(part.begin(), part.end(), std::back_inserter(results));
-    }
-    ::closedir(dir);
+    ScanReport report;
+    scan(pattern, ScanOptions{}, report, [&](std::string_view, std::vector<FindResult>& batch) {
+        std::move(batch.begin(), batch.end(), std::back_inserter(results));
+    });
+    folderId = report.folder;
     return results;
 }
 

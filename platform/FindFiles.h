@@ -2,7 +2,10 @@
 // Directory search over a pattern (a folder part and a mask), the file
 // system's counterpart of a find-first/find-next walk.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +44,38 @@ struct FindResult {
     FileIdentity id;
 };
 
+// How far a scan reaches, what it leaves out, and how it is watched and
+// stopped from another thread.
+struct ScanOptions {
+    // Enter every folder below the pattern's folder, whatever its name;
+    // links to folders are never followed and no folder is entered twice.
+    bool subfolders = false;
+    // Masks of names left out: file names, and with subfolders folder names
+    // too (an excluded folder is not entered).
+    std::vector<std::string> exclude;
+    const std::atomic<bool>* cancel = nullptr;      // set to stop the scan
+    std::atomic<std::uint64_t>* progress = nullptr; // files found so far are added here
+    // A pause after each file listed, to watch a slow scan (a network share,
+    // say) on a fast disk; zero in normal use.
+    std::chrono::microseconds delayPerFile{0};
+};
+
+// What a scan met besides its files.
+struct ScanReport {
+    FileIdentity folder;     // the pattern's folder; unknown when it could not be opened
+    bool folderRead = false; // the pattern's own folder was opened and read
+    // Folders below it that could not be read, relative to it, each ending
+    // in "/"; they are skipped.
+    std::vector<std::string> unreadable;
+    bool cancelled = false; // stopped through ScanOptions::cancel: what was found is partial
+};
+
+// Takes the files a scan finds, a batch at a time, with the folder they are
+// in: its path relative to the pattern's folder, ending in "/" (empty for
+// the pattern's folder itself); the results carry the names within it.
+// Never called by two threads at once; it may move the results out.
+using FindSink = std::function<void(std::string_view folder, std::vector<FindResult>& batch)>;
+
 // What the comparison engine reads its folders through, so that tests can feed
 // entries that a real file system cannot give (short names, say).  find() may
 // be called from two threads at once.
@@ -56,16 +91,26 @@ public:
         folder = FileIdentity{};
         return find(pattern);
     }
+    // The files of a pattern, to the sink, as the options say.  This default
+    // reads one level through findIn and leaves out the excluded file names;
+    // sources of a real file system walk subfolders.
+    virtual void scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
+                      const FindSink& sink);
 };
 
 // The real file system.  Lists regular files only: a link is listed as the
 // regular file it leads to; folders, dangling links, devices, FIFOs and
-// sockets are never listed, and no entry is ever opened.
+// sockets are never listed, nor our own temporary files (TemporaryFiles.h),
+// and no entry is ever opened.
 class DirectoryFinder final : public FindSource
 {
 public:
     std::vector<FindResult> find(const std::string& pattern) override;
     std::vector<FindResult> findIn(const std::string& pattern, FileIdentity& folder) override;
+    // Works below each folder with openat, never with whole paths, so any
+    // depth works; with subfolders, several folders are read at once.
+    void scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
+              const FindSink& sink) override;
 };
 
 // The folder part of a pattern (up to and including its last "/") and the mask
@@ -80,5 +125,11 @@ PatternParts splitPattern(std::string_view pattern);
 // case, "*" any run, "?" one character, "*.*" and "*" every name, and a mask
 // ending in ".*" also matches the name without that extension.
 bool maskMatches(std::string_view mask, std::string_view name);
+
+// The masks of a list separated by ";", each without leading and trailing
+// blanks; empty and blank parts are dropped.
+std::vector<std::string> splitMaskList(std::string_view list);
+// True when a name (no folder part) matches one of the masks.
+bool matchesAny(const std::vector<std::string>& masks, std::string_view name);
 
 } // namespace platform

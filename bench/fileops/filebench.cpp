@@ -58,6 +58,7 @@ public:
         ++errors;
     }
     bool confirm(const std::string&) override { return false; }
+    bool confirmWarning(const std::string&) override { return false; }
     void runPass() override
     {
         m_cmp.pattern = m_fields;

@@ -1,12 +1,15 @@
 #include "common/CoreFixtures.h"
+#include "common/ProgramRun.h"
 
 #include <cli/JsonWriter.h>
+
+#include <ZelvaranVersion.h>
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -21,10 +24,7 @@ namespace {
 using fixture::utc;
 using fixture::writeFile;
 
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
+using Run = fixture::ProgramRun;
 
 } // namespace
 
@@ -34,25 +34,24 @@ class TestCompare : public QObject {
     QTemporaryDir m_tmp;
     QString m_root;
 
-    // Runs the command in the temporary folder; arguments are bytes.
-    Run compare(const QList<QByteArray>& args)
+    // Runs the command in the temporary folder; arguments are bytes, env
+    // holds "NAME=value" settings beside the test's own environment.
+    Run compare(const QList<QByteArray>& args, const QStringList& env = {})
     {
         QStringList list;
         for (const auto& a : args)
             list << QString::fromLocal8Bit(a);
-        QProcess p;
-        p.setWorkingDirectory(m_root);
-        p.start(qEnvironmentVariable("ZELVARAN_BIN_DIR") + u"/zelvaran-compare"_qs, list);
-        Run r;
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-            return r;
-        r.status = p.exitCode();
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        return fixture::runProgram(fixture::builtProgram(u"zelvaran-compare"_qs), list, env, m_root);
     }
 
     QByteArray path(const char* rel) const { return m_root.toLocal8Bit() + '/' + rel; }
+
+    static QJsonObject jsonOf(const Run& r)
+    {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
+        return error.error == QJsonParseError::NoError ? doc.object() : QJsonObject();
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -78,8 +77,131 @@ private Q_SLOTS:
         const std::string dash = path("-d/").toStdString();
         QCOMPARE(::mkdir(dash.c_str(), 0755), 0);
         QVERIFY(writeFile(dash + "x", 1, utc(2020, 1, 1)));
+        // Two folders in the (test's own) home folder, for "~".
+        const std::string home = qEnvironmentVariable("HOME").toStdString();
+        QVERIFY(!home.empty());
+        std::filesystem::create_directories(home + "/h1");
+        std::filesystem::create_directories(home + "/h2");
+        QVERIFY(writeFile(home + "/h1/a.txt", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(home + "/h2/a.txt", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(home + "/h2/b.txt", 1, utc(2020, 1, 1)));
     }
-    void cleanupTestCase() { std::filesystem::remove_all(m_root.toStdString()); }
+    void cleanupTestCase()
+    {
+        std::filesystem::remove_all(m_root.toStdString());
+        const std::string home = qEnvironmentVariable("HOME").toStdString();
+        std::filesystem::remove_all(home + "/h1");
+        std::filesystem::remove_all(home + "/h2");
+    }
+
+    // How the arguments are read: folders, "~", the GNU forms of options.
+    void argumentForms_data()
+    {
+        QTest::addColumn<QByteArrayList>("args");
+        QTest::addColumn<int>("onlyIn1");
+        QTest::addColumn<int>("onlyIn2");
+        QTest::addColumn<int>("identical");
+        QTest::newRow("existing folders") << QByteArrayList{"--json", "one", "two"} << 3 << 1 << 1;
+        QTest::newRow("folders with slash") << QByteArrayList{"--json", "one/", "two/"} << 3 << 1 << 1;
+        QTest::newRow("absolute folder") << QByteArrayList{"--json", path("one"), "two"} << 3 << 1 << 1;
+        QTest::newRow("folder and mask") << QByteArrayList{"--json", "one", "two/*.txt"} << 3 << 1 << 1;
+        QTest::newRow("mask stays") << QByteArrayList{"--json", "one/o*", "two/o*"} << 1 << 1 << 0;
+        QTest::newRow("tilde folders") << QByteArrayList{"--json", "~/h1", "~/h2/"} << 0 << 1 << 1;
+        QTest::newRow("tilde pattern") << QByteArrayList{"--json", "~/h1/*.*", "~/h2/b*"} << 1 << 1 << 0;
+        QTest::newRow("format=json") << QByteArrayList{"--format=json", "one", "two"} << 3 << 1 << 1;
+        QTest::newRow("format json") << QByteArrayList{"--format", "json", "one", "two"} << 3 << 1 << 1;
+        QTest::newRow("options after patterns") << QByteArrayList{"one", "two", "--json"} << 3 << 1 << 1;
+        QTest::newRow("abbreviated option") << QByteArrayList{"--js", "one", "two"} << 3 << 1 << 1;
+        QTest::newRow("-- then folders") << QByteArrayList{"--json", "--", "one", "two"} << 3 << 1 << 1;
+    }
+    void argumentForms()
+    {
+        QFETCH(QByteArrayList, args);
+        QFETCH(int, onlyIn1);
+        QFETCH(int, onlyIn2);
+        QFETCH(int, identical);
+        const Run r = compare(args);
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+        const QJsonObject counts = jsonOf(r)[u"counts"_qs].toObject();
+        QVERIFY2(!counts.isEmpty(), r.out.constData());
+        QCOMPARE(counts[u"only_in_1"_qs].toInteger(), onlyIn1);
+        QCOMPARE(counts[u"only_in_2"_qs].toInteger(), onlyIn2);
+        QCOMPARE(counts[u"identical"_qs].toInteger(), identical);
+    }
+
+    // The fields beside the lists: schema, free_bytes, instants with their
+    // UTC offset (in a zone with summer time) and both files of each pair.
+    void jsonAdditions()
+    {
+        const Run r = compare({"--json", "one", "two"}, {u"TZ=CET-1CEST,M3.5.0,M10.5.0/3"_qs});
+        QCOMPARE(r.status, 1);
+        const QJsonObject top = jsonOf(r);
+        QCOMPARE(top[u"schema"_qs].toInteger(-1), 1);
+        const QJsonObject categories = top[u"categories"_qs].toObject();
+
+        const QJsonObject old = categories[u"newer_in_2"_qs].toArray()[0].toObject();
+        QCOMPARE(old[u"name"_qs].toString(), u"old.txt"_qs);
+        QCOMPARE(old[u"size"_qs].toInteger(), 300);
+        QCOMPARE(old[u"modified"_qs].toString(), u"2021-03-04T06:06:08"_qs);
+        QCOMPARE(old[u"modified_at"_qs].toString(), u"2021-03-04T06:06:09+01:00"_qs);
+        const QJsonObject old1 = old[u"folder_1"_qs].toObject(), old2 = old[u"folder_2"_qs].toObject();
+        QVERIFY(!old1.contains(u"name"_qs));
+        QCOMPARE(old1[u"size"_qs].toInteger(), 20);
+        QCOMPARE(old1[u"modified_at"_qs].toString(), u"2020-01-01T13:00:00+01:00"_qs);
+        QCOMPARE(old2[u"name"_qs].toString(), u"OLD.TXT"_qs);
+        QCOMPARE(old2[u"size"_qs].toInteger(), 300);
+        QCOMPARE(old2[u"modified"_qs].toString(), u"2021-03-04T06:06:08"_qs);
+
+        const QJsonObject fresh = categories[u"newer_in_1"_qs].toArray()[0].toObject();
+        QCOMPARE(fresh[u"modified_at"_qs].toString(), u"2021-06-01T14:00:00+02:00"_qs);
+        QCOMPARE(fresh[u"folder_1"_qs].toObject()[u"size"_qs].toInteger(), 10);
+        QCOMPARE(fresh[u"folder_2"_qs].toObject()[u"size"_qs].toInteger(), 11);
+        QCOMPARE(fresh[u"folder_2"_qs].toObject()[u"name"_qs].toString(), u"NEW.TXT"_qs);
+
+        // Same spelling in both folders: folder_2 carries no name of its own.
+        const QJsonObject same = categories[u"identical"_qs].toArray()[0].toObject();
+        QVERIFY(!same[u"folder_2"_qs].toObject().contains(u"name"_qs));
+        QCOMPARE(same[u"folder_2"_qs].toObject()[u"size"_qs].toInteger(), 9);
+        QCOMPARE(same[u"folder_2"_qs].toObject()[u"modified_at"_qs].toString(), u"2019-01-01T01:00:01+01:00"_qs);
+
+        for (const QJsonValue& v : categories[u"only_in_1"_qs].toArray())
+            QVERIFY(!v.toObject().contains(u"folder_1"_qs) && !v.toObject().contains(u"folder_2"_qs));
+
+        const QJsonObject freeBytes = top[u"free_bytes"_qs].toObject();
+        for (const QString& f : {u"folder_1"_qs, u"folder_2"_qs}) {
+            QVERIFY2(freeBytes[f].isDouble() && freeBytes[f].toInteger(-1) >= 0, qPrintable(f));
+            QVERIFY(top[u"free_space"_qs].toObject()[f].isString());
+        }
+    }
+
+    // Numbers in the JSON read the same whatever the user's language.
+    void jsonNumbersIgnoreLocale_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("en_US") << u"en_US.UTF-8"_qs;
+        QTest::newRow("de_DE") << u"de_DE.UTF-8"_qs;
+        QTest::newRow("ru_RU") << u"ru_RU.UTF-8"_qs;
+    }
+    void jsonNumbersIgnoreLocale()
+    {
+        QFETCH(QString, lang);
+        const Run r = compare({"--json", "one", "two"}, {u"LC_ALL="_qs + lang, u"LANG="_qs + lang});
+        const QJsonObject top = jsonOf(r);
+        QCOMPARE(top[u"bytes"_qs].toObject()[u"newer_in_2"_qs].toInteger(), 300);
+        static const QRegularExpression freeText(u"^[0-9]+(\\.[0-9]+)?(E\\+[0-9]+)?(B|KB|MB|GB)$"_qs);
+        for (const QString& f : {u"folder_1"_qs, u"folder_2"_qs}) {
+            const QString text = top[u"free_space"_qs].toObject()[f].toString();
+            QVERIFY2(freeText.match(text).hasMatch(), qPrintable(text));
+        }
+    }
+
+    void version()
+    {
+        const Run r = compare({"--version"});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QByteArray("zelvaran-compare (Zelvaran) " ZELVARAN_VERSION "\n"));
+        QCOMPARE(compare({"-V"}).out, r.out);
+    }
 
     void jsonShapeAndValues()
     {
@@ -182,6 +304,12 @@ private Q_SLOTS:
         QTest::newRow("dash pattern without --") << QByteArrayList{"-d/*.*", "-d/*.*"} << 2 << QByteArray("-d/*.*");
         QTest::newRow("dash pattern after --") << QByteArrayList{"--json", "--", "-d/*.*", "-d/*.*"} << 0
                                                << QByteArray();
+        QTest::newRow("unknown format") << QByteArrayList{"--format=xml", "one", "two"} << 2 << QByteArray("xml");
+        QTest::newRow("value missing") << QByteArrayList{"one", "two", "--format"} << 2
+                                       << QByteArray("'--format' needs a value");
+        QTest::newRow("value not taken") << QByteArrayList{"--json=yes", "one", "two"} << 2
+                                         << QByteArray("'--json' takes no value");
+        QTest::newRow("unknown short option") << QByteArrayList{"-x", "one", "two"} << 2 << QByteArray("'-x'");
         QTest::newRow("option after --") << QByteArrayList{"--", "--json", "one/*.*"} << 1 << QByteArray();
     }
     void exitStatus()

@@ -3,6 +3,7 @@
 // and modification time, and a find source fed by the test.
 
 #include <platform/FindFiles.h>
+#include <platform/StorageFacts.h>
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -10,7 +11,11 @@
 #include <cstdint>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
+#include <linux/capability.h>
 #include <map>
+#include <sys/syscall.h>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -51,6 +56,19 @@ public:
     }
 };
 
+// Storage facts fed by the test, by folder (as the commands name it, with
+// its final "/"); any other folder is ext4 on a rotating disk, so that no
+// test depends on the disks of the machine it runs on.
+class FedStorageProbe final : public platform::StorageProbe {
+public:
+    std::map<std::string, platform::StorageFacts> folders;
+    platform::StorageFacts factsOf(const std::string& folder) const override
+    {
+        auto it = folders.find(folder);
+        return it == folders.end() ? platform::StorageFacts{"ext4", false} : it->second;
+    }
+};
+
 inline platform::FindResult file(std::string_view name, std::int64_t size, std::uint32_t time,
                                  std::string_view shortName = {})
 {
@@ -60,6 +78,23 @@ inline platform::FindResult file(std::string_view name, std::int64_t size, std::
     r.size = size;
     r.dosTime = time;
     return r;
+}
+
+// Runs f on a thread of its own that has lost the superuser's right to read
+// and search any folder, so a folder without permissions is unreadable there
+// even when the tests run as root.  Threads that f starts inherit this.
+inline void withoutAccessOverride(const std::function<void()>& f)
+{
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+                data[cap / 32].effective &= ~(1u << (cap % 32));
+            ::syscall(SYS_capset, &header, data);
+        }
+        f();
+    }).join();
 }
 
 } // namespace fixture

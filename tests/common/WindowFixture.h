@@ -3,6 +3,8 @@
 // and made real in a QTemporaryDir, stored histories, and the program's
 // windows created as the program creates them, with every box recorded.
 
+#include "common/CoreFixtures.h"
+
 #include <ui/about/About.h>
 #include <ui/app/ProgramWindows.h>
 #include <ui/common/ImageList.h>
@@ -12,6 +14,7 @@
 #include <ui/mainwindow/CategoryListView.h>
 #include <ui/mainwindow/FolderEdit.h>
 #include <ui/mainwindow/Zelvaran1.h>
+#include <ui/mainwindow/Zelvaran1Commands.h>
 #include <ui/picker/DirPickerForm.h>
 #include <ui/progress/SForm.h>
 
@@ -53,6 +56,19 @@ inline void makeFiles(const QString& root, std::initializer_list<FileRow> rows)
     }
 }
 
+// The five category lists in the window's order, their caption panels,
+// Details and "D" buttons, and SelectionSource values.
+inline const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
+                                      "FilesNewerOnFolder1ListBox", "FilesNewerOnFolder2ListBox",
+                                      "FilesIdenticalOnBothListBox"};
+inline const char* const kPanels[5] = {
+    "FilesOnFolder1CaptionPanel", "FilesOnFolder2CaptionPanel", "FilesNewerOnFolder1CaptionPanel",
+    "FilesNewerOnFolder2CaptionPanel", "FilesIdenticalOnBothCaptionPanel"};
+inline const char* const kButtons[5] = {"Folder1OnlyButton", "Folder2OnlyButton",
+                                        "Folder1NewerButton", "Folder2NewerButton",
+                                        "IdenticalButton"};
+inline const int kSources[5] = {12, 21, 121, 212, 31};
+
 inline const QString kHistoryKey = QStringLiteral("Zelvaran History");
 inline const QString kSection1 = QStringLiteral("Folder 1 &History");
 inline const QString kSection2 = QStringLiteral("Folder 2 H&istory");
@@ -70,6 +86,14 @@ inline QList<QByteArray> storedHistory(const QString& section)
     return ui::HistoryStore(kHistoryKey).load(section, kHistoryKey);
 }
 
+// The storage facts the window's wipes see: plain disks unless a test
+// feeds others (emptied by every startWindows).
+inline FedStorageProbe& windowStorage()
+{
+    static FedStorageProbe probe;
+    return probe;
+}
+
 // Creates the windows with the working folder at cwd, shows the main window
 // and waits until it is active, so focus moves as a user's would.
 inline TForm1* startWindows(const QString& cwd)
@@ -78,6 +102,8 @@ inline TForm1* startWindows(const QString& cwd)
     ui::MessageService::instance().dialogHandler = nullptr;
     QDir::setCurrent(cwd);
     TForm1* form = ui::createProgramWindows();
+    windowStorage().folders.clear();
+    form->commandHost().storageFacts = &windowStorage();
     form->show();
     form->activateWindow();
     if (!QTest::qWaitForWindowActive(form))

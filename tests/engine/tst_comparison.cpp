@@ -62,6 +62,38 @@ QByteArray bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.s
 
 using fixture::writeFile;
 
+// Sets a file's modification time to the nanosecond; false when the file
+// system keeps it coarser.
+bool setExactTime(const std::string& path, std::int64_t sec, int nsec)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time_t(sec), nsec}};
+    struct stat st;
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && ::stat(path.c_str(), &st) == 0
+        && st.st_mtim.tv_sec == sec && st.st_mtim.tv_nsec == nsec;
+}
+
+// The local time zone of the process, for the life of the object.
+class ZoneSetting {
+public:
+    explicit ZoneSetting(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+    ~ZoneSetting()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
 // Both folders fed with files of the given names, all of one size and time.
 void feedNames(FedSource& src, const QByteArrayList& folder1, const QByteArrayList& folder2)
 {
@@ -111,6 +143,116 @@ private Q_SLOTS:
         c.readdirs();
         c.compdirs();
         QCOMPARE(::codes(c.Folder1ListView) + ::codes(c.Folder2ListView), codes);
+    }
+
+    // Real files: a pair is the same time when its modification instants
+    // (UTC) are at most 2 s apart, or with IgnoreHourShift also 3600 +/- 2 s
+    // apart, wherever the two fall in the packed local steps.  The zone has
+    // an autumn change (Berlin, 2024-10-27 03:00 summer time to 02:00).
+    void timeRule_data()
+    {
+        QTest::addColumn<qint64>("sec1");
+        QTest::addColumn<int>("nsec1");
+        QTest::addColumn<qint64>("sec2");
+        QTest::addColumn<int>("nsec2");
+        QTest::addColumn<bool>("ignoreHourShift");
+        QTest::addColumn<QByteArray>("codes"); // folder 1, folder 2
+        QTest::addColumn<bool>("samePacked");  // what the lists show is the same date-time
+        const qint64 step = utc(2024, 6, 3, 10, 20, 30); // an even second: a packed step starts here
+        // 02:30 summer time and 02:30 winter time: one hour apart, one local reading.
+        const qint64 summer = utc(2024, 10, 27, 0, 30), winter = utc(2024, 10, 27, 1, 30);
+        for (const bool option : {false, true}) {
+            const char* o = option ? ", hour shifts ignored" : "";
+            auto row = [&](const char* name, qint64 s1, int n1, qint64 s2, int n2, const char* codes, bool same) {
+                QTest::addRow("%s%s", name, o) << s1 << n1 << s2 << n2 << option << QByteArray(codes) << same;
+            };
+            row("1 ms across a step", step - 1, 999500000, step, 500000, "II", false);
+            row("1.999 s apart", step, 0, step + 1, 999000000, "II", true);
+            row("2 s apart", step + 2, 0, step, 0, "II", false);
+            row("2.001 s apart", step, 0, step + 2, 1000000, "DN", false);
+            row("2.001 s apart, later in folder 1", step + 2, 1000000, step, 0, "ND", false);
+            row("one hour across the autumn change", summer, 0, winter, 0, option ? "II" : "DN", true);
+            row("3602 s apart", step, 0, step + 3602, 0, option ? "II" : "DN", false);
+            row("3598 s apart", step + 3598, 0, step, 0, option ? "II" : "ND", false);
+            row("3602.001 s apart", step, 0, step + 3602, 1000000, "DN", false);
+            row("3597.999 s apart", step + 3597, 999000000, step, 0, "ND", false);
+            row("two hours apart", step, 0, step + 7200, 0, "DN", false);
+        }
+    }
+    void timeRule()
+    {
+        QFETCH(qint64, sec1);
+        QFETCH(int, nsec1);
+        QFETCH(qint64, sec2);
+        QFETCH(int, nsec2);
+        QFETCH(bool, ignoreHourShift);
+        QFETCH(QByteArray, codes);
+        QFETCH(bool, samePacked);
+        const ZoneSetting zone("Europe/Berlin");
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const std::string one = tmp.path().toStdString() + "/one/", two = tmp.path().toStdString() + "/two/";
+        QCOMPARE(::mkdir(one.c_str(), 0755), 0);
+        QCOMPARE(::mkdir(two.c_str(), 0755), 0);
+        QVERIFY(writeFile(one + "f.txt", 3));
+        QVERIFY(writeFile(two + "F.TXT", 3));
+        if (!setExactTime(one + "f.txt", sec1, nsec1) || !setExactTime(two + "F.TXT", sec2, nsec2))
+            QSKIP("The file system of the temporary folder does not keep nanoseconds.");
+
+        platform::DirectoryFinder finder;
+        Comparison c(finder);
+        c.pattern = {one + "*.*", two + "*.*"};
+        QVERIFY(!c.IgnoreHourShift);
+        c.IgnoreHourShift = ignoreHourShift;
+        c.runPass(true, false);
+        QCOMPARE(::codes(c.Folder1ListView) + ::codes(c.Folder2ListView), codes);
+        // The lists keep showing the packed local date-time of each file.
+        QCOMPARE(c.Folder1ListView[0].Time, packed(std::time_t(sec1)));
+        QCOMPARE(c.Folder2ListView[0].Time, packed(std::time_t(sec2)));
+        QCOMPARE(c.Folder1ListView[0].Time == c.Folder2ListView[0].Time, samePacked);
+        QVERIFY(!c.Folder1ListView[0].sizeDiffers);
+    }
+
+    // Identical pairs of different sizes stay identical and are flagged and
+    // counted; names equal but for letter case are flagged in their folder.
+    void warnings()
+    {
+        FedSource src;
+        const std::uint32_t t = packed(utc(2016, 4, 4)), later = packed(utc(2017, 4, 4));
+        src.folders[kOne] = {file("same.txt", 5, t),   file("grown.txt", 5, t), file("Grown2.txt", 0, t),
+                             file("newer.txt", 1, later), file("a.txt", 1, t),  file("A.TXT", 1, t)};
+        src.folders[kTwo] = {file("SAME.TXT", 5, t), file("grown.txt", 6, t), file("grown2.txt", 9, t),
+                             file("newer.txt", 2, t), file("c", 1, t),         file("C", 1, t), file("d", 1, t)};
+        Comparison c(src);
+        c.pattern = {kOne, kTwo};
+        c.runPass(true, false);
+        QCOMPARE(categoryNames(c, Category::Identical),
+                 (QByteArrayList{"grown.txt", "Grown2.txt", "same.txt"}));
+        auto flagged = [&](Side side, bool FileEntry::*flag) {
+            QByteArrayList out;
+            for (const FileEntry& e : c.listing(side).entries)
+                if (e.*flag)
+                    out << QByteArray::fromStdString(e.Name);
+            return out;
+        };
+        QCOMPARE(flagged(Side::One, &FileEntry::sizeDiffers), (QByteArrayList{"grown.txt", "Grown2.txt"}));
+        QCOMPARE(flagged(Side::Two, &FileEntry::sizeDiffers), (QByteArrayList{"grown.txt", "grown2.txt"}));
+        QCOMPARE(c.panes.sizeDiffersCount, 2);
+        QCOMPARE(flagged(Side::One, &FileEntry::caseTwin), (QByteArrayList{"A.TXT", "a.txt"}));
+        QCOMPARE(flagged(Side::Two, &FileEntry::caseTwin), (QByteArrayList{"C", "c"}));
+        QCOMPARE(c.panes.caseTwins, (std::array<bool, 2>{true, true}));
+        QCOMPARE(bytes(sizeDiffersText(c.panes.sizeDiffersCount)), QByteArray("2 identical files differ in size."));
+        QCOMPARE(bytes(caseTwinsText(Side::One)), QByteArray("Folder 1 holds names that differ only in letter case."));
+        QCOMPARE(bytes(caseTwinsText(Side::Two)), QByteArray("Folder 2 holds names that differ only in letter case."));
+
+        // A later pass clears what no longer holds.
+        src.folders[kOne] = {file("grown.txt", 6, t), file("newer.txt", 1, later)};
+        src.folders[kTwo] = {file("grown.txt", 6, t), file("newer.txt", 2, t)};
+        c.runPass(true, false);
+        QVERIFY(flagged(Side::One, &FileEntry::sizeDiffers).isEmpty());
+        QVERIFY(flagged(Side::Two, &FileEntry::caseTwin).isEmpty());
+        QCOMPARE(c.panes.sizeDiffersCount, 0);
+        QCOMPARE(c.panes.caseTwins, (std::array<bool, 2>{false, false}));
     }
 
     void compdirs_data()

@@ -44,6 +44,15 @@ private Q_SLOTS:
         QTest::newRow("equal names") << QByteArray("same.txt") << QByteArray("same.txt") << 0;
         QTest::newRow("colon is not hyphen") << QByteArray("a:b") << QByteArray("a-b") << -1;
         QTest::newRow("backslash is its own") << QByteArray("a\\b") << QByteArray("a-b") << 1;
+        // In a relative path "/" sorts before every other character, so the
+        // files of a folder stay together.
+        QTest::newRow("folder's files before blank") << QByteArray("a/x") << QByteArray("a b") << -1;
+        QTest::newRow("folder's files before extension") << QByteArray("a/x") << QByteArray("a.txt") << -1;
+        QTest::newRow("slash is not apostrophe") << QByteArray("a/b") << QByteArray("a'b") << -1;
+        QTest::newRow("slash before control byte") << QByteArray("a/b") << QByteArray("a\x01b") << -1;
+        QTest::newRow("file before its namesake's files") << QByteArray("a") << QByteArray("a/x") << -1;
+        QTest::newRow("paths case ignored") << QByteArray("Photos/a.jpg") << QByteArray("photos/A.JPG") << 0;
+        QTest::newRow("deeper folder inside") << QByteArray("a/b/z") << QByteArray("a/c") << -1;
     }
     void pairs()
     {

@@ -3,6 +3,8 @@
 // five lists filled by a real comparison pass, selectable lines, two simple
 // detail views, and a progress window that records what it was told.
 
+#include "common/CoreFixtures.h"
+
 #include <fileops/CommandHost.h>
 #include <fileops/FileCommands.h>
 #include <platform/FindFiles.h>
@@ -109,12 +111,23 @@ public:
     bool confirm(const std::string& text) override
     {
         questions.push_back(text);
+        return nextAnswer();
+    }
+    bool confirmWarning(const std::string& text) override
+    {
+        warnings.push_back(text);
+        return nextAnswer();
+    }
+    // The next queued answer; No when none is left.
+    bool nextAnswer()
+    {
         if (answers.empty())
             return false;
         const bool a = answers.front();
         answers.pop_front();
         return a;
     }
+    const platform::StorageProbe& storageProbe() const override { return storage; }
     void runPass() override
     {
         ++passes;
@@ -180,8 +193,9 @@ public:
 
     int events = 0, passes = 0;
     std::function<void()> onEvents;
-    std::vector<std::string> errors, questions;
-    std::deque<bool> answers;
+    std::vector<std::string> errors, questions, warnings;
+    std::deque<bool> answers; // for confirm and confirmWarning, in the order asked
+    fixture::FedStorageProbe storage;
     std::vector<fileops::DetailView> hiddenPanels;
     std::vector<bool> busyChanges;
 };

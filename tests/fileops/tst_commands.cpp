@@ -1,8 +1,7 @@
 // The copy, move and removal commands over real temporary folders, driven
 // through a stand-in window.
 
-#include "FileFixture.h"
-#include "StandInHost.h"
+#include "CommandFolders.h"
 
 #include <fileops/FileCommands.h>
 #include <fileops/Removal.h>
@@ -36,42 +35,20 @@ std::vector<std::string> tzpFiles(const std::string& dir)
 
 } // namespace
 
-class TestFileCommands : public QObject {
+class TestFileCommands : public QObject, protected CommandFolders {
     Q_OBJECT
-
-private:
-    QTemporaryDir* m_tmp = nullptr;
-    std::string d1, d2;
-    std::unique_ptr<StandInHost> host;
-
-    // Builds the host over the two folders and runs the first pass.
-    StandInHost& makeHost()
-    {
-        host = std::make_unique<StandInHost>(d1 + "*.*", d2 + "*.*");
-        host->pass();
-        return *host;
-    }
 
 private Q_SLOTS:
     void init()
     {
-        m_tmp = new QTemporaryDir;
-        QVERIFY(m_tmp->isValid());
-        d1 = slash(m_tmp->path()) + "one/";
-        d2 = slash(m_tmp->path()) + "two/";
-        ::mkdir(d1.c_str(), 0755);
-        ::mkdir(d2.c_str(), 0755);
+        makeFolders();
         fileops::CancelRequested = false;
     }
     void cleanup()
     {
         QVERIFY(!fileops::operationRunning());
         QVERIFY(!fileops::CancelRequested);
-        host.reset();
-        // Qt cannot remove names that are not UTF-8.
-        std::filesystem::remove_all(m_tmp->path().toStdString());
-        delete m_tmp;
-        m_tmp = nullptr;
+        removeFolders();
     }
 
     // Nothing selected in the control SelectionSource names: the box and no pass.
@@ -554,8 +531,8 @@ private Q_SLOTS:
     }
 
     // Same file system: the file is renamed and keeps its time and bits; a
-    // replacing move leaves one new empty "TZP" file in the temporary folder
-    // and no spare name in the target folder.
+    // replacing move renames it over the older version in one step, so no
+    // spare name is left in the target folder or the temporary folder.
     void moveSameVolume()
     {
         writeFile(d1 + "plain", "p", kOld, 0604);
@@ -571,10 +548,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(d2 + "pair"), QByteArray("newer"));
         QCOMPARE(modeOf(d2 + "pair"), 0640u);
         QCOMPARE(namesIn(d2), std::vector<std::string>{"pair"});
-        const auto after = tzpFiles(tmp);
-        QCOMPARE(after.size(), before.size() + 1);
-        for (const auto& n : after)
-            QCOMPARE(statOf(tmp + n).st_size, off_t(0));
+        QCOMPARE(tzpFiles(tmp), before);
 
         h.select(Category::OnlyIn1);
         fileops::Moveto1Click(h);
@@ -584,7 +558,7 @@ private Q_SLOTS:
     }
 
     // A same-volume move whose source cannot be renamed leaves both folders as
-    // they were and names the file; the older target gets its name back.
+    // they were and names the file; the older target keeps its name.
     void moveRenameFails()
     {
         writeFile(d1 + "pair", "newer", kNew);
@@ -592,7 +566,8 @@ private Q_SLOTS:
         StandInHost& h = makeHost();
         const std::string source = d1 + "pair";
         FaultHook hook([&](const platform::FileOpEvent& e) {
-            return e.op == platform::FileOp::RenameNoReplace && e.path == source ? EACCES : 0;
+            const bool rename = e.op == platform::FileOp::RenameNoReplace || e.op == platform::FileOp::Rename;
+            return rename && e.path == source ? EACCES : 0;
         });
         h.select(Category::NewerIn1);
         fileops::Moveto1Click(h);
@@ -694,7 +669,8 @@ private Q_SLOTS:
             // folder would give it.
             const std::string dir = d2;
             hook = std::make_unique<FaultHook>([dir](const platform::FileOpEvent& e) {
-                return e.op == platform::FileOp::Create && startsWith(e.path, dir) ? EACCES : 0;
+                const bool create = e.op == platform::FileOp::Create || e.op == platform::FileOp::CreateTemp;
+                return create && startsWith(e.path, dir) ? EACCES : 0;
             });
         }
         fileops::Copyto1Click(h);
@@ -732,6 +708,90 @@ private Q_SLOTS:
         QVERIFY(!h.status.visible);
         QCOMPARE(h.passes, 1);
         QCOMPARE(h.lineCount(Category::OnlyIn1), 2);
+    }
+
+    // Before a wipe, one question says why overwriting may not reach the old
+    // data of a folder the walk removes from; No leaves every file and runs
+    // the pass, Yes wipes as always.  Facts come through the host's probe.
+    void wipeWarning_data()
+    {
+        QTest::addColumn<QByteArray>("facts1"); // file system type, "+ssd" for a solid-state drive
+        QTest::addColumn<QByteArray>("facts2");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("command"); // 0 remove only-in-1, 1 remove identical, 2 copy identical
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<QByteArray>("reasons"); // empty: no question
+        QTest::addColumn<bool>("removed");
+        const int wipe = engine::Wipe;
+        const std::pair<const char*, const char*> reasons[] = {
+            {"btrfs", "copy-on-write file system (btrfs)"},
+            {"ext4+ssd", "solid-state drive"},
+            {"nfs", "network file system (nfs)"},
+            {"fuse", "user-space file system (fuse)"},
+        };
+        for (const auto& [facts, text] : reasons)
+            for (const bool yes : {false, true})
+                QTest::addRow("%s, %s", text, yes ? "Yes" : "No")
+                    << QByteArray(facts) << QByteArray("ext4") << wipe << 0 << QList<bool>{yes} << QByteArray(text)
+                    << yes;
+        QTest::newRow("both folders, reasons once each, Yes")
+            << QByteArray("btrfs+ssd") << QByteArray("nfs4") << wipe << 1 << QList<bool>{true, true}
+            << QByteArray("copy-on-write file system (btrfs), solid-state drive, network file system (nfs4)") << true;
+        QTest::newRow("both folders, No after Yes to BOTH")
+            << QByteArray("ext4") << QByteArray("overlay") << wipe << 1 << QList<bool>{true, false}
+            << QByteArray("copy-on-write file system (overlay)") << false;
+        QTest::newRow("copy of identical files wipes folder 1, No")
+            << QByteArray("fuse.sshfs") << QByteArray("ext4") << wipe << 2 << QList<bool>{false}
+            << QByteArray("user-space file system (fuse.sshfs)") << false;
+        QTest::newRow("plain disk: no question") << QByteArray("ext4") << QByteArray("xfs") << wipe << 0
+                                                 << QList<bool>{} << QByteArray() << true;
+        QTest::newRow("other folder on btrfs: no question")
+            << QByteArray("ext4") << QByteArray("btrfs+ssd") << wipe << 0 << QList<bool>{} << QByteArray() << true;
+        QTest::newRow("plain delete on btrfs: no question") << QByteArray("btrfs+ssd") << QByteArray("ext4")
+                                                            << int(engine::Delete) << 0 << QList<bool>{}
+                                                            << QByteArray() << true;
+    }
+    void wipeWarning()
+    {
+        QFETCH(QByteArray, facts1);
+        QFETCH(QByteArray, facts2);
+        QFETCH(int, mode);
+        QFETCH(int, command);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QByteArray, reasons);
+        QFETCH(bool, removed);
+        const bool identical = command > 0;
+        for (const char* n : {"a", "b"}) {
+            writeFile(d1 + n, QByteArray(300, 'x'), kOld);
+            if (identical)
+                writeFile(d2 + n, QByteArray(300, 'x'), kOld);
+        }
+        StandInHost& h = makeHost();
+        h.mode = mode;
+        for (const auto& [dir, facts] : {std::pair{d1, facts1}, std::pair{d2, facts2}}) {
+            const QList<QByteArray> parts = facts.split('+');
+            h.storage.folders[dir] = platform::StorageFacts{parts[0].toStdString(), parts.size() > 1};
+        }
+        h.select(identical ? Category::Identical : Category::OnlyIn1);
+        h.answers.assign(answers.begin(), answers.end());
+        (command == 2 ? fileops::Copyto1Click : fileops::Deletefrom1Click)(h);
+
+        std::vector<std::string> warned;
+        if (!reasons.isEmpty())
+            warned.push_back("Wiping may not erase the old data here: " + reasons.toStdString()
+                             + ". The files will still be overwritten and deleted. Continue?");
+        QCOMPARE(h.warnings, warned);
+        QVERIFY(h.answers.empty());
+        QCOMPARE(h.passes, 1);
+        QVERIFY(tzpFiles(d1).empty());
+        if (!removed) {
+            QCOMPARE(h.status.setups, 0);
+            QCOMPARE(namesIn(d1), (std::vector<std::string>{"a", "b"}));
+            QCOMPARE(readFile(d1 + "a"), QByteArray(300, 'x'));
+        } else {
+            QVERIFY(namesIn(d1).empty());
+        }
+        QCOMPARE(namesIn(d2).size(), size_t(identical && !(removed && command == 1) ? 2 : 0));
     }
 
     // Names with any bytes can be copied, moved and removed.

@@ -1,6 +1,7 @@
 // The program: creates its windows and runs until the main window closes.
 
 #include "ProgramWindows.h"
+#include "StartOptions.h"
 
 #include <ui/mainwindow/Zelvaran1.h>
 
@@ -8,6 +9,8 @@
 
 int main(int argc, char** argv)
 {
+    if (const auto status = ui::answerInfoOptions(argc, argv, stdout))
+        return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelvaran"));
     QApplication::setQuitOnLastWindowClosed(true);

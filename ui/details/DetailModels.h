@@ -10,6 +10,10 @@
 // Column 0 of every row carries the name's native bytes in NameBytesRole;
 // the two-folder view also carries folder 2's own name of the pair in
 // Folder2NameBytesRole, so each file is reached by its own name.
+//
+// DetailModels.cpp holds what the views read, DetailRowFill.cpp the fill
+// from a comparison, DetailRowSort.cpp the sort of the rows (RowKeys.h: the
+// keys both share).
 
 #include "CompareResults.h"
 #include "DetailSort.h"

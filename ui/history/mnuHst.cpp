@@ -188,7 +188,9 @@ void TmnuHst::BuildMenu()
 void TmnuHst::LoadHistory()
 {
     m_items.clear();
-    const QList<QByteArray> stored = ui::HistoryStore(m_mainHeader).load(m_subHeader, m_mainHeader);
+    // Never more than the menu keeps, whatever count the file claims.
+    const QList<QByteArray> stored =
+        ui::HistoryStore(m_mainHeader).load(m_subHeader, m_mainHeader, m_size);
     for (const QByteArray& text : stored)
         m_items.prepend(text);
 }
@@ -387,12 +389,22 @@ void TmnuHst::AddHistory(const QByteArray& text)
     // An empty text would make an entry without a caption that the store skips.
     if (text.isEmpty())
         return;
+    const QList<QByteArray> before = m_items;
     m_pending = text;
     if (!m_options.testFlag(hsExist) || namesExistingFile(text))
         MoveToTop();
     RetagItems();
     if (m_options.testFlag(hsChecked) && !m_entries.isEmpty())
         CheckItem(m_entries.first());
+    saveIfChanged(before);
+}
+
+void TmnuHst::saveIfChanged(const QList<QByteArray>& before)
+{
+    // A stored list is written as soon as it changes, so that a logout, a
+    // kill or a crash loses nothing.
+    if (m_options.testFlag(hsAutoSave) && m_items != before)
+        SaveHistory();
 }
 
 void TmnuHst::ClearMenu()
@@ -427,9 +439,11 @@ void TmnuHst::ItemClick(QAction* entry)
         return;
     m_triggering = entry;
     if (m_options.testFlag(hsFILO)) {
+        const QList<QByteArray> before = m_items;
         m_pending = m_items[index];
         MoveToTop();
         RetagItems();
+        saveIfChanged(before);
         QAction* top = m_entries.isEmpty() ? nullptr : m_entries.first().data();
         if (m_options.testFlag(hsChecked))
             CheckItem(top);

@@ -99,6 +99,7 @@ private:
     void NumberItems();
     void RetagItems();
     void CheckItem(QAction* entry);
+    void saveIfChanged(const QList<QByteArray>& before);
 
     QString captionOf(const QByteArray& text) const;
     QString nextName();

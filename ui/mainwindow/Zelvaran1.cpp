@@ -9,10 +9,13 @@
 #include <ui/common/ImageList.h>
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
+#include <ui/details/DetailListView.h>
+#include <ui/history/HistoryStore.h>
 #include <ui/history/mnuHst.h>
 #include <ui/picker/DirPickerForm.h>
 
 #include <fileops/FileCommands.h>
+#include <platform/UserFolders.h>
 #include <util/LocaleStyle.h>
 
 #include <QAction>
@@ -79,19 +82,6 @@ bool isDirectory(const std::string& path)
     return std::filesystem::is_directory(std::filesystem::path(path), ec);
 }
 
-std::string workingFolder()
-{
-    std::error_code ec;
-    std::string c = std::filesystem::current_path(ec).native();
-    return ec ? std::string("/") : c;
-}
-
-std::string homeFolder()
-{
-    const char* home = std::getenv("HOME");
-    return home && *home ? std::string(home) : workingFolder();
-}
-
 // A folder followed by a mask, with exactly one "/" between them.
 std::string joinMask(const std::string& folder, const std::string& mask)
 {
@@ -141,7 +131,12 @@ TForm1::TForm1(QWidget* parent)
     buildStatusBar();
     buildHistories();
     connectHandlers();
+    setKeyboardOrder();
     FormCreate();
+    // A damaged settings file was kept aside while the histories loaded.
+    const QString notice = ui::HistoryStore::takeDamageNotice();
+    if (!notice.isEmpty())
+        SelectionPanel->setText(notice);
 }
 
 TForm1::~TForm1()
@@ -307,7 +302,7 @@ void TForm1::buildMainPanel()
         o.button->setObjectName(QLatin1String(o.buttonName));
         setHint(o.button, QStringLiteral("Show size and date/time information"));
         o.button->setFont(captionFont);
-        o.button->setFocusPolicy(Qt::ClickFocus);
+        o.button->setFocusPolicy(Qt::StrongFocus);
         o.button->setAutoDefault(false);
         o.button->setFixedHeight(o.button->fontMetrics().height() + 6);
         o.button->setFixedWidth(
@@ -341,7 +336,7 @@ void TForm1::buildMainPanel()
     ReverseSpeedButton = new QToolButton(FilesOnBothCaptionPanel);
     ReverseSpeedButton->setObjectName(QStringLiteral("ReverseSpeedButton"));
     ReverseSpeedButton->setCheckable(true);
-    ReverseSpeedButton->setFocusPolicy(Qt::NoFocus);
+    ReverseSpeedButton->setFocusPolicy(Qt::StrongFocus);
     ReverseSpeedButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     setHint(ReverseSpeedButton, QStringLiteral("Copy/move OLDER files instead of NEWER"));
     setReverseButtonLook(false);
@@ -383,7 +378,7 @@ void TForm1::buildMainPanel()
         b.button->setText(QStringLiteral("D"));
         b.button->setFont(smallCaptionFont);
         b.button->setFixedSize(16, 16);
-        b.button->setFocusPolicy(Qt::NoFocus);
+        b.button->setFocusPolicy(Qt::StrongFocus);
         setHint(b.button, QStringLiteral("Show size and date/time information"));
         auto* h = new QHBoxLayout(b.caption);
         h->setContentsMargins(3, 1, 2, 1);
@@ -497,6 +492,8 @@ void TForm1::connectHandlers()
         connect(list, &CategoryListView::selectionChangedByUser, this, h.click);
         connect(list, &CategoryListView::keyReleased, this, h.keyUp);
         connect(list, &CategoryListView::mousePressed, this, h.mouseDown);
+        connect(list, &CategoryListView::popupKeyPressed, this,
+                [this, c = h.category] { listPopupKey(row(c)); });
     }
 
     connect(Select1, &QMenu::aboutToShow, this, &TForm1::Select1Click);
@@ -521,6 +518,35 @@ void TForm1::connectHandlers()
     connectDetailHandlers();
 }
 
+// Tab walks the window as it reads, top to bottom and left to right: the
+// two fields, then each column's Details or "D" button above its list, the
+// "Reverse Functions" toggle before the three columns under it, then the
+// detail views while one is shown.
+void TForm1::setKeyboardOrder()
+{
+    const QList<QWidget*> order = {
+        Folder1Edit,
+        Folder2Edit,
+        Folder1OnlyButton,
+        FilesOnFolder1ListBox,
+        Folder2OnlyButton,
+        FilesOnFolder2ListBox,
+        ReverseSpeedButton,
+        Folder1NewerButton,
+        FilesNewerOnFolder1ListBox,
+        Folder2NewerButton,
+        FilesNewerOnFolder2ListBox,
+        IdenticalButton,
+        FilesIdenticalOnBothListBox,
+        OnlyDetailsClearButton,
+        OnlyDetailsListView,
+        BothDetailsClearButton,
+        BothDetailsListView,
+    };
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 QSize TForm1::outerSizeForDpi(qreal p, QSize laidOut)
 {
     if (p == 120)
@@ -543,7 +569,7 @@ void TForm1::FormCreate()
              QPoint(m_outerSize.width() / 2, m_outerSize.height() / 2));
 
     // 2. The working folder.
-    const std::string c = workingFolder();
+    const std::string c = platform::workingFolder();
 
     // 3. Two-digit years, number separators.
     util::InitLocaleStyle();
@@ -771,14 +797,12 @@ void TForm1::folderEditExit(Side side)
     const std::string m = gText.empty() ? ui::nativeString(rememberedMask()) : fileNamePart(gText);
 
     // "~" and "~/..." name the home folder.
-    if (t[0] == '~' && (t.size() == 1 || t[1] == '/')) {
-        t = homeFolder() + t.substr(1);
-        if (t.size() > 1 && t.rfind("//", 0) == 0)
-            t.erase(0, 1);
+    if (t[0] == '~') {
+        t = platform::expandHome(t);
     } else if (t.size() == 1 && t != "/") {
         // Any single character but the root names a drive, whose current
         // folder is the working folder.
-        setFieldText(f, joinMask(workingFolder(), m));
+        setFieldText(f, joinMask(platform::workingFolder(), m));
         setRememberedMask(m);
         f.history->AddHistory(f.edit->nativeText());
         runPass();

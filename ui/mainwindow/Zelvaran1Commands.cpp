@@ -245,6 +245,19 @@ bool WindowCommandHost::confirm(const std::string& text)
                                                    ui::displayText(text));
 }
 
+bool WindowCommandHost::confirmWarning(const std::string& text)
+{
+    return ui::MessageService::instance().show(&m_form, QStringLiteral("Confirm"), ui::displayText(text),
+                                               QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                                               QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+const platform::StorageProbe& WindowCommandHost::storageProbe() const
+{
+    return storageFacts ? *storageFacts : CommandHost::storageProbe();
+}
+
 void WindowCommandHost::runPass()
 {
     m_form.runPass();

@@ -38,12 +38,17 @@ public:
     fileops::StatusDisplay& statusDisplay() override;
     void showError(const std::string& text) override;
     bool confirm(const std::string& text) override;
+    bool confirmWarning(const std::string& text) override;
+    const platform::StorageProbe& storageProbe() const override;
     void runPass() override;
     void setBusy(bool busy) override;
 
     // Runs between files, just before the window's pending events are
     // handled; tests act from here as a user would while a command runs.
     std::function<void()> beforeEvents;
+    // Where a wipe learns the facts of a folder's storage; null: the
+    // system's own.  Tests feed their own facts here.
+    const platform::StorageProbe* storageFacts = nullptr;
 
 private:
     TForm1& m_form;

@@ -7,7 +7,30 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using ui::HistoryStore;
+
+namespace
+{
+
+// Section "S" written as another program (or a damaged file) may hold it:
+// the count as given (none when null) and the values as they are.
+void writeSection(const HistoryStore& store, const QString& count,
+                  const QList<std::pair<QString, QString>>& values)
+{
+    QDir().mkpath(QFileInfo(store.filePath()).path());
+    QSettings file(store.filePath(), QSettings::IniFormat);
+    file.remove(QStringLiteral("S"));
+    file.beginGroup(QStringLiteral("S"));
+    if (!count.isNull())
+        file.setValue(QStringLiteral("Zelvaran History"), count);
+    for (const auto& [key, value] : values)
+        file.setValue(key, value);
+}
+
+} // namespace
 
 class TestHistoryStore : public QObject
 {
@@ -101,28 +124,66 @@ private Q_SLOTS:
         QTest::addColumn<QString>("count");
         QTest::addColumn<int>("expected");
         QTest::newRow("missing") << QString() << 0;
-        QTest::newRow("not a number") << QStringLiteral("many") << 0;
-        QTest::newRow("negative") << QStringLiteral("-3") << 0;
+        QTest::newRow("zero") << QStringLiteral("0") << 0;
         QTest::newRow("fewer than stored") << QStringLiteral("2") << 2;
+        QTest::newRow("as stored") << QStringLiteral("3") << 3;
+        // A damaged count reads as the values present.
         QTest::newRow("more than stored") << QStringLiteral("5") << 3;
+        QTest::newRow("not a number") << QStringLiteral("many") << 3;
+        QTest::newRow("empty") << QStringLiteral("") << 3;
+        QTest::newRow("negative") << QStringLiteral("-3") << 3;
+        QTest::newRow("largest int") << QStringLiteral("2147483647") << 3;
+        QTest::newRow("beyond 64 bits") << QStringLiteral("99999999999999999999999") << 3;
     }
     void countRules()
     {
         QFETCH(QString, count);
         QFETCH(int, expected);
         HistoryStore store(QStringLiteral("Zelvaran History"));
-        {
-            QDir().mkpath(QFileInfo(store.filePath()).path());
-            QSettings file(store.filePath(), QSettings::IniFormat);
-            file.beginGroup(QStringLiteral("S"));
-            if (!count.isNull())
-                file.setValue(QStringLiteral("Zelvaran History"), count);
-            file.setValue(QStringLiteral("1"), QStringLiteral("a"));
-            file.setValue(QStringLiteral("2"), QStringLiteral("b"));
-            file.setValue(QStringLiteral("3"), QStringLiteral("c"));
-        }
-        QCOMPARE(store.load(QStringLiteral("S"), QStringLiteral("Zelvaran History")).size(),
-                 expected);
+        writeSection(store, count, {{"1", "a"}, {"2", "b"}, {"3", "c"}});
+        const QList<QByteArray> all{"a", "b", "c"};
+        QCOMPARE(store.load(QStringLiteral("S"), QStringLiteral("Zelvaran History")),
+                 all.mid(0, expected));
+    }
+
+    // At most `keep` texts are read, the newest, whatever the count says;
+    // numbered values far apart do not make the reading walk the gap.
+    void keepLimitsWhatIsRead_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList twelve{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+        QTest::newRow("twelve stored, nine kept")
+            << QStringLiteral("12") << twelve << 9
+            << QStringList{"4", "5", "6", "7", "8", "9", "10", "11", "12"};
+        QTest::newRow("count below the values")
+            << QStringLiteral("5") << twelve << 3 << QStringList{"3", "4", "5"};
+        QTest::newRow("largest int, twelve present")
+            << QStringLiteral("2147483647") << twelve << 2 << QStringList{"11", "12"};
+        QTest::newRow("a value at the largest int")
+            << QStringLiteral("2147483647") << QStringList{"1", "2147483647"} << 9
+            << QStringList{"1", "2147483647"};
+        QTest::newRow("keys that are not plain numbers")
+            << QStringLiteral("x") << QStringList{"01", "+2", "3", "-4", "5x"} << 9
+            << QStringList{"3"};
+    }
+    void keepLimitsWhatIsRead()
+    {
+        QFETCH(QString, count);
+        QFETCH(QStringList, keys);
+        QFETCH(int, keep);
+        QFETCH(QStringList, expected);
+        HistoryStore store(QStringLiteral("Zelvaran History"));
+        QList<std::pair<QString, QString>> values;
+        for (const QString& key : keys)
+            values.append({key, key}); // each value is its own key
+        writeSection(store, count, values);
+        QList<QByteArray> want;
+        for (const QString& e : expected)
+            want << e.toUtf8();
+        QCOMPARE(store.load(QStringLiteral("S"), QStringLiteral("Zelvaran History"), keep), want);
     }
 
     void emptyValuesAreSkipped()
@@ -138,6 +199,178 @@ private Q_SLOTS:
         }
         QCOMPARE(store.load(QStringLiteral("S"), QStringLiteral("Zelvaran History")),
                  (QList<QByteArray>{"a", "c"}));
+    }
+    // Every write makes a new file and renames it over the old one: the old
+    // file's inode is never written, and nothing is left beside the file.
+    void writesReplaceTheFile()
+    {
+        HistoryStore store(QStringLiteral("Zelvaran History"));
+        QVERIFY(store.save(QStringLiteral("S"), QStringLiteral("Zelvaran History"), {"a"}));
+        const QString folder = QFileInfo(store.filePath()).path();
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            if (name != QStringLiteral("Zelvaran History.ini"))
+                QFile::remove(folder + QLatin1Char('/') + name); // other tests' leftovers
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(store.filePath()).constData(), &before), 0);
+        // A hard link keeps the old inode's content in view.
+        const QString oldName = folder + QStringLiteral("/old.link");
+        QFile::remove(oldName);
+        QCOMPARE(::link(QFile::encodeName(store.filePath()).constData(),
+                        QFile::encodeName(oldName).constData()),
+                 0);
+        QFile old(oldName);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QByteArray oldContent = old.readAll();
+        old.close();
+
+        QVERIFY(store.save(QStringLiteral("S"), QStringLiteral("Zelvaran History"), {"a", "b"}));
+        QVERIFY(store.setOption(QStringLiteral("Flag"), true));
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(store.filePath()).constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), oldContent);
+        old.close();
+        QFile::remove(oldName);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QStringLiteral("Zelvaran History.ini")});
+        QCOMPARE(store.load(QStringLiteral("S"), QStringLiteral("Zelvaran History")),
+                 (QList<QByteArray>{"a", "b"}));
+    }
+
+    void damagedFileIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("unclosed section") << QByteArray("[Folder 1 &History\n1=/a/*.*\n") << false;
+        QTest::newRow("zeros after a crash") << QByteArray(4096, '\0') << false;
+        QTest::newRow("line without a value") << QByteArray("[S]\nnot a setting\n") << false;
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\x01") << false;
+        QTest::newRow("a folder in its place") << QByteArray() << true;
+    }
+    void damagedFileIsKeptAside()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, folder);
+        HistoryStore store(QStringLiteral("Zelvaran History"));
+        const QString path = store.filePath();
+        const QString aside = path + QStringLiteral(".damaged");
+        QDir(aside).removeRecursively();
+        QFile::remove(aside);
+        QFile::remove(path + QStringLiteral(".damaged-2"));
+        QDir().mkpath(QFileInfo(path).path());
+        if (folder) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        HistoryStore::takeDamageNotice();
+
+        QVERIFY(store.load(QStringLiteral("Folder 1 &History"), QStringLiteral("Zelvaran History"))
+                    .isEmpty());
+        const QString notice = HistoryStore::takeDamageNotice();
+        QVERIFY2(notice.contains(QStringLiteral("\"Zelvaran History.ini.damaged\"")),
+                 qPrintable(notice));
+        QCOMPARE(QFileInfo(aside).isDir(), folder);
+        if (!folder) {
+            QFile kept(aside);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), content);
+        }
+        QVERIFY(!QFileInfo::exists(path));
+        // Said once; the program goes on with a new file.
+        QVERIFY(store.save(QStringLiteral("Folder 1 &History"), QStringLiteral("Zelvaran History"),
+                           {"/new/*.*"}));
+        QVERIFY(HistoryStore::takeDamageNotice().isEmpty());
+        QCOMPARE(
+            store.load(QStringLiteral("Folder 1 &History"), QStringLiteral("Zelvaran History")),
+            QList<QByteArray>{"/new/*.*"});
+
+        // A second damaged file does not replace the first one kept aside.
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[broken\n");
+        }
+        QVERIFY(!store.option(QStringLiteral("Flag"), false));
+        QVERIFY(HistoryStore::takeDamageNotice().contains(
+            QStringLiteral("\"Zelvaran History.ini.damaged-2\"")));
+        QCOMPARE(QFileInfo(aside).isDir(), folder);
+        QDir(aside).removeRecursively();
+        QFile::remove(aside);
+        QFile::remove(path + QStringLiteral(".damaged-2"));
+    }
+
+    // A damaged file is never written over, also by the first write.
+    void damagedFileBeforeAWrite()
+    {
+        HistoryStore store(QStringLiteral("Zelvaran History"));
+        const QString path = store.filePath();
+        QFile::remove(path + QStringLiteral(".damaged"));
+        QDir().mkpath(QFileInfo(path).path());
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[S\n1=/precious/*.*\n");
+        }
+        QVERIFY(store.setOption(QStringLiteral("Flag"), true));
+        QVERIFY(!HistoryStore::takeDamageNotice().isEmpty());
+        QFile kept(path + QStringLiteral(".damaged"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("[S\n1=/precious/*.*\n"));
+        QVERIFY(store.option(QStringLiteral("Flag"), false));
+        QFile::remove(path + QStringLiteral(".damaged"));
+    }
+
+    void options_data()
+    {
+        QTest::addColumn<QString>("stored"); // null: none
+        QTest::addColumn<bool>("fallback");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("none, fallback off") << QString() << false << false;
+        QTest::newRow("none, fallback on") << QString() << true << true;
+        QTest::newRow("true") << QStringLiteral("true") << false << true;
+        QTest::newRow("false") << QStringLiteral("false") << true << false;
+        QTest::newRow("not a flag") << QStringLiteral("maybe") << true << true;
+    }
+    void options()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, fallback);
+        QFETCH(bool, expected);
+        HistoryStore store(QStringLiteral("Zelvaran History"));
+        if (!stored.isNull()) {
+            QDir().mkpath(QFileInfo(store.filePath()).path());
+            QSettings file(store.filePath(), QSettings::IniFormat);
+            file.setValue(QStringLiteral("Options/Flag"), stored);
+        }
+        QCOMPARE(store.option(QStringLiteral("Flag"), fallback), expected);
+    }
+
+    void optionWrittenOnlyWhenItChanges()
+    {
+        HistoryStore store(QStringLiteral("Zelvaran History"));
+        QVERIFY(store.save(QStringLiteral("S"), QStringLiteral("Zelvaran History"), {"/a/*.*"}));
+        QVERIFY(store.setOption(QStringLiteral("Flag"), true));
+        struct stat first;
+        QCOMPARE(::stat(QFile::encodeName(store.filePath()).constData(), &first), 0);
+        QVERIFY(store.setOption(QStringLiteral("Flag"), true));
+        struct stat same;
+        QCOMPARE(::stat(QFile::encodeName(store.filePath()).constData(), &same), 0);
+        QCOMPARE(same.st_ino, first.st_ino);
+        QVERIFY(store.setOption(QStringLiteral("Flag"), false));
+        struct stat changed;
+        QCOMPARE(::stat(QFile::encodeName(store.filePath()).constData(), &changed), 0);
+        QVERIFY(changed.st_ino != first.st_ino);
+        // Options and histories live side by side in one file.
+        const HistoryStore next(QStringLiteral("Zelvaran History"));
+        QVERIFY(!next.option(QStringLiteral("Flag"), true));
+        QCOMPARE(next.load(QStringLiteral("S"), QStringLiteral("Zelvaran History")),
+                 QList<QByteArray>{"/a/*.*"});
+        QVERIFY(next.save(QStringLiteral("S"), QStringLiteral("Zelvaran History"), {}));
+        QVERIFY(!next.option(QStringLiteral("Flag"), true));
     }
 };
 

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -335,6 +337,50 @@ private Q_SLOTS:
         QCOMPARE(file->value(kKey).toString(), QStringLiteral("3"));
         QCOMPARE(file->value(QStringLiteral("1")).toString(), QStringLiteral("/data/p1/*.*"));
         QCOMPARE(file->value(QStringLiteral("3")).toString(), QStringLiteral("/data/p3/*.*"));
+    }
+
+    // The stored list follows every change at once, without waiting for
+    // the component's end: a kill loses nothing.
+    void writtenWhenItChanges()
+    {
+        SelectMenu select;
+        auto history = folderHistory(select.anchor);
+        const ui::HistoryStore store(kKey);
+        history->AddHistory("/d/a/*.*");
+        QCOMPARE(store.load(kSection1, kKey), QList<QByteArray>{"/d/a/*.*"});
+        history->AddHistory("/d/b/*.*");
+        history->AddHistory("/d/c/*.*");
+        QCOMPARE(store.load(kSection1, kKey),
+                 (QList<QByteArray>{"/d/a/*.*", "/d/b/*.*", "/d/c/*.*"}));
+        history->AddHistory("/D/A/*.*"); // the same pattern in other letter case
+        QCOMPARE(store.load(kSection1, kKey),
+                 (QList<QByteArray>{"/d/b/*.*", "/d/c/*.*", "/D/A/*.*"}));
+        history->onClick = [](QObject*, const QByteArray&) {};
+        history->entries().at(2)->trigger(); // "/d/b/*.*" moves to the top
+        QCOMPARE(store.load(kSection1, kKey),
+                 (QList<QByteArray>{"/d/c/*.*", "/D/A/*.*", "/d/b/*.*"}));
+
+        // Nothing changes: the file is not written again.
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(store.filePath()).constData(), &before), 0);
+        history->AddHistory("/d/b/*.*");
+        history->entries().at(0)->trigger();
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(store.filePath()).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
+
+    // A damaged count never makes the menu read more than it keeps.
+    void damagedCountReadsWhatIsPresent()
+    {
+        writeSection(kSection1, 2147483647, patterns(1, 12));
+        SelectMenu select;
+        auto history = folderHistory(select.anchor);
+        const QList<QByteArray> stored = patterns(4, 12);
+        QCOMPARE(history->items(), (QList<QByteArray>{stored.rbegin(), stored.rend()}));
+        writeSection(kSection2, -1, patterns(1, 2));
+        auto two = folderHistory(select.anchor, kSection2);
+        QCOMPARE(two->items(), (QList<QByteArray>{"/data/p2/*.*", "/data/p1/*.*"}));
     }
 
     void savedOnlyWithAutoSave()

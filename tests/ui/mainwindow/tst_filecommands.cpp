@@ -21,10 +21,6 @@ using namespace fixture;
 
 namespace
 {
-const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
-                               "FilesNewerOnFolder1ListBox", "FilesNewerOnFolder2ListBox",
-                               "FilesIdenticalOnBothListBox"};
-
 // What a folder holds: "name size" for each file, by name.
 QStringList contents(const QString& dir)
 {
@@ -67,6 +63,8 @@ private Q_SLOTS:
     void recycleToTrash();
     void identicalConfirmation_data();
     void identicalConfirmation();
+    void wipeWarning_data();
+    void wipeWarning();
     void noFilesSelected_data();
     void noFilesSelected();
     void detailSelection_data();
@@ -363,6 +361,41 @@ void TestFileCommands::identicalConfirmation()
     QCOMPARE(contents(this->two()), two);
     QCOMPARE(rows(list(0)), QStringList{"late.txt"});
     QCOMPARE(rows(list(4)).size(), two.size());
+    QVERIFY(!m_form->statusForm()->isVisible());
+}
+
+// Where overwriting may not reach the old data, a wipe first asks, with the
+// warning icon and No the default; No leaves the files, Yes wipes them.
+void TestFileCommands::wipeWarning_data()
+{
+    QTest::addColumn<int>("answer"); // 0: none queued, the box's default
+    QTest::addColumn<bool>("wiped");
+    QTest::newRow("No") << int(QMessageBox::No) << false;
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("default") << 0 << false;
+}
+
+void TestFileCommands::wipeWarning()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, wiped);
+    start({{"one/a.txt", 5, "2001-01-01 00:00:00"}, {"one/b.txt", 6, "2001-01-01 00:00:00"}});
+    windowStorage().folders[QFile::encodeName(one()).toStdString() + "/"] = platform::StorageFacts{"btrfs", true};
+    child<QAction>(m_form, "Wipe1")->trigger();
+    selectAll(0);
+    if (answer)
+        ui::MessageService::instance().queueAnswer(QMessageBox::StandardButton(answer));
+    run("deletefrom2", 0);
+
+    const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text, QString("Wiping may not erase the old data here: copy-on-write file system (btrfs), "
+                                         "solid-state drive. The files will still be overwritten and deleted. "
+                                         "Continue?"));
+    QCOMPARE(shown.first().icon, QMessageBox::Warning);
+    QCOMPARE(shown.first().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(contents(one()), wiped ? QStringList{} : (QStringList{"a.txt 5", "b.txt 6"}));
+    QCOMPARE(rows(list(0)).size(), wiped ? 0 : 2);
     QVERIFY(!m_form->statusForm()->isVisible());
 }
 

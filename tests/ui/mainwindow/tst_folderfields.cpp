@@ -347,7 +347,8 @@ void TestFolderFields::exitSavesHistories()
 {
     const QString typed = m_dir.path() + QStringLiteral("/two/c*");
     leave(m_f1, typed, m_f2);
-    QVERIFY(storedHistory(kSection1).isEmpty());
+    // Written when it changes, before any exit.
+    QCOMPARE(storedHistory(kSection1), QList<QByteArray>{QFile::encodeName(typed)});
     child<QAction>(m_form, "Exit1")->trigger();
     QVERIFY(!m_form->isVisible());
     stopWindows();

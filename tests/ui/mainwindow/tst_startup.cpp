@@ -29,6 +29,7 @@ private Q_SLOTS:
     void fields();
     void firstPassListsAndCaptions();
     void nonUtf8FolderFromHistory();
+    void damagedSettingsFile();
     void controlsAndNames();
     void menusAtStart();
     void aboutBox();
@@ -195,6 +196,56 @@ void TestStartup::nonUtf8FolderFromHistory()
     QCOMPARE(list->model()->index(0, 0).data(Qt::UserRole).toByteArray(), QByteArray("f\xe9.txt"));
 }
 
+// A settings file that cannot be parsed is kept aside: the window starts with
+// empty histories, says so once, and the next change writes a new file.
+void TestStartup::damagedSettingsFile()
+{
+    const QString path = ui::HistoryStore::filePathFor(kHistoryKey);
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[Folder 1 &History\nZelvaran History=1\n1=") +
+                QFile::encodeName(m_dir.path()) + "/one/*.*\n");
+    }
+    const QByteArray damaged = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    TForm1* form = startWindows(m_here);
+    auto* f1 = child<FolderEdit>(form, "Folder1Edit");
+    auto* f2 = child<FolderEdit>(form, "Folder2Edit");
+    QCOMPARE(f1->text(), m_here + QStringLiteral("/*.*"));
+    QVERIFY(form->mnuHst1->items().isEmpty());
+    const QString said = child<QLabel>(form, "SelectionPanel")->text();
+    QVERIFY2(said.contains(QStringLiteral("could not be read")) &&
+                 said.contains(QStringLiteral("Zelvaran History.ini.damaged")),
+             qPrintable(said));
+    QFile kept(aside);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), damaged);
+
+    // The next change is written at once, into a new file.
+    f1->setFocus(Qt::MouseFocusReason);
+    f1->selectAll();
+    QTest::keyClick(f1, Qt::Key_Delete);
+    QTest::keyClicks(f1, m_dir.path() + QStringLiteral("/two"));
+    QTest::keyClick(f1, Qt::Key_Return);
+    QCOMPARE(storedHistory(kSection1),
+             QList<QByteArray>{QFile::encodeName(m_dir.path()) + "/two/*.*"});
+    QVERIFY(f2->hasFocus());
+
+    // Said once: the next start finds a sound file.
+    stopWindows();
+    form = startWindows(m_here);
+    QCOMPARE(child<FolderEdit>(form, "Folder1Edit")->text(),
+             m_dir.path() + QStringLiteral("/two/*.*"));
+    QVERIFY(child<QLabel>(form, "SelectionPanel")->text().isEmpty());
+    QFile::remove(aside);
+}
+
 void TestStartup::controlsAndNames()
 {
     TForm1* form = startWindows(m_here);
@@ -213,7 +264,7 @@ void TestStartup::controlsAndNames()
         QVERIFY(list);
         QCOMPARE(list->accessibleName(), QLatin1String(n.accessible));
         QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
-        QVERIFY(!(list->focusPolicy() & Qt::TabFocus));
+        QVERIFY(list->focusPolicy() & Qt::TabFocus);
         names.insert(list->accessibleName());
     }
     QCOMPARE(names.size(), 5);

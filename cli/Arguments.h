@@ -1,0 +1,33 @@
+#pragma once
+// The command line of zelvaran-compare: GNU-style options read with
+// getopt_long from one table, and the two patterns as the compare reads them.
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// What the command line asks for.  Each option sets its field through its
+// entry in the option table of Arguments.cpp.
+struct Arguments {
+    enum class Action { Compare, Help, Version, Error };
+    Action action = Action::Compare;
+    bool json = false;
+    bool dosNames = false;
+    std::vector<std::string> patterns; // resolved by resolvePattern
+    std::string error;                 // what was wrong, for Action::Error
+};
+
+// Reads argv (which getopt_long may reorder).  Options and patterns may come in
+// any order; "--" ends the options.
+Arguments parseArguments(int argc, char** argv);
+
+// A pattern as given on the command line: "~" and "~/..." at its start name
+// the home folder, and an argument that names an existing folder stands for
+// that folder with the mask "*.*".
+std::string resolvePattern(const std::string& arg);
+
+// The "Options:" part of the help text, one entry per option of the table.
+std::string optionsHelp();
+
+} // namespace cli
