@@ -74,7 +74,7 @@ struct Candidates {
 
 // Results are handed on in batches of this size, so a folder of a million
 // files never holds a million results at once.
-constexpr std::size_t kBatch = 4096;
+constexpr std::size_t kBatch = 1024;
 
 struct linux_dirent64 {
     std::uint64_t d_ino;
@@ -123,7 +123,9 @@ struct ScanState {
 void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candidates& candidates,
                std::size_t begin, std::size_t end, std::atomic<bool>& denied)
 {
-    LocalDosClock clock;
+    // One clock a thread, kept from folder to folder: its cache of local
+    // offsets spares the time-zone code (and its lock) nearly every call.
+    thread_local LocalDosClock clock;
     std::vector<FindResult> batch;
     batch.reserve(std::min(end - begin, kBatch));
     for (std::size_t i = begin; i < end; ++i) {
