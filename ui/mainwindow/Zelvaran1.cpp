@@ -745,6 +745,12 @@ QStringList TForm1::passNotices() const
     const platform::FileIdentity& two = m_comparison.folderId[1];
     if (one.known() && one.device == two.device && one.inode == two.inode)
         notices << QStringLiteral("Both fields name the same folder.");
+    const engine::PaneContents& panes = m_comparison.panes;
+    if (panes.sizeDiffersCount > 0)
+        notices << ui::displayText(engine::sizeDiffersText(panes.sizeDiffersCount));
+    for (const FolderRow& f : m_folders)
+        if (panes.caseTwins[static_cast<std::size_t>(engine::sideIndex(f.side))])
+            notices << ui::displayText(engine::caseTwinsText(f.side));
     return notices;
 }
 
