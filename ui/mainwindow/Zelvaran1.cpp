@@ -1,5 +1,6 @@
 #include "Zelvaran1.h"
 
+#include "BackgroundScan.h"
 #include "CategoryListModel.h"
 #include "CategoryListView.h"
 #include "FolderEdit.h"
@@ -31,6 +32,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -419,6 +421,7 @@ void TForm1::buildStatusBar()
     StatusBar1->addWidget(SelectionPanel, 1);
     StatusBar1->setMinimumHeight(22);
     setStatusBar(StatusBar1);
+    buildScanPanel();
 }
 
 void TForm1::buildHistories()
@@ -463,6 +466,7 @@ void TForm1::connectHandlers()
         mnuHst2Click(sender, item);
     };
     connect(ClearHistory1, &QAction::triggered, this, &TForm1::ClearHistory1Click);
+    connect(Refresh1, &QAction::triggered, this, &TForm1::Refresh1Click);
 
     struct ListHandlers {
         Category category;
@@ -585,6 +589,14 @@ bool TForm1::event(QEvent* e)
 
 void TForm1::closeEvent(QCloseEvent* e)
 {
+    // Closing while a pass runs stops it; the window closes once it has
+    // ended.
+    if (m_passRunning) {
+        m_closeAfterPass = true;
+        stopPass();
+        e->ignore();
+        return;
+    }
     // Closing while a command runs cancels it; the window closes once the
     // command has ended and its lists are whole again.
     if (m_commandRunning) {
@@ -630,9 +642,23 @@ void TForm1::saveHistories()
 
 void TForm1::runPass()
 {
+    if (m_passRunning) {
+        // The newest request wins: the running scan stops and starts again.
+        m_passAgain = true;
+        if (m_scan)
+            m_scan->stop();
+        return;
+    }
+    m_passRunning = true;
     readdirs();
     compdirs();
     fillpanes();
+    writePassStatus();
+    m_passRunning = false;
+    if (m_closeAfterPass) {
+        m_closeAfterPass = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
 }
 
 void TForm1::readdirs()
@@ -644,7 +670,7 @@ void TForm1::readdirs()
     SelectionPanel->clear();
     for (const FolderRow& f : m_folders)
         m_comparison.pattern[engine::sideIndex(f.side)] = fieldText(f);
-    m_comparison.readdirs();
+    scanFolders();
 }
 
 void TForm1::compdirs()
@@ -679,7 +705,7 @@ void TForm1::fillpanes()
 
 void TForm1::folderButtonClick(Side side)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     FolderRow& own = folder(side);
     FolderRow& other = otherFolder(side);
@@ -717,7 +743,7 @@ void TForm1::folderButtonClick(Side side)
 
 void TForm1::folderEditExit(Side side)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     FolderRow& f = folder(side);
     FolderRow& g = otherFolder(side);
@@ -767,7 +793,7 @@ void TForm1::folderEditExit(Side side)
 
 void TForm1::folderEditKeyPress(Side side)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     // Moving the focus makes the field being left run its exit handling.
     otherFolder(side).edit->setFocus(Qt::TabFocusReason);
@@ -775,7 +801,7 @@ void TForm1::folderEditKeyPress(Side side)
 
 void TForm1::historyClick(Side side, const QByteArray& item)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     FolderRow& own = folder(side);
     FolderRow& other = otherFolder(side);
