@@ -11,6 +11,7 @@
 #include <util/LocaleStyle.h>
 #include <util/StrUtil.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -27,8 +28,8 @@ constexpr const char* kUsageHead =
     "\n"
     "Compares the plain files that match PATTERN1 with those that match PATTERN2,\n"
     "pairing them by name (letter case ignored) and judging each pair by its\n"
-    "modification date-time alone, in two-second steps. Subfolders are not\n"
-    "entered. A pattern is a folder, a \"/\" and a file mask, such as\n"
+    "modification date-time alone, in two-second steps. Subfolders are entered\n"
+    "only with --subfolders. A pattern is a folder, a \"/\" and a file mask, such as\n"
     "~/Data/*.* or ./*.txt; in a mask \"*\" matches any run of characters,\n"
     "\"?\" one character, letters match without regard to case, and \"*.*\"\n"
     "matches every name. A pattern that names an existing folder stands for that\n"
@@ -58,20 +59,49 @@ constexpr const char* kUsageTail =
     "shows U+FFFD for its invalid bytes and also carries its exact bytes,\n"
     "hex-encoded, in \"name_bytes\". Numbers never depend on the locale.\n"
     "\n"
+    "Folders below a pattern's folder that cannot be read are skipped and named\n"
+    "on standard error.\n"
+    "\n"
     "Exit status: 0 when no file is only in one folder or newer in one, 1 when\n"
-    "some are, 2 on trouble (a bad argument, a folder that does not exist or\n"
-    "cannot be read).\n";
+    "some are, 2 on trouble (a bad argument, a pattern's folder that does not\n"
+    "exist or cannot be read).\n";
 
 constexpr const char* kJsonKeys[engine::kCategoryCount] = {
     "only_in_1", "only_in_2", "newer_in_1", "newer_in_2", "identical"};
+
+// Writes value as width digits, zeros in front: the times of a long listing
+// are written without a printf call each.
+char* putDigits(char* p, unsigned value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return p + width;
+}
+
+// "YYYY-MM-DD" separator "hh:mm:ss" at p, for years 0 to 9999.
+char* putDateTime(char* p, int year, int month, int day, char separator, int hour, int minute, int second)
+{
+    p = putDigits(p, static_cast<unsigned>(year), 4);
+    *p++ = '-';
+    p = putDigits(p, static_cast<unsigned>(month), 2);
+    *p++ = '-';
+    p = putDigits(p, static_cast<unsigned>(day), 2);
+    *p++ = separator;
+    p = putDigits(p, static_cast<unsigned>(hour), 2);
+    *p++ = ':';
+    p = putDigits(p, static_cast<unsigned>(minute), 2);
+    *p++ = ':';
+    return putDigits(p, static_cast<unsigned>(second), 2);
+}
 
 std::string isoTime(std::uint32_t packed, char separator)
 {
     const platform::DosDateTime dt = platform::unpackDosDateTime(packed);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d%c%02d:%02d:%02d", dt.year, dt.month, dt.day,
-                  separator, dt.hour, dt.minute, dt.second);
-    return buf;
+    char* end = putDateTime(buf, dt.year, dt.month, dt.day, separator, dt.hour, dt.minute, dt.second);
+    return std::string(buf, end);
 }
 
 // A name for a terminal: invalid bytes as U+FFFD and control characters as
@@ -85,7 +115,26 @@ std::string terminalName(std::string_view name)
     return shown;
 }
 
-std::string humanReport(const engine::Comparison& cmp)
+// The reports are written out a part at a time, so a long listing never
+// stands in memory twice.
+constexpr std::size_t kOutputPart = 1 << 20;
+
+void writeAll(std::FILE* out, const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
+}
+
+void writePart(std::FILE* sink, std::string& out)
+{
+    if (out.size() >= kOutputPart) {
+        std::fwrite(out.data(), 1, out.size(), sink);
+        out.clear();
+    }
+}
+
+// Returns what is left to write after the parts already written to sink.
+std::string humanReport(const engine::Comparison& cmp, std::FILE* sink)
 {
     std::string out;
     for (int s = 0; s < 2; ++s) {
@@ -104,6 +153,7 @@ std::string humanReport(const engine::Comparison& cmp)
             char size[32];
             std::snprintf(size, sizeof size, "%15s", util::addcommas(sized.Size).c_str());
             out += util::cat({"  ", isoTime(sized.Time, ' '), size, "  ", terminalName(named.Name), "\n"});
+            writePart(sink, out);
         }
     }
     return out;
@@ -121,10 +171,20 @@ std::string instantText(const platform::FileIdentity& id)
     const long offset = local.tm_gmtoff;
     const long minutes = (offset < 0 ? -offset : offset) / 60;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-    return buf;
+    const int year = local.tm_year + 1900;
+    if (year < 0 || year > 9999 || minutes / 60 > 99) {
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", year, local.tm_mon + 1,
+                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
+                      minutes / 60, minutes % 60);
+        return buf;
+    }
+    char* p = putDateTime(buf, year, local.tm_mon + 1, local.tm_mday, 'T', local.tm_hour, local.tm_min,
+                          local.tm_sec);
+    *p++ = offset < 0 ? '-' : '+';
+    p = putDigits(p, static_cast<unsigned>(minutes / 60), 2);
+    *p++ = ':';
+    p = putDigits(p, static_cast<unsigned>(minutes % 60), 2);
+    return std::string(buf, p);
 }
 
 // "name":"...", with "name_bytes" beside it when the name is not valid UTF-8.
@@ -158,10 +218,11 @@ void appendFileFields(std::string& out, const engine::FileEntry& e)
     }
 }
 
-std::string jsonReport(const engine::Comparison& cmp)
+// Returns what is left to write after the parts already written to sink.
+std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink)
 {
     std::string out;
-    out.reserve(256 + (cmp.Folder1ListView.size() + cmp.Folder2ListView.size()) * 160);
+    out.reserve(kOutputPart + 4096);
     out += "{\"schema\":1,\n\"categories\":{";
     for (const auto& info : engine::kCategories) {
         const int k = engine::categoryIndex(info.category);
@@ -190,6 +251,7 @@ std::string jsonReport(const engine::Comparison& cmp)
                 out += '}';
             }
             out += '}';
+            writePart(sink, out);
         }
         out += items.empty() ? "]" : "\n]";
     }
@@ -248,10 +310,21 @@ bool checkFolder(const std::string& pattern, std::FILE* err)
     return true;
 }
 
-void writeAll(std::FILE* out, const std::string& text)
+// Names the folders below the patterns' folders that could not be read.
+void reportUnreadable(const engine::Comparison& cmp, std::FILE* err)
 {
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fflush(out);
+    const std::size_t n = cmp.unreadableCount();
+    if (n == 0)
+        return;
+    std::string text = util::cat({"zelvaran-compare: ", std::to_string(n), " folders could not be read.\n"});
+    for (int s = 0; s < 2; ++s) {
+        const std::string folder = platform::splitPattern(cmp.pattern[s]).folder;
+        std::vector<std::string> names = cmp.scanReport[s].unreadable;
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            text += util::cat({"  ", terminalName(folder + name), "\n"});
+    }
+    writeAll(err, text);
 }
 
 } // namespace
@@ -280,9 +353,23 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
     engine::Comparison cmp(finder);
     cmp.pattern = {patterns[0], patterns[1]};
     cmp.FilenameMode = args.dosNames ? engine::DosNames : engine::LongNames;
+    cmp.scanOptions.subfolders = args.subfolders;
+    for (const std::string& list : args.exclude)
+        for (std::string& mask : platform::splitMaskList(list))
+            cmp.scanOptions.exclude.push_back(std::move(mask));
     cmp.runPass(true, false);
+    for (int s = 0; s < 2; ++s) {
+        // Readable a moment ago, but not when the scan came to it.
+        const platform::PatternParts parts = platform::splitPattern(cmp.pattern[s]);
+        if (!cmp.scanReport[s].folderRead && !parts.mask.empty()) {
+            std::fprintf(err, "zelvaran-compare: cannot read the folder \"%s\"\n",
+                         terminalName(parts.folder.empty() ? std::string(".") : parts.folder).c_str());
+            return Trouble;
+        }
+    }
 
-    writeAll(out, args.json ? jsonReport(cmp) : humanReport(cmp));
+    writeAll(out, args.json ? jsonReport(cmp, out) : humanReport(cmp, out));
+    reportUnreadable(cmp, err);
 
     const auto& count = cmp.panes.CategoryCount;
     using engine::Category, engine::categoryIndex;

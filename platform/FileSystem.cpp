@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@ void fillStatus(const struct stat& st, FileStatus& status)
     status.device = st.st_dev;
     status.inode = st.st_ino;
     status.size = st.st_size;
+    status.links = st.st_nlink;
     status.mode = st.st_mode & 07777;
     status.mtime = st.st_mtim;
 }
@@ -104,11 +106,12 @@ int File::openRead(const std::string& path, File& out, FileStatus* status)
     return 0;
 }
 
-int File::openReadWriteNoFollow(const std::string& path, File& out)
+// Opens an existing regular file with the access flags, never through a link.
+int File::openExistingNoFollow(FileOp op, int access, const std::string& path, File& out)
 {
-    if (int err = injected(FileOp::OpenReadWrite, path))
+    if (int err = injected(op, path))
         return err;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return errno;
     struct stat st;
@@ -120,6 +123,16 @@ int File::openReadWriteNoFollow(const std::string& path, File& out)
     out.m_fd = fd;
     out.m_path = path;
     return 0;
+}
+
+int File::openReadWriteNoFollow(const std::string& path, File& out)
+{
+    return openExistingNoFollow(FileOp::OpenReadWrite, O_RDWR, path, out);
+}
+
+int File::openWriteNoFollow(const std::string& path, File& out)
+{
+    return openExistingNoFollow(FileOp::OpenWrite, O_WRONLY, path, out);
 }
 
 int File::createNew(const std::string& path, unsigned mode, File& out)
@@ -147,6 +160,44 @@ int File::createTemp(const std::string& prefix, const std::string& suffix, File&
     out.m_fd = fd;
     out.m_path = std::move(name);
     return 0;
+}
+
+int File::createLockedTemp(const std::string& prefix, const std::string& suffix, File& out)
+{
+    for (;;) {
+        File made;
+        if (int err = createTemp(prefix, suffix, made))
+            return err;
+        if (::fchmod(made.m_fd, 0600) != 0) {
+            const int err = errno;
+            ::unlink(made.m_path.c_str());
+            return err;
+        }
+        const int err = made.tryLock();
+        struct stat st;
+        if (err == 0 && ::fstat(made.m_fd, &st) == 0 && st.st_nlink > 0) {
+            out = std::move(made);
+            return 0;
+        }
+        // A cleaner took the unlocked new file for a leftover (it holds the
+        // lock, or has already removed the name): leave it to the cleaner.
+        if (err != 0 && err != EWOULDBLOCK) {
+            ::unlink(made.m_path.c_str());
+            return err;
+        }
+    }
+}
+
+int File::tryLock()
+{
+    if (int err = injected(FileOp::Lock, m_path))
+        return err;
+    for (;;) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
 }
 
 std::int64_t File::read(void* buffer, std::size_t size)
@@ -211,6 +262,25 @@ int File::sync()
     if (int err = injected(FileOp::Sync, m_path))
         return err;
     return ::fsync(m_fd) == 0 ? 0 : errno;
+}
+
+int File::syncFileSystem()
+{
+    if (int err = injected(FileOp::SyncFileSystem, m_path))
+        return err;
+    return ::syncfs(m_fd) == 0 ? 0 : errno;
+}
+
+int File::truncate(std::int64_t size)
+{
+    if (int err = injected(FileOp::Truncate, m_path))
+        return err;
+    for (;;) {
+        if (::ftruncate(m_fd, size) == 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
 }
 
 std::int64_t File::size() const
@@ -302,6 +372,25 @@ int renameReplacing(const std::string& from, const std::string& to)
     if (int err = injected(FileOp::Rename, from, to))
         return err;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int syncFileSystem(const std::string& directory)
+{
+    const std::string dir = directory.empty() ? std::string(".") : directory;
+    if (int err = injected(FileOp::SyncFileSystem, dir))
+        return err;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        // A folder we may change but not read (mode 0300): every file
+        // system is flushed instead.
+        if (errno != EACCES)
+            return errno;
+        ::sync();
+        return 0;
+    }
+    const int err = ::syncfs(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
 }
 
 int renameNoReplace(const std::string& from, const std::string& to)

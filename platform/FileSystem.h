@@ -1,6 +1,7 @@
 #pragma once
 // What the file operations need from the operating system, on byte paths:
-// open, exclusive create, read, write, kernel copy, rename with and without
+// open, exclusive create, locked temporary files, read, write, kernel copy,
+// flushes of a file and of a whole file system, rename with and without
 // replacing, delete, permission bits, modification times, file identity and
 // the same-file-system test.  Every call reports failure as an errno value
 // (0 for success) and passes through one hook, so that tests can observe the
@@ -18,12 +19,16 @@ namespace platform {
 enum class FileOp {
     OpenRead,
     OpenReadWrite,
+    OpenWrite,  // an existing file opened for writing in place
     Create,     // exclusive create of a new file
     CreateTemp, // exclusive create of a new file under a generated name
+    Lock,       // advisory lock of an open file
     Read,
     Write,
     CopyRange, // kernel copy (copy_file_range)
     Sync,
+    SyncFileSystem, // every written block of one file system to the device
+    Truncate,
     Close,
     Rename,          // replacing an existing target
     RenameNoReplace, // failing with EEXIST when the target exists
@@ -77,9 +82,19 @@ public:
     static int openReadWriteNoFollow(const std::string& path, File& out);
     // Creates a new file that must not exist yet (EEXIST when it does).
     static int createNew(const std::string& path, unsigned mode, File& out);
+    // Opens an existing regular file for writing in place, never through a
+    // symbolic link.
+    static int openWriteNoFollow(const std::string& path, File& out);
     // Creates a new file with a unique name made of prefix, six generated
     // characters and suffix; out.path() is its full name.
     static int createTemp(const std::string& prefix, const std::string& suffix, File& out);
+    // As createTemp, with mode 0600, and holds an exclusive advisory lock on
+    // the new file for as long as it is open, so that a cleaner in another
+    // process can tell it from a leftover.  A name that a cleaner removed
+    // before the lock was taken is given up and another one made.
+    static int createLockedTemp(const std::string& prefix, const std::string& suffix, File& out);
+    // Takes the exclusive advisory lock without waiting (EWOULDBLOCK: held).
+    int tryLock();
 
     // Bytes read (0 at the end) or -errno.
     std::int64_t read(void* buffer, std::size_t size);
@@ -90,6 +105,9 @@ public:
     // or -errno.
     std::int64_t copyRangeFrom(File& from, std::size_t size);
     int sync();
+    // Flushes the whole file system holding this file (syncfs).
+    int syncFileSystem();
+    int truncate(std::int64_t size);
     // Size in bytes, or -errno.
     std::int64_t size() const;
     // The open file's status; 0 or errno.
@@ -100,6 +118,7 @@ public:
     int close();
 
 private:
+    static int openExistingNoFollow(FileOp op, int access, const std::string& path, File& out);
     int m_fd = -1;
     std::string m_path;
 };
@@ -113,7 +132,8 @@ struct FileStatus {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
-    unsigned mode = 0; // permission bits, mode & 07777
+    std::uint64_t links = 0; // names the file has (hard links)
+    unsigned mode = 0;       // permission bits, mode & 07777
     timespec mtime{};
 };
 // errno of the stat (ENOENT for a missing file), status filled on success.
@@ -128,6 +148,10 @@ bool sameFile(const std::string& a, const std::string& b);
 bool sameFileSystem(const std::string& directoryA, const std::string& directoryB);
 
 int renameReplacing(const std::string& from, const std::string& to);
+// Flushes the whole file system holding the folder (syncfs): data, inodes and
+// folder entries written by anyone reach the device.  A folder that cannot
+// be read flushes every file system (sync).
+int syncFileSystem(const std::string& directory);
 // Renames only when nothing exists under the new name (EEXIST otherwise).
 int renameNoReplace(const std::string& from, const std::string& to);
 int removeFile(const std::string& path);

@@ -1,6 +1,7 @@
 #include "FindFiles.h"
 
 #include "DosTime.h"
+#include "TemporaryFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -73,7 +74,7 @@ struct Candidates {
 
 // Results are handed on in batches of this size, so a folder of a million
 // files never holds a million results at once.
-constexpr std::size_t kBatch = 4096;
+constexpr std::size_t kBatch = 1024;
 
 struct linux_dirent64 {
     std::uint64_t d_ino;
@@ -120,7 +121,9 @@ struct ScanState {
 void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candidates& candidates,
                std::size_t begin, std::size_t end, std::atomic<bool>& denied)
 {
-    LocalDosClock clock;
+    // One clock a thread, kept from folder to folder: its cache of local
+    // offsets spares the time-zone code (and its lock) nearly every call.
+    thread_local LocalDosClock clock;
     std::vector<FindResult> batch;
     batch.reserve(std::min(end - begin, kBatch));
     // Files found are counted a few at a time (each file when the scan is
@@ -249,7 +252,8 @@ bool readFolder(ScanState& scan, int dirFd, Candidates& files, std::vector<std::
             // The entry type spares a stat for special files.
             if (t != DT_REG && t != DT_LNK && t != DT_UNKNOWN)
                 continue;
-            if (!maskMatches(scan.mask, name) || matchesAny(scan.options.exclude, name))
+            // Our own temporary files are half-written copies, never user files.
+            if (isTemporaryName(name) || !maskMatches(scan.mask, name) || matchesAny(scan.options.exclude, name))
                 continue;
             files.add(name, t);
         }

@@ -100,7 +100,8 @@ public:
 
 // The real file system.  Lists regular files only: a link is listed as the
 // regular file it leads to; folders, dangling links, devices, FIFOs and
-// sockets are never listed, and no entry is ever opened.
+// sockets are never listed, nor our own temporary files (TemporaryFiles.h),
+// and no entry is ever opened.
 class DirectoryFinder final : public FindSource
 {
 public:

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <ctime>
 #include <fcntl.h>
@@ -103,16 +104,38 @@ bool ownPrivateFolder(const std::string& dir)
     return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
 }
 
-// The mount's own trash folder, $topdir/.Trash-UID, for mounts where GIO
-// declines (system mounts such as /dev/shm): an info file made exclusively,
-// then the file renamed into files/, both under one free name.
-int trashOnMount(const std::string& absolutePath)
+// Makes the folder and any missing parents, all private to the user.
+bool ownPrivateFolders(const std::string& dir)
 {
-    const std::string top = mountTop(absolutePath);
-    if (top.empty())
-        return ENOENT;
-    const std::string trash = top + ".Trash-" + std::to_string(::getuid());
-    if (!ownPrivateFolder(trash) || !ownPrivateFolder(trash + "/files") || !ownPrivateFolder(trash + "/info"))
+    for (std::size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
+        ::mkdir(dir.substr(0, slash).c_str(), 0700);
+    return ownPrivateFolder(dir);
+}
+
+// The longest name a trash takes as it is: its record is the name followed by
+// ".trashinfo", and a name has at most 255 bytes.
+constexpr std::size_t kLongestTrashName = 255 - 10;
+
+// The name a file is kept under in the trash: the name itself, or for a name
+// too long for its record the first bytes of it (cut before a UTF-8
+// continuation byte), room left for the ".n" that makes it unique.
+std::string trashBaseName(const std::string& name)
+{
+    if (name.size() <= kLongestTrashName)
+        return name;
+    std::size_t cut = kLongestTrashName - 6;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    return name.substr(0, cut);
+}
+
+// Puts the file into a trash folder of the freedesktop.org layout: a record
+// made exclusively in info/, then the file renamed into files/, both under
+// one free name.  recorded is the path the record keeps (relative to the
+// mount's top for a mount's own trash).
+int trashInto(const std::string& trash, const std::string& absolutePath, const std::string& recorded)
+{
+    if (!ownPrivateFolders(trash) || !ownPrivateFolder(trash + "/files") || !ownPrivateFolder(trash + "/info"))
         return EACCES;
 
     char date[32];
@@ -120,12 +143,13 @@ int trashOnMount(const std::string& absolutePath)
     std::tm tm{};
     localtime_r(&now, &tm);
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tm);
-    const std::string info = "[Trash Info]\nPath=" + percentEncoded(absolutePath.substr(top.size())) +
-                             "\nDeletionDate=" + date + "\n";
+    const std::string info = "[Trash Info]\nPath=" + percentEncoded(recorded) + "\nDeletionDate=" + date + "\n";
 
-    const std::string base = namePart(absolutePath);
+    const std::string original = namePart(absolutePath);
+    const std::string base = trashBaseName(original);
     for (int n = 1; n < 10000; ++n) {
-        const std::string name = n == 1 ? base : base + "." + std::to_string(n);
+        // A shortened name always carries its number: it is never the name.
+        const std::string name = n == 1 && base == original ? base : base + "." + std::to_string(n);
         const std::string infoPath = trash + "/info/" + name + ".trashinfo";
         const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -149,13 +173,54 @@ int trashOnMount(const std::string& absolutePath)
     return EEXIST;
 }
 
+// The mount's own trash folder, $topdir/.Trash-UID, for mounts where GIO
+// declines (system mounts such as /dev/shm); its records hold paths relative
+// to the mount's top.
+int trashOnMount(const std::string& absolutePath)
+{
+    const std::string top = mountTop(absolutePath);
+    if (top.empty())
+        return ENOENT;
+    const std::string trash = top + ".Trash-" + std::to_string(::getuid());
+    return trashInto(trash, absolutePath, absolutePath.substr(top.size()));
+}
+
+// A name too long for GIO's record: the user's trash when the file lies on
+// its file system (records with the absolute path), else the mount's own.
+int trashLongName(const std::string& absolutePath)
+{
+    const std::string home = homeTrashFolder();
+    std::string probe = home;
+    struct stat file, trashFs;
+    if (::lstat(absolutePath.c_str(), &file) != 0)
+        return errno;
+    // The trash folder may not exist yet: its nearest existing ancestor
+    // tells the file system.
+    while (!probe.empty() && ::stat(probe.c_str(), &trashFs) != 0)
+        probe = directoryPart(probe.substr(0, probe.size() - 1));
+    if (!probe.empty() && trashFs.st_dev == file.st_dev)
+        return trashInto(home, absolutePath, absolutePath);
+    return trashOnMount(absolutePath);
+}
+
 } // namespace
+
+std::string homeTrashFolder()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && *data == '/')
+        return std::string(data) + "/Trash";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "") + "/.local/share/Trash";
+}
 
 int trashFile(const std::string& absolutePath)
 {
     const FileOpEvent e(FileOp::Trash, absolutePath);
     if (int err = runFileOpHook(e))
         return err;
+    if (namePart(absolutePath).size() > kLongestTrashName)
+        return trashLongName(absolutePath);
     const Gio& g = gio();
     if (!g.loaded)
         return trashOnMount(absolutePath) == 0 ? 0 : ENOTSUP;

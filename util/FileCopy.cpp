@@ -7,11 +7,13 @@
 #include <platform/DosTime.h>
 #include <platform/Errors.h>
 #include <platform/FileSystem.h>
+#include <platform/TemporaryFiles.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <ctime>
+#include <utility>
 
 namespace util {
 
@@ -100,22 +102,106 @@ int CenturyOf(int twoDigitYear)
     return (CenturyPivot / 100) * 100;
 }
 
-bool CopyFile(const std::string& source, const std::string& target, CopyTarget how)
+void CopyFailure::report() const
 {
-    ErrorCode = 0;
-    const std::string context = cat({" [CopyFile(", source, ",", target, ")]"});
-    auto reportRead = [&](int err) {
-        ReportError(platform::errorCodeFromErrno(err, false), cat({"Error reading ", source, context}));
-    };
-    auto reportWrite = [&](int err) {
-        // Every way of running out of room is the disk-full code.
-        const std::uint16_t code = writeSideError(err) ? 101 : platform::errorCodeFromErrno(err, true);
-        ReportError(code, cat({"Error writing ", target, context}));
-    };
+    if (code != 0)
+        ReportError(code, detail);
+}
 
+StagedCopy::StagedCopy(StagedCopy&& other) noexcept
+    : m_file(std::move(other.m_file)), m_temporary(std::exchange(other.m_temporary, {})),
+      m_target(std::move(other.m_target)), m_how(other.m_how), m_inPlace(other.m_inPlace), m_size(other.m_size)
+{
+}
+
+StagedCopy& StagedCopy::operator=(StagedCopy&& other) noexcept
+{
+    if (this != &other) {
+        drop();
+        m_file = std::move(other.m_file);
+        m_temporary = std::exchange(other.m_temporary, {});
+        m_target = std::move(other.m_target);
+        m_how = other.m_how;
+        m_inPlace = other.m_inPlace;
+        m_size = other.m_size;
+    }
+    return *this;
+}
+
+StagedCopy::~StagedCopy()
+{
+    drop();
+}
+
+int StagedCopy::commit()
+{
+    if (m_temporary.empty()) {
+        m_file.close();
+        return m_inPlace ? 0 : ENOENT;
+    }
+    const int err = m_how == CopyTarget::CreateNew ? platform::renameNoReplace(m_temporary, m_target)
+                                                   : platform::renameReplacing(m_temporary, m_target);
+    if (err != 0)
+        platform::removeFile(m_temporary);
+    m_temporary.clear();
+    // The lock goes with the descriptor; the file now has the user's name.
+    m_file.close();
+    return err;
+}
+
+void StagedCopy::drop()
+{
+    if (m_temporary.empty())
+        return;
+    platform::removeFile(m_temporary);
+    m_temporary.clear();
+    m_file.close();
+}
+
+namespace {
+
+// Opens the older target for writing in place, as the replacing copy of cp
+// does where no new file can be made beside it: a read-only target first
+// loses its read-only bit.
+int openInPlace(const std::string& target, platform::File& out)
+{
+    int err = platform::File::openWriteNoFollow(target, out);
+    if (err != EACCES)
+        return err;
+    platform::FileStatus st;
+    if (platform::fileStatusNoFollow(target, st) != 0 || (st.mode & 0200) != 0)
+        return err;
+    if (platform::setPermissions(target, st.mode | 0200) != 0)
+        return err;
+    err = platform::File::openWriteNoFollow(target, out);
+    if (err != 0)
+        platform::setPermissions(target, st.mode);
+    return err;
+}
+
+} // namespace
+
+bool StageCopy(const std::string& source, const std::string& target, CopyTarget how, StagedCopy& staged,
+               CopyFailure& failure)
+{
+    staged = StagedCopy();
+    failure = CopyFailure();
+    const std::string context = cat({" [CopyFile(", source, ",", target, ")]"});
+    auto readFailure = [&](int err) {
+        failure.code = platform::errorCodeFromErrno(err, false);
+        failure.detail = cat({"Error reading ", source, context});
+        return false;
+    };
+    auto writeFailure = [&](int err) {
+        // Every way of running out of room is the disk-full code.
+        failure.code = writeSideError(err) ? 101 : platform::errorCodeFromErrno(err, true);
+        failure.detail = cat({"Error writing ", target, context});
+        return false;
+    };
     // Refused by spelling and by identity: a copy onto itself would truncate it.
     auto refuseSelf = [&] {
-        ReportError(220, cat({"File cannot be copied onto itself.", context}));
+        failure.code = 220;
+        failure.detail = cat({"File cannot be copied onto itself.", context});
         return false;
     };
     if (platform::absolutePath(source) == platform::absolutePath(target))
@@ -123,43 +209,43 @@ bool CopyFile(const std::string& source, const std::string& target, CopyTarget h
 
     platform::File in;
     platform::FileStatus st;
-    if (int err = platform::File::openRead(source, in, &st)) {
-        reportRead(err);
-        return false;
-    }
+    if (int err = platform::File::openRead(source, in, &st))
+        return readFailure(err);
     auto isSource = [&](const std::string& path) {
         platform::FileStatus t;
         return platform::fileStatus(path, t) == 0 && t.device == st.device && t.inode == st.inode;
     };
 
     platform::File out;
+    staged.m_how = how;
     if (how == CopyTarget::CreateNew) {
-        const int err = platform::File::createNew(target, platform::newFileMode(st.mode), out);
-        if (err == EEXIST) // something has that name: never replaced
+        platform::FileStatus existing;
+        if (platform::fileStatusNoFollow(target, existing) == 0) // something has that name: never replaced
             return isSource(target) ? refuseSelf() : false;
-        if (err) {
-            reportWrite(err);
-            return false;
-        }
+        staged.m_target = target;
+        if (int err = platform::createTemporaryCopy(platform::directoryPart(target), out))
+            return writeFailure(err);
+        staged.m_temporary = out.path();
     } else {
         if (isSource(target))
             return refuseSelf();
-        const std::string dir = platform::directoryPart(replacedFile(target));
-        if (int err = platform::File::createTemp(dir + ".zelvaran-", ".part", out)) {
-            reportWrite(err);
-            return false;
+        staged.m_target = replacedFile(target);
+        const int err = platform::createTemporaryCopy(platform::directoryPart(staged.m_target), out);
+        if (err == EACCES || err == EPERM) {
+            if (openInPlace(staged.m_target, out) != 0)
+                return writeFailure(err);
+            staged.m_inPlace = true;
+        } else if (err != 0) {
+            return writeFailure(err);
+        } else {
+            staged.m_temporary = out.path();
         }
     }
-    // What is removed again when the copy fails: only the file made here.
-    const std::string written = out.path();
+    // From here a failure removes the temporary file with the staged copy.
     auto fail = [&](bool reading, int err) {
         out.close();
-        platform::removeFile(written);
-        if (reading)
-            reportRead(err);
-        else
-            reportWrite(err);
-        return false;
+        staged.drop();
+        return reading ? readFailure(err) : writeFailure(err);
     };
 
     ::posix_fadvise(in.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -201,26 +287,48 @@ bool CopyFile(const std::string& source, const std::string& target, CopyTarget h
             FreeMem(buffer, kBufferSize);
             return fail(false, err == EIO ? EIO : ENOSPC);
         }
+        copied += n;
     }
     if (buffer)
         FreeMem(buffer, kBufferSize);
     in.close();
 
+    // An older version overwritten in place may have been longer.
+    if (staged.m_inPlace) {
+        if (int err = out.truncate(copied))
+            return fail(false, err);
+    }
+    out.setPermissions(how == CopyTarget::CreateNew ? platform::newFileMode(st.mode) : st.mode);
     out.setModificationTime(st.mtime);
-    if (how == CopyTarget::Replace)
-        out.setPermissions(st.mode);
-    // A failed close can mean data that never reached the file.
-    if (int err = out.close()) {
-        platform::removeFile(written);
-        reportWrite(err);
+    staged.m_size = copied;
+    staged.m_file = std::move(out);
+    return true;
+}
+
+bool CopyFile(const std::string& source, const std::string& target, CopyTarget how)
+{
+    ErrorCode = 0;
+    StagedCopy staged;
+    CopyFailure failure;
+    if (!StageCopy(source, target, how, staged, failure)) {
+        failure.report();
         return false;
     }
-    if (how == CopyTarget::Replace) {
-        if (int err = platform::renameReplacing(written, replacedFile(target))) {
-            platform::removeFile(written);
-            reportWrite(err);
-            return false;
-        }
+    auto reportWrite = [&](int err) {
+        staged.drop();
+        CopyFailure f;
+        f.code = writeSideError(err) ? 101 : platform::errorCodeFromErrno(err, true);
+        f.detail = cat({"Error writing ", target, " [CopyFile(", source, ",", target, ")]"});
+        f.report();
+        return false;
+    };
+    // The new version reaches the device before it takes the user's name.
+    if (int err = staged.file().sync())
+        return reportWrite(err);
+    if (int err = staged.commit()) {
+        if (err == EEXIST && how == CopyTarget::CreateNew)
+            return false; // a file took the name meanwhile: never replaced
+        return reportWrite(err);
     }
     return true;
 }

@@ -4,6 +4,9 @@
 // on that ends the program.  Paths are bytes and are used as given: a name is
 // never read as a mask, whatever "*" or "?" it holds.
 
+#include <platform/FileSystem.h>
+
+#include <cstdint>
 #include <string>
 
 namespace util {
@@ -16,18 +19,77 @@ enum class CopyTarget {
     // The target is created or replaced.  The bytes go into a new file in the
     // target's folder that is renamed over the target only once it is whole,
     // so a failure half-way leaves an older target as it was.  The new file
-    // carries the source's permission bits.
+    // carries the source's permission bits.  Where the folder takes no new
+    // file but the target itself is writable, the target is overwritten in
+    // place, as cp does.
     Replace,
-    // The target must not exist: it is created exclusively, with the
-    // permission bits cp gives a new file.
+    // The target must not exist.  The bytes go into a new file in the target's
+    // folder that takes the target's name only once it is whole, never
+    // replacing a file that took the name meanwhile; it gets the permission
+    // bits cp gives a new file.
     CreateNew,
 };
 
+// Why a copy was not made: the code and detail of its report, or code 0 when
+// there is nothing to report (a CreateNew target that exists).
+struct CopyFailure {
+    std::uint16_t code = 0;
+    std::string detail;
+    // Reports the failure through ReportError when its code is not 0.
+    void report() const;
+};
+
+// A copy that is whole but not yet under its name: a new file with the
+// source's bytes, date and permission bits under one of our temporary names
+// in the target's folder, open and locked until it is put in place or
+// dropped (a dropped or abandoned copy removes its file).  A copy made in
+// place has nothing left to do but reach the device.
+class StagedCopy {
+public:
+    StagedCopy() = default;
+    StagedCopy(StagedCopy&& other) noexcept;
+    StagedCopy& operator=(StagedCopy&& other) noexcept;
+    StagedCopy(const StagedCopy&) = delete;
+    StagedCopy& operator=(const StagedCopy&) = delete;
+    ~StagedCopy();
+
+    // The open new file (the target itself when made in place).
+    platform::File& file() { return m_file; }
+    // The name the copy goes under (for a replaced link, the file behind it).
+    const std::string& target() const { return m_target; }
+    bool inPlace() const { return m_inPlace; }
+    std::int64_t size() const { return m_size; }
+
+    // Puts the copy under its name: without replacing anything for CreateNew
+    // (EEXIST when a file took the name meanwhile), over the older version
+    // for Replace.  0 or the errno of the rename, after which the temporary
+    // file is gone.  The data should be on the device first.
+    int commit();
+    // Removes the temporary file; nothing for a copy made in place.
+    void drop();
+
+private:
+    friend bool StageCopy(const std::string&, const std::string&, CopyTarget, StagedCopy&, CopyFailure&);
+    platform::File m_file;
+    std::string m_temporary;
+    std::string m_target;
+    CopyTarget m_how = CopyTarget::Replace;
+    bool m_inPlace = false;
+    std::int64_t m_size = 0;
+};
+
+// Writes the copy of source meant for target and leaves it staged; nothing
+// is reported.  False with failure filled when nothing was staged: with
+// CreateNew and an existing target with code 0.  A source and target that
+// are one file (same device and inode, or the same full path) fail with
+// code 220.
+bool StageCopy(const std::string& source, const std::string& target, CopyTarget how, StagedCopy& out,
+               CopyFailure& failure);
+
 // Copies the source's bytes to the target and gives the target the source's
-// exact modification time.  False when nothing was copied: with CreateNew
-// because a file of that name exists (not reported), otherwise after a report.
-// A source and target that are one file (same device and inode, or the same
-// full path) are refused with code 220.
+// exact modification time: StageCopy, the new file's data to the device, and
+// the commit.  False when nothing was copied: with CreateNew because a file
+// of that name exists (not reported), otherwise after a report.
 bool CopyFile(const std::string& source, const std::string& target,
               CopyTarget how = CopyTarget::Replace);
 

@@ -339,6 +339,99 @@ private Q_SLOTS:
         QVERIFY2(r.err.contains("locked/"), r.err.constData());
     }
 
+    // --subfolders and --exclude: names are relative paths, paired with
+    // letter case ignored; excluded folders are not entered.
+    void subfolderOptions_data()
+    {
+        QTest::addColumn<QByteArrayList>("args");
+        QTest::addColumn<QStringList>("onlyIn1");
+        QTest::addColumn<QStringList>("onlyIn2");
+        QTest::addColumn<QStringList>("identical");
+        const QStringList all1{u"B/y.txt"_qs, u"node_modules/m.js"_qs}, all2{u"b/z.txt"_qs, u"c/skip.tmp"_qs};
+        QTest::newRow("one level by default") << QByteArrayList{"--json", "t1", "t2"} << QStringList{u"top.bak"_qs}
+                                              << QStringList{} << QStringList{};
+        QTest::newRow("--subfolders") << QByteArrayList{"--json", "--subfolders", "t1", "t2"}
+                                      << (all1 + QStringList{u"top.bak"_qs}) << all2 << QStringList{u"a/x.txt"_qs};
+        QTest::newRow("-r") << QByteArrayList{"--json", "-r", "t1", "t2"} << (all1 + QStringList{u"top.bak"_qs})
+                            << all2 << QStringList{u"a/x.txt"_qs};
+        QTest::newRow("--exclude repeated, a list with blanks")
+            << QByteArrayList{"--json", "-r", "--exclude", "node_modules", "--exclude= *.tmp ;; *.bak ", "t1", "t2"}
+            << QStringList{u"B/y.txt"_qs} << QStringList{u"b/z.txt"_qs} << QStringList{u"a/x.txt"_qs};
+        QTest::newRow("--exclude in one level takes file names only")
+            << QByteArrayList{"--json", "--exclude=*.bak;a", "t1", "t2"} << QStringList{} << QStringList{}
+            << QStringList{};
+    }
+    void subfolderOptions()
+    {
+        QFETCH(QByteArrayList, args);
+        QFETCH(QStringList, onlyIn1);
+        QFETCH(QStringList, onlyIn2);
+        QFETCH(QStringList, identical);
+        const std::string t1 = path("t1/").toStdString(), t2 = path("t2/").toStdString();
+        std::filesystem::create_directories(t1 + "a");
+        std::filesystem::create_directories(t1 + "B");
+        std::filesystem::create_directories(t1 + "node_modules");
+        std::filesystem::create_directories(t2 + "A");
+        std::filesystem::create_directories(t2 + "b");
+        std::filesystem::create_directories(t2 + "c");
+        QVERIFY(writeFile(t1 + "a/x.txt", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(t1 + "B/y.txt", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(t1 + "node_modules/m.js", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(t1 + "top.bak", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(t2 + "A/X.TXT", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(t2 + "b/z.txt", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(t2 + "c/skip.tmp", 1, utc(2020, 1, 1)));
+        const Run r = compare(args);
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+        const QJsonObject categories = jsonOf(r)[u"categories"_qs].toObject();
+        QVERIFY2(!categories.isEmpty(), r.out.constData());
+        auto names = [&](const QString& key) {
+            QStringList out;
+            for (const QJsonValue& v : categories[key].toArray())
+                out << v[u"name"_qs].toString();
+            return out;
+        };
+        QCOMPARE(names(u"only_in_1"_qs), onlyIn1);
+        QCOMPARE(names(u"only_in_2"_qs), onlyIn2);
+        QCOMPARE(names(u"identical"_qs), identical);
+    }
+
+    // Folders below that cannot be read are named on standard error and do
+    // not make trouble; the pattern's own folder unreadable does.  As root
+    // the command runs without the right to read any folder.
+    void unreadableSubfolders()
+    {
+        const std::string t3 = path("t3/").toStdString();
+        std::filesystem::create_directories(t3 + "d/locked");
+        std::filesystem::create_directories(t3 + "e/shut");
+        QVERIFY(writeFile(t3 + "ok.txt", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(t3 + "d/locked/x", 1, utc(2020, 1, 1)));
+        QCOMPARE(::chmod((t3 + "d/locked").c_str(), 0), 0);
+        QCOMPARE(::chmod((t3 + "e/shut").c_str(), 0), 0);
+        auto run = [&](const QList<QByteArray>& args) {
+            if (::geteuid() != 0)
+                return compare(args);
+            QStringList list{u"--bounding-set"_qs, u"-dac_override,-dac_read_search"_qs, u"--"_qs,
+                             fixture::builtProgram(u"zelvaran-compare"_qs)};
+            for (const auto& a : args)
+                list << QString::fromLocal8Bit(a);
+            return fixture::runProgram(u"setpriv"_qs, list, {}, m_root);
+        };
+        const Run deep = run({"-r", "t3", "t3/"});
+        const Run own = run({"-r", "t3/d/locked", "t3"});
+        const Run flat = run({"t3", "t3"});
+        ::chmod((t3 + "d/locked").c_str(), 0755);
+        ::chmod((t3 + "e/shut").c_str(), 0755);
+        QCOMPARE(deep.status, 0);
+        QVERIFY2(deep.err.startsWith("zelvaran-compare: 4 folders could not be read.\n"), deep.err.constData());
+        QVERIFY2(deep.err.contains("  t3/d/locked/\n") && deep.err.contains("  t3/e/shut/\n"), deep.err.constData());
+        QVERIFY(deep.out.contains("ok.txt"));
+        QCOMPARE(own.status, 2);
+        QVERIFY2(own.err.contains("t3/d/locked/"), own.err.constData());
+        QCOMPARE(flat.status, 0);
+        QCOMPARE(flat.err, QByteArray());
+    }
+
     void dashFolderJson()
     {
         const Run r = compare({"--json", "--", "-d/*.*", "-d/*.*"});

@@ -60,6 +60,19 @@ inline void makeFiles(const QString& root, std::initializer_list<FileRow> rows)
     }
 }
 
+// The five category lists in the window's order, their caption panels,
+// Details and "D" buttons, and SelectionSource values.
+inline const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
+                                      "FilesNewerOnFolder1ListBox", "FilesNewerOnFolder2ListBox",
+                                      "FilesIdenticalOnBothListBox"};
+inline const char* const kPanels[5] = {
+    "FilesOnFolder1CaptionPanel", "FilesOnFolder2CaptionPanel", "FilesNewerOnFolder1CaptionPanel",
+    "FilesNewerOnFolder2CaptionPanel", "FilesIdenticalOnBothCaptionPanel"};
+inline const char* const kButtons[5] = {"Folder1OnlyButton", "Folder2OnlyButton",
+                                        "Folder1NewerButton", "Folder2NewerButton",
+                                        "IdenticalButton"};
+inline const int kSources[5] = {12, 21, 121, 212, 31};
+
 inline const QString kHistoryKey = QStringLiteral("Zelvaran History");
 inline const QString kSection1 = QStringLiteral("Folder 1 &History");
 inline const QString kSection2 = QStringLiteral("Folder 2 H&istory");

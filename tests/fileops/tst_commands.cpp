@@ -1,8 +1,7 @@
 // The copy, move and removal commands over real temporary folders, driven
 // through a stand-in window.
 
-#include "FileFixture.h"
-#include "StandInHost.h"
+#include "CommandFolders.h"
 
 #include <fileops/FileCommands.h>
 #include <fileops/Removal.h>
@@ -36,42 +35,20 @@ std::vector<std::string> tzpFiles(const std::string& dir)
 
 } // namespace
 
-class TestFileCommands : public QObject {
+class TestFileCommands : public QObject, protected CommandFolders {
     Q_OBJECT
-
-private:
-    QTemporaryDir* m_tmp = nullptr;
-    std::string d1, d2;
-    std::unique_ptr<StandInHost> host;
-
-    // Builds the host over the two folders and runs the first pass.
-    StandInHost& makeHost()
-    {
-        host = std::make_unique<StandInHost>(d1 + "*.*", d2 + "*.*");
-        host->pass();
-        return *host;
-    }
 
 private Q_SLOTS:
     void init()
     {
-        m_tmp = new QTemporaryDir;
-        QVERIFY(m_tmp->isValid());
-        d1 = slash(m_tmp->path()) + "one/";
-        d2 = slash(m_tmp->path()) + "two/";
-        ::mkdir(d1.c_str(), 0755);
-        ::mkdir(d2.c_str(), 0755);
+        makeFolders();
         fileops::CancelRequested = false;
     }
     void cleanup()
     {
         QVERIFY(!fileops::operationRunning());
         QVERIFY(!fileops::CancelRequested);
-        host.reset();
-        // Qt cannot remove names that are not UTF-8.
-        std::filesystem::remove_all(m_tmp->path().toStdString());
-        delete m_tmp;
-        m_tmp = nullptr;
+        removeFolders();
     }
 
     // Nothing selected in the control SelectionSource names: the box and no pass.
@@ -554,8 +531,8 @@ private Q_SLOTS:
     }
 
     // Same file system: the file is renamed and keeps its time and bits; a
-    // replacing move leaves one new empty "TZP" file in the temporary folder
-    // and no spare name in the target folder.
+    // replacing move renames it over the older version in one step, so no
+    // spare name is left in the target folder or the temporary folder.
     void moveSameVolume()
     {
         writeFile(d1 + "plain", "p", kOld, 0604);
@@ -571,10 +548,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(d2 + "pair"), QByteArray("newer"));
         QCOMPARE(modeOf(d2 + "pair"), 0640u);
         QCOMPARE(namesIn(d2), std::vector<std::string>{"pair"});
-        const auto after = tzpFiles(tmp);
-        QCOMPARE(after.size(), before.size() + 1);
-        for (const auto& n : after)
-            QCOMPARE(statOf(tmp + n).st_size, off_t(0));
+        QCOMPARE(tzpFiles(tmp), before);
 
         h.select(Category::OnlyIn1);
         fileops::Moveto1Click(h);
@@ -584,7 +558,7 @@ private Q_SLOTS:
     }
 
     // A same-volume move whose source cannot be renamed leaves both folders as
-    // they were and names the file; the older target gets its name back.
+    // they were and names the file; the older target keeps its name.
     void moveRenameFails()
     {
         writeFile(d1 + "pair", "newer", kNew);
@@ -592,7 +566,8 @@ private Q_SLOTS:
         StandInHost& h = makeHost();
         const std::string source = d1 + "pair";
         FaultHook hook([&](const platform::FileOpEvent& e) {
-            return e.op == platform::FileOp::RenameNoReplace && e.path == source ? EACCES : 0;
+            const bool rename = e.op == platform::FileOp::RenameNoReplace || e.op == platform::FileOp::Rename;
+            return rename && e.path == source ? EACCES : 0;
         });
         h.select(Category::NewerIn1);
         fileops::Moveto1Click(h);
@@ -694,7 +669,8 @@ private Q_SLOTS:
             // folder would give it.
             const std::string dir = d2;
             hook = std::make_unique<FaultHook>([dir](const platform::FileOpEvent& e) {
-                return e.op == platform::FileOp::Create && startsWith(e.path, dir) ? EACCES : 0;
+                const bool create = e.op == platform::FileOp::Create || e.op == platform::FileOp::CreateTemp;
+                return create && startsWith(e.path, dir) ? EACCES : 0;
             });
         }
         fileops::Copyto1Click(h);

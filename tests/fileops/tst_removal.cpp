@@ -108,6 +108,11 @@ private Q_SLOTS:
         QTest::newRow("plain name") << QByteArray("report.txt");
         QTest::newRow("blank and percent") << QByteArray("100% done .txt");
         QTest::newRow("not UTF-8") << QByteArray("caf\xe9\x01.txt");
+        // The trash's record is the name plus ".trashinfo": from 246 bytes on
+        // the file is kept under a shortened name, its record the full path.
+        QTest::newRow("246 bytes") << QByteArray(242, 'l') + ".txt";
+        QTest::newRow("255 bytes") << QByteArray(251, 'm') + ".txt";
+        QTest::newRow("255 bytes of UTF-8") << QByteArray("\xc3\xa9").repeated(125) + "abcde";
     }
     void recycleAndRestore()
     {
@@ -140,6 +145,33 @@ private Q_SLOTS:
             ::unlink((trash + "info/" + name.toStdString() + ".trashinfo").c_str());
         }
         QCOMPARE(mtimeOf(path).tv_sec, std::time_t(1000000000));
+    }
+
+    // Long names that share their first 245 bytes get distinct names in the
+    // trash; each comes back under its own name.
+    void recycleLongNamesSharingStart()
+    {
+        const std::string start(245, 's');
+        const std::vector<std::string> paths = {dir + start + "-one", dir + start + "-two", dir + start + "-six"};
+        const std::string trash = qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Trash/";
+        const std::size_t before = namesIn(trash + "files").size();
+        for (const std::string& p : paths) {
+            writeFile(p, QByteArray::fromStdString(platform::namePart(p)));
+            QVERIFY(fileops::RecycleFile(p));
+            QVERIFY(!exists(p));
+        }
+        QCOMPARE(namesIn(trash + "files").size(), before + paths.size());
+        for (const std::string& n : namesIn(trash + "info"))
+            QVERIFY2(n.size() <= 255, n.c_str());
+        const QString list = trashCli(QStringLiteral("trash-list"), {}, m_tmp->path());
+        if (list == QStringLiteral("<not started>"))
+            QSKIP("trash-cli is not installed");
+        for (const std::string& p : paths)
+            QVERIFY2(list.contains(QString::fromStdString(p)), qPrintable(list));
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            trashCli(QStringLiteral("trash-restore"), {}, m_tmp->path(), "0\n");
+        for (const std::string& p : paths)
+            QCOMPARE(readFile(p), QByteArray::fromStdString(platform::namePart(p)));
     }
 
     // A file on another mount goes to that mount's own trash folder.

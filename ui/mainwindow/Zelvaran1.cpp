@@ -10,6 +10,7 @@
 #include <ui/common/ImageList.h>
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
+#include <ui/details/DetailListView.h>
 #include <ui/history/HistoryStore.h>
 #include <ui/history/mnuHst.h>
 #include <ui/picker/DirPickerForm.h>
@@ -132,6 +133,7 @@ TForm1::TForm1(QWidget* parent)
     buildStatusBar();
     buildHistories();
     connectHandlers();
+    setKeyboardOrder();
     FormCreate();
     // A damaged settings file was kept aside while the histories loaded.
     const QString notice = ui::HistoryStore::takeDamageNotice();
@@ -190,8 +192,10 @@ void TForm1::buildTopPanel()
     FreeSpaceLabel->setFont(small);
     Folder1FreeSpaceLabel = makeLabel(QStringLiteral("Folder1FreeSpaceLabel"), QString(), TopPanel);
     Folder2FreeSpaceLabel = makeLabel(QStringLiteral("Folder2FreeSpaceLabel"), QString(), TopPanel);
-    Folder1FreeSpaceLabel->setAccessibleName(QStringLiteral("Free space of folder 1"));
-    Folder2FreeSpaceLabel->setAccessibleName(QStringLiteral("Free space of folder 2"));
+    // Screen readers read these labels' text as their name; what they are
+    // is the description.
+    Folder1FreeSpaceLabel->setAccessibleDescription(QStringLiteral("Free space of folder 1"));
+    Folder2FreeSpaceLabel->setAccessibleDescription(QStringLiteral("Free space of folder 2"));
     for (QLabel* l : {Folder1FreeSpaceLabel, Folder2FreeSpaceLabel}) {
         l->setFixedWidth(
             qMax(57, l->fontMetrics().horizontalAdvance(QStringLiteral("1024.9MB")) + 4));
@@ -302,7 +306,7 @@ void TForm1::buildMainPanel()
         o.button->setObjectName(QLatin1String(o.buttonName));
         setHint(o.button, QStringLiteral("Show size and date/time information"));
         o.button->setFont(captionFont);
-        o.button->setFocusPolicy(Qt::ClickFocus);
+        o.button->setFocusPolicy(Qt::StrongFocus);
         o.button->setAutoDefault(false);
         o.button->setFixedHeight(o.button->fontMetrics().height() + 6);
         o.button->setFixedWidth(
@@ -336,7 +340,7 @@ void TForm1::buildMainPanel()
     ReverseSpeedButton = new QToolButton(FilesOnBothCaptionPanel);
     ReverseSpeedButton->setObjectName(QStringLiteral("ReverseSpeedButton"));
     ReverseSpeedButton->setCheckable(true);
-    ReverseSpeedButton->setFocusPolicy(Qt::NoFocus);
+    ReverseSpeedButton->setFocusPolicy(Qt::StrongFocus);
     ReverseSpeedButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     setHint(ReverseSpeedButton, QStringLiteral("Copy/move OLDER files instead of NEWER"));
     setReverseButtonLook(false);
@@ -378,7 +382,7 @@ void TForm1::buildMainPanel()
         b.button->setText(QStringLiteral("D"));
         b.button->setFont(smallCaptionFont);
         b.button->setFixedSize(16, 16);
-        b.button->setFocusPolicy(Qt::NoFocus);
+        b.button->setFocusPolicy(Qt::StrongFocus);
         setHint(b.button, QStringLiteral("Show size and date/time information"));
         auto* h = new QHBoxLayout(b.caption);
         h->setContentsMargins(3, 1, 2, 1);
@@ -413,10 +417,12 @@ void TForm1::buildStatusBar()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     HintPanel = makeLabel(QStringLiteral("HintPanel"), QString(), StatusBar1);
     HintPanel->setFixedWidth(270);
-    HintPanel->setAccessibleName(QStringLiteral("Hint"));
+    // The panels' text is their accessible name, so that a screen reader
+    // reads the hint and the summary themselves.
+    HintPanel->setAccessibleDescription(QStringLiteral("Hint"));
     SelectionPanel = makeLabel(QStringLiteral("SelectionPanel"), QString(), StatusBar1);
     SelectionPanel->setMinimumWidth(50);
-    SelectionPanel->setAccessibleName(QStringLiteral("Selection"));
+    SelectionPanel->setAccessibleDescription(QStringLiteral("Selection"));
     StatusBar1->addWidget(HintPanel);
     StatusBar1->addWidget(SelectionPanel, 1);
     StatusBar1->setMinimumHeight(22);
@@ -491,6 +497,8 @@ void TForm1::connectHandlers()
         connect(list, &CategoryListView::selectionChangedByUser, this, h.click);
         connect(list, &CategoryListView::keyReleased, this, h.keyUp);
         connect(list, &CategoryListView::mousePressed, this, h.mouseDown);
+        connect(list, &CategoryListView::popupKeyPressed, this,
+                [this, c = h.category] { listPopupKey(row(c)); });
     }
 
     connect(Select1, &QMenu::aboutToShow, this, &TForm1::Select1Click);
@@ -513,6 +521,35 @@ void TForm1::connectHandlers()
     connect(deletefrom2, &QAction::triggered, this, &TForm1::Deletefrom1Click);
     connect(Deletefrom1, &QAction::triggered, this, &TForm1::Deletefrom1Click);
     connectDetailHandlers();
+}
+
+// Tab walks the window as it reads, top to bottom and left to right: the
+// two fields, then each column's Details or "D" button above its list, the
+// "Reverse Functions" toggle before the three columns under it, then the
+// detail views while one is shown.
+void TForm1::setKeyboardOrder()
+{
+    const QList<QWidget*> order = {
+        Folder1Edit,
+        Folder2Edit,
+        Folder1OnlyButton,
+        FilesOnFolder1ListBox,
+        Folder2OnlyButton,
+        FilesOnFolder2ListBox,
+        ReverseSpeedButton,
+        Folder1NewerButton,
+        FilesNewerOnFolder1ListBox,
+        Folder2NewerButton,
+        FilesNewerOnFolder2ListBox,
+        IdenticalButton,
+        FilesIdenticalOnBothListBox,
+        OnlyDetailsClearButton,
+        OnlyDetailsListView,
+        BothDetailsClearButton,
+        BothDetailsListView,
+    };
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QSize TForm1::outerSizeForDpi(qreal p, QSize laidOut)

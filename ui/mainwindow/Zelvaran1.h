@@ -365,6 +365,8 @@ private:
     void listClick(CategoryRow& r);
     void listKeyUp(CategoryRow& r, QKeyEvent* e);
     void listMouseDown(CategoryRow& r, QMouseEvent* e);
+    void listPopupKey(CategoryRow& r);
+    void setKeyboardOrder();
     void writeSelectionSummary(CategoryRow& r);
     void clearListSelection(CategoryRow& r);
     QPoint popupPoint(const CategoryRow& r, QPoint pos) const;
@@ -440,6 +442,7 @@ private:
     void detailClick(ui::DetailView v);
     void detailKeyUp(ui::DetailView v, QKeyEvent* e);
     void detailMouseDown(ui::DetailView v, QMouseEvent* e);
+    void detailPopupKey(ui::DetailView v);
     void detailColumnClick(ui::DetailView v, int column);
     std::array<DetailViewRow, 2> m_details; // Only, Both
     std::unique_ptr<ui::DetailSort> m_detailSort;

@@ -283,6 +283,10 @@ void TForm1::connectDetailHandlers()
             &TForm1::OnlyDetailsListViewMouseDown);
     connect(BothDetailsListView, &DetailListView::mousePressed, this,
             &TForm1::BothDetailsListViewMouseDown);
+    for (DetailView v : {DetailView::Only, DetailView::Both}) {
+        DetailListView* list = detailRow(v).list;
+        connect(list, &DetailListView::popupKeyPressed, this, [this, v] { detailPopupKey(v); });
+    }
     connect(Compare2, &QAction::triggered, this, &TForm1::compare1Click);
     connect(compare1, &QAction::triggered, this, &TForm1::compare1Click);
 
@@ -441,6 +445,21 @@ void TForm1::detailMouseDown(DetailView v, QMouseEvent* e)
     const QPoint at = detailRow(v).list->viewport()->mapToGlobal(e->position().toPoint());
     PopupMenu1Popup();
     PopupMenu1->popup(at);
+}
+
+void TForm1::detailPopupKey(DetailView v)
+{
+    // As a right click on the current row; the selection stays as it is.
+    DetailListView* list = detailRow(v).list;
+    const QModelIndex current = list->currentIndex();
+    QPoint pos(0, 0);
+    if (current.isValid()) {
+        list->scrollTo(current);
+        const QRect line = list->visualRect(current);
+        pos = QPoint(line.left() + line.height() / 2, line.bottom());
+    }
+    PopupMenu1Popup();
+    PopupMenu1->popup(list->viewport()->mapToGlobal(pos));
 }
 
 void TForm1::detailColumnClick(DetailView v, int column)

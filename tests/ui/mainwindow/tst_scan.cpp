@@ -19,10 +19,6 @@ using namespace fixture;
 
 namespace
 {
-const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
-                               "FilesNewerOnFolder1ListBox", "FilesNewerOnFolder2ListBox",
-                               "FilesIdenticalOnBothListBox"};
-
 // Long enough a pause that a scan of a few hundred files is still running
 // whatever the load of the machine, short enough that a stop comes soon.
 constexpr std::chrono::milliseconds kSlow{20};

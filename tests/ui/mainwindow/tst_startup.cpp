@@ -264,7 +264,7 @@ void TestStartup::controlsAndNames()
         QVERIFY(list);
         QCOMPARE(list->accessibleName(), QLatin1String(n.accessible));
         QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
-        QVERIFY(!(list->focusPolicy() & Qt::TabFocus));
+        QVERIFY(list->focusPolicy() & Qt::TabFocus);
         names.insert(list->accessibleName());
     }
     QCOMPARE(names.size(), 5);

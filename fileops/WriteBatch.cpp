@@ -1,0 +1,169 @@
+#include "WriteBatch.h"
+
+#include <platform/Errors.h>
+#include <platform/FileSystem.h>
+#include <util/ErrorReport.h>
+#include <util/StrUtil.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+
+namespace fileops {
+
+namespace {
+
+// A group is flushed at this many bytes.  Its files stay open (each holds
+// the lock on its temporary name), so their number is bounded too, well
+// below the process's limit of open files.
+constexpr std::int64_t kGroupBytes = std::int64_t(256) << 20;
+constexpr std::size_t kGroupFiles = 1024;
+
+std::size_t maxGroupFiles()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kGroupFiles;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 1, kGroupFiles);
+}
+
+// The date check of a copy: the target gets the source's date text if the
+// two texts differ.
+void checkDate(const std::string& sourcePath, const std::string& targetPath)
+{
+    const std::string sourceDate = util::FileDateText(sourcePath);
+    if (util::FileDateText(targetPath) != sourceDate)
+        util::SetFileDate(targetPath, sourceDate);
+}
+
+} // namespace
+
+WriteBatch::WriteBatch(NotPlaced notPlaced, NotPlaced leftAlone)
+    : m_notPlaced(std::move(notPlaced)), m_leftAlone(std::move(leftAlone)), m_maxFiles(maxGroupFiles())
+{
+}
+
+void WriteBatch::add(util::StagedCopy copy, std::string name, std::string sourcePath, bool removeSource,
+                     StillCompared still)
+{
+    m_groupBytes += copy.size();
+    m_group.push_back({std::move(copy), std::move(name), std::move(sourcePath), removeSource, std::move(still)});
+}
+
+bool WriteBatch::full() const
+{
+    return m_group.size() >= m_maxFiles || m_groupBytes >= kGroupBytes;
+}
+
+bool WriteBatch::failed(int err, const std::string& where)
+{
+    for (Entry& e : m_group)
+        e.copy.drop();
+    m_group.clear();
+    m_groupBytes = 0;
+    util::ReportError(platform::errorCodeFromErrno(err, true), util::cat({"Error writing ", where, " [syncfs]"}));
+    return false;
+}
+
+// One flush per file system among the group's open files.
+bool WriteBatch::syncGroup()
+{
+    std::vector<std::uint64_t> done;
+    for (Entry& e : m_group) {
+        platform::FileStatus st;
+        if (!e.copy.file().isOpen() || e.copy.file().status(st) != 0)
+            continue;
+        if (std::find(done.begin(), done.end(), st.device) != done.end())
+            continue;
+        if (int err = e.copy.file().syncFileSystem())
+            return failed(err, platform::directoryPart(e.copy.target()));
+        done.push_back(st.device);
+    }
+    return true;
+}
+
+bool WriteBatch::flush()
+{
+    if (m_group.empty())
+        return true;
+    if (!syncGroup())
+        return false;
+    bool anyRemoval = false;
+    for (Entry& e : m_group) {
+        const bool inPlace = e.copy.inPlace();
+        if (!inPlace && e.still.target && !e.still.target()) {
+            // The older version changed since the comparison: it stays.
+            e.copy.drop();
+            e.removeSource = false;
+            if (m_leftAlone)
+                m_leftAlone(e.name);
+            continue;
+        }
+        // A copy made in place keeps its file open until the second flush.
+        if (int err = inPlace ? 0 : e.copy.commit(); err != 0) {
+            e.removeSource = false;
+            m_notPlaced(e.name);
+            continue;
+        }
+        changed(platform::directoryPart(e.copy.target()));
+        checkDate(e.sourcePath, e.copy.target());
+        if (util::Halted)
+            return false;
+        anyRemoval = anyRemoval || e.removeSource;
+    }
+    if (anyRemoval) {
+        // The new names reach the device before any source goes.
+        std::vector<std::string> targets;
+        for (const Entry& e : m_group)
+            if (e.removeSource)
+                targets.push_back(platform::directoryPart(e.copy.target()));
+        if (!syncFileSystems(targets))
+            return false;
+        for (Entry& e : m_group) {
+            if (!e.removeSource)
+                continue;
+            if (e.still.source && !e.still.source()) {
+                if (m_leftAlone)
+                    m_leftAlone(e.name);
+                continue;
+            }
+            platform::removeFile(e.sourcePath);
+            changed(platform::directoryPart(e.sourcePath));
+        }
+    }
+    m_group.clear();
+    m_groupBytes = 0;
+    return true;
+}
+
+void WriteBatch::changed(const std::string& folder)
+{
+    if (std::find(m_changed.begin(), m_changed.end(), folder) == m_changed.end())
+        m_changed.push_back(folder);
+}
+
+bool WriteBatch::finish()
+{
+    if (!flush())
+        return false;
+    const std::vector<std::string> changed = std::move(m_changed);
+    m_changed.clear();
+    return syncFileSystems(changed);
+}
+
+bool WriteBatch::syncFileSystems(const std::vector<std::string>& folders)
+{
+    std::vector<std::uint64_t> done;
+    for (const std::string& folder : folders) {
+        platform::FileStatus st;
+        if (platform::fileStatus(folder.empty() ? std::string(".") : folder, st) != 0
+            || std::find(done.begin(), done.end(), st.device) != done.end())
+            continue;
+        if (int err = platform::syncFileSystem(folder))
+            return failed(err, folder);
+        done.push_back(st.device);
+    }
+    return true;
+}
+
+} // namespace fileops

@@ -1,0 +1,25 @@
+#pragma once
+// The names of the files that the file commands write beside their targets
+// before putting them in place: a fixed hidden prefix, six generated
+// characters and a suffix.  A scan never lists them; a command writing into a
+// folder removes the ones left there by a copy that was killed.
+
+#include "FileSystem.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// True for a name (no folder part) of one of our temporary files.
+bool isTemporaryName(std::string_view name);
+
+// Creates a new temporary copy file in the folder (which ends in "/" or is
+// empty for the working folder), locked for as long as out stays open.
+int createTemporaryCopy(const std::string& folder, File& out);
+
+// Removes our temporary files in the folder that no running command holds
+// locked; the number removed.
+int removeLeftovers(const std::string& folder);
+
+} // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+// The two folders of a command test, fresh for every test function, and the
+// stand-in window over them.  Test classes derive from it beside QObject and
+// call makeFolders() in init() and removeFolders() in cleanup().
+
+#include "FileFixture.h"
+#include "StandInHost.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+class CommandFolders {
+protected:
+    QTemporaryDir* m_tmp = nullptr;
+    std::string d1, d2;
+    std::unique_ptr<StandInHost> host;
+
+    // Builds the host over the two folders and runs the first pass.
+    StandInHost& makeHost()
+    {
+        host = std::make_unique<StandInHost>(d1 + "*.*", d2 + "*.*");
+        host->pass();
+        return *host;
+    }
+
+    // Folders "one/" and "two/" in a new temporary folder.
+    void makeFolders()
+    {
+        m_tmp = new QTemporaryDir;
+        QVERIFY(m_tmp->isValid());
+        d1 = fixture::slash(m_tmp->path()) + "one/";
+        d2 = fixture::slash(m_tmp->path()) + "two/";
+        ::mkdir(d1.c_str(), 0755);
+        ::mkdir(d2.c_str(), 0755);
+    }
+
+    void removeFolders()
+    {
+        host.reset();
+        // Qt cannot remove names that are not UTF-8.
+        std::filesystem::remove_all(m_tmp->path().toStdString());
+        delete m_tmp;
+        m_tmp = nullptr;
+    }
+};
