@@ -16,8 +16,10 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -83,6 +85,8 @@ public:
     void readdirs();
     void compdirs();
     void fillpanes();
+    // The sentences the status bar's third panel shows after a pass.
+    QStringList passNotices() const;
 
     // Writes both histories to the settings file now (the halt path uses it).
     void saveHistories();
@@ -181,6 +185,7 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* HintPanel = nullptr;      // first panel: the hint under the pointer
     QLabel* SelectionPanel = nullptr; // second panel: the selection summary
+    QLabel* NoticePanel = nullptr;    // third panel: what the last pass found worth saying
     // Shown while a scan has run for more than half a second.
     QWidget* ScanPanel = nullptr;
     QProgressBar* ScanProgressBar = nullptr;
@@ -372,6 +377,19 @@ private:
     QPoint popupPoint(const CategoryRow& r, QPoint pos) const;
 
     void closeViewsAndClearLists();
+
+    // What a pass compares: both patterns, the folders they lead to (device
+    // and inode, not the folders' times, which every command changes) and
+    // the kind of names.  Rows of a detail view filled under another basis
+    // name files of another comparison.
+    struct PassBasis {
+        std::array<std::string, 2> pattern;
+        std::array<std::uint64_t, 2> device{};
+        std::array<std::uint64_t, 2> inode{};
+        int filenameMode = 0;
+        bool operator==(const PassBasis&) const = default;
+    };
+    PassBasis passBasis() const;
     void relabel(QAction* copy, QAction* move, QAction* del, QAction* compare);
     void setDeleteMode(int mode);
     void setFilenameMode(int mode);
@@ -398,8 +416,6 @@ private:
     void showScanning();
     void hideScanning();
     void clearPanes();
-    // The status line a pass leaves: stopped, or folders it could not read.
-    void writePassStatus();
     bool held() const { return m_commandRunning || m_passRunning; }
     BackgroundScan* m_scan = nullptr; // the scan running now
     QTimer* m_scanTicker = nullptr;   // the status bar's count of files found
@@ -434,6 +450,9 @@ private:
     void connectDetailHandlers();
     void openDetails(engine::Category c);
     void closeDetails(ui::DetailView v);
+    // Closes both views, clears their selection and takes SelectionSource
+    // off them, so that no command acts on rows of an earlier comparison.
+    void dropDetailViews();
     void fitDateColumns(DetailViewRow& d);
     QList<QModelIndex> selectedDetailRows(ui::DetailView v) const;
     std::int64_t OLVselsize();

@@ -137,6 +137,7 @@ void TForm1::showScanning()
     // last pass's listings are freed rather than kept beside the new ones.
     clearPanes();
     SelectionPanel->setText(scanningText(m_scan ? m_scan->filesFound() : 0));
+    NoticePanel->clear();
     m_scanTicker->start();
     m_scanBarDelay->start(std::max<int>(0, kBarDelayMs - static_cast<int>(m_passClock.elapsed())));
     applyCommandState();
@@ -166,13 +167,4 @@ void TForm1::clearPanes()
     for (CaptionPanel* c : {FilesNewerOnFolder1CaptionPanel, FilesNewerOnFolder2CaptionPanel,
                             FilesIdenticalOnBothCaptionPanel})
         c->setText(QString());
-}
-
-void TForm1::writePassStatus()
-{
-    if (m_comparison.stopped) {
-        SelectionPanel->setText(QStringLiteral("Comparison stopped."));
-    } else if (const std::size_t n = m_comparison.unreadableCount()) {
-        SelectionPanel->setText(QStringLiteral("%1 folders could not be read.").arg(n));
-    }
 }

@@ -50,7 +50,9 @@ private:
     CategoryListView* list(int i) const { return child<CategoryListView>(m_form, kLists[i]); }
     QString one() const { return m_dir->path() + "/one"; }
     QString two() const { return m_dir->path() + "/two"; }
+    // The status bar's count while a scan runs, and what a pass leaves.
     QString status() const { return m_form->SelectionPanel->text(); }
+    QString notice() const { return m_form->NoticePanel->text(); }
     void verifyFree();
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -147,7 +149,8 @@ void TestScan::stopped()
     QTest::keyClick(m_form, Qt::Key_F5);
 
     QVERIFY(m_acted);
-    QCOMPARE(status(), QStringLiteral("Comparison stopped."));
+    QCOMPARE(notice(), QStringLiteral("Comparison stopped."));
+    QCOMPARE(status(), QString());
     for (int i = 0; i < 5; ++i)
         QCOMPARE(rows(list(i)), QStringList());
     QCOMPARE(m_form->FilesIdenticalOnBothCaptionPanel->text().trimmed().left(2), QStringLiteral("0 "));
@@ -159,7 +162,7 @@ void TestScan::stopped()
     m_form->comparison().scanOptions.delayPerFile = {};
     QTest::keyClick(m_form, Qt::Key_F5);
     QCOMPARE(rows(list(4)).size(), kManyFiles);
-    QCOMPARE(status(), QString());
+    QCOMPARE(notice(), QString());
 }
 
 void TestScan::heldWhileScanning_data()
@@ -200,7 +203,7 @@ void TestScan::heldWhileScanning()
     QTest::keyClick(m_form, Qt::Key_F5);
 
     QVERIFY(m_acted);
-    QCOMPARE(status(), QStringLiteral("Comparison stopped."));
+    QCOMPARE(notice(), QStringLiteral("Comparison stopped."));
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     QCOMPARE(dialogs, 0);
     QCOMPARE(QDir(one()).entryList(QDir::Files).size(), kManyFiles);
@@ -254,7 +257,7 @@ void TestScan::newerRequestWins()
     QTest::keyClick(m_form, Qt::Key_F5);
 
     QVERIFY(m_acted);
-    QCOMPARE(status(), QString());
+    QCOMPARE(notice(), QString());
     QCOMPARE(rows(list(0)), QStringList{"late.txt"});
     QCOMPARE(rows(list(4)).size(), 40);
     // One set of results: the captions count what the lists hold.
