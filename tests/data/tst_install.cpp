@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -223,7 +224,13 @@ private Q_SLOTS:
         QVERIFY(text.out.contains("NAME"));
         QVERIFY(text.out.contains(page.toUtf8() + " -"));
         QVERIFY(text.out.contains(ZELVARAN_VERSION));
-        QVERIFY(text.out.contains("--version"));
+        // Every option of the program's --help is described.
+        const auto help = runProgram(fixture::builtProgram(page), {QStringLiteral("--help")});
+        QCOMPARE(help.status, 0);
+        static const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+        const QString manText = QString::fromUtf8(text.out);
+        for (const auto& m : option.globalMatch(QString::fromUtf8(help.out)))
+            QVERIFY2(manText.contains(m.captured()), qPrintable(m.captured()));
     }
 
     // cpack -G DEB: the package's files, its dependencies from the libraries
