@@ -190,8 +190,10 @@ void TForm1::buildTopPanel()
     FreeSpaceLabel->setFont(small);
     Folder1FreeSpaceLabel = makeLabel(QStringLiteral("Folder1FreeSpaceLabel"), QString(), TopPanel);
     Folder2FreeSpaceLabel = makeLabel(QStringLiteral("Folder2FreeSpaceLabel"), QString(), TopPanel);
-    Folder1FreeSpaceLabel->setAccessibleName(QStringLiteral("Free space of folder 1"));
-    Folder2FreeSpaceLabel->setAccessibleName(QStringLiteral("Free space of folder 2"));
+    // Screen readers read these labels' text as their name; what they are
+    // is the description.
+    Folder1FreeSpaceLabel->setAccessibleDescription(QStringLiteral("Free space of folder 1"));
+    Folder2FreeSpaceLabel->setAccessibleDescription(QStringLiteral("Free space of folder 2"));
     for (QLabel* l : {Folder1FreeSpaceLabel, Folder2FreeSpaceLabel}) {
         l->setFixedWidth(
             qMax(57, l->fontMetrics().horizontalAdvance(QStringLiteral("1024.9MB")) + 4));
@@ -413,10 +415,12 @@ void TForm1::buildStatusBar()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     HintPanel = makeLabel(QStringLiteral("HintPanel"), QString(), StatusBar1);
     HintPanel->setFixedWidth(270);
-    HintPanel->setAccessibleName(QStringLiteral("Hint"));
+    // The panels' text is their accessible name, so that a screen reader
+    // reads the hint and the summary themselves.
+    HintPanel->setAccessibleDescription(QStringLiteral("Hint"));
     SelectionPanel = makeLabel(QStringLiteral("SelectionPanel"), QString(), StatusBar1);
     SelectionPanel->setMinimumWidth(50);
-    SelectionPanel->setAccessibleName(QStringLiteral("Selection"));
+    SelectionPanel->setAccessibleDescription(QStringLiteral("Selection"));
     StatusBar1->addWidget(HintPanel);
     StatusBar1->addWidget(SelectionPanel, 1);
     StatusBar1->setMinimumHeight(22);

@@ -16,6 +16,7 @@
 #include <fileops/FileCommands.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -237,6 +238,12 @@ fileops::StatusDisplay& WindowCommandHost::statusDisplay()
 void WindowCommandHost::showError(const std::string& text)
 {
     ui::MessageService::instance().error(&m_form, ui::displayText(text));
+}
+
+void WindowCommandHost::showWarning(const std::string& text)
+{
+    ui::MessageService::instance().show(&m_form, QApplication::applicationDisplayName(), ui::displayText(text),
+                                        QMessageBox::Warning);
 }
 
 bool WindowCommandHost::confirm(const std::string& text)

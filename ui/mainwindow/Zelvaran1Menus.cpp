@@ -7,6 +7,7 @@
 #include "CategoryListView.h"
 
 #include <ui/common/ImageList.h>
+#include <ui/common/UncaptionedEntry.h>
 
 #include <QAction>
 #include <QActionGroup>
@@ -210,6 +211,10 @@ void TForm1::buildMenus()
     Copyto1 = addEntry(PopupMenu1, "Copyto1", QString(), QString(), 8);
     Moveto1 = addEntry(PopupMenu1, "Moveto1", QString(), QString(), 6);
     Deletefrom1 = addEntry(PopupMenu1, "Deletefrom1", QString(), QString(), 7);
+    // Until a list is chosen the file commands have no caption; a screen
+    // reader still says what choosing one does.
+    for (QAction* a : {copyto2, moveto2, deletefrom2, Copyto1, Moveto1, Deletefrom1})
+        ui::setNameWhileUncaptioned(a, QStringLiteral("No files selected"));
     compare1 = addEntry(PopupMenu1, "compare1", QStringLiteral("Compare &Files"), QString(), 9);
     compare1->setVisible(false);
 }

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void heldWhileRunning_data();
     void heldWhileRunning();
     void closeWhileRunning();
+    void changedSinceComparison();
 
 private:
     void start(std::initializer_list<FileRow> files);
@@ -687,6 +688,31 @@ void TestFileCommands::closeWhileRunning()
     QCOMPARE(contents(two()), QStringList{"f1.txt 1"});
     QCOMPARE(rows(list(4)), QStringList{"f1.txt"});
     QTRY_VERIFY(!m_form->isVisible());
+}
+
+// A file edited after the pass is left alone, and the window says so in a
+// warning box once the lists are rebuilt.
+void TestFileCommands::changedSinceComparison()
+{
+    start(kMixed);
+    clickRow(2, 0); // newer.txt, newer in folder 1
+    QFile edited(two() + "/newer.txt");
+    QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    edited.write("edited by someone else");
+    edited.close();
+    QStringList listsAtBox;
+    ui::MessageService::instance().onShown = [&listsAtBox, this](const ui::ShownMessage&) {
+        listsAtBox = rows(list(4));
+    };
+    run("copyto2", 2);
+    ui::MessageService::instance().onShown = nullptr;
+
+    const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.front().icon, QMessageBox::Warning);
+    QCOMPARE(shown.front().text, QString("Changed since the comparison, left alone:\nnewer.txt"));
+    QCOMPARE(contents(two()).filter("newer.txt"), QStringList{"newer.txt 22"});
+    QCOMPARE(listsAtBox, QStringList{"same.txt"}); // the pass ran before the box
 }
 
 QTEST_MAIN(TestFileCommands)
