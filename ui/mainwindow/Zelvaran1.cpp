@@ -421,8 +421,11 @@ void TForm1::buildStatusBar()
     SelectionPanel = makeLabel(QStringLiteral("SelectionPanel"), QString(), StatusBar1);
     SelectionPanel->setMinimumWidth(50);
     SelectionPanel->setAccessibleDescription(QStringLiteral("Selection"));
+    NoticePanel = makeLabel(QStringLiteral("NoticePanel"), QString(), StatusBar1);
+    NoticePanel->setAccessibleDescription(QStringLiteral("Notices"));
     StatusBar1->addWidget(HintPanel);
     StatusBar1->addWidget(SelectionPanel, 1);
+    StatusBar1->addWidget(NoticePanel, 2);
     StatusBar1->setMinimumHeight(22);
     setStatusBar(StatusBar1);
 }
@@ -679,9 +682,24 @@ void TForm1::readdirs()
         r.list->clearSelection();
     --m_quietSelection;
     SelectionPanel->clear();
+    const PassBasis before = passBasis();
     for (const FolderRow& f : m_folders)
         m_comparison.pattern[engine::sideIndex(f.side)] = fieldText(f);
     m_comparison.readdirs();
+    if (passBasis() != before)
+        dropDetailViews();
+}
+
+TForm1::PassBasis TForm1::passBasis() const
+{
+    PassBasis b;
+    b.pattern = m_comparison.pattern;
+    for (std::size_t s = 0; s < 2; ++s) {
+        b.device[s] = m_comparison.folderId[s].device;
+        b.inode[s] = m_comparison.folderId[s].inode;
+    }
+    b.filenameMode = m_comparison.FilenameMode;
+    return b;
 }
 
 void TForm1::compdirs()
@@ -710,6 +728,20 @@ void TForm1::fillpanes()
     FilesOnFolder2Label2->setText(ui::displayText(panes.bytesCaption[1]));
     Folder1FreeSpaceLabel->setText(ui::displayText(panes.freeSpaceText[0]));
     Folder2FreeSpaceLabel->setText(ui::displayText(panes.freeSpaceText[1]));
+    const QString notices = passNotices().join(u' ');
+    NoticePanel->setText(notices);
+    NoticePanel->setToolTip(notices);
+}
+
+QStringList TForm1::passNotices() const
+{
+    QStringList notices;
+    // One folder on both sides: each file is its own "other copy".
+    const platform::FileIdentity& one = m_comparison.folderId[0];
+    const platform::FileIdentity& two = m_comparison.folderId[1];
+    if (one.known() && one.device == two.device && one.inode == two.inode)
+        notices << QStringLiteral("Both fields name the same folder.");
+    return notices;
 }
 
 // ---------------------------------------------------------- folder choice
