@@ -73,7 +73,14 @@ long LocalDosClock::offsetAt(std::time_t t)
 
 std::uint32_t LocalDosClock::pack(std::time_t t)
 {
-    const std::int64_t local = static_cast<std::int64_t>(t) + offsetAt(t);
+    long offset;
+    return packDosDateTime(local(t, offset));
+}
+
+DosDateTime LocalDosClock::local(std::time_t t, long& offset)
+{
+    offset = offsetAt(t);
+    const std::int64_t local = static_cast<std::int64_t>(t) + offset;
     std::int64_t days = local / 86400, secs = local % 86400;
     if (secs < 0) {
         secs += 86400;
@@ -84,7 +91,7 @@ std::uint32_t LocalDosClock::pack(std::time_t t)
     dt.hour = static_cast<int>(secs / 3600);
     dt.minute = static_cast<int>(secs / 60 % 60);
     dt.second = static_cast<int>(secs % 60);
-    return packDosDateTime(dt);
+    return dt;
 }
 
 } // namespace platform
