@@ -12,6 +12,7 @@
 #include <ui/details/DetailListView.h>
 #include <ui/history/HistoryStore.h>
 #include <ui/history/mnuHst.h>
+#include <ui/options/StoredOptions.h>
 #include <ui/picker/DirPickerForm.h>
 
 #include <fileops/FileCommands.h>
@@ -513,6 +514,7 @@ void TForm1::connectHandlers()
     connect(WindowsLongFilenames1, &QAction::triggered, this, &TForm1::WindowsLongFilenames1Click);
     connect(DOSShort83Filenames1, &QAction::triggered, this, &TForm1::DOSShort83Filenames1Click);
     connect(ReverseSpeedButton, &QToolButton::clicked, this, &TForm1::ReverseSpeedButtonClick);
+    connect(m_storedOptions, &ui::StoredOptions::changed, this, &TForm1::storedOptionChanged);
     connect(copyto2, &QAction::triggered, this, &TForm1::Copyto1Click);
     connect(Copyto1, &QAction::triggered, this, &TForm1::Copyto1Click);
     connect(moveto2, &QAction::triggered, this, &TForm1::Moveto1Click);
@@ -685,6 +687,7 @@ void TForm1::readdirs()
     const PassBasis before = passBasis();
     for (const FolderRow& f : m_folders)
         m_comparison.pattern[engine::sideIndex(f.side)] = fieldText(f);
+    m_comparison.IgnoreHourShift = m_storedOptions->value(ui::StoredOption::IgnoreHourShift);
     m_comparison.readdirs();
     if (passBasis() != before)
         dropDetailViews();
@@ -699,6 +702,7 @@ TForm1::PassBasis TForm1::passBasis() const
         b.inode[s] = m_comparison.folderId[s].inode;
     }
     b.filenameMode = m_comparison.FilenameMode;
+    b.ignoreHourShift = m_comparison.IgnoreHourShift;
     return b;
 }
 

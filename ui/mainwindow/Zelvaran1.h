@@ -47,6 +47,8 @@ class QModelIndex;
 class QMouseEvent;
 namespace ui
 {
+enum class StoredOption;
+class StoredOptions;
 class CompareResults;
 class DetailModel;
 class OnlyDetailsModel;
@@ -87,6 +89,8 @@ public:
     int DeleteMode() const { return m_comparison.DeleteMode; }
     int FilenameMode() const { return m_comparison.FilenameMode; }
     QString selectionSummaryText() const;
+    // The Config menu's options kept between runs.
+    ui::StoredOptions& storedOptions() const { return *m_storedOptions; }
 
     // Controls, named as their objectName.
     QMenuBar* MainMenu1 = nullptr;
@@ -368,12 +372,14 @@ private:
         std::array<std::uint64_t, 2> device{};
         std::array<std::uint64_t, 2> inode{};
         int filenameMode = 0;
+        bool ignoreHourShift = false;
         bool operator==(const PassBasis&) const = default;
     };
     PassBasis passBasis() const;
     void relabel(QAction* copy, QAction* move, QAction* del, QAction* compare);
     void setDeleteMode(int mode);
     void setFilenameMode(int mode);
+    void storedOptionChanged(ui::StoredOption option);
     void setReverseButtonLook(bool down);
 
     platform::DirectoryFinder m_finder;
@@ -383,6 +389,7 @@ private:
     TDirPicker* m_dirPicker = nullptr;
     TAboutBox* m_aboutBox = nullptr;
     bool m_reversed = false;
+    ui::StoredOptions* m_storedOptions = nullptr;
     QSize m_outerSize; // the window's size with its frame, from the start-up step
     bool m_shownOnce = false;
     QByteArray m_rememberedMask = QByteArrayLiteral("*.*"); // until a picker is set

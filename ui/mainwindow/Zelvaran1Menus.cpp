@@ -7,6 +7,7 @@
 #include "CategoryListView.h"
 
 #include <ui/common/ImageList.h>
+#include <ui/options/StoredOptions.h>
 #include <ui/common/UncaptionedEntry.h>
 
 #include <QAction>
@@ -199,6 +200,8 @@ void TForm1::buildMenus()
     }
     WindowsLongFilenames1->setChecked(true);
     Config1->addMenu(FilenameOptions1);
+    // The options kept between runs, in the settings file of the histories.
+    m_storedOptions = new ui::StoredOptions(Config1, QStringLiteral("Zelvaran History"), this);
     MainMenu1->addMenu(Config1);
 
     Help1 = addMenu(MainMenu1, "Help1", QStringLiteral("&Help"), QStringLiteral("Help Items"));
@@ -269,6 +272,13 @@ void TForm1::setFilenameMode(int mode)
     m_comparison.FilenameMode = mode;
     (mode == engine::LongNames ? WindowsLongFilenames1 : DOSShort83Filenames1)->setChecked(true);
     runPass();
+}
+
+void TForm1::storedOptionChanged(ui::StoredOption option)
+{
+    // The hour-shift rule changes which pairs are identical.
+    if (option == ui::StoredOption::IgnoreHourShift && !m_commandRunning)
+        runPass();
 }
 
 void TForm1::setReverseButtonLook(bool down)
