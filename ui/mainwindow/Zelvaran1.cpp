@@ -625,6 +625,14 @@ bool TForm1::event(QEvent* e)
     return QMainWindow::event(e);
 }
 
+void TForm1::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    // The toggle's caption colour is worked out against the palette's face.
+    if (e->type() == QEvent::PaletteChange && ReverseSpeedButton)
+        setReverseButtonLook(ReverseSpeedButton->isChecked());
+}
+
 void TForm1::closeEvent(QCloseEvent* e)
 {
     // Closing while a command runs cancels it; the window closes once the

@@ -6,12 +6,14 @@
 
 #include "CategoryListView.h"
 
+#include <ui/common/Contrast.h>
 #include <ui/common/ImageList.h>
 #include <ui/options/StoredOptions.h>
 #include <ui/common/UncaptionedEntry.h>
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -289,8 +291,12 @@ void TForm1::setReverseButtonLook(bool down)
     // The condensed face keeps both captions inside the button's width.
     f.setFamilies({QStringLiteral("DejaVu Sans Condensed"), f.family()});
     ReverseSpeedButton->setFont(f);
+    // Blue up, red down, each as dark or light as the button's face needs
+    // for the caption to read.
     QPalette p = ReverseSpeedButton->palette();
-    p.setColor(QPalette::ButtonText, down ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    p.setColor(QPalette::ButtonText,
+               ui::readableHue(down ? QColor(255, 0, 0) : QColor(0, 0, 255), face));
     ReverseSpeedButton->setPalette(p);
     ReverseSpeedButton->setText(down ? QStringLiteral("Functions Reversed")
                                      : QStringLiteral("Reverse Functions"));
