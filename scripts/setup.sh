@@ -25,10 +25,13 @@ zelvaran_install() {
     fi
 }
 
+# zelvaran_build DIR TYPE [CMAKE_OPTION...]: the options apply when DIR is
+# configured for the first time.
 zelvaran_build() {
     local dir=$1 type=$2
+    shift 2
     if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$ZELVARAN_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
+        cmake -S "$ZELVARAN_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
     fi
     cmake --build "$dir" --parallel
 }

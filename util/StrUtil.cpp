@@ -156,7 +156,7 @@ std::string Commas(const CommasValue& value, int kind, int width, int decimals)
 
     std::string sign;
     if (auto minus = t.find('-'); minus != std::string::npos) {
-        sign = "-";
+        sign.push_back('-');
         t.erase(minus, 1);
     }
     std::string fraction;
