@@ -50,10 +50,9 @@ constexpr const char* kUsageTail =
     "folder 1's spelling of its name; \"modified\" is the local date-time in\n"
     "the two-second steps the lists show, \"modified_at\" the exact time to the\n"
     "second as an ISO 8601 instant with its UTC offset); the entries of the\n"
-    "three lists of pairs also carry\n"
-    "\"folder_1\" and \"folder_2\", each {\"size\", \"modified\", \"modified_at\"}\n"
-    "of that folder's file, folder_2 also with its \"name\" where that differs\n"
-    "from folder 1's; \"counts\" and \"bytes\" with the five keys; \"free_space\"\n"
+    "three lists of pairs also carry \"folder_1\" and \"folder_2\", each {\"size\",\n"
+    "\"modified\", \"modified_at\"} of that folder's file, folder_2 also with its\n"
+    "\"name\" where that differs from folder 1's; \"counts\" and \"bytes\" with the five keys; \"free_space\"\n"
     "with folder_1 and folder_2 as texts, and \"free_bytes\" with the same keys\n"
     "as integers (null where it cannot be had). A name that is not valid UTF-8\n"
     "shows U+FFFD for its invalid bytes and also carries its exact bytes,\n"
@@ -96,12 +95,19 @@ char* putDateTime(char* p, int year, int month, int day, char separator, int hou
     return putDigits(p, static_cast<unsigned>(second), 2);
 }
 
-std::string isoTime(std::uint32_t packed, char separator)
+void appendIsoTime(std::string& out, std::uint32_t packed, char separator)
 {
     const platform::DosDateTime dt = platform::unpackDosDateTime(packed);
     char buf[32];
     char* end = putDateTime(buf, dt.year, dt.month, dt.day, separator, dt.hour, dt.minute, dt.second);
-    return std::string(buf, end);
+    out.append(buf, end);
+}
+
+std::string isoTime(std::uint32_t packed, char separator)
+{
+    std::string text;
+    appendIsoTime(text, packed, separator);
+    return text;
 }
 
 // A name for a terminal: invalid bytes as U+FFFD and control characters as
@@ -160,31 +166,37 @@ std::string humanReport(const engine::Comparison& cmp, std::FILE* sink)
 }
 
 // The exact modification time as an ISO 8601 instant: the local date-time
-// to the second with the UTC offset in force then ("2021-03-04T06:06:09+01:00").
-// Empty when the time is beyond what the C library can convert.
-std::string instantText(const platform::FileIdentity& id)
+// to the second with the UTC offset in force then ("2021-03-04T06:06:09+01:00"),
+// in quotes; null when the time is beyond what the C library can convert.
+void appendInstant(std::string& out, const platform::FileIdentity& id)
 {
     const std::time_t t = static_cast<std::time_t>(id.mtimeSec);
-    std::tm local{};
-    if (!localtime_r(&t, &local))
-        return {};
-    const long offset = local.tm_gmtoff;
-    const long minutes = (offset < 0 ? -offset : offset) / 60;
     char buf[64];
-    const int year = local.tm_year + 1900;
-    if (year < 0 || year > 9999 || minutes / 60 > 99) {
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", year, local.tm_mon + 1,
-                      local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
-                      minutes / 60, minutes % 60);
-        return buf;
+    char* p = buf;
+    *p++ = '"';
+    long offset;
+    // Years 1 to 9999 take the clock's cached offsets; the rest the C library.
+    if (t >= -62135596800 + 86400 && t < 253402300800 - 86400) {
+        static platform::LocalDosClock clock;
+        const platform::DosDateTime dt = clock.local(t, offset);
+        p = putDateTime(p, dt.year, dt.month, dt.day, 'T', dt.hour, dt.minute, dt.second);
+    } else {
+        std::tm local{};
+        if (!localtime_r(&t, &local)) {
+            out += "null";
+            return;
+        }
+        offset = local.tm_gmtoff;
+        p += std::snprintf(p, 40, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                           local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     }
-    char* p = putDateTime(buf, year, local.tm_mon + 1, local.tm_mday, 'T', local.tm_hour, local.tm_min,
-                          local.tm_sec);
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
     *p++ = offset < 0 ? '-' : '+';
     p = putDigits(p, static_cast<unsigned>(minutes / 60), 2);
     *p++ = ':';
     p = putDigits(p, static_cast<unsigned>(minutes % 60), 2);
-    return std::string(buf, p);
+    *p++ = '"';
+    out.append(buf, p);
 }
 
 // "name":"...", with "name_bytes" beside it when the name is not valid UTF-8.
@@ -206,16 +218,9 @@ void appendFileFields(std::string& out, const engine::FileEntry& e)
     out += "\"size\":";
     out += std::to_string(e.Size);
     out += ",\"modified\":\"";
-    out += isoTime(e.Time, 'T');
+    appendIsoTime(out, e.Time, 'T');
     out += "\",\"modified_at\":";
-    const std::string instant = instantText(e.id);
-    if (instant.empty()) {
-        out += "null";
-    } else {
-        out += '"';
-        out += instant;
-        out += '"';
-    }
+    appendInstant(out, e.id);
 }
 
 // Returns what is left to write after the parts already written to sink.

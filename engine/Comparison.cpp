@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <unordered_map>
 
 namespace engine {
 
@@ -40,19 +41,31 @@ void Comparison::scan(Side side)
     const std::string& text = pattern[sideIndex(side)];
     if (text.empty())
         return;
+    // The folder of each entry, for the sort: batches of one folder may
+    // come in several parts, between those of others.
+    std::vector<std::string> folders;
+    std::vector<std::uint32_t> folderOf;
+    std::unordered_map<std::string, std::uint32_t> folderIndex;
     m_source.scan(text, scanOptions, report,
                   [&](std::string_view folder, std::vector<platform::FindResult>& batch) {
+                      std::uint32_t f = folders.empty() || folders.back() != folder
+                                            ? folderIndex.try_emplace(std::string(folder), folders.size()).first->second
+                                            : static_cast<std::uint32_t>(folders.size() - 1);
+                      if (f == folders.size())
+                          folders.emplace_back(folder);
                       for (auto& r : batch) {
                           // A folder or a volume label is never a listed file.
                           if (r.attributes & (platform::AttrDirectory | platform::AttrVolumeLabel))
                               continue;
                           addentry(side, std::move(r), folder);
+                          folderOf.push_back(f);
                       }
                   });
     folderId[sideIndex(side)] = report.folder;
+    folderIndex.clear();
     // Sorted once, after filling, by the same order the pairing walks in.
     if (!report.cancelled)
-        list.sort();
+        list.sort(folderOf, folders);
 }
 
 void Comparison::readdirs()

@@ -71,6 +71,10 @@ public:
     // Sorts by name order once the listing is filled; equal names (which differ
     // in letter case only) keep a fixed order by their bytes.
     void sort();
+    // The same order, quicker for the files of many folders: folderOf gives
+    // each entry's folder, an index into folders, and each entry's Name
+    // starts with its folder's path (relative, ending in "/").
+    void sort(const std::vector<std::uint32_t>& folderOf, const std::vector<std::string>& folders);
 
     // Index of the first entry whose Name matches name without regard to ASCII
     // case, or -1.  Binary search over the sorted listing.

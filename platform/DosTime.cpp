@@ -73,6 +73,7 @@ long LocalDosClock::offsetAt(std::time_t t)
 
 std::uint32_t LocalDosClock::pack(std::time_t t)
 {
+<<<<<<< HEAD
     // Beyond these the local offset (under a day) cannot bring a time back
     // into the packed range; clamping first keeps the day arithmetic below
     // within 64 bits for any file time.
@@ -84,6 +85,16 @@ std::uint32_t LocalDosClock::pack(std::time_t t)
         return packDosDateTime(outside);
     }
     const std::int64_t local = static_cast<std::int64_t>(t) + offsetAt(t);
+=======
+    long offset;
+    return packDosDateTime(local(t, offset));
+}
+
+DosDateTime LocalDosClock::local(std::time_t t, long& offset)
+{
+    offset = offsetAt(t);
+    const std::int64_t local = static_cast<std::int64_t>(t) + offset;
+>>>>>>> main
     std::int64_t days = local / 86400, secs = local % 86400;
     if (secs < 0) {
         secs += 86400;
@@ -94,7 +105,7 @@ std::uint32_t LocalDosClock::pack(std::time_t t)
     dt.hour = static_cast<int>(secs / 3600);
     dt.minute = static_cast<int>(secs / 60 % 60);
     dt.second = static_cast<int>(secs % 60);
-    return packDosDateTime(dt);
+    return dt;
 }
 
 } // namespace platform

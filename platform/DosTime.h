@@ -22,6 +22,9 @@ DosDateTime unpackDosDateTime(std::uint32_t packed);
 class LocalDosClock {
 public:
     std::uint32_t pack(std::time_t t);
+    // The local date-time of t to the second, and the offset from UTC
+    // (seconds east) in force then.
+    DosDateTime local(std::time_t t, long& offset);
 
 private:
     long offsetAt(std::time_t t);

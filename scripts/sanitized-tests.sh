@@ -9,7 +9,11 @@ ZELVARAN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$ZELVARAN_ROOT/scripts/setup.sh"
 
 zelvaran_install "${ZELVARAN_PACKAGES[@]}" trash-cli
-zelvaran_build "$ZELVARAN_ROOT/build-asan" RelWithDebInfo -DZELVARAN_SANITIZE=ON
+build="$ZELVARAN_ROOT/build-asan"
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$ZELVARAN_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVARAN_SANITIZE=ON >/dev/null
+fi
+zelvaran_build "$build" RelWithDebInfo
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -20,5 +24,5 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:check
 export LSAN_OPTIONS="suppressions=$ZELVARAN_ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
-cd "$ZELVARAN_ROOT/build-asan"
+cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -87,6 +87,9 @@ public:
     QStringList rowTexts(int row) const;
 
     static QString columnCaption(DetailView view, int filenameMode, int column);
+    // The heading as a screen reader reads it: in the two-folder view with
+    // the folder it belongs to ("Folder 2 Modified").
+    static QString accessibleColumnName(DetailView view, int filenameMode, int column);
     static int columnWidth(DetailView view, int filenameMode, int column);
     static bool rightAligned(DetailView view, int filenameMode, int column);
 

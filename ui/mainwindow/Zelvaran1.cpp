@@ -12,6 +12,7 @@
 #include <ui/details/DetailListView.h>
 #include <ui/history/HistoryStore.h>
 #include <ui/history/mnuHst.h>
+#include <ui/options/StoredOptions.h>
 #include <ui/picker/DirPickerForm.h>
 
 #include <fileops/FileCommands.h>
@@ -190,8 +191,10 @@ void TForm1::buildTopPanel()
     FreeSpaceLabel->setFont(small);
     Folder1FreeSpaceLabel = makeLabel(QStringLiteral("Folder1FreeSpaceLabel"), QString(), TopPanel);
     Folder2FreeSpaceLabel = makeLabel(QStringLiteral("Folder2FreeSpaceLabel"), QString(), TopPanel);
-    Folder1FreeSpaceLabel->setAccessibleName(QStringLiteral("Free space of folder 1"));
-    Folder2FreeSpaceLabel->setAccessibleName(QStringLiteral("Free space of folder 2"));
+    // Screen readers read these labels' text as their name; what they are
+    // is the description.
+    Folder1FreeSpaceLabel->setAccessibleDescription(QStringLiteral("Free space of folder 1"));
+    Folder2FreeSpaceLabel->setAccessibleDescription(QStringLiteral("Free space of folder 2"));
     for (QLabel* l : {Folder1FreeSpaceLabel, Folder2FreeSpaceLabel}) {
         l->setFixedWidth(
             qMax(57, l->fontMetrics().horizontalAdvance(QStringLiteral("1024.9MB")) + 4));
@@ -413,12 +416,17 @@ void TForm1::buildStatusBar()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     HintPanel = makeLabel(QStringLiteral("HintPanel"), QString(), StatusBar1);
     HintPanel->setFixedWidth(270);
-    HintPanel->setAccessibleName(QStringLiteral("Hint"));
+    // The panels' text is their accessible name, so that a screen reader
+    // reads the hint and the summary themselves.
+    HintPanel->setAccessibleDescription(QStringLiteral("Hint"));
     SelectionPanel = makeLabel(QStringLiteral("SelectionPanel"), QString(), StatusBar1);
     SelectionPanel->setMinimumWidth(50);
-    SelectionPanel->setAccessibleName(QStringLiteral("Selection"));
+    SelectionPanel->setAccessibleDescription(QStringLiteral("Selection"));
+    NoticePanel = makeLabel(QStringLiteral("NoticePanel"), QString(), StatusBar1);
+    NoticePanel->setAccessibleDescription(QStringLiteral("Notices"));
     StatusBar1->addWidget(HintPanel);
     StatusBar1->addWidget(SelectionPanel, 1);
+    StatusBar1->addWidget(NoticePanel, 2);
     StatusBar1->setMinimumHeight(22);
     setStatusBar(StatusBar1);
 }
@@ -506,6 +514,7 @@ void TForm1::connectHandlers()
     connect(WindowsLongFilenames1, &QAction::triggered, this, &TForm1::WindowsLongFilenames1Click);
     connect(DOSShort83Filenames1, &QAction::triggered, this, &TForm1::DOSShort83Filenames1Click);
     connect(ReverseSpeedButton, &QToolButton::clicked, this, &TForm1::ReverseSpeedButtonClick);
+    connect(m_storedOptions, &ui::StoredOptions::changed, this, &TForm1::storedOptionChanged);
     connect(copyto2, &QAction::triggered, this, &TForm1::Copyto1Click);
     connect(Copyto1, &QAction::triggered, this, &TForm1::Copyto1Click);
     connect(moveto2, &QAction::triggered, this, &TForm1::Moveto1Click);
@@ -675,9 +684,26 @@ void TForm1::readdirs()
         r.list->clearSelection();
     --m_quietSelection;
     SelectionPanel->clear();
+    const PassBasis before = passBasis();
     for (const FolderRow& f : m_folders)
         m_comparison.pattern[engine::sideIndex(f.side)] = fieldText(f);
+    m_comparison.IgnoreHourShift = m_storedOptions->value(ui::StoredOption::IgnoreHourShift);
     m_comparison.readdirs();
+    if (passBasis() != before)
+        dropDetailViews();
+}
+
+TForm1::PassBasis TForm1::passBasis() const
+{
+    PassBasis b;
+    b.pattern = m_comparison.pattern;
+    for (std::size_t s = 0; s < 2; ++s) {
+        b.device[s] = m_comparison.folderId[s].device;
+        b.inode[s] = m_comparison.folderId[s].inode;
+    }
+    b.filenameMode = m_comparison.FilenameMode;
+    b.ignoreHourShift = m_comparison.IgnoreHourShift;
+    return b;
 }
 
 void TForm1::compdirs()
@@ -706,6 +732,20 @@ void TForm1::fillpanes()
     FilesOnFolder2Label2->setText(ui::displayText(panes.bytesCaption[1]));
     Folder1FreeSpaceLabel->setText(ui::displayText(panes.freeSpaceText[0]));
     Folder2FreeSpaceLabel->setText(ui::displayText(panes.freeSpaceText[1]));
+    const QString notices = passNotices().join(u' ');
+    NoticePanel->setText(notices);
+    NoticePanel->setToolTip(notices);
+}
+
+QStringList TForm1::passNotices() const
+{
+    QStringList notices;
+    // One folder on both sides: each file is its own "other copy".
+    const platform::FileIdentity& one = m_comparison.folderId[0];
+    const platform::FileIdentity& two = m_comparison.folderId[1];
+    if (one.known() && one.device == two.device && one.inode == two.inode)
+        notices << QStringLiteral("Both fields name the same folder.");
+    return notices;
 }
 
 // ---------------------------------------------------------- folder choice

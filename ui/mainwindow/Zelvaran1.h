@@ -15,8 +15,10 @@
 #include <QByteArray>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -45,6 +47,8 @@ class QModelIndex;
 class QMouseEvent;
 namespace ui
 {
+enum class StoredOption;
+class StoredOptions;
 class CompareResults;
 class DetailModel;
 class OnlyDetailsModel;
@@ -71,6 +75,8 @@ public:
     void readdirs();
     void compdirs();
     void fillpanes();
+    // The sentences the status bar's third panel shows after a pass.
+    QStringList passNotices() const;
 
     // Writes both histories to the settings file now (the halt path uses it).
     void saveHistories();
@@ -83,6 +89,8 @@ public:
     int DeleteMode() const { return m_comparison.DeleteMode; }
     int FilenameMode() const { return m_comparison.FilenameMode; }
     QString selectionSummaryText() const;
+    // The Config menu's options kept between runs.
+    ui::StoredOptions& storedOptions() const { return *m_storedOptions; }
 
     // Controls, named as their objectName.
     QMenuBar* MainMenu1 = nullptr;
@@ -168,6 +176,7 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* HintPanel = nullptr;      // first panel: the hint under the pointer
     QLabel* SelectionPanel = nullptr; // second panel: the selection summary
+    QLabel* NoticePanel = nullptr;    // third panel: what the last pass found worth saying
 
     // File commands (Zelvaran1Commands.cpp).  The progress window is set by
     // the program entry.  The detail views' selection models, null while a
@@ -353,9 +362,24 @@ private:
     QPoint popupPoint(const CategoryRow& r, QPoint pos) const;
 
     void closeViewsAndClearLists();
+
+    // What a pass compares: both patterns, the folders they lead to (device
+    // and inode, not the folders' times, which every command changes) and
+    // the kind of names.  Rows of a detail view filled under another basis
+    // name files of another comparison.
+    struct PassBasis {
+        std::array<std::string, 2> pattern;
+        std::array<std::uint64_t, 2> device{};
+        std::array<std::uint64_t, 2> inode{};
+        int filenameMode = 0;
+        bool ignoreHourShift = false;
+        bool operator==(const PassBasis&) const = default;
+    };
+    PassBasis passBasis() const;
     void relabel(QAction* copy, QAction* move, QAction* del, QAction* compare);
     void setDeleteMode(int mode);
     void setFilenameMode(int mode);
+    void storedOptionChanged(ui::StoredOption option);
     void setReverseButtonLook(bool down);
 
     platform::DirectoryFinder m_finder;
@@ -365,6 +389,7 @@ private:
     TDirPicker* m_dirPicker = nullptr;
     TAboutBox* m_aboutBox = nullptr;
     bool m_reversed = false;
+    ui::StoredOptions* m_storedOptions = nullptr;
     QSize m_outerSize; // the window's size with its frame, from the start-up step
     bool m_shownOnce = false;
     QByteArray m_rememberedMask = QByteArrayLiteral("*.*"); // until a picker is set
@@ -394,6 +419,9 @@ private:
     void connectDetailHandlers();
     void openDetails(engine::Category c);
     void closeDetails(ui::DetailView v);
+    // Closes both views, clears their selection and takes SelectionSource
+    // off them, so that no command acts on rows of an earlier comparison.
+    void dropDetailViews();
     void fitDateColumns(DetailViewRow& d);
     QList<QModelIndex> selectedDetailRows(ui::DetailView v) const;
     std::int64_t OLVselsize();

@@ -11,6 +11,7 @@
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
 #include <ui/history/mnuHst.h>
+#include <ui/options/StoredOptions.h>
 #include <ui/progress/SForm.h>
 
 #include <fileops/FileCommands.h>
@@ -339,6 +340,8 @@ void TForm1::applyCommandState()
     for (FolderEdit* e : {Folder1Edit, Folder2Edit})
         e->setReadOnly(!free);
     for (QAction* a : {selectfolder1, selectfolder2, FilenameOptions1->menuAction(),
+                       m_storedOptions->comparisonMenu()->menuAction(),
+                       m_storedOptions->action(ui::StoredOption::IgnoreHourShift),
                        WindowsLongFilenames1, DOSShort83Filenames1})
         a->setEnabled(free);
     for (TmnuHst* h : {mnuHst1, mnuHst2})

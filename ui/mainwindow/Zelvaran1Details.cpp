@@ -378,6 +378,17 @@ void TForm1::closeDetails(DetailView v)
     d.panel->hide();
 }
 
+void TForm1::dropDetailViews()
+{
+    for (DetailViewRow& d : m_details) {
+        closeDetails(d.view);
+        d.list->selectionModel()->clearSelection();
+    }
+    const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(SelectionSource);
+    if (s && s->detail)
+        SelectionSource = 0;
+}
+
 // ------------------------------------------------------------ selection
 
 QModelIndexList TForm1::selectedDetailRows(DetailView v) const

@@ -7,6 +7,8 @@
 #include "CategoryListView.h"
 
 #include <ui/common/ImageList.h>
+#include <ui/options/StoredOptions.h>
+#include <ui/common/UncaptionedEntry.h>
 
 #include <QAction>
 #include <QActionGroup>
@@ -198,6 +200,8 @@ void TForm1::buildMenus()
     }
     WindowsLongFilenames1->setChecked(true);
     Config1->addMenu(FilenameOptions1);
+    // The options kept between runs, in the settings file of the histories.
+    m_storedOptions = new ui::StoredOptions(Config1, QStringLiteral("Zelvaran History"), this);
     MainMenu1->addMenu(Config1);
 
     Help1 = addMenu(MainMenu1, "Help1", QStringLiteral("&Help"), QStringLiteral("Help Items"));
@@ -210,6 +214,10 @@ void TForm1::buildMenus()
     Copyto1 = addEntry(PopupMenu1, "Copyto1", QString(), QString(), 8);
     Moveto1 = addEntry(PopupMenu1, "Moveto1", QString(), QString(), 6);
     Deletefrom1 = addEntry(PopupMenu1, "Deletefrom1", QString(), QString(), 7);
+    // Until a list is chosen the file commands have no caption; a screen
+    // reader still says what choosing one does.
+    for (QAction* a : {copyto2, moveto2, deletefrom2, Copyto1, Moveto1, Deletefrom1})
+        ui::setNameWhileUncaptioned(a, QStringLiteral("No files selected"));
     compare1 = addEntry(PopupMenu1, "compare1", QStringLiteral("Compare &Files"), QString(), 9);
     compare1->setVisible(false);
 }
@@ -264,6 +272,13 @@ void TForm1::setFilenameMode(int mode)
     m_comparison.FilenameMode = mode;
     (mode == engine::LongNames ? WindowsLongFilenames1 : DOSShort83Filenames1)->setChecked(true);
     runPass();
+}
+
+void TForm1::storedOptionChanged(ui::StoredOption option)
+{
+    // The hour-shift rule changes which pairs are identical.
+    if (option == ui::StoredOption::IgnoreHourShift && !m_commandRunning)
+        runPass();
 }
 
 void TForm1::setReverseButtonLook(bool down)
