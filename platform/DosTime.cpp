@@ -73,10 +73,9 @@ long LocalDosClock::offsetAt(std::time_t t)
 
 std::uint32_t LocalDosClock::pack(std::time_t t)
 {
-<<<<<<< HEAD
     // Beyond these the local offset (under a day) cannot bring a time back
-    // into the packed range; clamping first keeps the day arithmetic below
-    // within 64 bits for any file time.
+    // into the packed range; clamping first keeps the day arithmetic of
+    // local() within 64 bits for any file time.
     constexpr std::time_t kBeforeRange = 315532800 - 2 * 86400; // 1979-12-30 UTC
     constexpr std::time_t kAfterRange = 4354819200 + 2 * 86400; // 2108-01-03 UTC
     if (t < kBeforeRange || t > kAfterRange) {
@@ -84,8 +83,6 @@ std::uint32_t LocalDosClock::pack(std::time_t t)
         outside.year = t < kBeforeRange ? 1979 : 2108;
         return packDosDateTime(outside);
     }
-    const std::int64_t local = static_cast<std::int64_t>(t) + offsetAt(t);
-=======
     long offset;
     return packDosDateTime(local(t, offset));
 }
@@ -94,7 +91,6 @@ DosDateTime LocalDosClock::local(std::time_t t, long& offset)
 {
     offset = offsetAt(t);
     const std::int64_t local = static_cast<std::int64_t>(t) + offset;
->>>>>>> main
     std::int64_t days = local / 86400, secs = local % 86400;
     if (secs < 0) {
         secs += 86400;
