@@ -280,16 +280,22 @@ void WindowCommandHost::setBusy(bool busy)
 
 void TForm1::Copyto1Click()
 {
+    if (m_passRunning)
+        return;
     fileops::Copyto1Click(*m_commandHost);
 }
 
 void TForm1::Moveto1Click()
 {
+    if (m_passRunning)
+        return;
     fileops::Moveto1Click(*m_commandHost);
 }
 
 void TForm1::Deletefrom1Click()
 {
+    if (m_passRunning)
+        return;
     fileops::Deletefrom1Click(*m_commandHost);
 }
 
@@ -334,7 +340,7 @@ void TForm1::applyCommandState()
     // The lists, their selection, the options of removal and the reverse
     // toggle stay usable: the walk follows the selection and reads the rest
     // when it needs them.
-    const bool free = !m_commandRunning;
+    const bool free = !m_commandRunning && !m_scanShown;
     for (QPushButton* b : {Folder1Button, Folder2Button})
         b->setEnabled(free);
     for (FolderEdit* e : {Folder1Edit, Folder2Edit})
@@ -347,4 +353,10 @@ void TForm1::applyCommandState()
     for (TmnuHst* h : {mnuHst1, mnuHst2})
         if (h && h->SubMenu())
             h->SubMenu()->menuAction()->setEnabled(free);
+    // A scan rebuilds the lists: no command may take a selection meanwhile.
+    // A command refuses a second one itself, and F5 waits for it.
+    for (QAction* a : {copyto2, moveto2, deletefrom2, Compare2, Copyto1, Moveto1, Deletefrom1, compare1})
+        a->setEnabled(!m_scanShown);
+    Refresh1->setEnabled(!m_commandRunning);
+    StopPass1->setEnabled(m_scanShown);
 }

@@ -6,12 +6,14 @@
 
 #include "CategoryListView.h"
 
+#include <ui/common/Contrast.h>
 #include <ui/common/ImageList.h>
 #include <ui/options/StoredOptions.h>
 #include <ui/common/UncaptionedEntry.h>
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -147,6 +149,10 @@ void TForm1::buildMenus()
     // The two history submenus are put in just ahead of this entry.
     ClearHistory1 =
         addEntry(Select1, "ClearHistory1", QStringLiteral("&Clear History"), QString(), -1);
+    // After the history group's anchor, so the submenus keep their places.
+    Refresh1 = addEntry(Select1, "Refresh1", QStringLiteral("&Refresh"),
+                        QStringLiteral("Compare both folders again"), -1);
+    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
     N3 = Select1->addSeparator();
     N3->setObjectName(QStringLiteral("N3"));
     Exit1 = addEntry(Select1, "Exit1", QStringLiteral("E&xit"),
@@ -267,7 +273,7 @@ void TForm1::setDeleteMode(int mode)
 
 void TForm1::setFilenameMode(int mode)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     m_comparison.FilenameMode = mode;
     (mode == engine::LongNames ? WindowsLongFilenames1 : DOSShort83Filenames1)->setChecked(true);
@@ -289,8 +295,12 @@ void TForm1::setReverseButtonLook(bool down)
     // The condensed face keeps both captions inside the button's width.
     f.setFamilies({QStringLiteral("DejaVu Sans Condensed"), f.family()});
     ReverseSpeedButton->setFont(f);
+    // Blue up, red down, each as dark or light as the button's face needs
+    // for the caption to read.
     QPalette p = ReverseSpeedButton->palette();
-    p.setColor(QPalette::ButtonText, down ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    p.setColor(QPalette::ButtonText,
+               ui::readableHue(down ? QColor(255, 0, 0) : QColor(0, 0, 255), face));
     ReverseSpeedButton->setPalette(p);
     ReverseSpeedButton->setText(down ? QStringLiteral("Functions Reversed")
                                      : QStringLiteral("Reverse Functions"));

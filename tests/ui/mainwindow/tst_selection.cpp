@@ -3,6 +3,10 @@
 // reverse toggle's recolouring.
 #include "common/WindowFixture.h"
 
+#include <ui/common/Contrast.h>
+
+#include <QApplication>
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
@@ -319,7 +323,10 @@ void TestSelection::reverseToggle()
     QCOMPARE(button->text(), QStringLiteral("Functions Reversed"));
     QCOMPARE(button->width(), 120);
     QVERIFY(button->font().bold());
-    QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+    // Red, as dark as the face needs for the caption to read.
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    QCOMPARE(button->palette().color(QPalette::ButtonText),
+             ui::readableHue(QColor(255, 0, 0), face));
     for (int i = 0; i < 5; ++i)
         QCOMPARE(panel(i)->color(),
                  i == listIndex ? CaptionPanel::red() : CaptionPanel::buttonFace());
@@ -333,7 +340,8 @@ void TestSelection::reverseToggle()
     QCOMPARE(button->text(), QStringLiteral("Reverse Functions"));
     QCOMPARE(button->width(), 100);
     QVERIFY(!button->font().bold());
-    QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(0, 0, 255));
+    QCOMPARE(button->palette().color(QPalette::ButtonText),
+             ui::readableHue(QColor(0, 0, 255), face));
     for (int i = 0; i < 5; ++i)
         QCOMPARE(panel(i)->color(),
                  i == listIndex ? CaptionPanel::aqua() : CaptionPanel::buttonFace());
