@@ -61,12 +61,17 @@ DosDateTime unpackDosDateTime(std::uint32_t packed)
 long LocalDosClock::offsetAt(std::time_t t)
 {
     const std::int64_t day = (t >= 0 ? t : t - 86399) / 86400;
+    // A small table in front of the map answers most days at once.
+    Slot& slot = m_recent[static_cast<std::uint64_t>(day) % m_recent.size()];
+    if (slot.day == day && slot.offset != kMixedDay)
+        return slot.offset;
     auto it = m_dayOffset.find(day);
     if (it == m_dayOffset.end()) {
         const std::time_t start = static_cast<std::time_t>(day * 86400);
         const long first = gmtOffset(start), last = gmtOffset(start + 86399);
         it = m_dayOffset.emplace(day, first == last ? first : kMixedDay).first;
     }
+    slot = {day, it->second};
     // A day with a change of offset asks for the exact instant.
     return it->second == kMixedDay ? gmtOffset(t) : it->second;
 }
