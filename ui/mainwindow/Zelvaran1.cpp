@@ -1,5 +1,6 @@
 #include "Zelvaran1.h"
 
+#include "BackgroundScan.h"
 #include "CategoryListModel.h"
 #include "CategoryListView.h"
 #include "FolderEdit.h"
@@ -33,6 +34,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -429,6 +431,7 @@ void TForm1::buildStatusBar()
     StatusBar1->addWidget(NoticePanel, 2);
     StatusBar1->setMinimumHeight(22);
     setStatusBar(StatusBar1);
+    buildScanPanel();
 }
 
 void TForm1::buildHistories()
@@ -473,6 +476,7 @@ void TForm1::connectHandlers()
         mnuHst2Click(sender, item);
     };
     connect(ClearHistory1, &QAction::triggered, this, &TForm1::ClearHistory1Click);
+    connect(Refresh1, &QAction::triggered, this, &TForm1::Refresh1Click);
 
     struct ListHandlers {
         Category category;
@@ -635,6 +639,14 @@ void TForm1::changeEvent(QEvent* e)
 
 void TForm1::closeEvent(QCloseEvent* e)
 {
+    // Closing while a pass runs stops it; the window closes once it has
+    // ended.
+    if (m_passRunning) {
+        m_closeAfterPass = true;
+        stopPass();
+        e->ignore();
+        return;
+    }
     // Closing while a command runs cancels it; the window closes once the
     // command has ended and its lists are whole again.
     if (m_commandRunning) {
@@ -680,9 +692,22 @@ void TForm1::saveHistories()
 
 void TForm1::runPass()
 {
+    if (m_passRunning) {
+        // The newest request wins: the running scan stops and starts again.
+        m_passAgain = true;
+        if (m_scan)
+            m_scan->stop();
+        return;
+    }
+    m_passRunning = true;
     readdirs();
     compdirs();
     fillpanes();
+    m_passRunning = false;
+    if (m_closeAfterPass) {
+        m_closeAfterPass = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
 }
 
 void TForm1::readdirs()
@@ -696,7 +721,7 @@ void TForm1::readdirs()
     for (const FolderRow& f : m_folders)
         m_comparison.pattern[engine::sideIndex(f.side)] = fieldText(f);
     m_comparison.IgnoreHourShift = m_storedOptions->value(ui::StoredOption::IgnoreHourShift);
-    m_comparison.readdirs();
+    scanFolders();
     if (passBasis() != before)
         dropDetailViews();
 }
@@ -753,6 +778,16 @@ QStringList TForm1::passNotices() const
     const platform::FileIdentity& two = m_comparison.folderId[1];
     if (one.known() && one.device == two.device && one.inode == two.inode)
         notices << QStringLiteral("Both fields name the same folder.");
+    if (m_comparison.stopped)
+        notices << QStringLiteral("Comparison stopped.");
+    else if (const std::size_t n = m_comparison.unreadableCount())
+        notices << QStringLiteral("%1 folders could not be read.").arg(n);
+    const engine::PaneContents& panes = m_comparison.panes;
+    if (panes.sizeDiffersCount > 0)
+        notices << ui::displayText(engine::sizeDiffersText(panes.sizeDiffersCount));
+    for (const FolderRow& f : m_folders)
+        if (panes.caseTwins[static_cast<std::size_t>(engine::sideIndex(f.side))])
+            notices << ui::displayText(engine::caseTwinsText(f.side));
     return notices;
 }
 
@@ -760,7 +795,7 @@ QStringList TForm1::passNotices() const
 
 void TForm1::folderButtonClick(Side side)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     FolderRow& own = folder(side);
     FolderRow& other = otherFolder(side);
@@ -798,7 +833,7 @@ void TForm1::folderButtonClick(Side side)
 
 void TForm1::folderEditExit(Side side)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     FolderRow& f = folder(side);
     FolderRow& g = otherFolder(side);
@@ -848,7 +883,7 @@ void TForm1::folderEditExit(Side side)
 
 void TForm1::folderEditKeyPress(Side side)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     // Moving the focus makes the field being left run its exit handling.
     otherFolder(side).edit->setFocus(Qt::TabFocusReason);
@@ -856,7 +891,7 @@ void TForm1::folderEditKeyPress(Side side)
 
 void TForm1::historyClick(Side side, const QByteArray& item)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     FolderRow& own = folder(side);
     FolderRow& other = otherFolder(side);

@@ -13,6 +13,7 @@
 #include <platform/FindFiles.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <string>
 
+class BackgroundScan;
 class CategoryListModel;
 class CategoryListView;
 class FolderEdit;
@@ -33,8 +35,10 @@ class QItemSelectionModel;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 class QToolButton;
 class TAboutBox;
 class TDirPicker;
@@ -70,8 +74,16 @@ public:
     // exactly 120 the size laid out is kept.
     static QSize outerSizeForDpi(qreal p, QSize laidOut);
 
-    // The comparison pass: readdirs, compdirs, fillpanes.
+    // The comparison pass: readdirs, compdirs, fillpanes.  The scan runs on
+    // worker threads while the window goes on handling its events; a pass
+    // asked for meanwhile replaces the running one, which is dropped.
     void runPass();
+    // True while a pass runs: the commands, folder fields and buttons, the
+    // histories and the options that change what is compared are held.
+    bool passRunning() const { return m_passRunning; }
+    // Stops the running scan before its next file: the lists stay empty and
+    // the status bar says so.
+    void stopPass();
     void readdirs();
     void compdirs();
     void fillpanes();
@@ -99,6 +111,7 @@ public:
     QAction* selectfolder2 = nullptr;
     QAction* N2 = nullptr;
     QAction* ClearHistory1 = nullptr;
+    QAction* Refresh1 = nullptr;
     QAction* N3 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Action1 = nullptr;
@@ -177,6 +190,11 @@ public:
     QLabel* HintPanel = nullptr;      // first panel: the hint under the pointer
     QLabel* SelectionPanel = nullptr; // second panel: the selection summary
     QLabel* NoticePanel = nullptr;    // third panel: what the last pass found worth saying
+    // Shown while a scan has run for more than half a second.
+    QWidget* ScanPanel = nullptr;
+    QProgressBar* ScanProgressBar = nullptr;
+    QPushButton* ScanCancelButton = nullptr;
+    QAction* StopPass1 = nullptr; // Esc while a scan runs
 
     // File commands (Zelvaran1Commands.cpp).  The progress window is set by
     // the program entry.  The detail views' selection models, null while a
@@ -216,6 +234,7 @@ private Q_SLOTS:
     void mnuHst1Click(QObject*, const QByteArray& item) { historyClick(engine::Side::One, item); }
     void mnuHst2Click(QObject*, const QByteArray& item) { historyClick(engine::Side::Two, item); }
     void ClearHistory1Click();
+    void Refresh1Click();
 
     // Category lists.
     void FilesOnFolder1ListBoxClick() { listClick(row(engine::Category::OnlyIn1)); }
@@ -396,8 +415,30 @@ private:
     QByteArray m_rememberedMask = QByteArrayLiteral("*.*"); // until a picker is set
     int m_quietSelection = 0; // selection changes made by the window itself
 
+    // The pass (Zelvaran1Scan.cpp).
+    void buildScanPanel();
+    // readdirs' scan of both folders off the window's thread: the window
+    // handles its events until the scan ends, and a newer request starts it
+    // again.
+    void scanFolders();
+    void showScanning();
+    void hideScanning();
+    void clearPanes();
+    bool held() const { return m_commandRunning || m_passRunning; }
+    BackgroundScan* m_scan = nullptr; // the scan running now
+    QTimer* m_scanTicker = nullptr;   // the status bar's count of files found
+    QTimer* m_scanBarDelay = nullptr; // shows ScanPanel after half a second
+    QElapsedTimer m_passClock;        // since the running pass began
+    bool m_passRunning = false;
+    bool m_scanShown = false;      // the scan has run long enough to be shown
+    bool m_passAgain = false;      // a pass was asked for while one ran
+    bool m_closeAfterPass = false; // the window was closed while a pass ran
+
     // File commands.
     void applyCommandState();
+    // Before a command on identical files: true when no selected pair
+    // differs in size, or the user answers Yes to going on all the same.
+    bool sizeDifferencesAccepted();
     std::unique_ptr<WindowCommandHost> m_commandHost;
     QPointer<TStatusForm> m_statusForm;
     std::array<QPointer<QItemSelectionModel>, 2> m_detailSelections; // Only, Both

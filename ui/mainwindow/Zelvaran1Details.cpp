@@ -482,6 +482,8 @@ void TForm1::detailColumnClick(DetailView v, int column)
 
 void TForm1::compare1Click()
 {
+    if (m_passRunning)
+        return;
     const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(SelectionSource);
     // Only files found in both folders have two copies to compare.
     if (!s || s->category == Category::OnlyIn1 || s->category == Category::OnlyIn2)

@@ -149,6 +149,10 @@ void TForm1::buildMenus()
     // The two history submenus are put in just ahead of this entry.
     ClearHistory1 =
         addEntry(Select1, "ClearHistory1", QStringLiteral("&Clear History"), QString(), -1);
+    // After the history group's anchor, so the submenus keep their places.
+    Refresh1 = addEntry(Select1, "Refresh1", QStringLiteral("&Refresh"),
+                        QStringLiteral("Compare both folders again"), -1);
+    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
     N3 = Select1->addSeparator();
     N3->setObjectName(QStringLiteral("N3"));
     Exit1 = addEntry(Select1, "Exit1", QStringLiteral("E&xit"),
@@ -269,7 +273,7 @@ void TForm1::setDeleteMode(int mode)
 
 void TForm1::setFilenameMode(int mode)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     m_comparison.FilenameMode = mode;
     (mode == engine::LongNames ? WindowsLongFilenames1 : DOSShort83Filenames1)->setChecked(true);

@@ -615,39 +615,8 @@ void TestFileCommands::heldWhileRunning()
             return;
         tried = true;
         QVERIFY(m_form->commandRunning());
-        QVERIFY(!m_form->Folder1Button->isEnabled());
-        QVERIFY(!m_form->Folder2Button->isEnabled());
-        QVERIFY(m_form->Folder1Edit->isReadOnly());
-        QVERIFY(m_form->Folder2Edit->isReadOnly());
-        QVERIFY(!m_form->selectfolder1->isEnabled());
-        QVERIFY(!m_form->FilenameOptions1->menuAction()->isEnabled());
-        QVERIFY(!m_form->mnuHst1->SubMenu()->menuAction()->isEnabled());
-        // What stays usable: the lists, the removal options, the reverse toggle.
-        QVERIFY(list(0)->isEnabled());
-        QVERIFY(m_form->Wipe1->isEnabled());
-        QVERIFY(m_form->ReverseSpeedButton->isEnabled());
-
-        if (attempt == "copy entry") {
-            m_form->copyto2->trigger();
-        } else if (attempt == "move entry") {
-            m_form->Moveto1->trigger();
-        } else if (attempt == "delete entry") {
-            m_form->deletefrom2->trigger();
-        } else if (attempt == "folder button") {
-            QTest::mouseClick(m_form->Folder1Button, Qt::LeftButton);
-        } else if (attempt == "select folder entry") {
-            m_form->selectfolder2->trigger();
-        } else if (attempt == "history entry") {
-            const QList<QAction*> entries = m_form->mnuHst1->entries();
-            QCOMPARE(entries.size(), 2);
-            entries.last()->trigger();
-        } else if (attempt == "filename option") {
-            m_form->DOSShort83Filenames1->trigger();
-        } else if (attempt == "typing in a field") {
-            m_form->Folder1Edit->setFocus();
-            QTest::keyClicks(m_form->Folder1Edit, "x");
-            QTest::keyClick(m_form->Folder1Edit, Qt::Key_Return);
-        }
+        verifyHeld(m_form);
+        attemptHeld(m_form, attempt);
     });
     run("copyto2", 0);
 
