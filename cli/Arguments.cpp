@@ -66,6 +66,10 @@ const OptionSpec kOptions[] = {
                                                      "--subfolders also folders (not entered); MASK may\n"
                                                      "list masks separated by \";\"; may be repeated",
      .values = &Arguments::exclude},
+    {.name = "ignore-hour-shift", .help = "also count files modified 1 hour apart (give or\n"
+                                          "take 2 seconds) as identical: a clock change, or a\n"
+                                          "card written in another time zone",
+     .flag = &Arguments::ignoreHourShift},
     {.name = "help", .shortName = 'h', .help = "show this text and exit", .apply = askHelp},
     {.name = "version", .shortName = 'V', .help = "show the version and exit", .apply = askVersion},
 };

@@ -15,6 +15,7 @@ struct Arguments {
     bool json = false;
     bool dosNames = false;
     bool subfolders = false;
+    bool ignoreHourShift = false;
     std::vector<std::string> exclude; // each value of --exclude, as given
     std::vector<std::string> patterns; // resolved by resolvePattern
     std::string error;                 // what was wrong, for Action::Error

@@ -28,8 +28,9 @@ constexpr const char* kUsageHead =
     "\n"
     "Compares the plain files that match PATTERN1 with those that match PATTERN2,\n"
     "pairing them by name (letter case ignored) and judging each pair by its\n"
-    "modification date-time alone, in two-second steps. Subfolders are entered\n"
-    "only with --subfolders. A pattern is a folder, a \"/\" and a file mask, such as\n"
+    "modification time alone: files modified at most two seconds apart are\n"
+    "identical, whatever their sizes. Subfolders are entered only with\n"
+    "--subfolders. A pattern is a folder, a \"/\" and a file mask, such as\n"
     "~/Data/*.* or ./*.txt; in a mask \"*\" matches any run of characters,\n"
     "\"?\" one character, letters match without regard to case, and \"*.*\"\n"
     "matches every name. A pattern that names an existing folder stands for that\n"
@@ -57,13 +58,17 @@ constexpr const char* kUsageTail =
     "as integers (null where it cannot be had). A name that is not valid UTF-8\n"
     "shows U+FFFD for its invalid bytes and also carries its exact bytes,\n"
     "hex-encoded, in \"name_bytes\". Numbers never depend on the locale.\n"
+    "An identical entry whose two files differ in size carries\n"
+    "\"size_differs\": true; an entry whose file (either file, for a pair) has\n"
+    "a name in its folder that differs from its own only in letter case carries\n"
+    "\"case_twin\": true.\n"
     "\n"
     "Folders below a pattern's folder that cannot be read are skipped and named\n"
     "on standard error.\n"
     "\n"
-    "Exit status: 0 when no file is only in one folder or newer in one, 1 when\n"
-    "some are, 2 on trouble (a bad argument, a pattern's folder that does not\n"
-    "exist or cannot be read).\n";
+    "Exit status: 0 when no file is only in one folder or newer in one and no\n"
+    "identical pair differs in size, 1 when some are or do, 2 on trouble (a bad\n"
+    "argument, a pattern's folder that does not exist or cannot be read).\n";
 
 constexpr const char* kJsonKeys[engine::kCategoryCount] = {
     "only_in_1", "only_in_2", "newer_in_1", "newer_in_2", "identical"};
@@ -162,6 +167,15 @@ std::string humanReport(const engine::Comparison& cmp, std::FILE* sink)
             writePart(sink, out);
         }
     }
+    // The warnings the window's status bar gives after a pass.
+    std::string warnings;
+    if (cmp.panes.sizeDiffersCount > 0)
+        warnings += engine::sizeDiffersText(cmp.panes.sizeDiffersCount) + "\n";
+    for (const engine::Side side : {engine::Side::One, engine::Side::Two})
+        if (cmp.panes.caseTwins[engine::sideIndex(side)])
+            warnings += engine::caseTwinsText(side) + "\n";
+    if (!warnings.empty())
+        out += "\n" + warnings;
     return out;
 }
 
@@ -255,6 +269,11 @@ std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink)
                 appendFileFields(out, second);
                 out += '}';
             }
+            if (named.sizeDiffers)
+                out += ",\"size_differs\":true";
+            if (named.caseTwin || (named.partner >= 0 && info.code != engine::ClassCode::Only
+                                   && cmp.Folder2ListView[static_cast<std::size_t>(named.partner)].caseTwin))
+                out += ",\"case_twin\":true";
             out += '}';
             writePart(sink, out);
         }
@@ -305,8 +324,12 @@ bool checkFolder(const std::string& pattern, std::FILE* err)
     const platform::PatternParts parts = platform::splitPattern(pattern);
     const std::string folder = parts.folder.empty() ? std::string(".") : parts.folder;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    // A folder whose names can be listed but not looked up (no search
+    // permission) gives no file either: it cannot be read.
+    if (fd < 0 || ::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
         const int e = errno;
+        if (fd >= 0)
+            ::close(fd);
         std::fprintf(err, "zelvaran-compare: cannot read the folder \"%s\": %s\n",
                      terminalName(folder).c_str(), std::strerror(e));
         return false;
@@ -359,6 +382,7 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
     cmp.pattern = {patterns[0], patterns[1]};
     cmp.FilenameMode = args.dosNames ? engine::DosNames : engine::LongNames;
     cmp.scanOptions.subfolders = args.subfolders;
+    cmp.IgnoreHourShift = args.ignoreHourShift;
     for (const std::string& list : args.exclude)
         for (std::string& mask : platform::splitMaskList(list))
             cmp.scanOptions.exclude.push_back(std::move(mask));
@@ -379,7 +403,8 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
     const auto& count = cmp.panes.CategoryCount;
     using engine::Category, engine::categoryIndex;
     const bool differs = count[categoryIndex(Category::OnlyIn1)] || count[categoryIndex(Category::OnlyIn2)] ||
-                         count[categoryIndex(Category::NewerIn1)] || count[categoryIndex(Category::NewerIn2)];
+                         count[categoryIndex(Category::NewerIn1)] || count[categoryIndex(Category::NewerIn2)] ||
+                         cmp.panes.sizeDiffersCount > 0;
     return differs ? Differences : NoDifferences;
 }
 

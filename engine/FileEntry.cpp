@@ -38,9 +38,34 @@ void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::
             return c < 0;
         return a < b;
     };
+    // The compnames keys of the names within their folders, side by side in
+    // one buffer for the time of the sort: most comparisons are between
+    // files of one folder, and a key compares with memcmp.
+    std::string keys;
+    std::vector<std::uint32_t> keyAt(n + 1);
+    {
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            bytes += names[i].size() - (folders.empty() ? 0 : folders[folderOf[i]].size());
+        keys.reserve(bytes);
+        for (std::size_t i = 0; i < n; ++i) {
+            keyAt[i] = static_cast<std::uint32_t>(keys.size());
+            appendCompnamesKey(keys, names[i].substr(folders.empty() ? 0 : folders[folderOf[i]].size()));
+        }
+        keyAt[n] = static_cast<std::uint32_t>(keys.size());
+    }
+    auto leafKey = [&](std::uint32_t i) {
+        return std::string_view(keys.data() + keyAt[i], keyAt[i + 1] - keyAt[i]);
+    };
+    // Within one folder: by key, then by the bytes of the name.
+    auto inFolder = [&](std::uint32_t a, std::uint32_t b) {
+        if (int c = leafKey(a).compare(leafKey(b)); c != 0)
+            return c < 0;
+        return names[a] < names[b];
+    };
 
     if (folders.size() <= 1) {
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return byName(names[a], names[b]); });
+        std::sort(order.begin(), order.end(), inFolder);
     } else {
         // The folders in name order; the folders whose paths start with a
         // folder's path (letter case ignored) follow it at once, up to end.
@@ -67,16 +92,16 @@ void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::
         // order, with far fewer bytes read.
         std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
             const std::uint32_t fa = folderOf[a], fb = folderOf[b];
-            if (fa == fb) {
-                const std::size_t skip = folders[fa].size();
-                return byName(names[a].substr(skip), names[b].substr(skip));
-            }
+            if (fa == fb)
+                return inFolder(a, b);
             const std::uint32_t pa = pos[fa], pb = pos[fb];
             const bool nested = pa < pb ? pb <= end[pa] : pa <= end[pb];
             return nested ? byName(names[a], names[b]) : pa < pb;
         });
     }
     names = {};
+    keys = {};
+    keyAt = {};
     // Position i takes the entry order[i]: entries are large and kept in
     // blocks, so each moves once, following the cycles of the permutation.
     std::vector<bool> placed(n, false);

@@ -45,6 +45,14 @@ constexpr auto kMap = makeMap();
 
 } // namespace
 
+void appendCompnamesKey(std::string& key, std::string_view name)
+{
+    const std::size_t at = key.size();
+    key.resize(at + name.size());
+    for (std::size_t i = 0; i < name.size(); ++i)
+        key[at + i] = static_cast<char>(kMap[static_cast<unsigned char>(name[i])]);
+}
+
 std::string compnamesKey(std::string_view name)
 {
     std::string key(name.size(), '\0');

@@ -15,5 +15,7 @@ bool sameName(std::string_view a, std::string_view b);
 
 // The byte string whose plain unsigned comparison is compnames order.
 std::string compnamesKey(std::string_view name);
+// compnamesKey(name) appended to key.
+void appendCompnamesKey(std::string& key, std::string_view name);
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "WriteBatch.h"
 
 #include <platform/FileSystem.h>
+#include <platform/Folders.h>
 #include <platform/FreeSpace.h>
 #include <platform/TemporaryFiles.h>
 #include <platform/Trash.h>
@@ -16,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace fileops {
@@ -408,13 +410,28 @@ void transfer(CommandHost& host, bool move)
     if (move)
         batch.changed(directoryOf(host, from));
 
+    // Each target folder, below the top one too, loses its leftovers once.
+    std::set<std::string> cleaned{directoryOf(host, to)};
     auto step = [&](const std::string& name) {
         if (leftAloneFor(recheck(host, category, name, to), name, frame.leftAlone()))
             return Step::NotDone;
         const engine::Comparison& cmp = host.comparison();
         // Each folder's file by its own name from its own listing.
         const std::string sourcePath = directoryOf(host, from) + ownName(cmp, nameSide, name, from);
-        const std::string targetPath = directoryOf(host, to) + ownName(cmp, nameSide, name, to);
+        std::string targetPath = directoryOf(host, to) + ownName(cmp, nameSide, name, to);
+        if (plain && name.find('/') != std::string::npos) {
+            // A file of a subfolder: the folders it needs are made first,
+            // under the spelling the other folder already uses.
+            int error = 0;
+            targetPath = platform::makeFoldersFor(directoryOf(host, to), directoryOf(host, from),
+                                                  ownName(cmp, nameSide, name, to), error);
+            if (targetPath.empty()) {
+                host.showError(failedText + name);
+                return Step::NotDone;
+            }
+        }
+        if (const std::string folder = platform::directoryPart(targetPath); cleaned.insert(folder).second)
+            platform::removeLeftovers(folder);
         if (move && sameVolume) {
             // A rename is atomic: the target name holds the older version or
             // the moved file, never neither; a plain move replaces nothing.
