@@ -5,6 +5,7 @@
 // compared.
 
 #include "CommandFolders.h"
+#include "RunCommand.h"
 
 #include <fileops/FileCommands.h>
 #include <platform/Folders.h>
@@ -27,20 +28,6 @@ constexpr std::time_t kOld = 1000000000; // 2001-09-09
 constexpr std::time_t kNew = kOld + 3600;
 
 const std::string kChanged = "Changed since the comparison, left alone:";
-
-enum Command { Copy, Move, Remove };
-
-void runCommand(Command c, StandInHost& h)
-{
-    switch (c) {
-    case Copy: fileops::Copyto1Click(h); break;
-    case Move: fileops::Moveto1Click(h); break;
-    case Remove:
-        h.answers.push_back(true); // "Delete files from BOTH Folders?"
-        fileops::Deletefrom1Click(h);
-        break;
-    }
-}
 
 void makeFolder(const std::string& path, unsigned mode = 0755)
 {
@@ -72,14 +59,6 @@ std::map<std::string, std::string> tree(const std::vector<std::string>& dirs)
         }
     }
     return out;
-}
-
-std::string box(const std::string& heading, const std::vector<std::string>& names)
-{
-    std::string s = heading;
-    for (const std::string& n : names)
-        s += "\n" + n;
-    return s;
 }
 
 // The trash holds a file with these bytes whose record keeps this path.
