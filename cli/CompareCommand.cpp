@@ -324,8 +324,12 @@ bool checkFolder(const std::string& pattern, std::FILE* err)
     const platform::PatternParts parts = platform::splitPattern(pattern);
     const std::string folder = parts.folder.empty() ? std::string(".") : parts.folder;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    // A folder whose names can be listed but not looked up (no search
+    // permission) gives no file either: it cannot be read.
+    if (fd < 0 || ::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
         const int e = errno;
+        if (fd >= 0)
+            ::close(fd);
         std::fprintf(err, "zelvaran-compare: cannot read the folder \"%s\": %s\n",
                      terminalName(folder).c_str(), std::strerror(e));
         return false;

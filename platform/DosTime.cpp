@@ -78,6 +78,16 @@ long LocalDosClock::offsetAt(std::time_t t)
 
 std::uint32_t LocalDosClock::pack(std::time_t t)
 {
+    // Beyond these the local offset (under a day) cannot bring a time back
+    // into the packed range; clamping first keeps the day arithmetic of
+    // local() within 64 bits for any file time.
+    constexpr std::time_t kBeforeRange = 315532800 - 2 * 86400; // 1979-12-30 UTC
+    constexpr std::time_t kAfterRange = 4354819200 + 2 * 86400; // 2108-01-03 UTC
+    if (t < kBeforeRange || t > kAfterRange) {
+        DosDateTime outside;
+        outside.year = t < kBeforeRange ? 1979 : 2108;
+        return packDosDateTime(outside);
+    }
     long offset;
     return packDosDateTime(local(t, offset));
 }

@@ -24,7 +24,7 @@ class LocalDosClock {
 public:
     std::uint32_t pack(std::time_t t);
     // The local date-time of t to the second, and the offset from UTC
-    // (seconds east) in force then.
+    // (seconds east) in force then; for t within the years 1 to 9999.
     DosDateTime local(std::time_t t, long& offset);
 
 private:

@@ -45,6 +45,19 @@ class TestCompare : public QObject {
         return fixture::runProgram(fixture::builtProgram(u"zelvaran-compare"_qs), list, env, m_root);
     }
 
+    // The command as an ordinary user (nobody) when the test runs as root,
+    // who may search every folder.
+    Run compareAsUser(const QList<QByteArray>& args)
+    {
+        if (::geteuid() != 0)
+            return compare(args);
+        QStringList list{u"--reuid=65534"_qs, u"--regid=65534"_qs, u"--clear-groups"_qs, u"--"_qs,
+                         fixture::builtProgram(u"zelvaran-compare"_qs)};
+        for (const auto& a : args)
+            list << QString::fromLocal8Bit(a);
+        return fixture::runProgram(u"setpriv"_qs, list, {}, m_root);
+    }
+
     QByteArray path(const char* rel) const { return m_root.toLocal8Bit() + '/' + rel; }
 
     static QJsonObject jsonOf(const Run& r)
@@ -404,6 +417,29 @@ private Q_SLOTS:
         ::chmod(locked.c_str(), 0755);
         QCOMPARE(r.status, 2);
         QVERIFY2(r.err.contains("locked/"), r.err.constData());
+    }
+
+    // A folder that can be listed but not searched (mode 644) yields no file:
+    // it is a folder that cannot be read.
+    void listableButNotSearchable()
+    {
+        if (::geteuid() == 0) {
+            ::chmod(m_root.toLocal8Bit().constData(), 0755);
+            if (compareAsUser({"one/*.*", "one/*.*"}).status != 0) {
+                ::chmod(m_root.toLocal8Bit().constData(), 0700);
+                QSKIP("cannot run the command as another user here");
+            }
+        }
+        const std::string listOnly = path("listonly/").toStdString();
+        QCOMPARE(::mkdir(listOnly.c_str(), 0755), 0);
+        QVERIFY(writeFile(listOnly + "only1.txt", 3, utc(2021, 6, 1)));
+        QCOMPARE(::chmod(listOnly.c_str(), 0644), 0);
+        const Run r = compareAsUser({"one/*.*", "listonly/*.*"});
+        ::chmod(listOnly.c_str(), 0755);
+        ::chmod(m_root.toLocal8Bit().constData(), 0700);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains("cannot read the folder \"listonly/\""), r.err.constData());
+        QVERIFY(r.out.isEmpty());
     }
 
     // --subfolders and --exclude: names are relative paths, paired with

@@ -698,7 +698,13 @@ private Q_SLOTS:
         QCOMPARE(namesIn(d2), std::vector<std::string>{"f"});
         QCOMPARE(halt.statuses, std::vector<int>{101});
         QVERIFY(startsWith(halt.messages.at(0), "Error # 101"));
-        QVERIFY(halt.messages.at(0).find("Error writing " + d2 + "f [CopyFile(" + d1 + "f,") != std::string::npos);
+        // The box keeps 255 characters: a deep temporary folder cuts the detail.
+        const std::string detail = "Error writing " + d2 + "f [CopyFile(" + d1 + "f,";
+        const std::size_t at = halt.messages.at(0).find("Error writing ");
+        QVERIFY(at != std::string::npos);
+        const std::string shown = halt.messages.at(0).substr(at);
+        QVERIFY2(startsWith(shown, detail) || (halt.messages.at(0).size() == 255 && startsWith(detail, shown)),
+                 halt.messages.at(0).c_str());
     }
 
     // Bad input that ends in a report: a source gone since the pass, a target
