@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -539,7 +540,7 @@ void TForm1::connectHandlers()
 // Tab walks the window as it reads, top to bottom and left to right: the
 // two fields, then each column's Details or "D" button above its list, the
 // "Reverse Functions" toggle before the three columns under it, then the
-// detail views while one is shown.
+// detail views while one is shown (Back, the rows, the column headings).
 void TForm1::setKeyboardOrder()
 {
     const QList<QWidget*> order = {
@@ -558,8 +559,10 @@ void TForm1::setKeyboardOrder()
         FilesIdenticalOnBothListBox,
         OnlyDetailsClearButton,
         OnlyDetailsListView,
+        OnlyDetailsListView->horizontalHeader(),
         BothDetailsClearButton,
         BothDetailsListView,
+        BothDetailsListView->horizontalHeader(),
     };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
