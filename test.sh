@@ -5,7 +5,7 @@ set -euo pipefail
 ZELVARAN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$ZELVARAN_ROOT/scripts/setup.sh"
 
-zelvaran_install "${ZELVARAN_PACKAGES[@]}" trash-cli
+zelvaran_install "${ZELVARAN_PACKAGES[@]}" "${ZELVARAN_TEST_PACKAGES[@]}"
 zelvaran_build "$ZELVARAN_ROOT/build" Release
 
 scratch=$(mktemp -d)

@@ -29,13 +29,22 @@ bench_count_arg() {
 }
 
 # Two folders of N files each, made once per N and generator version and
-# then reused; sets data to the folder holding one/ and two/.
+# then reused; sets data to the folder holding one/ and two/.  With a second
+# argument "tree" the files are spread over two trees of 1,000 folders.
 bench_folders() {
-    local n=$1 stamp
-    data="$cache/folders-$n"
+    local n=$1 kind=${2:-flat} stamp
+    if [ "$kind" = tree ]; then
+        data="$cache/trees-$n"
+    else
+        data="$cache/folders-$n"
+    fi
     stamp="$n $(sha1sum "$here/gen/makefolders.cpp" | cut -c1-12)"
     if [ "$(cat "$data/made-with" 2>/dev/null)" != "$stamp" ]; then
-        echo "Making two folders of $n files in $data" >&2
-        "$here/make-folders.sh" "$n" "$data"
+        echo "Making two $kind folders of $n files in $data" >&2
+        if [ "$kind" = tree ]; then
+            "$here/make-folders.sh" --tree "$n" "$data"
+        else
+            "$here/make-folders.sh" "$n" "$data"
+        fi
     fi
 }

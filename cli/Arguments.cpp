@@ -58,6 +58,18 @@ const OptionSpec kOptions[] = {
     {.name = "format", .valueName = "FORMAT", .help = "text (the default) or json", .apply = setFormat},
     {.name = "dos-names", .help = "list files under their DOS 8.3 names (files without one\n"
                                   "are listed under their long names)", .flag = &Arguments::dosNames},
+    {.name = "subfolders", .shortName = 'r', .help = "also compare the files of every folder below, at any\n"
+                                                   "depth; names are paths relative to the pattern's\n"
+                                                   "folder (links to folders are not followed)",
+     .flag = &Arguments::subfolders},
+    {.name = "exclude", .valueName = "MASK", .help = "leave out files whose names match MASK, and with\n"
+                                                     "--subfolders also folders (not entered); MASK may\n"
+                                                     "list masks separated by \";\"; may be repeated",
+     .values = &Arguments::exclude},
+    {.name = "ignore-hour-shift", .help = "also count files modified 1 hour apart (give or\n"
+                                          "take 2 seconds) as identical: a clock change, or a\n"
+                                          "card written in another time zone",
+     .flag = &Arguments::ignoreHourShift},
     {.name = "help", .shortName = 'h', .help = "show this text and exit", .apply = askHelp},
     {.name = "version", .shortName = 'V', .help = "show the version and exit", .apply = askVersion},
 };

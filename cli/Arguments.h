@@ -14,6 +14,9 @@ struct Arguments {
     Action action = Action::Compare;
     bool json = false;
     bool dosNames = false;
+    bool subfolders = false;
+    bool ignoreHourShift = false;
+    std::vector<std::string> exclude; // each value of --exclude, as given
     std::vector<std::string> patterns; // resolved by resolvePattern
     std::string error;                 // what was wrong, for Action::Error
 };

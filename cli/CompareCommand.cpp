@@ -11,6 +11,7 @@
 #include <util/LocaleStyle.h>
 #include <util/StrUtil.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -27,8 +28,9 @@ constexpr const char* kUsageHead =
     "\n"
     "Compares the plain files that match PATTERN1 with those that match PATTERN2,\n"
     "pairing them by name (letter case ignored) and judging each pair by its\n"
-    "modification date-time alone, in two-second steps. Subfolders are not\n"
-    "entered. A pattern is a folder, a \"/\" and a file mask, such as\n"
+    "modification time alone: files modified at most two seconds apart are\n"
+    "identical, whatever their sizes. Subfolders are entered only with\n"
+    "--subfolders. A pattern is a folder, a \"/\" and a file mask, such as\n"
     "~/Data/*.* or ./*.txt; in a mask \"*\" matches any run of characters,\n"
     "\"?\" one character, letters match without regard to case, and \"*.*\"\n"
     "matches every name. A pattern that names an existing folder stands for that\n"
@@ -49,29 +51,68 @@ constexpr const char* kUsageTail =
     "folder 1's spelling of its name; \"modified\" is the local date-time in\n"
     "the two-second steps the lists show, \"modified_at\" the exact time to the\n"
     "second as an ISO 8601 instant with its UTC offset); the entries of the\n"
-    "three lists of pairs also carry\n"
-    "\"folder_1\" and \"folder_2\", each {\"size\", \"modified\", \"modified_at\"}\n"
-    "of that folder's file, folder_2 also with its \"name\" where that differs\n"
-    "from folder 1's; \"counts\" and \"bytes\" with the five keys; \"free_space\"\n"
+    "three lists of pairs also carry \"folder_1\" and \"folder_2\", each {\"size\",\n"
+    "\"modified\", \"modified_at\"} of that folder's file, folder_2 also with its\n"
+    "\"name\" where that differs from folder 1's; \"counts\" and \"bytes\" with the five keys; \"free_space\"\n"
     "with folder_1 and folder_2 as texts, and \"free_bytes\" with the same keys\n"
     "as integers (null where it cannot be had). A name that is not valid UTF-8\n"
     "shows U+FFFD for its invalid bytes and also carries its exact bytes,\n"
     "hex-encoded, in \"name_bytes\". Numbers never depend on the locale.\n"
+    "An identical entry whose two files differ in size carries\n"
+    "\"size_differs\": true; an entry whose file (either file, for a pair) has\n"
+    "a name in its folder that differs from its own only in letter case carries\n"
+    "\"case_twin\": true.\n"
     "\n"
-    "Exit status: 0 when no file is only in one folder or newer in one, 1 when\n"
-    "some are, 2 on trouble (a bad argument, a folder that does not exist or\n"
-    "cannot be read).\n";
+    "Folders below a pattern's folder that cannot be read are skipped and named\n"
+    "on standard error.\n"
+    "\n"
+    "Exit status: 0 when no file is only in one folder or newer in one and no\n"
+    "identical pair differs in size, 1 when some are or do, 2 on trouble (a bad\n"
+    "argument, a pattern's folder that does not exist or cannot be read).\n";
 
 constexpr const char* kJsonKeys[engine::kCategoryCount] = {
     "only_in_1", "only_in_2", "newer_in_1", "newer_in_2", "identical"};
 
-std::string isoTime(std::uint32_t packed, char separator)
+// Writes value as width digits, zeros in front: the times of a long listing
+// are written without a printf call each.
+char* putDigits(char* p, unsigned value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return p + width;
+}
+
+// "YYYY-MM-DD" separator "hh:mm:ss" at p, for years 0 to 9999.
+char* putDateTime(char* p, int year, int month, int day, char separator, int hour, int minute, int second)
+{
+    p = putDigits(p, static_cast<unsigned>(year), 4);
+    *p++ = '-';
+    p = putDigits(p, static_cast<unsigned>(month), 2);
+    *p++ = '-';
+    p = putDigits(p, static_cast<unsigned>(day), 2);
+    *p++ = separator;
+    p = putDigits(p, static_cast<unsigned>(hour), 2);
+    *p++ = ':';
+    p = putDigits(p, static_cast<unsigned>(minute), 2);
+    *p++ = ':';
+    return putDigits(p, static_cast<unsigned>(second), 2);
+}
+
+void appendIsoTime(std::string& out, std::uint32_t packed, char separator)
 {
     const platform::DosDateTime dt = platform::unpackDosDateTime(packed);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d%c%02d:%02d:%02d", dt.year, dt.month, dt.day,
-                  separator, dt.hour, dt.minute, dt.second);
-    return buf;
+    char* end = putDateTime(buf, dt.year, dt.month, dt.day, separator, dt.hour, dt.minute, dt.second);
+    out.append(buf, end);
+}
+
+std::string isoTime(std::uint32_t packed, char separator)
+{
+    std::string text;
+    appendIsoTime(text, packed, separator);
+    return text;
 }
 
 // A name for a terminal: invalid bytes as U+FFFD and control characters as
@@ -85,7 +126,26 @@ std::string terminalName(std::string_view name)
     return shown;
 }
 
-std::string humanReport(const engine::Comparison& cmp)
+// The reports are written out a part at a time, so a long listing never
+// stands in memory twice.
+constexpr std::size_t kOutputPart = 1 << 20;
+
+void writeAll(std::FILE* out, const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
+}
+
+void writePart(std::FILE* sink, std::string& out)
+{
+    if (out.size() >= kOutputPart) {
+        std::fwrite(out.data(), 1, out.size(), sink);
+        out.clear();
+    }
+}
+
+// Returns what is left to write after the parts already written to sink.
+std::string humanReport(const engine::Comparison& cmp, std::FILE* sink)
 {
     std::string out;
     for (int s = 0; s < 2; ++s) {
@@ -104,27 +164,53 @@ std::string humanReport(const engine::Comparison& cmp)
             char size[32];
             std::snprintf(size, sizeof size, "%15s", util::addcommas(sized.Size).c_str());
             out += util::cat({"  ", isoTime(sized.Time, ' '), size, "  ", terminalName(named.Name), "\n"});
+            writePart(sink, out);
         }
     }
+    // The warnings the window's status bar gives after a pass.
+    std::string warnings;
+    if (cmp.panes.sizeDiffersCount > 0)
+        warnings += engine::sizeDiffersText(cmp.panes.sizeDiffersCount) + "\n";
+    for (const engine::Side side : {engine::Side::One, engine::Side::Two})
+        if (cmp.panes.caseTwins[engine::sideIndex(side)])
+            warnings += engine::caseTwinsText(side) + "\n";
+    if (!warnings.empty())
+        out += "\n" + warnings;
     return out;
 }
 
 // The exact modification time as an ISO 8601 instant: the local date-time
-// to the second with the UTC offset in force then ("2021-03-04T06:06:09+01:00").
-// Empty when the time is beyond what the C library can convert.
-std::string instantText(const platform::FileIdentity& id)
+// to the second with the UTC offset in force then ("2021-03-04T06:06:09+01:00"),
+// in quotes; null when the time is beyond what the C library can convert.
+void appendInstant(std::string& out, const platform::FileIdentity& id)
 {
     const std::time_t t = static_cast<std::time_t>(id.mtimeSec);
-    std::tm local{};
-    if (!localtime_r(&t, &local))
-        return {};
-    const long offset = local.tm_gmtoff;
-    const long minutes = (offset < 0 ? -offset : offset) / 60;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-    return buf;
+    char* p = buf;
+    *p++ = '"';
+    long offset;
+    // Years 1 to 9999 take the clock's cached offsets; the rest the C library.
+    if (t >= -62135596800 + 86400 && t < 253402300800 - 86400) {
+        static platform::LocalDosClock clock;
+        const platform::DosDateTime dt = clock.local(t, offset);
+        p = putDateTime(p, dt.year, dt.month, dt.day, 'T', dt.hour, dt.minute, dt.second);
+    } else {
+        std::tm local{};
+        if (!localtime_r(&t, &local)) {
+            out += "null";
+            return;
+        }
+        offset = local.tm_gmtoff;
+        p += std::snprintf(p, 40, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                           local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    }
+    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    *p++ = offset < 0 ? '-' : '+';
+    p = putDigits(p, static_cast<unsigned>(minutes / 60), 2);
+    *p++ = ':';
+    p = putDigits(p, static_cast<unsigned>(minutes % 60), 2);
+    *p++ = '"';
+    out.append(buf, p);
 }
 
 // "name":"...", with "name_bytes" beside it when the name is not valid UTF-8.
@@ -146,22 +232,16 @@ void appendFileFields(std::string& out, const engine::FileEntry& e)
     out += "\"size\":";
     out += std::to_string(e.Size);
     out += ",\"modified\":\"";
-    out += isoTime(e.Time, 'T');
+    appendIsoTime(out, e.Time, 'T');
     out += "\",\"modified_at\":";
-    const std::string instant = instantText(e.id);
-    if (instant.empty()) {
-        out += "null";
-    } else {
-        out += '"';
-        out += instant;
-        out += '"';
-    }
+    appendInstant(out, e.id);
 }
 
-std::string jsonReport(const engine::Comparison& cmp)
+// Returns what is left to write after the parts already written to sink.
+std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink)
 {
     std::string out;
-    out.reserve(256 + (cmp.Folder1ListView.size() + cmp.Folder2ListView.size()) * 160);
+    out.reserve(kOutputPart + 4096);
     out += "{\"schema\":1,\n\"categories\":{";
     for (const auto& info : engine::kCategories) {
         const int k = engine::categoryIndex(info.category);
@@ -189,7 +269,13 @@ std::string jsonReport(const engine::Comparison& cmp)
                 appendFileFields(out, second);
                 out += '}';
             }
+            if (named.sizeDiffers)
+                out += ",\"size_differs\":true";
+            if (named.caseTwin || (named.partner >= 0 && info.code != engine::ClassCode::Only
+                                   && cmp.Folder2ListView[static_cast<std::size_t>(named.partner)].caseTwin))
+                out += ",\"case_twin\":true";
             out += '}';
+            writePart(sink, out);
         }
         out += items.empty() ? "]" : "\n]";
     }
@@ -238,8 +324,12 @@ bool checkFolder(const std::string& pattern, std::FILE* err)
     const platform::PatternParts parts = platform::splitPattern(pattern);
     const std::string folder = parts.folder.empty() ? std::string(".") : parts.folder;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    // A folder whose names can be listed but not looked up (no search
+    // permission) gives no file either: it cannot be read.
+    if (fd < 0 || ::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
         const int e = errno;
+        if (fd >= 0)
+            ::close(fd);
         std::fprintf(err, "zelvaran-compare: cannot read the folder \"%s\": %s\n",
                      terminalName(folder).c_str(), std::strerror(e));
         return false;
@@ -248,10 +338,21 @@ bool checkFolder(const std::string& pattern, std::FILE* err)
     return true;
 }
 
-void writeAll(std::FILE* out, const std::string& text)
+// Names the folders below the patterns' folders that could not be read.
+void reportUnreadable(const engine::Comparison& cmp, std::FILE* err)
 {
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fflush(out);
+    const std::size_t n = cmp.unreadableCount();
+    if (n == 0)
+        return;
+    std::string text = util::cat({"zelvaran-compare: ", std::to_string(n), " folders could not be read.\n"});
+    for (int s = 0; s < 2; ++s) {
+        const std::string folder = platform::splitPattern(cmp.pattern[s]).folder;
+        std::vector<std::string> names = cmp.scanReport[s].unreadable;
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            text += util::cat({"  ", terminalName(folder + name), "\n"});
+    }
+    writeAll(err, text);
 }
 
 } // namespace
@@ -280,14 +381,30 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
     engine::Comparison cmp(finder);
     cmp.pattern = {patterns[0], patterns[1]};
     cmp.FilenameMode = args.dosNames ? engine::DosNames : engine::LongNames;
+    cmp.scanOptions.subfolders = args.subfolders;
+    cmp.IgnoreHourShift = args.ignoreHourShift;
+    for (const std::string& list : args.exclude)
+        for (std::string& mask : platform::splitMaskList(list))
+            cmp.scanOptions.exclude.push_back(std::move(mask));
     cmp.runPass(true, false);
+    for (int s = 0; s < 2; ++s) {
+        // Readable a moment ago, but not when the scan came to it.
+        const platform::PatternParts parts = platform::splitPattern(cmp.pattern[s]);
+        if (!cmp.scanReport[s].folderRead && !parts.mask.empty()) {
+            std::fprintf(err, "zelvaran-compare: cannot read the folder \"%s\"\n",
+                         terminalName(parts.folder.empty() ? std::string(".") : parts.folder).c_str());
+            return Trouble;
+        }
+    }
 
-    writeAll(out, args.json ? jsonReport(cmp) : humanReport(cmp));
+    writeAll(out, args.json ? jsonReport(cmp, out) : humanReport(cmp, out));
+    reportUnreadable(cmp, err);
 
     const auto& count = cmp.panes.CategoryCount;
     using engine::Category, engine::categoryIndex;
     const bool differs = count[categoryIndex(Category::OnlyIn1)] || count[categoryIndex(Category::OnlyIn2)] ||
-                         count[categoryIndex(Category::NewerIn1)] || count[categoryIndex(Category::NewerIn2)];
+                         count[categoryIndex(Category::NewerIn1)] || count[categoryIndex(Category::NewerIn2)] ||
+                         cmp.panes.sizeDiffersCount > 0;
     return differs ? Differences : NoDifferences;
 }
 

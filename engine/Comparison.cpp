@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <unordered_map>
 
 namespace engine {
 
@@ -28,7 +29,6 @@ void Comparison::addentry(Side side, platform::FindResult&& result, std::string_
     e.Size = result.size;
     e.Time = result.dosTime;
     e.id = result.id;
-    e.key = compnamesKey(e.Name);
 }
 
 void Comparison::scan(Side side)
@@ -41,19 +41,31 @@ void Comparison::scan(Side side)
     const std::string& text = pattern[sideIndex(side)];
     if (text.empty())
         return;
+    // The folder of each entry, for the sort: batches of one folder may
+    // come in several parts, between those of others.
+    std::vector<std::string> folders;
+    std::vector<std::uint32_t> folderOf;
+    std::unordered_map<std::string, std::uint32_t> folderIndex;
     m_source.scan(text, scanOptions, report,
                   [&](std::string_view folder, std::vector<platform::FindResult>& batch) {
+                      std::uint32_t f = folders.empty() || folders.back() != folder
+                                            ? folderIndex.try_emplace(std::string(folder), folders.size()).first->second
+                                            : static_cast<std::uint32_t>(folders.size() - 1);
+                      if (f == folders.size())
+                          folders.emplace_back(folder);
                       for (auto& r : batch) {
                           // A folder or a volume label is never a listed file.
                           if (r.attributes & (platform::AttrDirectory | platform::AttrVolumeLabel))
                               continue;
                           addentry(side, std::move(r), folder);
+                          folderOf.push_back(f);
                       }
                   });
     folderId[sideIndex(side)] = report.folder;
+    folderIndex.clear();
     // Sorted once, after filling, by the same order the pairing walks in.
     if (!report.cancelled)
-        list.sort();
+        list.sort(folderOf, folders);
 }
 
 void Comparison::readdirs()
@@ -123,7 +135,7 @@ void setOnly(FileEntry& e)
 std::size_t runEnd(const FolderListing& l, std::size_t i)
 {
     std::size_t end = i + 1;
-    while (end < l.size() && l[end].key == l[i].key)
+    while (end < l.size() && sameName(l[end].Name, l[i].Name))
         ++end;
     return end;
 }
@@ -209,7 +221,7 @@ void Comparison::compdirs()
     const std::size_t n1 = l1.size(), n2 = l2.size();
     std::size_t i = 0, j = 0;
     while (i < n1 && j < n2) {
-        const int c = l1[i].key.compare(l2[j].key);
+        const int c = compnames(l1[i].Name, l2[j].Name);
         if (c == 0) {
             // A Linux folder may hold names that differ in letter case only
             // ("a.txt" and "A.txt"); such twins are paired by pairTwins.
@@ -266,7 +278,7 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
             // the folder 2 listing is stepped through about once per pass.
             std::int32_t partner = -1;
             for (std::size_t j = partnerCursor; j < n2; ++j) {
-                if (Folder2ListView[j].key == e.key) {
+                if (sameName(Folder2ListView[j].Name, e.Name)) {
                     // Among case twins the partner is the one the pairing
                     // chose; the cursor stays at the first twin.
                     const std::size_t found = e.partner >= 0 ? static_cast<std::size_t>(e.partner) : j;

@@ -3,34 +3,142 @@
 #include "NameOrder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace engine {
 
 void FolderListing::sort()
 {
-    std::sort(entries.begin(), entries.end(), [](const FileEntry& a, const FileEntry& b) {
-        if (int c = a.key.compare(b.key); c != 0)
+    sort({}, {});
+}
+
+namespace {
+
+// True when path starts with prefix, ASCII letter case ignored.
+bool startsWithName(std::string_view path, std::string_view prefix)
+{
+    return path.size() >= prefix.size() && sameName(path.substr(0, prefix.size()), prefix);
+}
+
+} // namespace
+
+void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::vector<std::string>& folders)
+{
+    const std::size_t n = entries.size();
+    std::vector<std::string_view> names;
+    names.reserve(n);
+    for (const FileEntry& e : entries)
+        names.emplace_back(e.Name);
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    auto byName = [&](std::string_view a, std::string_view b) {
+        if (int c = compnames(a, b); c != 0)
             return c < 0;
-        return a.Name < b.Name;
-    });
+        return a < b;
+    };
+    // The compnames keys of the names within their folders, side by side in
+    // one buffer for the time of the sort: most comparisons are between
+    // files of one folder, and a key compares with memcmp.
+    std::string keys;
+    std::vector<std::uint32_t> keyAt(n + 1);
+    {
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            bytes += names[i].size() - (folders.empty() ? 0 : folders[folderOf[i]].size());
+        keys.reserve(bytes);
+        for (std::size_t i = 0; i < n; ++i) {
+            keyAt[i] = static_cast<std::uint32_t>(keys.size());
+            appendCompnamesKey(keys, names[i].substr(folders.empty() ? 0 : folders[folderOf[i]].size()));
+        }
+        keyAt[n] = static_cast<std::uint32_t>(keys.size());
+    }
+    auto leafKey = [&](std::uint32_t i) {
+        return std::string_view(keys.data() + keyAt[i], keyAt[i + 1] - keyAt[i]);
+    };
+    // Within one folder: by key, then by the bytes of the name.
+    auto inFolder = [&](std::uint32_t a, std::uint32_t b) {
+        if (int c = leafKey(a).compare(leafKey(b)); c != 0)
+            return c < 0;
+        return names[a] < names[b];
+    };
+
+    if (folders.size() <= 1) {
+        std::sort(order.begin(), order.end(), inFolder);
+    } else {
+        // The folders in name order; the folders whose paths start with a
+        // folder's path (letter case ignored) follow it at once, up to end.
+        const std::size_t nf = folders.size();
+        std::vector<std::uint32_t> sorted(nf), pos(nf), end(nf);
+        for (std::size_t f = 0; f < nf; ++f)
+            sorted[f] = static_cast<std::uint32_t>(f);
+        std::sort(sorted.begin(), sorted.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return byName(folders[a], folders[b]); });
+        std::vector<std::uint32_t> open;
+        for (std::size_t p = 0; p < nf; ++p) {
+            pos[sorted[p]] = static_cast<std::uint32_t>(p);
+            while (!open.empty() && !startsWithName(folders[sorted[p]], folders[sorted[open.back()]])) {
+                end[open.back()] = static_cast<std::uint32_t>(p - 1);
+                open.pop_back();
+            }
+            open.push_back(static_cast<std::uint32_t>(p));
+        }
+        for (std::uint32_t p : open)
+            end[p] = static_cast<std::uint32_t>(nf - 1);
+        // Files of two folders neither of which lies in the other (by name)
+        // order as their folders do; files of one folder by the names within
+        // it; the rest by their whole paths.  Each gives the whole paths'
+        // order, with far fewer bytes read.
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const std::uint32_t fa = folderOf[a], fb = folderOf[b];
+            if (fa == fb)
+                return inFolder(a, b);
+            const std::uint32_t pa = pos[fa], pb = pos[fb];
+            const bool nested = pa < pb ? pb <= end[pa] : pa <= end[pb];
+            return nested ? byName(names[a], names[b]) : pa < pb;
+        });
+    }
+    names = {};
+    keys = {};
+    keyAt = {};
+    // Position i takes the entry order[i]: entries are large and kept in
+    // blocks, so each moves once, following the cycles of the permutation.
+    std::vector<bool> placed(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (placed[i] || order[i] == i)
+            continue;
+        FileEntry held = std::move(entries[i]);
+        std::size_t j = i;
+        for (;;) {
+            placed[j] = true;
+            const std::size_t k = order[j];
+            if (k == i) {
+                entries[j] = std::move(held);
+                break;
+            }
+            entries[j] = std::move(entries[k]);
+            j = k;
+        }
+    }
 }
 
 std::ptrdiff_t FolderListing::find(std::string_view name) const
 {
-    const std::string key = compnamesKey(name);
-    auto it = std::lower_bound(entries.begin(), entries.end(), key,
-                               [](const FileEntry& e, const std::string& k) { return e.key < k; });
-    if (it == entries.end() || it->key != key)
+    auto it = std::lower_bound(entries.begin(), entries.end(), name, [](const FileEntry& e, std::string_view n) {
+        return compnames(e.Name, n) < 0;
+    });
+    if (it == entries.end() || !sameName(it->Name, name))
         return -1;
     return it - entries.begin();
 }
 
 std::ptrdiff_t FolderListing::findExact(std::string_view name) const
 {
-    const std::string key = compnamesKey(name);
-    auto it = std::lower_bound(entries.begin(), entries.end(), key,
-                               [](const FileEntry& e, const std::string& k) { return e.key < k; });
-    for (; it != entries.end() && it->key == key; ++it)
+    std::ptrdiff_t i = find(name);
+    if (i < 0)
+        return -1;
+    for (auto it = entries.begin() + i; it != entries.end() && sameName(it->Name, name); ++it)
         if (it->Name == name)
             return it - entries.begin();
     return -1;

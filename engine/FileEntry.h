@@ -4,6 +4,7 @@
 #include <platform/FindFiles.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,24 +42,25 @@ struct FileEntry {
     // of this listing differs from this one only in ASCII letter case.
     bool sizeDiffers = false;
     bool caseTwin = false;
+    bool hasLongName = false; // entries made in DOS 8.3 mode carry LongName
     // Index of the entry of the other listing this one was paired with; -1
     // when it is only in this folder.  Among names that differ only in letter
     // case this is the one pairing chose, so every later step agrees with it.
     std::int32_t partner = -1;
-    bool hasLongName = false; // entries made in DOS 8.3 mode carry LongName
     std::string LongName;
-    std::string key; // compnames key of Name, kept so sorting and pairing never re-derive it
     // What the scan saw of the file: device, inode, exact modification time
     // and whether the name was a link, for the check a command makes before
     // it touches the file.
     platform::FileIdentity id;
 };
 
-// The entries of one folder in ascending compnames order of Name.
+// The entries of one folder in ascending compnames order of Name.  Kept in
+// blocks rather than one array, so a listing that grows while a folder is
+// read never needs room for two copies of itself.
 class FolderListing
 {
 public:
-    std::vector<FileEntry> entries;
+    std::deque<FileEntry> entries;
 
     std::size_t size() const { return entries.size(); }
     bool empty() const { return entries.empty(); }
@@ -69,6 +71,10 @@ public:
     // Sorts by name order once the listing is filled; equal names (which differ
     // in letter case only) keep a fixed order by their bytes.
     void sort();
+    // The same order, quicker for the files of many folders: folderOf gives
+    // each entry's folder, an index into folders, and each entry's Name
+    // starts with its folder's path (relative, ending in "/").
+    void sort(const std::vector<std::uint32_t>& folderOf, const std::vector<std::string>& folders);
 
     // Index of the first entry whose Name matches name without regard to ASCII
     // case, or -1.  Binary search over the sorted listing.

@@ -1,6 +1,8 @@
 #include "NameOrder.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace engine {
 
@@ -43,6 +45,14 @@ constexpr auto kMap = makeMap();
 
 } // namespace
 
+void appendCompnamesKey(std::string& key, std::string_view name)
+{
+    const std::size_t at = key.size();
+    key.resize(at + name.size());
+    for (std::size_t i = 0; i < name.size(); ++i)
+        key[at + i] = static_cast<char>(kMap[static_cast<unsigned char>(name[i])]);
+}
+
 std::string compnamesKey(std::string_view name)
 {
     std::string key(name.size(), '\0');
@@ -54,13 +64,30 @@ std::string compnamesKey(std::string_view name)
 int compnames(std::string_view a, std::string_view b)
 {
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < common; ++i) {
+    // Equal bytes have equal substitutes, so the common run is passed a word
+    // at a time; names of one folder share their folder's path.
+    std::size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y)
+            break;
+    }
+    for (; i < common; ++i) {
+        if (a[i] == b[i])
+            continue;
         const int ca = kMap[static_cast<unsigned char>(a[i])];
         const int cb = kMap[static_cast<unsigned char>(b[i])];
         if (ca != cb)
             return ca - cb;
     }
     return static_cast<int>(a.size()) - static_cast<int>(b.size());
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && compnames(a, b) == 0;
 }
 
 } // namespace engine

@@ -87,6 +87,9 @@ public:
     virtual StatusDisplay& statusDisplay() = 0;
     // A message box with the error icon and one OK button.
     virtual void showError(const std::string& text) = 0;
+    // A message box with the warning icon and one OK button: what a command
+    // left alone.  By default the error box.
+    virtual void showWarning(const std::string& text);
     // A Yes/No confirmation; true for Yes.
     virtual bool confirm(const std::string& text) = 0;
     // A Yes/No question with the warning icon, No the default; true for Yes.

@@ -1,9 +1,11 @@
 #include "FileCommands.h"
 
+#include "Recheck.h"
 #include "Removal.h"
 #include "WriteBatch.h"
 
 #include <platform/FileSystem.h>
+#include <platform/Folders.h>
 #include <platform/FreeSpace.h>
 #include <platform/TemporaryFiles.h>
 #include <platform/Trash.h>
@@ -14,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace fileops {
@@ -21,6 +25,7 @@ namespace fileops {
 bool CancelRequested = false;
 
 using engine::Category;
+using engine::FileEntry;
 using engine::Side;
 
 namespace {
@@ -72,6 +77,72 @@ std::string directoryOf(const CommandHost& host, Side side)
     return platform::fieldDirectory(host.folderField(side));
 }
 
+// The comparison's record of a listed name: the entry of each folder, null
+// where that folder has none.  False when the name is not a line of the
+// category in the comparison now on screen.
+bool recordedPair(const engine::Comparison& cmp, Category c, const std::string& name,
+                  std::array<const FileEntry*, 2>& pair)
+{
+    const engine::CategoryInfo& info = engine::categoryInfo(c);
+    const engine::FolderListing& mine = cmp.listing(info.nameSide);
+    const std::ptrdiff_t i = mine.findExact(name);
+    if (i < 0)
+        return false;
+    const FileEntry& entry = mine[static_cast<std::size_t>(i)];
+    if (entry.Code != info.code)
+        return false;
+    const Side other = engine::otherSide(info.nameSide);
+    pair = {};
+    pair[engine::sideIndex(info.nameSide)] = &entry;
+    if (entry.partner >= 0)
+        pair[engine::sideIndex(other)] = &cmp.listing(other)[static_cast<std::size_t>(entry.partner)];
+    return true;
+}
+
+enum class Verdict { Go, Changed, SameFile };
+
+// Right before a command acts on a listed name: both folders are still the
+// folders scanned, the pair is not one file under two names, and each of its
+// files that is still there is the file recorded.  A file that vanished
+// passes (the command's own failure path tells of it), except kept: the copy
+// that must stay when the other one goes.  The side last is checked last,
+// the nearest to the act.
+Verdict recheck(const CommandHost& host, Category c, const std::string& name, Side last,
+                std::optional<Side> kept = std::nullopt)
+{
+    const engine::Comparison& cmp = host.comparison();
+    std::array<const FileEntry*, 2> pair{};
+    if (!recordedPair(cmp, c, name, pair))
+        return Verdict::Changed;
+    for (Side s : {Side::One, Side::Two})
+        if (!sameFolder(directoryOf(host, s), cmp.folderId[engine::sideIndex(s)]))
+            return Verdict::Changed;
+    const FileEntry* a = pair[0];
+    const FileEntry* b = pair[1];
+    if (a && b && a->id.known() && a->id.device == b->id.device && a->id.inode == b->id.inode)
+        return Verdict::SameFile;
+    const Side nameSide = engine::categoryInfo(c).nameSide;
+    for (Side s : {engine::otherSide(last), last}) {
+        const FileEntry* entry = pair[engine::sideIndex(s)];
+        if (!entry)
+            continue;
+        const std::string path = directoryOf(host, s) + ownName(cmp, nameSide, name, s);
+        const NameState state = recheckName(path, *entry);
+        if (state == NameState::Changed || (state == NameState::Vanished && kept == s))
+            return Verdict::Changed;
+    }
+    return Verdict::Go;
+}
+
+// A file the recheck stopped is noted for the box at the end; it does not count.
+bool leftAloneFor(Verdict v, const std::string& name, LeftAlone& leftAlone)
+{
+    if (v == Verdict::Go)
+        return false;
+    leftAlone.add(v == Verdict::SameFile ? LeftAlone::SameFile : LeftAlone::Changed, name);
+    return true;
+}
+
 enum class Step { Done, NotDone, Abort };
 
 // Marks a command as running for as long as it lives.
@@ -110,7 +181,8 @@ public:
     }
 
     // Clears the cancel request, hides the progress window and the detail
-    // view that held the selection, and runs a comparison pass.
+    // view that held the selection, runs a comparison pass, and shows what
+    // was left alone.
     void end()
     {
         CancelRequested = false;
@@ -118,7 +190,11 @@ public:
         if (m_source.detail)
             m_host.hideDetailPanel(m_source.view);
         m_host.runPass();
+        if (!m_leftAlone.empty())
+            m_host.showWarning(m_leftAlone.text());
     }
+
+    LeftAlone& leftAlone() { return m_leftAlone; }
 
     // A wipe's input/output failure: its box, then the end steps, so that
     // no stale window stays open over stale lists.
@@ -184,6 +260,7 @@ private:
     const SelectionSourceInfo& m_source;
     int m_n;
     int m_position = 0;
+    LeftAlone m_leftAlone;
 };
 
 // Start of every command: the count, "No files selected", the source row.
@@ -231,21 +308,35 @@ int removalStatusMode(const CommandHost& host)
 
 // The per-file step that removes a file from one folder.  With report, a
 // failure shows "Unable to delete file: " and does not count; otherwise the
-// file always counts.  A wipe failure aborts with failure filled.
-Frame::PerFile removalStep(CommandHost& host, const SelectionSourceInfo& source, Side side, bool report,
-                           WipeFailure& failure)
+// file always counts.  A wipe failure aborts with failure filled.  With kept,
+// the file goes only while that folder's copy is still the one compared.
+Frame::PerFile removalStep(CommandHost& host, Frame& frame, const SelectionSourceInfo& source, Side side,
+                           bool report, WipeFailure& failure, std::optional<Side> kept = std::nullopt)
 {
-    return [&host, &source, side, report, &failure](const std::string& name) {
+    return [&host, &frame, &source, side, report, &failure, kept](const std::string& name) {
+        if (leftAloneFor(recheck(host, source.category, name, side, kept), name, frame.leftAlone()))
+            return Step::NotDone;
+        const engine::Comparison& cmp = host.comparison();
         const Side nameSide = engine::categoryInfo(source.category).nameSide;
-        const std::string path = directoryOf(host, side) + ownName(host.comparison(), nameSide, name, side);
+        const std::string own = ownName(cmp, nameSide, name, side);
+        const std::ptrdiff_t i = cmp.listing(side).findExact(own);
+        RemovalCheck check;
+        if (i >= 0)
+            check.recorded = &cmp.listing(side)[static_cast<std::size_t>(i)];
         WipeFailure wipe;
-        const bool removed = RemoveFile(path, host.deleteMode(), &wipe);
+        const bool removed = RemoveFile(directoryOf(host, side) + own, host.deleteMode(), &wipe, &check);
         if (util::Halted)
             return Step::Abort;
         if (wipe.error != 0) {
             failure = wipe;
             return Step::Abort;
         }
+        if (check.changed) {
+            frame.leftAlone().add(LeftAlone::Changed, name);
+            return Step::NotDone;
+        }
+        if (check.unlinkedOnly)
+            frame.leftAlone().add(LeftAlone::OtherLinks, name);
         if (!report)
             return Step::Done;
         if (removed)
@@ -273,10 +364,13 @@ void transfer(CommandHost& host, bool move)
     Frame frame(host, *source, n);
     const Category category = source->category;
     const std::string failedText = move ? "Unable to move file: " : "Unable to copy file: ";
-    WriteBatch batch([&](const std::string& name) { host.showError(failedText + name); });
+    WriteBatch batch([&](const std::string& name) { host.showError(failedText + name); },
+                     [&](const std::string& name) { frame.leftAlone().add(LeftAlone::Changed, name); });
 
     if (category == Category::Identical) {
         // No transfer: copy removes from folder 1, move from folder 2.
+        // The other folder's copy is what makes the removal safe: it must
+        // still be the one compared.
         const Side side = move ? Side::Two : Side::One;
         if (!wipeMayGoOn(host, {side})) {
             host.runPass();
@@ -286,7 +380,8 @@ void transfer(CommandHost& host, bool move)
         platform::removeLeftovers(directoryOf(host, side));
         noteRemovalFolders(host, batch, side);
         WipeFailure failure;
-        const bool walked = frame.walk(true, removalStep(host, *source, side, true, failure));
+        const bool walked =
+            frame.walk(true, removalStep(host, frame, *source, side, true, failure, engine::otherSide(side)));
         if (!batch.finish() || (!walked && failure.error == 0))
             return;
         if (!walked)
@@ -315,11 +410,28 @@ void transfer(CommandHost& host, bool move)
     if (move)
         batch.changed(directoryOf(host, from));
 
+    // Each target folder, below the top one too, loses its leftovers once.
+    std::set<std::string> cleaned{directoryOf(host, to)};
     auto step = [&](const std::string& name) {
+        if (leftAloneFor(recheck(host, category, name, to), name, frame.leftAlone()))
+            return Step::NotDone;
         const engine::Comparison& cmp = host.comparison();
         // Each folder's file by its own name from its own listing.
         const std::string sourcePath = directoryOf(host, from) + ownName(cmp, nameSide, name, from);
-        const std::string targetPath = directoryOf(host, to) + ownName(cmp, nameSide, name, to);
+        std::string targetPath = directoryOf(host, to) + ownName(cmp, nameSide, name, to);
+        if (plain && name.find('/') != std::string::npos) {
+            // A file of a subfolder: the folders it needs are made first,
+            // under the spelling the other folder already uses.
+            int error = 0;
+            targetPath = platform::makeFoldersFor(directoryOf(host, to), directoryOf(host, from),
+                                                  ownName(cmp, nameSide, name, to), error);
+            if (targetPath.empty()) {
+                host.showError(failedText + name);
+                return Step::NotDone;
+            }
+        }
+        if (const std::string folder = platform::directoryPart(targetPath); cleaned.insert(folder).second)
+            platform::removeLeftovers(folder);
         if (move && sameVolume) {
             // A rename is atomic: the target name holds the older version or
             // the moved file, never neither; a plain move replaces nothing.
@@ -344,7 +456,19 @@ void transfer(CommandHost& host, bool move)
                 failure.report();
             return util::Halted ? Step::Abort : Step::NotDone;
         }
-        batch.add(std::move(copy), name, sourcePath, move);
+        // The batch replaces the older version and removes a moved source
+        // later: each is checked once more right before.
+        std::array<const FileEntry*, 2> pair{};
+        recordedPair(cmp, category, name, pair);
+        WriteBatch::StillCompared still;
+        auto unchanged = [](std::string path, const FileEntry* entry) -> std::function<bool()> {
+            if (!entry)
+                return {};
+            return [path = std::move(path), entry] { return recheckName(path, *entry) != NameState::Changed; };
+        };
+        still.target = unchanged(targetPath, pair[engine::sideIndex(to)]);
+        still.source = unchanged(sourcePath, pair[engine::sideIndex(from)]);
+        batch.add(std::move(copy), name, sourcePath, move, std::move(still));
         if (batch.full() && !batch.flush())
             return Step::Abort;
         return Step::Done;
@@ -359,6 +483,11 @@ void transfer(CommandHost& host, bool move)
 } // namespace
 
 void CommandHost::setBusy(bool) {}
+
+void CommandHost::showWarning(const std::string& text)
+{
+    showError(text);
+}
 
 const platform::StorageProbe& CommandHost::storageProbe() const
 {
@@ -452,7 +581,7 @@ void Deletefrom1Click(CommandHost& host)
         platform::removeLeftovers(directoryOf(host, sides[k]));
         noteRemovalFolders(host, batch, sides[k]);
         // Detail views are walked by the removal chain: no events, no Cancel.
-        if (!frame.walk(!source->detail, removalStep(host, *source, sides[k], both, failure))) {
+        if (!frame.walk(!source->detail, removalStep(host, frame, *source, sides[k], both, failure))) {
             if (batch.finish() && failure.error != 0)
                 frame.endAfterWipeFailure(failure);
             return;

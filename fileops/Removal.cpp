@@ -1,5 +1,7 @@
 #include "Removal.h"
 
+#include "Recheck.h"
+
 #include <engine/Comparison.h>
 #include <platform/Errors.h>
 #include <platform/FileSystem.h>
@@ -57,15 +59,24 @@ WipeBytes drawWipeBytes()
     return w;
 }
 
-bool WipeFile(const std::string& path, WipeFailure& failure)
+bool WipeFile(const std::string& path, WipeFailure& failure, RemovalCheck* check)
 {
+    RemovalCheck unused;
+    RemovalCheck& result = check ? *check : unused;
     platform::FileStatus st;
     if (int err = platform::fileStatusNoFollow(path, st))
         return fail(failure, err, false, path);
+    const engine::FileEntry* recorded = result.recorded && result.recorded->id.known() ? result.recorded : nullptr;
     if (st.symlink) {
+        // A name that became a link since the scan is not the file compared.
+        if (recorded && !recorded->id.viaLink) {
+            result.changed = true;
+            return true;
+        }
         // A link is removed; the file it leads to is not touched.
         if (int err = platform::removeFile(path))
             return fail(failure, err, true, path);
+        result.unlinkedOnly = true;
         return true;
     }
     if (!st.regular)
@@ -80,9 +91,35 @@ bool WipeFile(const std::string& path, WipeFailure& failure)
     if (int err = platform::renameNoReplace(path, wiped))
         return fail(failure, err, true, path);
 
+    // Under its private name the file is ours alone: what is open now is what
+    // gets overwritten, so it is checked here, on the open file.
     platform::File file;
-    if (int err = platform::File::openReadWriteNoFollow(wiped, file))
-        return fail(failure, err, false, wiped);
+    const int openError = platform::File::openReadWriteNoFollow(wiped, file);
+    const bool link = openError == ELOOP; // put in the file's place since the look above
+    if (openError && !link)
+        return fail(failure, openError, false, wiped);
+    platform::FileStatus opened;
+    if (!link) {
+        if (int err = file.status(opened))
+            return fail(failure, err, false, wiped);
+    }
+    if (recorded && (link || !matchesRecord(opened, *recorded))) {
+        // Another file than the one compared: it gets its name back, untouched.
+        file.close();
+        if (int err = platform::renameNoReplace(wiped, path))
+            return fail(failure, err, true, wiped);
+        result.changed = true;
+        return true;
+    }
+    if (link || opened.links > 1) {
+        // Overwriting would destroy what the file's other names still hold:
+        // only this name goes.
+        file.close();
+        if (int err = platform::removeFile(wiped))
+            return fail(failure, err, true, wiped);
+        result.unlinkedOnly = true;
+        return true;
+    }
     const std::int64_t length = file.size();
     if (length < 0)
         return fail(failure, static_cast<int>(-length), false, wiped);
@@ -110,14 +147,14 @@ bool WipeFile(const std::string& path, WipeFailure& failure)
     return true;
 }
 
-bool RemoveFile(const std::string& path, int deleteMode, WipeFailure* wipeFailure)
+bool RemoveFile(const std::string& path, int deleteMode, WipeFailure* wipeFailure, RemovalCheck* check)
 {
     switch (deleteMode) {
     case engine::Recycle: return RecycleFile(path);
     case engine::Delete: return DeleteFile(path);
     case engine::Wipe: {
         WipeFailure failure;
-        if (WipeFile(path, failure))
+        if (WipeFile(path, failure, check))
             return true;
         if (wipeFailure)
             *wipeFailure = failure;

@@ -48,12 +48,16 @@ void checkDate(const std::string& sourcePath, const std::string& targetPath)
 
 } // namespace
 
-WriteBatch::WriteBatch(NotPlaced notPlaced) : m_notPlaced(std::move(notPlaced)), m_maxFiles(maxGroupFiles()) {}
+WriteBatch::WriteBatch(NotPlaced notPlaced, NotPlaced leftAlone)
+    : m_notPlaced(std::move(notPlaced)), m_leftAlone(std::move(leftAlone)), m_maxFiles(maxGroupFiles())
+{
+}
 
-void WriteBatch::add(util::StagedCopy copy, std::string name, std::string sourcePath, bool removeSource)
+void WriteBatch::add(util::StagedCopy copy, std::string name, std::string sourcePath, bool removeSource,
+                     StillCompared still)
 {
     m_groupBytes += copy.size();
-    m_group.push_back({std::move(copy), std::move(name), std::move(sourcePath), removeSource});
+    m_group.push_back({std::move(copy), std::move(name), std::move(sourcePath), removeSource, std::move(still)});
 }
 
 bool WriteBatch::full() const
@@ -92,6 +96,14 @@ bool WriteBatch::flush()
     bool anyRemoval = false;
     for (Entry& e : m_group) {
         const bool inPlace = e.copy.inPlace();
+        if (!inPlace && e.still.target && !e.still.target()) {
+            // The older version changed since the comparison: it stays.
+            e.copy.drop();
+            e.removeSource = false;
+            if (m_leftAlone)
+                m_leftAlone(e.name);
+            continue;
+        }
         // A copy made in place keeps its file open until the second flush.
         if (int err = inPlace ? 0 : e.copy.commit(); err != 0) {
             e.removeSource = false;
@@ -120,6 +132,11 @@ bool WriteBatch::flush()
         for (Entry& e : m_group) {
             if (!e.removeSource)
                 continue;
+            if (e.still.source && !e.still.source()) {
+                if (m_leftAlone)
+                    m_leftAlone(e.name);
+                continue;
+            }
             platform::removeFile(e.sourcePath);
             changed(platform::directoryPart(e.sourcePath));
         }

@@ -21,11 +21,21 @@ public:
     // Called for a copy that could not take its name (a file took the name
     // meanwhile, the rename failed): nothing of it is left behind.
     using NotPlaced = std::function<void(const std::string& name)>;
-    explicit WriteBatch(NotPlaced notPlaced);
+    // leftAlone hears of a copy dropped, or a source kept, because
+    // StillCompared said no.
+    explicit WriteBatch(NotPlaced notPlaced, NotPlaced leftAlone = {});
+
+    // Asked right before the batch replaces a copy's older target and right
+    // before it removes a move's source: is that file still the one the
+    // comparison saw?  An empty check passes.
+    struct StillCompared {
+        std::function<bool()> target, source;
+    };
 
     // Adds a staged copy of sourcePath; with removeSource the source is
     // removed once the copy is durably under its name.
-    void add(util::StagedCopy copy, std::string name, std::string sourcePath, bool removeSource);
+    void add(util::StagedCopy copy, std::string name, std::string sourcePath, bool removeSource,
+             StillCompared still = {});
     // The group holds enough to be flushed now.
     bool full() const;
     // Flushes the group and puts it in place.  False after a report of a
@@ -44,6 +54,7 @@ private:
         std::string name;
         std::string sourcePath;
         bool removeSource = false;
+        StillCompared still;
     };
     bool syncGroup();
     // One flush per file system among the folders.
@@ -51,6 +62,7 @@ private:
     bool failed(int err, const std::string& where);
 
     NotPlaced m_notPlaced;
+    NotPlaced m_leftAlone;
     std::vector<Entry> m_group;
     std::int64_t m_groupBytes = 0;
     std::size_t m_maxFiles;

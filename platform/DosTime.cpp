@@ -61,19 +61,41 @@ DosDateTime unpackDosDateTime(std::uint32_t packed)
 long LocalDosClock::offsetAt(std::time_t t)
 {
     const std::int64_t day = (t >= 0 ? t : t - 86399) / 86400;
+    // A small table in front of the map answers most days at once.
+    Slot& slot = m_recent[static_cast<std::uint64_t>(day) % m_recent.size()];
+    if (slot.day == day && slot.offset != kMixedDay)
+        return slot.offset;
     auto it = m_dayOffset.find(day);
     if (it == m_dayOffset.end()) {
         const std::time_t start = static_cast<std::time_t>(day * 86400);
         const long first = gmtOffset(start), last = gmtOffset(start + 86399);
         it = m_dayOffset.emplace(day, first == last ? first : kMixedDay).first;
     }
+    slot = {day, it->second};
     // A day with a change of offset asks for the exact instant.
     return it->second == kMixedDay ? gmtOffset(t) : it->second;
 }
 
 std::uint32_t LocalDosClock::pack(std::time_t t)
 {
-    const std::int64_t local = static_cast<std::int64_t>(t) + offsetAt(t);
+    // Beyond these the local offset (under a day) cannot bring a time back
+    // into the packed range; clamping first keeps the day arithmetic of
+    // local() within 64 bits for any file time.
+    constexpr std::time_t kBeforeRange = 315532800 - 2 * 86400; // 1979-12-30 UTC
+    constexpr std::time_t kAfterRange = 4354819200 + 2 * 86400; // 2108-01-03 UTC
+    if (t < kBeforeRange || t > kAfterRange) {
+        DosDateTime outside;
+        outside.year = t < kBeforeRange ? 1979 : 2108;
+        return packDosDateTime(outside);
+    }
+    long offset;
+    return packDosDateTime(local(t, offset));
+}
+
+DosDateTime LocalDosClock::local(std::time_t t, long& offset)
+{
+    offset = offsetAt(t);
+    const std::int64_t local = static_cast<std::int64_t>(t) + offset;
     std::int64_t days = local / 86400, secs = local % 86400;
     if (secs < 0) {
         secs += 86400;
@@ -84,7 +106,7 @@ std::uint32_t LocalDosClock::pack(std::time_t t)
     dt.hour = static_cast<int>(secs / 3600);
     dt.minute = static_cast<int>(secs / 60 % 60);
     dt.second = static_cast<int>(secs % 60);
-    return packDosDateTime(dt);
+    return dt;
 }
 
 } // namespace platform

@@ -42,6 +42,7 @@ void fillStatus(const struct stat& st, FileStatus& status)
     status.device = st.st_dev;
     status.inode = st.st_ino;
     status.size = st.st_size;
+    status.links = st.st_nlink;
     status.mode = st.st_mode & 07777;
     status.mtime = st.st_mtim;
 }

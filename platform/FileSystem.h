@@ -141,7 +141,8 @@ struct FileStatus {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
-    unsigned mode = 0; // permission bits, mode & 07777
+    std::uint64_t links = 0; // names the file has (hard links)
+    unsigned mode = 0;       // permission bits, mode & 07777
     timespec mtime{};
 };
 // errno of the stat (ENOENT for a missing file), status filled on success.

@@ -74,7 +74,7 @@ struct Candidates {
 
 // Results are handed on in batches of this size, so a folder of a million
 // files never holds a million results at once.
-constexpr std::size_t kBatch = 4096;
+constexpr std::size_t kBatch = 1024;
 
 struct linux_dirent64 {
     std::uint64_t d_ino;
@@ -110,8 +110,6 @@ struct ScanState {
         if (batch.empty())
             return;
         const std::lock_guard lock(mutex);
-        if (options.progress)
-            options.progress->fetch_add(batch.size(), std::memory_order_relaxed);
         sink(folder, batch);
         batch.clear();
     }
@@ -123,11 +121,24 @@ struct ScanState {
 void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candidates& candidates,
                std::size_t begin, std::size_t end, std::atomic<bool>& denied)
 {
-    LocalDosClock clock;
+    // One clock a thread, kept from folder to folder: its cache of local
+    // offsets spares the time-zone code (and its lock) nearly every call.
+    thread_local LocalDosClock clock;
     std::vector<FindResult> batch;
     batch.reserve(std::min(end - begin, kBatch));
+    // Files found are counted a few at a time (each file when the scan is
+    // slowed), so a watcher sees the count move on a slow disk too.
+    const std::size_t countStep = scan.options.delayPerFile.count() > 0 ? 1 : 64;
+    std::size_t uncounted = 0;
+    auto count = [&] {
+        if (scan.options.progress && uncounted > 0)
+            scan.options.progress->fetch_add(uncounted, std::memory_order_relaxed);
+        uncounted = 0;
+    };
     for (std::size_t i = begin; i < end; ++i) {
-        if ((i - begin) % 256 == 0 && scan.cancelled())
+        // Looked at before every file: on a slow share one statx may take
+        // milliseconds, and a stop must not wait for hundreds of them.
+        if (scan.cancelled())
             return;
         const char* name = candidates.name(i);
         const unsigned char type = candidates.type[i];
@@ -169,9 +180,12 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
             r.attributes |= AttrHidden;
         if (scan.options.delayPerFile.count() > 0)
             std::this_thread::sleep_for(scan.options.delayPerFile);
+        if (++uncounted == countStep)
+            count();
         if (batch.size() == kBatch)
             scan.deliver(folder, batch);
     }
+    count();
     scan.deliver(folder, batch);
 }
 

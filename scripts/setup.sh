@@ -2,6 +2,9 @@
 # then configures and builds into build/.  Quick when everything is in place.
 
 ZELVARAN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libglib2.0-dev libicu-dev)
+# What the tests use beside the build: a client of the desktop trash, the
+# desktop's validators, the Debian package tools and the man page formatter.
+ZELVARAN_TEST_PACKAGES=(trash-cli desktop-file-utils appstream dpkg-dev groff-base)
 
 zelvaran_missing_packages() {
     local p
@@ -25,10 +28,16 @@ zelvaran_install() {
     fi
 }
 
+# zelvaran_build DIR TYPE [TARGET...]: builds the targets named, or everything.
 zelvaran_build() {
     local dir=$1 type=$2
+    shift 2
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S "$ZELVARAN_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
     fi
-    cmake --build "$dir" --parallel
+    if [ $# -gt 0 ]; then
+        cmake --build "$dir" --parallel --target "$@"
+    else
+        cmake --build "$dir" --parallel
+    fi
 }

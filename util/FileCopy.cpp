@@ -27,7 +27,9 @@ constexpr std::size_t kKernelChunk = std::size_t(1) << 30;
 
 std::string padded(int value, int width)
 {
-    std::string s = std::to_string(value < 0 ? -value : value);
+    // The magnitude in unsigned arithmetic: the smallest int has no positive twin.
+    const unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    std::string s = std::to_string(magnitude);
     if (static_cast<int>(s.size()) < width)
         s.insert(0, static_cast<std::size_t>(width) - s.size(), '0');
     return s;

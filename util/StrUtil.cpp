@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace util {
 
@@ -82,6 +84,19 @@ std::string fixedText(long double v, int width, int decimals)
     return t;
 }
 
+// A float as a 64-bit integer, its fraction dropped: beyond the range the
+// nearest end of it, NaN 0.
+std::int64_t saturatedInt(long double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 0x1p63L)
+        return std::numeric_limits<std::int64_t>::max();
+    if (v < -0x1p63L)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(v);
+}
+
 } // namespace
 
 std::string Commas(const CommasValue& value, int kind, int width, int decimals)
@@ -90,7 +105,7 @@ std::string Commas(const CommasValue& value, int kind, int width, int decimals)
         if (auto p = std::get_if<std::int64_t>(&value))
             return *p;
         if (auto p = std::get_if<long double>(&value))
-            return static_cast<std::int64_t>(*p);
+            return saturatedInt(*p);
         return NumStrToInt(std::get<std::string>(value));
     };
     auto asFloat = [&]() -> long double {
@@ -141,7 +156,7 @@ std::string Commas(const CommasValue& value, int kind, int width, int decimals)
 
     std::string sign;
     if (auto minus = t.find('-'); minus != std::string::npos) {
-        sign = "-";
+        sign.push_back('-');
         t.erase(minus, 1);
     }
     std::string fraction;

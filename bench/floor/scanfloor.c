@@ -1,12 +1,15 @@
 /* The least any scan of a folder must do: read its entries with getdents64
  * and statx each one (size, time, type).  Reads every folder named on the
- * command line, one after another on one thread, and prints nothing.
- *   zelvaran-scanfloor DIR...                                              */
+ * command line, one after another on one thread, and prints nothing.  With
+ * -r it also enters every subfolder (through openat, links not followed),
+ * the least a scan of a whole tree must do.
+ *   zelvaran-scanfloor [-r] DIR...                                         */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -21,6 +24,9 @@ struct linux_dirent64 {
 };
 
 static volatile uint64_t sink;
+static int recursive;
+
+static int scanFd(int fd, const char *path);
 
 static int scan(const char *path)
 {
@@ -29,12 +35,21 @@ static int scan(const char *path)
         perror(path);
         return 1;
     }
+    return scanFd(fd, path);
+}
+
+/* Reads the folder open on fd and closes it; with -r, then each subfolder. */
+static int scanFd(int fd, const char *path)
+{
     static char buf[1 << 16] __attribute__((aligned(8)));
     uint64_t sum = 0;
+    char *subs = NULL; /* names of the subfolders, each ending in NUL */
+    size_t subsLen = 0, subsCap = 0;
     for (;;) {
         long n = syscall(SYS_getdents64, fd, buf, sizeof buf);
         if (n < 0) {
             perror(path);
+            free(subs);
             close(fd);
             return 1;
         }
@@ -48,17 +63,39 @@ static int scan(const char *path)
             struct statx st;
             if (statx(fd, d->d_name, 0, STATX_TYPE | STATX_SIZE | STATX_MTIME, &st) == 0)
                 sum += st.stx_size + (uint64_t)st.stx_mtime.tv_sec + st.stx_mode;
+            if (recursive && d->d_type == DT_DIR) {
+                size_t len = strlen(d->d_name) + 1;
+                if (subsLen + len > subsCap) {
+                    subsCap = (subsLen + len) * 2;
+                    subs = realloc(subs, subsCap);
+                    if (!subs)
+                        return 1;
+                }
+                memcpy(subs + subsLen, d->d_name, len);
+                subsLen += len;
+            }
         }
     }
-    close(fd);
     sink = sum;
-    return 0;
+    int rc = 0;
+    for (size_t off = 0; off < subsLen; off += strlen(subs + off) + 1) {
+        int sub = openat(fd, subs + off, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0)
+            rc |= scanFd(sub, path);
+    }
+    free(subs);
+    close(fd);
+    return rc;
 }
 
 int main(int argc, char **argv)
 {
-    int rc = 0;
-    for (int i = 1; i < argc; ++i)
+    int rc = 0, first = 1;
+    if (argc > 1 && strcmp(argv[1], "-r") == 0) {
+        recursive = 1;
+        first = 2;
+    }
+    for (int i = first; i < argc; ++i)
         rc |= scan(argv[i]);
     return rc;
 }

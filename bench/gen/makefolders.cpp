@@ -1,5 +1,8 @@
 // Makes two folders of N files each for the comparison benchmarks:
-//   zelvaran-makefolders N OUTDIR   ->  OUTDIR/one, OUTDIR/two
+//   zelvaran-makefolders [--tree] N OUTDIR   ->  OUTDIR/one, OUTDIR/two
+// With --tree the files of each are spread over 1,000 folders up to four
+// levels deep (the same tree on both sides, one folder in ten spelt in
+// another letter case in two) and the files are in those folders only.
 // Of the N names of each folder about 40% are identical in both, 15% newer
 // in one, 15% newer in two and 30% only in that folder; one shared pair in
 // ten differs in letter case between the folders.  Names mix case, digits
@@ -11,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,12 +97,40 @@ std::string otherCase(std::string name)
     return name;
 }
 
+// The 1,000 folders of a tree, each path ending in "/": 10 at the top, 5
+// in each of those, 6 in each of these, and 640 at the fourth level.
+std::vector<std::string> treeFolders()
+{
+    const char* const kFolderStems[] = {"Photos", "src", "Docs 2024", "build-out", "Mail.d",
+                                        "Music", "notes", "Année", "tmp_old", "Work (A)"};
+    std::vector<std::string> level1, level2, level3, all;
+    for (int a = 0; a < 10; ++a)
+        level1.push_back(std::string(kFolderStems[a]) + "/");
+    for (const auto& p : level1)
+        for (int b = 0; b < 5; ++b)
+            level2.push_back(p + kFolderStems[(b * 3) % 10] + " " + std::to_string(b) + "/");
+    for (const auto& p : level2)
+        for (int c = 0; c < 6; ++c)
+            level3.push_back(p + "Part-" + std::to_string(c) + "/");
+    all.insert(all.end(), level1.begin(), level1.end());
+    all.insert(all.end(), level2.begin(), level2.end());
+    all.insert(all.end(), level3.begin(), level3.end());
+    for (std::size_t k = 0; all.size() < 1000; ++k)
+        all.push_back(level3[k % level3.size()] + "deep" + std::to_string(k / level3.size()) + "/");
+    return all;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool tree = argc == 4 && std::strcmp(argv[1], "--tree") == 0;
+    if (tree) {
+        --argc;
+        ++argv;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s N OUTDIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--tree] N OUTDIR\n", argv[0]);
         return 2;
     }
     char* end = nullptr;
@@ -110,6 +143,31 @@ int main(int argc, char** argv)
     const std::string dirs[2] = {out + "/one", out + "/two"};
     if (!makeDir(out) || !makeDir(dirs[0]) || !makeDir(dirs[1]))
         return 1;
+
+    // In a tree, file k of a side lies in folder k % 1000; in two, one
+    // folder in ten carries its name in another letter case.
+    std::vector<std::string> folders[2];
+    if (tree) {
+        folders[0] = treeFolders();
+        // Parents come before their subfolders, so a parent's spelling in
+        // two is known when its subfolders are named.
+        std::map<std::string, std::string> inTwo{{"", ""}};
+        for (std::size_t f = 0; f < folders[0].size(); ++f) {
+            const std::string& p = folders[0][f];
+            const std::size_t cut = p.rfind('/', p.size() - 2) + 1; // 0 at the top
+            const std::string own = p.substr(cut);
+            const std::string spelt = inTwo[p.substr(0, cut)] + (f % 10 == 7 ? otherCase(own) : own);
+            inTwo[p] = spelt;
+            folders[1].push_back(spelt);
+        }
+        for (int side = 0; side < 2; ++side)
+            for (const auto& p : folders[side])
+                if (!makeDir(dirs[side] + "/" + p))
+                    return 1;
+    }
+    auto place = [&](int side, unsigned long long k) {
+        return dirs[side] + "/" + (tree ? folders[side][k % folders[side].size()] : std::string());
+    };
 
     const std::time_t base = 1704067200; // 2024-01-01 00:00:00 UTC
     const unsigned long long onlyEach = n * 3 / 10;
@@ -134,19 +192,20 @@ int main(int argc, char** argv)
             size2 = size + 123;
         }
         const std::string name2 = (k % 10 == 3) ? otherCase(name) : name;
-        if (!makeFile(dirs[0] + "/" + name, size, t, nsec)
-            || !makeFile(dirs[1] + "/" + name2, size2, t2, nsec))
+        if (!makeFile(place(0, k) + name, size, t, nsec) || !makeFile(place(1, k) + name2, size2, t2, nsec))
             return 1;
     }
     for (int side = 0; side < 2; ++side) {
         for (unsigned long long k = 0; k < onlyEach; ++k) {
             const std::string name = makeName(index++);
             const std::uint64_t r = next();
-            if (!makeFile(dirs[side] + "/" + name, static_cast<off_t>(r % 100000),
+            if (!makeFile(place(side, k) + name, static_cast<off_t>(r % 100000),
                           base + static_cast<std::time_t>((r >> 20) % (3600ull * 24 * 365)), 0))
                 return 1;
         }
     }
+    if (tree)
+        return 0;
     // A few subfolders with files of their own; a flat scan skips them.
     const char* const subs[] = {"Sub Folder", "archive.2023", "BUILD"};
     for (const std::string& dir : dirs) {

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +43,19 @@ class TestCompare : public QObject {
         for (const auto& a : args)
             list << QString::fromLocal8Bit(a);
         return fixture::runProgram(fixture::builtProgram(u"zelvaran-compare"_qs), list, env, m_root);
+    }
+
+    // The command as an ordinary user (nobody) when the test runs as root,
+    // who may search every folder.
+    Run compareAsUser(const QList<QByteArray>& args)
+    {
+        if (::geteuid() != 0)
+            return compare(args);
+        QStringList list{u"--reuid=65534"_qs, u"--regid=65534"_qs, u"--clear-groups"_qs, u"--"_qs,
+                         fixture::builtProgram(u"zelvaran-compare"_qs)};
+        for (const auto& a : args)
+            list << QString::fromLocal8Bit(a);
+        return fixture::runProgram(u"setpriv"_qs, list, {}, m_root);
     }
 
     QByteArray path(const char* rel) const { return m_root.toLocal8Bit() + '/' + rel; }
@@ -77,6 +91,17 @@ private Q_SLOTS:
         const std::string dash = path("-d/").toStdString();
         QCOMPARE(::mkdir(dash.c_str(), 0755), 0);
         QVERIFY(writeFile(dash + "x", 1, utc(2020, 1, 1)));
+        // Pairs for the warnings and the time rule, each in folders of their own.
+        const std::time_t t = utc(2022, 2, 2);
+        for (const auto& [name, size, mtime] : std::initializer_list<std::tuple<const char*, int, std::time_t>>{
+                 {"w1/a.txt", 5, t}, {"w1/A.TXT", 5, t}, {"w1/grown.txt", 5, t}, {"w1/shift.txt", 3, t},
+                 {"w2/a.txt", 5, t}, {"w2/GROWN.TXT", 6, t + 1}, {"w2/shift.txt", 3, t + 3600},
+                 {"sized1/x.txt", 5, t}, {"sized2/x.txt", 6, t},
+                 {"even1/x.txt", 5, t}, {"even2/x.txt", 5, t + 2},
+                 {"hour1/x.txt", 5, t}, {"hour2/x.txt", 5, t + 3601}}) {
+            std::filesystem::create_directories(std::filesystem::path(path(name).toStdString()).parent_path());
+            QVERIFY(writeFile(path(name).toStdString(), std::size_t(size), mtime));
+        }
         // Two folders in the (test's own) home folder, for "~".
         const std::string home = qEnvironmentVariable("HOME").toStdString();
         QVERIFY(!home.empty());
@@ -260,6 +285,55 @@ private Q_SLOTS:
             QVERIFY2(free[f].toString().endsWith(u'B'), qPrintable(free[f].toString()));
     }
 
+    // "size_differs" on identical pairs of different sizes, "case_twin" on
+    // entries whose folder holds their name in another letter case, and the
+    // hour-shift option; the text report ends with the same warnings.
+    void warnings_data()
+    {
+        QTest::addColumn<bool>("ignoreHourShift");
+        QTest::newRow("default") << false;
+        QTest::newRow("hour shifts ignored") << true;
+    }
+    void warnings()
+    {
+        QFETCH(bool, ignoreHourShift);
+        QByteArrayList args{"--json", "w1", "w2"};
+        if (ignoreHourShift)
+            args.prepend("--ignore-hour-shift");
+        const Run r = compare(args);
+        QCOMPARE(r.status, 1);
+        const QJsonObject categories = jsonOf(r)[u"categories"_qs].toObject();
+        // name: "s" for size_differs, "c" for case_twin, per list
+        auto flags = [&](const QString& list) {
+            QStringList out;
+            for (const QJsonValue& v : categories[list].toArray()) {
+                const QJsonObject e = v.toObject();
+                QString f = e[u"name"_qs].toString() + u':';
+                if (e.contains(u"size_differs"_qs))
+                    f += e[u"size_differs"_qs].toBool() ? u"s"_qs : u"false"_qs;
+                if (e.contains(u"case_twin"_qs))
+                    f += e[u"case_twin"_qs].toBool() ? u"c"_qs : u"false"_qs;
+                out << f;
+            }
+            return out;
+        };
+        QCOMPARE(flags(u"only_in_1"_qs), QStringList{u"A.TXT:c"_qs});
+        if (ignoreHourShift) {
+            QCOMPARE(flags(u"identical"_qs), (QStringList{u"a.txt:c"_qs, u"grown.txt:s"_qs, u"shift.txt:"_qs}));
+            QVERIFY(categories[u"newer_in_2"_qs].toArray().isEmpty());
+        } else {
+            QCOMPARE(flags(u"identical"_qs), (QStringList{u"a.txt:c"_qs, u"grown.txt:s"_qs}));
+            QCOMPARE(flags(u"newer_in_2"_qs), QStringList{u"shift.txt:"_qs});
+        }
+
+        args.removeAll("--json");
+        const Run text = compare(args);
+        QVERIFY2(text.out.endsWith("\n\n1 identical files differ in size.\n"
+                                   "Folder 1 holds names that differ only in letter case.\n"),
+                 text.out.constData());
+        QVERIFY(!compare({"even1", "even2"}).out.contains("differ"));
+    }
+
     void humanReport()
     {
         const Run r = compare({path("one/*.*"), path("two/*.*")});
@@ -288,7 +362,13 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("stderrHas");
         QTest::newRow("same folder") << QByteArrayList{"one/*.*", "one/*.*"} << 0 << QByteArray();
         QTest::newRow("differences") << QByteArrayList{"one/*.*", "two/*.*"} << 1 << QByteArray();
-        QTest::newRow("only identical files") << QByteArrayList{"one/same.txt", "two/SAME.TXT"} << 0 << QByteArray();
+        QTest::newRow("only identical files, sizes differ") << QByteArrayList{"one/same.txt", "two/SAME.TXT"} << 1
+                                                             << QByteArray();
+        QTest::newRow("only a pair of different sizes") << QByteArrayList{"sized1", "sized2"} << 1 << QByteArray();
+        QTest::newRow("only identical files, 2 s apart") << QByteArrayList{"even1", "even2"} << 0 << QByteArray();
+        QTest::newRow("an hour apart") << QByteArrayList{"hour1", "hour2"} << 1 << QByteArray();
+        QTest::newRow("an hour apart, hour shifts ignored")
+            << QByteArrayList{"--ignore-hour-shift", "hour1", "hour2"} << 0 << QByteArray();
         QTest::newRow("no match") << QByteArrayList{"one/*.none", "two/*.none"} << 0 << QByteArray();
         QTest::newRow("missing folder 1") << QByteArrayList{"missing/*.*", "two/*.*"} << 2 << QByteArray("missing/");
         QTest::newRow("missing folder 2") << QByteArrayList{"one/*.*", "two/gone/*.*"} << 2
@@ -337,6 +417,122 @@ private Q_SLOTS:
         ::chmod(locked.c_str(), 0755);
         QCOMPARE(r.status, 2);
         QVERIFY2(r.err.contains("locked/"), r.err.constData());
+    }
+
+    // A folder that can be listed but not searched (mode 644) yields no file:
+    // it is a folder that cannot be read.
+    void listableButNotSearchable()
+    {
+        if (::geteuid() == 0) {
+            ::chmod(m_root.toLocal8Bit().constData(), 0755);
+            if (compareAsUser({"one/*.*", "one/*.*"}).status != 0) {
+                ::chmod(m_root.toLocal8Bit().constData(), 0700);
+                QSKIP("cannot run the command as another user here");
+            }
+        }
+        const std::string listOnly = path("listonly/").toStdString();
+        QCOMPARE(::mkdir(listOnly.c_str(), 0755), 0);
+        QVERIFY(writeFile(listOnly + "only1.txt", 3, utc(2021, 6, 1)));
+        QCOMPARE(::chmod(listOnly.c_str(), 0644), 0);
+        const Run r = compareAsUser({"one/*.*", "listonly/*.*"});
+        ::chmod(listOnly.c_str(), 0755);
+        ::chmod(m_root.toLocal8Bit().constData(), 0700);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains("cannot read the folder \"listonly/\""), r.err.constData());
+        QVERIFY(r.out.isEmpty());
+    }
+
+    // --subfolders and --exclude: names are relative paths, paired with
+    // letter case ignored; excluded folders are not entered.
+    void subfolderOptions_data()
+    {
+        QTest::addColumn<QByteArrayList>("args");
+        QTest::addColumn<QStringList>("onlyIn1");
+        QTest::addColumn<QStringList>("onlyIn2");
+        QTest::addColumn<QStringList>("identical");
+        const QStringList all1{u"B/y.txt"_qs, u"node_modules/m.js"_qs}, all2{u"b/z.txt"_qs, u"c/skip.tmp"_qs};
+        QTest::newRow("one level by default") << QByteArrayList{"--json", "t1", "t2"} << QStringList{u"top.bak"_qs}
+                                              << QStringList{} << QStringList{};
+        QTest::newRow("--subfolders") << QByteArrayList{"--json", "--subfolders", "t1", "t2"}
+                                      << (all1 + QStringList{u"top.bak"_qs}) << all2 << QStringList{u"a/x.txt"_qs};
+        QTest::newRow("-r") << QByteArrayList{"--json", "-r", "t1", "t2"} << (all1 + QStringList{u"top.bak"_qs})
+                            << all2 << QStringList{u"a/x.txt"_qs};
+        QTest::newRow("--exclude repeated, a list with blanks")
+            << QByteArrayList{"--json", "-r", "--exclude", "node_modules", "--exclude= *.tmp ;; *.bak ", "t1", "t2"}
+            << QStringList{u"B/y.txt"_qs} << QStringList{u"b/z.txt"_qs} << QStringList{u"a/x.txt"_qs};
+        QTest::newRow("--exclude in one level takes file names only")
+            << QByteArrayList{"--json", "--exclude=*.bak;a", "t1", "t2"} << QStringList{} << QStringList{}
+            << QStringList{};
+    }
+    void subfolderOptions()
+    {
+        QFETCH(QByteArrayList, args);
+        QFETCH(QStringList, onlyIn1);
+        QFETCH(QStringList, onlyIn2);
+        QFETCH(QStringList, identical);
+        const std::string t1 = path("t1/").toStdString(), t2 = path("t2/").toStdString();
+        std::filesystem::create_directories(t1 + "a");
+        std::filesystem::create_directories(t1 + "B");
+        std::filesystem::create_directories(t1 + "node_modules");
+        std::filesystem::create_directories(t2 + "A");
+        std::filesystem::create_directories(t2 + "b");
+        std::filesystem::create_directories(t2 + "c");
+        QVERIFY(writeFile(t1 + "a/x.txt", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(t1 + "B/y.txt", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(t1 + "node_modules/m.js", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(t1 + "top.bak", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(t2 + "A/X.TXT", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(t2 + "b/z.txt", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(t2 + "c/skip.tmp", 1, utc(2020, 1, 1)));
+        const Run r = compare(args);
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+        const QJsonObject categories = jsonOf(r)[u"categories"_qs].toObject();
+        QVERIFY2(!categories.isEmpty(), r.out.constData());
+        auto names = [&](const QString& key) {
+            QStringList out;
+            for (const QJsonValue& v : categories[key].toArray())
+                out << v[u"name"_qs].toString();
+            return out;
+        };
+        QCOMPARE(names(u"only_in_1"_qs), onlyIn1);
+        QCOMPARE(names(u"only_in_2"_qs), onlyIn2);
+        QCOMPARE(names(u"identical"_qs), identical);
+    }
+
+    // Folders below that cannot be read are named on standard error and do
+    // not make trouble; the pattern's own folder unreadable does.  As root
+    // the command runs without the right to read any folder.
+    void unreadableSubfolders()
+    {
+        const std::string t3 = path("t3/").toStdString();
+        std::filesystem::create_directories(t3 + "d/locked");
+        std::filesystem::create_directories(t3 + "e/shut");
+        QVERIFY(writeFile(t3 + "ok.txt", 1, utc(2020, 1, 1)));
+        QVERIFY(writeFile(t3 + "d/locked/x", 1, utc(2020, 1, 1)));
+        QCOMPARE(::chmod((t3 + "d/locked").c_str(), 0), 0);
+        QCOMPARE(::chmod((t3 + "e/shut").c_str(), 0), 0);
+        auto run = [&](const QList<QByteArray>& args) {
+            if (::geteuid() != 0)
+                return compare(args);
+            QStringList list{u"--bounding-set"_qs, u"-dac_override,-dac_read_search"_qs, u"--"_qs,
+                             fixture::builtProgram(u"zelvaran-compare"_qs)};
+            for (const auto& a : args)
+                list << QString::fromLocal8Bit(a);
+            return fixture::runProgram(u"setpriv"_qs, list, {}, m_root);
+        };
+        const Run deep = run({"-r", "t3", "t3/"});
+        const Run own = run({"-r", "t3/d/locked", "t3"});
+        const Run flat = run({"t3", "t3"});
+        ::chmod((t3 + "d/locked").c_str(), 0755);
+        ::chmod((t3 + "e/shut").c_str(), 0755);
+        QCOMPARE(deep.status, 0);
+        QVERIFY2(deep.err.startsWith("zelvaran-compare: 4 folders could not be read.\n"), deep.err.constData());
+        QVERIFY2(deep.err.contains("  t3/d/locked/\n") && deep.err.contains("  t3/e/shut/\n"), deep.err.constData());
+        QVERIFY(deep.out.contains("ok.txt"));
+        QCOMPARE(own.status, 2);
+        QVERIFY2(own.err.contains("t3/d/locked/"), own.err.constData());
+        QCOMPARE(flat.status, 0);
+        QCOMPARE(flat.err, QByteArray());
     }
 
     void dashFolderJson()

@@ -18,10 +18,14 @@
 #include <ui/picker/DirPickerForm.h>
 #include <ui/progress/SForm.h>
 
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +59,19 @@ inline void makeFiles(const QString& root, std::initializer_list<FileRow> rows)
         QCOMPARE(::utime(QFile::encodeName(path).constData(), &times), 0);
     }
 }
+
+// The five category lists in the window's order, their caption panels,
+// Details and "D" buttons, and SelectionSource values.
+inline const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
+                                      "FilesNewerOnFolder1ListBox", "FilesNewerOnFolder2ListBox",
+                                      "FilesIdenticalOnBothListBox"};
+inline const char* const kPanels[5] = {
+    "FilesOnFolder1CaptionPanel", "FilesOnFolder2CaptionPanel", "FilesNewerOnFolder1CaptionPanel",
+    "FilesNewerOnFolder2CaptionPanel", "FilesIdenticalOnBothCaptionPanel"};
+inline const char* const kButtons[5] = {"Folder1OnlyButton", "Folder2OnlyButton",
+                                        "Folder1NewerButton", "Folder2NewerButton",
+                                        "IdenticalButton"};
+inline const int kSources[5] = {12, 21, 121, 212, 31};
 
 inline const QString kHistoryKey = QStringLiteral("Zelvaran History");
 inline const QString kSection1 = QStringLiteral("Folder 1 &History");
@@ -123,6 +140,54 @@ inline QStringList rows(CategoryListView* list)
 inline TDirPicker* picker(TForm1* form)
 {
     return form->findChild<TDirPicker*>(QStringLiteral("DirPicker"));
+}
+
+// While a command or a scan runs: what waits (the folder buttons, fields,
+// histories and filename options) and what stays usable (the lists, the
+// removal options, the reverse toggle).
+inline void verifyHeld(TForm1* form)
+{
+    QVERIFY(!form->Folder1Button->isEnabled());
+    QVERIFY(!form->Folder2Button->isEnabled());
+    QVERIFY(form->Folder1Edit->isReadOnly());
+    QVERIFY(form->Folder2Edit->isReadOnly());
+    QVERIFY(!form->selectfolder1->isEnabled());
+    QVERIFY(!form->FilenameOptions1->menuAction()->isEnabled());
+    QVERIFY(!form->mnuHst1->SubMenu()->menuAction()->isEnabled());
+    QVERIFY(form->FilesOnFolder1ListBox->isEnabled());
+    QVERIFY(form->Wipe1->isEnabled());
+    QVERIFY(form->ReverseSpeedButton->isEnabled());
+}
+
+// Tries what a user could while the controls are held, by the row names of
+// the tests' tables: "copy entry", "move entry", "delete entry", "folder
+// button", "select folder entry", "history entry" (folder 1's history
+// holds two), "filename option", "typing in a field".
+inline void attemptHeld(TForm1* form, const QString& attempt)
+{
+    if (attempt == QLatin1String("copy entry")) {
+        form->copyto2->trigger();
+    } else if (attempt == QLatin1String("move entry")) {
+        form->Moveto1->trigger();
+    } else if (attempt == QLatin1String("delete entry")) {
+        form->deletefrom2->trigger();
+    } else if (attempt == QLatin1String("folder button")) {
+        QTest::mouseClick(form->Folder1Button, Qt::LeftButton);
+    } else if (attempt == QLatin1String("select folder entry")) {
+        form->selectfolder2->trigger();
+    } else if (attempt == QLatin1String("history entry")) {
+        const QList<QAction*> entries = form->mnuHst1->entries();
+        QCOMPARE(entries.size(), 2);
+        entries.last()->trigger();
+    } else if (attempt == QLatin1String("filename option")) {
+        form->DOSShort83Filenames1->trigger();
+    } else if (attempt == QLatin1String("typing in a field")) {
+        form->Folder1Edit->setFocus();
+        QTest::keyClicks(form->Folder1Edit, QStringLiteral("x"));
+        QTest::keyClick(form->Folder1Edit, Qt::Key_Return);
+    } else {
+        QFAIL("no such attempt");
+    }
 }
 
 } // namespace fixture

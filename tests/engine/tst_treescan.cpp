@@ -1,6 +1,7 @@
 #include "common/CoreFixtures.h"
 
 #include <engine/Comparison.h>
+#include <engine/NameOrder.h>
 #include <platform/FindFiles.h>
 
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -318,6 +320,44 @@ private Q_SLOTS:
         QVERIFY(c.scanReport[0].folderRead && c.scanReport[1].folderRead);
         QCOMPARE(c.unreadableCount(), std::size_t(0));
         QVERIFY(!c.stopped);
+    }
+
+    // Sorting with each entry's folder known gives exactly the order of the
+    // whole paths, also for folders that differ in letter case only, folders
+    // whose names run on ("a", "a b", "a.b") and files named as folders.
+    void listingOrderWithFolders()
+    {
+        const char* const folderNames[] = {"", "a/", "A/", "a b/", "a.b/", "a/b/", "A/b/", "a/B/c/", "a b/a/",
+                                           "Photos/", "photos/", "photos/2023/", "z/", "z/z/z/", "-/", "_/"};
+        const char* const leaves[] = {"a", "A", "b", "a b", "a.b", "x.txt", "X.TXT", "z", "-", "_", "2023"};
+        FolderListing listing;
+        std::vector<std::uint32_t> folderOf;
+        const std::vector<std::string> folders(std::begin(folderNames), std::end(folderNames));
+        std::mt19937 random(7);
+        std::vector<std::pair<std::uint32_t, std::string>> all;
+        for (std::uint32_t f = 0; f < folders.size(); ++f)
+            for (const char* leaf : leaves)
+                if (random() % 3)
+                    all.emplace_back(f, folders[f] + leaf);
+        for (int round = 0; round < 20; ++round) {
+            std::shuffle(all.begin(), all.end(), random);
+            listing.clear();
+            folderOf.clear();
+            for (const auto& [f, name] : all) {
+                listing.entries.emplace_back().Name = name;
+                folderOf.push_back(f);
+            }
+            listing.sort(folderOf, folders);
+            std::vector<std::string> want;
+            for (const auto& entry : all)
+                want.push_back(entry.second);
+            std::sort(want.begin(), want.end(), [](const std::string& a, const std::string& b) {
+                const int c = compnames(a, b);
+                return c != 0 ? c < 0 : a < b;
+            });
+            for (std::size_t i = 0; i < want.size(); ++i)
+                QCOMPARE(listing[i].Name, want[i]);
+        }
     }
 
     // A folder that cannot be read deep in the tree is skipped and named;

@@ -108,6 +108,11 @@ public:
     void hideDetailPanel(fileops::DetailView v) override { hiddenPanels.push_back(v); }
     fileops::StatusDisplay& statusDisplay() override { return display ? *display : status; }
     void showError(const std::string& text) override { errors.push_back(text); }
+    void showWarning(const std::string& text) override
+    {
+        notices.push_back(text);
+        passesBeforeNotice = passes;
+    }
     bool confirm(const std::string& text) override
     {
         questions.push_back(text);
@@ -196,6 +201,9 @@ public:
     std::vector<std::string> errors, questions, warnings;
     std::deque<bool> answers; // for confirm and confirmWarning, in the order asked
     fixture::FedStorageProbe storage;
+    // The boxes of showWarning, and the passes run before the last of them.
+    std::vector<std::string> notices;
+    int passesBeforeNotice = -1;
     std::vector<fileops::DetailView> hiddenPanels;
     std::vector<bool> busyChanges;
 };

@@ -533,6 +533,64 @@ private Q_SLOTS:
     // Same file system: the file is renamed and keeps its time and bits; a
     // replacing move renames it over the older version in one step, so no
     // spare name is left in the target folder or the temporary folder.
+    // A file of a subfolder copied or moved where its folders are missing:
+    // they are made with the source folders' bits under the umask, under the
+    // other folder's spelling where one exists in another letter case; a
+    // move leaves the source's folders in place, empty.
+    void filesInSubfolders_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<QByteArrayList>("there"); // folders folder 2 holds already
+        QTest::addColumn<QByteArray>("placed");    // where the file lands in folder 2
+        QTest::newRow("copy, no folder there") << false << QByteArrayList{} << QByteArray("sub/deep/x.txt");
+        QTest::newRow("copy, the first in another case")
+            << false << QByteArrayList{"SUB"} << QByteArray("SUB/deep/x.txt");
+        QTest::newRow("copy, both in another case")
+            << false << QByteArrayList{"SUB", "SUB/Deep"} << QByteArray("SUB/Deep/x.txt");
+        QTest::newRow("copy, the first as it is") << false << QByteArrayList{"sub"} << QByteArray("sub/deep/x.txt");
+        QTest::newRow("move, no folder there") << true << QByteArrayList{} << QByteArray("sub/deep/x.txt");
+        QTest::newRow("move, the first in another case")
+            << true << QByteArrayList{"Sub"} << QByteArray("Sub/deep/x.txt");
+    }
+    void filesInSubfolders()
+    {
+        QFETCH(bool, move);
+        QFETCH(QByteArrayList, there);
+        QFETCH(QByteArray, placed);
+        QCOMPARE(::mkdir((d1 + "sub").c_str(), 0755), 0);
+        QCOMPARE(::mkdir((d1 + "sub/deep").c_str(), 0755), 0);
+        writeFile(d1 + "sub/deep/x.txt", "x", kOld, 0640);
+        QCOMPARE(::chmod((d1 + "sub").c_str(), 0775), 0);
+        QCOMPARE(::chmod((d1 + "sub/deep").c_str(), 0707), 0);
+        for (const QByteArray& folder : there)
+            QCOMPARE(::mkdir((d2 + folder.toStdString()).c_str(), 0700), 0);
+        const mode_t oldMask = ::umask(027);
+        StandInHost& h = makeHost();
+        h.cmp.scanOptions.subfolders = true;
+        h.pass();
+        h.select(Category::OnlyIn1);
+        if (move)
+            fileops::Moveto1Click(h);
+        else
+            fileops::Copyto1Click(h);
+        ::umask(oldMask);
+        QCOMPARE(h.errors, std::vector<std::string>{});
+        QCOMPARE(readFile(d2 + placed.toStdString()), QByteArray("x"));
+        QCOMPARE(mtimeOf(d2 + placed.toStdString()).tv_sec, kOld);
+        // Folders made by the command: the source's bits less the umask.
+        const QList<QByteArray> parts = placed.split('/');
+        if (!there.contains(parts[0]))
+            QCOMPARE(modeOf(d2 + parts[0].toStdString()), 0750u);
+        if (!there.contains(parts[0] + '/' + parts[1]))
+            QCOMPARE(modeOf(d2 + (parts[0] + '/' + parts[1]).toStdString()), 0700u);
+        QCOMPARE(namesIn(d2).size(), std::size_t(1));
+        QCOMPARE(readFile(d1 + "sub/deep/x.txt").isEmpty(), move);
+        QVERIFY(S_ISDIR(statOf(d1 + "sub/deep").st_mode));
+        // The pass at the end pairs the copy by its path, letter case ignored.
+        QCOMPARE(h.names(Category::OnlyIn1).size(), std::size_t(0));
+        QCOMPARE(h.names(Category::Identical).size(), std::size_t(move ? 0 : 1));
+    }
+
     void moveSameVolume()
     {
         writeFile(d1 + "plain", "p", kOld, 0604);
@@ -640,7 +698,13 @@ private Q_SLOTS:
         QCOMPARE(namesIn(d2), std::vector<std::string>{"f"});
         QCOMPARE(halt.statuses, std::vector<int>{101});
         QVERIFY(startsWith(halt.messages.at(0), "Error # 101"));
-        QVERIFY(halt.messages.at(0).find("Error writing " + d2 + "f [CopyFile(" + d1 + "f,") != std::string::npos);
+        // The box keeps 255 characters: a deep temporary folder cuts the detail.
+        const std::string detail = "Error writing " + d2 + "f [CopyFile(" + d1 + "f,";
+        const std::size_t at = halt.messages.at(0).find("Error writing ");
+        QVERIFY(at != std::string::npos);
+        const std::string shown = halt.messages.at(0).substr(at);
+        QVERIFY2(startsWith(shown, detail) || (halt.messages.at(0).size() == 255 && startsWith(detail, shown)),
+                 halt.messages.at(0).c_str());
     }
 
     // Bad input that ends in a report: a source gone since the pass, a target

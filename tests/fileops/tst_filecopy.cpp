@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <limits>
 
 using namespace fixture;
 
@@ -304,6 +305,11 @@ private Q_SLOTS:
     }
 
     void timeFrom() { QCOMPARE(util::TimeFrom(4, 5, 6), std::string("04:05:06")); }
+    // Fields are padded by their magnitude, the smallest integer included.
+    void smallestIntegerField()
+    {
+        QCOMPARE(util::TimeFrom(std::numeric_limits<int>::min(), 5, -6), std::string("2147483648:05:06"));
+    }
 
     void filePresent_data()
     {

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 using namespace platform;
@@ -83,6 +84,13 @@ private Q_SLOTS:
         QTest::newRow("2107 end") << qint64(utc(2107, 12, 31, 23, 59, 59)) << u"2107-12-31 23:59:58"_qs;
         QTest::newRow("after 2107") << qint64(utc(2108, 1, 1, 0, 0, 0)) << u"2107-12-31 23:59:58"_qs;
         QTest::newRow("far future") << (qint64(1) << 40) << u"2107-12-31 23:59:58"_qs;
+        // File times a tmpfs keeps at the ends of the 64-bit range.
+        QTest::newRow("64-bit end") << std::numeric_limits<qint64>::max() << u"2107-12-31 23:59:58"_qs;
+        QTest::newRow("64-bit end, one day short") << std::numeric_limits<qint64>::max() - 86400
+                                                   << u"2107-12-31 23:59:58"_qs;
+        QTest::newRow("64-bit start") << std::numeric_limits<qint64>::min() << u"1980-01-01 00:00:00"_qs;
+        QTest::newRow("64-bit start, one second on") << std::numeric_limits<qint64>::min() + 1
+                                                     << u"1980-01-01 00:00:00"_qs;
     }
     void localPack()
     {

@@ -129,6 +129,12 @@ private Q_SLOTS:
         realRow("double", 19, 1234567.891, 0, 2, "1,234,567.89");
         realRow("double small", 19, 12.5, 8, 2, "   12.50");
         realRow("extended negative", 20, -9876543.25, 15, 2, "  -9,876,543.25");
+        // A float read as an integer kind takes the nearest 64-bit integer.
+        realRow("float past 64 bits as longint", 11, 1e30, 0, 0, "9,223,372,036,854,775,");
+        realRow("float below 64 bits as longint", 11, -1e30, 0, 0, "-9,223,372,036,854,775");
+        realRow("float fraction as integer", 9, -1234.9, 0, 0, "-1,234");
+        realRow("float past 64 bits as byte", 2, 1e30, 0, 0, "255");
+        realRow("NaN as integer", 9, std::numeric_limits<double>::quiet_NaN(), 0, 0, "0");
     }
     void commas()
     {

@@ -5,6 +5,8 @@
 
 #include <ui/mainwindow/Zelvaran1.h>
 
+#include <ZelvaranVersion.h>
+
 #include <QApplication>
 
 int main(int argc, char** argv)
@@ -13,6 +15,7 @@ int main(int argc, char** argv)
         return *status;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelvaran"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZELVARAN_APP_ID));
     QApplication::setQuitOnLastWindowClosed(true);
     // A fatal report of the utility routines saves the histories, shows the
     // "Program halted." box and ends with the error code.

@@ -1,5 +1,7 @@
 #include "ImageList.h"
 
+#include <ZelvaranVersion.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QPainter>
@@ -56,7 +58,8 @@ int imageOf(const QAction* action)
 
 QIcon programIcon()
 {
-    // Two overlapping folders, the left one blue and the right one green.
+    // The installed picture of the icon theme, or the same picture drawn:
+    // two overlapping folders, the left one blue and the right one green.
     QIcon result;
     for (int size : {16, 32, 48, 64}) {
         QPixmap pm(size, size);
@@ -82,7 +85,7 @@ QIcon programIcon()
         p.end();
         result.addPixmap(pm);
     }
-    return result;
+    return QIcon::fromTheme(QStringLiteral(ZELVARAN_APP_ID), result);
 }
 
 } // namespace ImageList1

@@ -24,4 +24,11 @@ SelectionCommand selectionCommand(const QKeyEvent* event)
     }
 }
 
+bool isPopupKey(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+           (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+
 } // namespace ui

@@ -8,6 +8,7 @@
 DetailListView::DetailListView(QWidget* parent) : QTableView(parent)
 {
     setContextMenuPolicy(Qt::PreventContextMenu);
+    setTabKeyNavigation(false);
 }
 
 void DetailListView::keyPressEvent(QKeyEvent* event)
@@ -16,6 +17,11 @@ void DetailListView::keyPressEvent(QKeyEvent* event)
     // belong to the release.
     if (ui::selectionCommand(event) != ui::SelectionCommand::None) {
         event->accept();
+        return;
+    }
+    if (ui::isPopupKey(event)) {
+        event->accept();
+        Q_EMIT popupKeyPressed();
         return;
     }
     QTableView::keyPressEvent(event);

@@ -1,7 +1,8 @@
 #pragma once
 // The table of a detail view.  A left click, a key release and a mouse press
 // go to the main window's handlers; the Ctrl key commands act on release
-// only, and a right click never changes the selection by itself.
+// only, and a right click never changes the selection by itself.  Tab leaves
+// the table, and the menu key or Shift+F10 asks for the popup menu.
 
 #include <QTableView>
 
@@ -16,6 +17,8 @@ Q_SIGNALS:
     void leftClicked();
     void keyReleased(QKeyEvent* event);
     void mousePressed(QMouseEvent* event);
+    // The menu key or Shift+F10.
+    void popupKeyPressed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

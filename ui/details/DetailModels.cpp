@@ -52,6 +52,18 @@ QString DetailModel::columnCaption(DetailView view, int filenameMode, int column
     return {};
 }
 
+QString DetailModel::accessibleColumnName(DetailView view, int filenameMode, int column)
+{
+    const QString caption = columnCaption(view, filenameMode, column);
+    if (view != DetailView::Both || column < 1 || caption.isEmpty())
+        return caption;
+    // Past the name, each folder has a group of columns under the heading
+    // that names it; a screen reader reads one heading at a time.
+    const int group = filenameMode != 0 ? 2 : 3;
+    const int folder = (column - 1) / group + 1;
+    return QStringLiteral("Folder ") + QString::number(folder) + QLatin1Char(' ') + caption;
+}
+
 int DetailModel::columnWidth(DetailView view, int filenameMode, int column)
 {
     static constexpr int only[2][4] = {{100, 140, 60, 124}, {200, 100, 124, 0}};
@@ -73,6 +85,8 @@ QVariant DetailModel::headerData(int section, Qt::Orientation orientation, int r
         return {};
     if (role == Qt::DisplayRole)
         return columnCaption(m_view, m_mode, section);
+    if (role == Qt::AccessibleTextRole)
+        return accessibleColumnName(m_view, m_mode, section);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(
             (rightAligned(m_view, m_mode, section) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
@@ -114,6 +128,15 @@ QString DetailModel::text(int r, int column) const
     }
 }
 
+EntryWarnings DetailModel::warnings(int r) const
+{
+    const DetailRow& dr = row(r);
+    EntryWarnings w;
+    w.sizeDiffers = dr.sizeDiffers;
+    w.caseTwin = dr.caseTwin;
+    return w;
+}
+
 QStringList DetailModel::rowTexts(int r) const
 {
     QStringList texts;
@@ -132,8 +155,21 @@ QVariant DetailModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return text(index.row(), index.column());
+    case Qt::ToolTipRole: {
+        const EntryWarnings w = index.column() == 0 ? warnings(index.row()) : EntryWarnings{};
+        return w.any() ? warningNote(w) : text(index.row(), index.column());
+    }
+    case Qt::AccessibleDescriptionRole: {
+        const EntryWarnings w = index.column() == 0 ? warnings(index.row()) : EntryWarnings{};
+        return w.any() ? QVariant(warningNote(w)) : QVariant();
+    }
+    case Qt::DecorationRole:
+        if (index.column() != 0 || !warnings(index.row()).any())
+            return {};
+        if (m_warningIcon.isNull())
+            m_warningIcon = warningIcon();
+        return m_warningIcon;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(
             (rightAligned(m_view, m_mode, index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));

@@ -1,6 +1,9 @@
 #include "CaptionPanel.h"
 
+#include <ui/common/Contrast.h>
+
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPalette>
 
@@ -33,11 +36,22 @@ QColor CaptionPanel::color() const
 
 void CaptionPanel::setColor(const QColor& color)
 {
+    m_face = color == buttonFace();
     QPalette p = palette();
     p.setColor(QPalette::Window, color);
-    // Dark text on every marking colour keeps the caption readable.
-    p.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ButtonText));
+    p.setColor(QPalette::WindowText,
+               ui::textOn(color, QApplication::palette().color(QPalette::ButtonText)));
+    m_applying = true;
     setPalette(p);
+    m_applying = false;
+}
+
+void CaptionPanel::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    // The application's palette changed (this panel's own change is ours).
+    if (event->type() == QEvent::PaletteChange && !m_applying)
+        setColor(m_face ? buttonFace() : color());
 }
 
 QColor CaptionPanel::buttonFace()

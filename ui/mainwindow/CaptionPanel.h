@@ -1,6 +1,8 @@
 #pragma once
 // A caption strip over a list.  Its background marks the active list, so the
-// colour is kept exactly as set and read back by the reverse toggle.
+// colour is kept exactly as set and read back by the reverse toggle; its
+// text takes a colour that reads on that background.  Unmarked, it follows
+// the palette, also when the palette changes.
 
 #include <QColor>
 #include <QFrame>
@@ -25,6 +27,11 @@ public:
     static QColor red() { return QColor(255, 0, 0); }
     static QColor buttonFace();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QLabel* m_label = nullptr;
+    bool m_face = true; // in the palette's face colour, not marked
+    bool m_applying = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 CategoryListView::CategoryListView(QWidget* parent) : QListView(parent)
 {
@@ -11,7 +12,7 @@ CategoryListView::CategoryListView(QWidget* parent) : QListView(parent)
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setContextMenuPolicy(Qt::PreventContextMenu);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void CategoryListView::keyPressEvent(QKeyEvent* event)
@@ -22,9 +23,48 @@ void CategoryListView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (ui::isPopupKey(event)) {
+        event->accept();
+        Q_EMIT popupKeyPressed();
+        return;
+    }
     ++m_userInput;
-    QListView::keyPressEvent(event);
+    // Space alone selects the current entry only, as a click on it does
+    // (the list's own Space adds it to the selection).
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
+        currentIndex().isValid()) {
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+        event->accept();
+    } else {
+        QListView::keyPressEvent(event);
+    }
     --m_userInput;
+}
+
+void CategoryListView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void CategoryListView::focusOutEvent(QFocusEvent* event)
+{
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void CategoryListView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // A frame in the highlight colour, so that the focused list stands out
+    // whatever the style draws (or does not) for a focused item view.
+    QPainter painter(viewport());
+    QPen pen(palette().color(QPalette::Highlight));
+    pen.setWidth(2);
+    painter.setPen(pen);
+    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
 }
 
 void CategoryListView::keyReleaseEvent(QKeyEvent* event)

@@ -1,7 +1,9 @@
 #pragma once
 // A multi-select list of file names whose key-release and mouse-press events
 // go to the main window's handlers: the Ctrl key commands act on release
-// only, and a right click never changes the selection by itself.
+// only, and a right click never changes the selection by itself.  It is a
+// tab stop that shows its focus; Space selects the current entry as a click
+// does, and the menu key or Shift+F10 asks for the popup menu.
 
 #include <QListView>
 
@@ -19,9 +21,14 @@ Q_SIGNALS:
     void selectionChangedByUser();
     void keyReleased(QKeyEvent* event);
     void mousePressed(QMouseEvent* event);
+    // The menu key or Shift+F10.
+    void popupKeyPressed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

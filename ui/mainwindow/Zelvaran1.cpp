@@ -1,5 +1,6 @@
 #include "Zelvaran1.h"
 
+#include "BackgroundScan.h"
 #include "CategoryListModel.h"
 #include "CategoryListView.h"
 #include "FolderEdit.h"
@@ -9,8 +10,10 @@
 #include <ui/common/ImageList.h>
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
+#include <ui/details/DetailListView.h>
 #include <ui/history/HistoryStore.h>
 #include <ui/history/mnuHst.h>
+#include <ui/options/StoredOptions.h>
 #include <ui/picker/DirPickerForm.h>
 
 #include <fileops/FileCommands.h>
@@ -31,6 +34,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -130,6 +134,7 @@ TForm1::TForm1(QWidget* parent)
     buildStatusBar();
     buildHistories();
     connectHandlers();
+    setKeyboardOrder();
     FormCreate();
     // A damaged settings file was kept aside while the histories loaded.
     const QString notice = ui::HistoryStore::takeDamageNotice();
@@ -188,8 +193,10 @@ void TForm1::buildTopPanel()
     FreeSpaceLabel->setFont(small);
     Folder1FreeSpaceLabel = makeLabel(QStringLiteral("Folder1FreeSpaceLabel"), QString(), TopPanel);
     Folder2FreeSpaceLabel = makeLabel(QStringLiteral("Folder2FreeSpaceLabel"), QString(), TopPanel);
-    Folder1FreeSpaceLabel->setAccessibleName(QStringLiteral("Free space of folder 1"));
-    Folder2FreeSpaceLabel->setAccessibleName(QStringLiteral("Free space of folder 2"));
+    // Screen readers read these labels' text as their name; what they are
+    // is the description.
+    Folder1FreeSpaceLabel->setAccessibleDescription(QStringLiteral("Free space of folder 1"));
+    Folder2FreeSpaceLabel->setAccessibleDescription(QStringLiteral("Free space of folder 2"));
     for (QLabel* l : {Folder1FreeSpaceLabel, Folder2FreeSpaceLabel}) {
         l->setFixedWidth(
             qMax(57, l->fontMetrics().horizontalAdvance(QStringLiteral("1024.9MB")) + 4));
@@ -300,7 +307,7 @@ void TForm1::buildMainPanel()
         o.button->setObjectName(QLatin1String(o.buttonName));
         setHint(o.button, QStringLiteral("Show size and date/time information"));
         o.button->setFont(captionFont);
-        o.button->setFocusPolicy(Qt::ClickFocus);
+        o.button->setFocusPolicy(Qt::StrongFocus);
         o.button->setAutoDefault(false);
         o.button->setFixedHeight(o.button->fontMetrics().height() + 6);
         o.button->setFixedWidth(
@@ -334,7 +341,7 @@ void TForm1::buildMainPanel()
     ReverseSpeedButton = new QToolButton(FilesOnBothCaptionPanel);
     ReverseSpeedButton->setObjectName(QStringLiteral("ReverseSpeedButton"));
     ReverseSpeedButton->setCheckable(true);
-    ReverseSpeedButton->setFocusPolicy(Qt::NoFocus);
+    ReverseSpeedButton->setFocusPolicy(Qt::StrongFocus);
     ReverseSpeedButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     setHint(ReverseSpeedButton, QStringLiteral("Copy/move OLDER files instead of NEWER"));
     setReverseButtonLook(false);
@@ -376,7 +383,7 @@ void TForm1::buildMainPanel()
         b.button->setText(QStringLiteral("D"));
         b.button->setFont(smallCaptionFont);
         b.button->setFixedSize(16, 16);
-        b.button->setFocusPolicy(Qt::NoFocus);
+        b.button->setFocusPolicy(Qt::StrongFocus);
         setHint(b.button, QStringLiteral("Show size and date/time information"));
         auto* h = new QHBoxLayout(b.caption);
         h->setContentsMargins(3, 1, 2, 1);
@@ -411,14 +418,20 @@ void TForm1::buildStatusBar()
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     HintPanel = makeLabel(QStringLiteral("HintPanel"), QString(), StatusBar1);
     HintPanel->setFixedWidth(270);
-    HintPanel->setAccessibleName(QStringLiteral("Hint"));
+    // The panels' text is their accessible name, so that a screen reader
+    // reads the hint and the summary themselves.
+    HintPanel->setAccessibleDescription(QStringLiteral("Hint"));
     SelectionPanel = makeLabel(QStringLiteral("SelectionPanel"), QString(), StatusBar1);
     SelectionPanel->setMinimumWidth(50);
-    SelectionPanel->setAccessibleName(QStringLiteral("Selection"));
+    SelectionPanel->setAccessibleDescription(QStringLiteral("Selection"));
+    NoticePanel = makeLabel(QStringLiteral("NoticePanel"), QString(), StatusBar1);
+    NoticePanel->setAccessibleDescription(QStringLiteral("Notices"));
     StatusBar1->addWidget(HintPanel);
     StatusBar1->addWidget(SelectionPanel, 1);
+    StatusBar1->addWidget(NoticePanel, 2);
     StatusBar1->setMinimumHeight(22);
     setStatusBar(StatusBar1);
+    buildScanPanel();
 }
 
 void TForm1::buildHistories()
@@ -463,6 +476,7 @@ void TForm1::connectHandlers()
         mnuHst2Click(sender, item);
     };
     connect(ClearHistory1, &QAction::triggered, this, &TForm1::ClearHistory1Click);
+    connect(Refresh1, &QAction::triggered, this, &TForm1::Refresh1Click);
 
     struct ListHandlers {
         Category category;
@@ -487,6 +501,8 @@ void TForm1::connectHandlers()
         connect(list, &CategoryListView::selectionChangedByUser, this, h.click);
         connect(list, &CategoryListView::keyReleased, this, h.keyUp);
         connect(list, &CategoryListView::mousePressed, this, h.mouseDown);
+        connect(list, &CategoryListView::popupKeyPressed, this,
+                [this, c = h.category] { listPopupKey(row(c)); });
     }
 
     connect(Select1, &QMenu::aboutToShow, this, &TForm1::Select1Click);
@@ -502,6 +518,11 @@ void TForm1::connectHandlers()
     connect(WindowsLongFilenames1, &QAction::triggered, this, &TForm1::WindowsLongFilenames1Click);
     connect(DOSShort83Filenames1, &QAction::triggered, this, &TForm1::DOSShort83Filenames1Click);
     connect(ReverseSpeedButton, &QToolButton::clicked, this, &TForm1::ReverseSpeedButtonClick);
+    connect(m_storedOptions, &ui::StoredOptions::changed, this, &TForm1::storedOptionChanged);
+    connect(m_storedOptions, &ui::StoredOptions::excludeChanged, this, [this] {
+        if (!m_commandRunning)
+            runPass();
+    });
     connect(copyto2, &QAction::triggered, this, &TForm1::Copyto1Click);
     connect(Copyto1, &QAction::triggered, this, &TForm1::Copyto1Click);
     connect(moveto2, &QAction::triggered, this, &TForm1::Moveto1Click);
@@ -509,6 +530,35 @@ void TForm1::connectHandlers()
     connect(deletefrom2, &QAction::triggered, this, &TForm1::Deletefrom1Click);
     connect(Deletefrom1, &QAction::triggered, this, &TForm1::Deletefrom1Click);
     connectDetailHandlers();
+}
+
+// Tab walks the window as it reads, top to bottom and left to right: the
+// two fields, then each column's Details or "D" button above its list, the
+// "Reverse Functions" toggle before the three columns under it, then the
+// detail views while one is shown.
+void TForm1::setKeyboardOrder()
+{
+    const QList<QWidget*> order = {
+        Folder1Edit,
+        Folder2Edit,
+        Folder1OnlyButton,
+        FilesOnFolder1ListBox,
+        Folder2OnlyButton,
+        FilesOnFolder2ListBox,
+        ReverseSpeedButton,
+        Folder1NewerButton,
+        FilesNewerOnFolder1ListBox,
+        Folder2NewerButton,
+        FilesNewerOnFolder2ListBox,
+        IdenticalButton,
+        FilesIdenticalOnBothListBox,
+        OnlyDetailsClearButton,
+        OnlyDetailsListView,
+        BothDetailsClearButton,
+        BothDetailsListView,
+    };
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 QSize TForm1::outerSizeForDpi(qreal p, QSize laidOut)
@@ -583,8 +633,24 @@ bool TForm1::event(QEvent* e)
     return QMainWindow::event(e);
 }
 
+void TForm1::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    // The toggle's caption colour is worked out against the palette's face.
+    if (e->type() == QEvent::PaletteChange && ReverseSpeedButton)
+        setReverseButtonLook(ReverseSpeedButton->isChecked());
+}
+
 void TForm1::closeEvent(QCloseEvent* e)
 {
+    // Closing while a pass runs stops it; the window closes once it has
+    // ended.
+    if (m_passRunning) {
+        m_closeAfterPass = true;
+        stopPass();
+        e->ignore();
+        return;
+    }
     // Closing while a command runs cancels it; the window closes once the
     // command has ended and its lists are whole again.
     if (m_commandRunning) {
@@ -630,9 +696,22 @@ void TForm1::saveHistories()
 
 void TForm1::runPass()
 {
+    if (m_passRunning) {
+        // The newest request wins: the running scan stops and starts again.
+        m_passAgain = true;
+        if (m_scan)
+            m_scan->stop();
+        return;
+    }
+    m_passRunning = true;
     readdirs();
     compdirs();
     fillpanes();
+    m_passRunning = false;
+    if (m_closeAfterPass) {
+        m_closeAfterPass = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
 }
 
 void TForm1::readdirs()
@@ -642,9 +721,29 @@ void TForm1::readdirs()
         r.list->clearSelection();
     --m_quietSelection;
     SelectionPanel->clear();
+    const PassBasis before = passBasis();
     for (const FolderRow& f : m_folders)
         m_comparison.pattern[engine::sideIndex(f.side)] = fieldText(f);
-    m_comparison.readdirs();
+    m_comparison.IgnoreHourShift = m_storedOptions->value(ui::StoredOption::IgnoreHourShift);
+    m_comparison.scanOptions.subfolders = m_storedOptions->value(ui::StoredOption::IncludeSubfolders);
+    m_comparison.scanOptions.exclude =
+        platform::splitMaskList(ui::nativeString(m_storedOptions->excludeMasks()));
+    scanFolders();
+    if (passBasis() != before)
+        dropDetailViews();
+}
+
+TForm1::PassBasis TForm1::passBasis() const
+{
+    PassBasis b;
+    b.pattern = m_comparison.pattern;
+    for (std::size_t s = 0; s < 2; ++s) {
+        b.device[s] = m_comparison.folderId[s].device;
+        b.inode[s] = m_comparison.folderId[s].inode;
+    }
+    b.filenameMode = m_comparison.FilenameMode;
+    b.ignoreHourShift = m_comparison.IgnoreHourShift;
+    return b;
 }
 
 void TForm1::compdirs()
@@ -673,13 +772,37 @@ void TForm1::fillpanes()
     FilesOnFolder2Label2->setText(ui::displayText(panes.bytesCaption[1]));
     Folder1FreeSpaceLabel->setText(ui::displayText(panes.freeSpaceText[0]));
     Folder2FreeSpaceLabel->setText(ui::displayText(panes.freeSpaceText[1]));
+    const QString notices = passNotices().join(u' ');
+    NoticePanel->setText(notices);
+    NoticePanel->setToolTip(notices);
+}
+
+QStringList TForm1::passNotices() const
+{
+    QStringList notices;
+    // One folder on both sides: each file is its own "other copy".
+    const platform::FileIdentity& one = m_comparison.folderId[0];
+    const platform::FileIdentity& two = m_comparison.folderId[1];
+    if (one.known() && one.device == two.device && one.inode == two.inode)
+        notices << QStringLiteral("Both fields name the same folder.");
+    if (m_comparison.stopped)
+        notices << QStringLiteral("Comparison stopped.");
+    else if (const std::size_t n = m_comparison.unreadableCount())
+        notices << QStringLiteral("%1 folders could not be read.").arg(n);
+    const engine::PaneContents& panes = m_comparison.panes;
+    if (panes.sizeDiffersCount > 0)
+        notices << ui::displayText(engine::sizeDiffersText(panes.sizeDiffersCount));
+    for (const FolderRow& f : m_folders)
+        if (panes.caseTwins[static_cast<std::size_t>(engine::sideIndex(f.side))])
+            notices << ui::displayText(engine::caseTwinsText(f.side));
+    return notices;
 }
 
 // ---------------------------------------------------------- folder choice
 
 void TForm1::folderButtonClick(Side side)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     FolderRow& own = folder(side);
     FolderRow& other = otherFolder(side);
@@ -717,7 +840,7 @@ void TForm1::folderButtonClick(Side side)
 
 void TForm1::folderEditExit(Side side)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     FolderRow& f = folder(side);
     FolderRow& g = otherFolder(side);
@@ -767,7 +890,7 @@ void TForm1::folderEditExit(Side side)
 
 void TForm1::folderEditKeyPress(Side side)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     // Moving the focus makes the field being left run its exit handling.
     otherFolder(side).edit->setFocus(Qt::TabFocusReason);
@@ -775,7 +898,7 @@ void TForm1::folderEditKeyPress(Side side)
 
 void TForm1::historyClick(Side side, const QByteArray& item)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     FolderRow& own = folder(side);
     FolderRow& other = otherFolder(side);

@@ -13,13 +13,17 @@
 #include <platform/FindFiles.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+class BackgroundScan;
 class CategoryListModel;
 class CategoryListView;
 class FolderEdit;
@@ -31,8 +35,10 @@ class QItemSelectionModel;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 class QToolButton;
 class TAboutBox;
 class TDirPicker;
@@ -45,6 +51,8 @@ class QModelIndex;
 class QMouseEvent;
 namespace ui
 {
+enum class StoredOption;
+class StoredOptions;
 class CompareResults;
 class DetailModel;
 class OnlyDetailsModel;
@@ -66,11 +74,21 @@ public:
     // exactly 120 the size laid out is kept.
     static QSize outerSizeForDpi(qreal p, QSize laidOut);
 
-    // The comparison pass: readdirs, compdirs, fillpanes.
+    // The comparison pass: readdirs, compdirs, fillpanes.  The scan runs on
+    // worker threads while the window goes on handling its events; a pass
+    // asked for meanwhile replaces the running one, which is dropped.
     void runPass();
+    // True while a pass runs: the commands, folder fields and buttons, the
+    // histories and the options that change what is compared are held.
+    bool passRunning() const { return m_passRunning; }
+    // Stops the running scan before its next file: the lists stay empty and
+    // the status bar says so.
+    void stopPass();
     void readdirs();
     void compdirs();
     void fillpanes();
+    // The sentences the status bar's third panel shows after a pass.
+    QStringList passNotices() const;
 
     // Writes both histories to the settings file now (the halt path uses it).
     void saveHistories();
@@ -83,6 +101,8 @@ public:
     int DeleteMode() const { return m_comparison.DeleteMode; }
     int FilenameMode() const { return m_comparison.FilenameMode; }
     QString selectionSummaryText() const;
+    // The Config menu's options kept between runs.
+    ui::StoredOptions& storedOptions() const { return *m_storedOptions; }
 
     // Controls, named as their objectName.
     QMenuBar* MainMenu1 = nullptr;
@@ -91,6 +111,7 @@ public:
     QAction* selectfolder2 = nullptr;
     QAction* N2 = nullptr;
     QAction* ClearHistory1 = nullptr;
+    QAction* Refresh1 = nullptr;
     QAction* N3 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Action1 = nullptr;
@@ -168,6 +189,12 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     QLabel* HintPanel = nullptr;      // first panel: the hint under the pointer
     QLabel* SelectionPanel = nullptr; // second panel: the selection summary
+    QLabel* NoticePanel = nullptr;    // third panel: what the last pass found worth saying
+    // Shown while a scan has run for more than half a second.
+    QWidget* ScanPanel = nullptr;
+    QProgressBar* ScanProgressBar = nullptr;
+    QPushButton* ScanCancelButton = nullptr;
+    QAction* StopPass1 = nullptr; // Esc while a scan runs
 
     // File commands (Zelvaran1Commands.cpp).  The progress window is set by
     // the program entry.  The detail views' selection models, null while a
@@ -194,6 +221,7 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private Q_SLOTS:
     // Folder choice.
@@ -206,6 +234,7 @@ private Q_SLOTS:
     void mnuHst1Click(QObject*, const QByteArray& item) { historyClick(engine::Side::One, item); }
     void mnuHst2Click(QObject*, const QByteArray& item) { historyClick(engine::Side::Two, item); }
     void ClearHistory1Click();
+    void Refresh1Click();
 
     // Category lists.
     void FilesOnFolder1ListBoxClick() { listClick(row(engine::Category::OnlyIn1)); }
@@ -346,14 +375,31 @@ private:
     void listClick(CategoryRow& r);
     void listKeyUp(CategoryRow& r, QKeyEvent* e);
     void listMouseDown(CategoryRow& r, QMouseEvent* e);
+    void listPopupKey(CategoryRow& r);
+    void setKeyboardOrder();
     void writeSelectionSummary(CategoryRow& r);
     void clearListSelection(CategoryRow& r);
     QPoint popupPoint(const CategoryRow& r, QPoint pos) const;
 
     void closeViewsAndClearLists();
+
+    // What a pass compares: both patterns, the folders they lead to (device
+    // and inode, not the folders' times, which every command changes) and
+    // the kind of names.  Rows of a detail view filled under another basis
+    // name files of another comparison.
+    struct PassBasis {
+        std::array<std::string, 2> pattern;
+        std::array<std::uint64_t, 2> device{};
+        std::array<std::uint64_t, 2> inode{};
+        int filenameMode = 0;
+        bool ignoreHourShift = false;
+        bool operator==(const PassBasis&) const = default;
+    };
+    PassBasis passBasis() const;
     void relabel(QAction* copy, QAction* move, QAction* del, QAction* compare);
     void setDeleteMode(int mode);
     void setFilenameMode(int mode);
+    void storedOptionChanged(ui::StoredOption option);
     void setReverseButtonLook(bool down);
 
     platform::DirectoryFinder m_finder;
@@ -363,13 +409,36 @@ private:
     TDirPicker* m_dirPicker = nullptr;
     TAboutBox* m_aboutBox = nullptr;
     bool m_reversed = false;
+    ui::StoredOptions* m_storedOptions = nullptr;
     QSize m_outerSize; // the window's size with its frame, from the start-up step
     bool m_shownOnce = false;
     QByteArray m_rememberedMask = QByteArrayLiteral("*.*"); // until a picker is set
     int m_quietSelection = 0; // selection changes made by the window itself
 
+    // The pass (Zelvaran1Scan.cpp).
+    void buildScanPanel();
+    // readdirs' scan of both folders off the window's thread: the window
+    // handles its events until the scan ends, and a newer request starts it
+    // again.
+    void scanFolders();
+    void showScanning();
+    void hideScanning();
+    void clearPanes();
+    bool held() const { return m_commandRunning || m_passRunning; }
+    BackgroundScan* m_scan = nullptr; // the scan running now
+    QTimer* m_scanTicker = nullptr;   // the status bar's count of files found
+    QTimer* m_scanBarDelay = nullptr; // shows ScanPanel after half a second
+    QElapsedTimer m_passClock;        // since the running pass began
+    bool m_passRunning = false;
+    bool m_scanShown = false;      // the scan has run long enough to be shown
+    bool m_passAgain = false;      // a pass was asked for while one ran
+    bool m_closeAfterPass = false; // the window was closed while a pass ran
+
     // File commands.
     void applyCommandState();
+    // Before a command on identical files: true when no selected pair
+    // differs in size, or the user answers Yes to going on all the same.
+    bool sizeDifferencesAccepted();
     std::unique_ptr<WindowCommandHost> m_commandHost;
     QPointer<TStatusForm> m_statusForm;
     std::array<QPointer<QItemSelectionModel>, 2> m_detailSelections; // Only, Both
@@ -392,6 +461,9 @@ private:
     void connectDetailHandlers();
     void openDetails(engine::Category c);
     void closeDetails(ui::DetailView v);
+    // Closes both views, clears their selection and takes SelectionSource
+    // off them, so that no command acts on rows of an earlier comparison.
+    void dropDetailViews();
     void fitDateColumns(DetailViewRow& d);
     QList<QModelIndex> selectedDetailRows(ui::DetailView v) const;
     std::int64_t OLVselsize();
@@ -400,6 +472,7 @@ private:
     void detailClick(ui::DetailView v);
     void detailKeyUp(ui::DetailView v, QKeyEvent* e);
     void detailMouseDown(ui::DetailView v, QMouseEvent* e);
+    void detailPopupKey(ui::DetailView v);
     void detailColumnClick(ui::DetailView v, int column);
     std::array<DetailViewRow, 2> m_details; // Only, Both
     std::unique_ptr<ui::DetailSort> m_detailSort;

@@ -10,12 +10,16 @@
 
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
+#include <ui/details/DetailListView.h>
+#include <ui/details/DetailModels.h>
 #include <ui/history/mnuHst.h>
+#include <ui/options/StoredOptions.h>
 #include <ui/progress/SForm.h>
 
 #include <fileops/FileCommands.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -239,6 +243,12 @@ void WindowCommandHost::showError(const std::string& text)
     ui::MessageService::instance().error(&m_form, ui::displayText(text));
 }
 
+void WindowCommandHost::showWarning(const std::string& text)
+{
+    ui::MessageService::instance().show(&m_form, QApplication::applicationDisplayName(), ui::displayText(text),
+                                        QMessageBox::Warning);
+}
+
 bool WindowCommandHost::confirm(const std::string& text)
 {
     return ui::MessageService::instance().question(&m_form, QStringLiteral("Confirm"),
@@ -270,19 +280,49 @@ void WindowCommandHost::setBusy(bool busy)
 
 // ------------------------------------------------------------ the window
 
+// The three commands on identical files all remove one copy of a pair
+// (or both); a pair whose two files differ in size is not two copies.
 void TForm1::Copyto1Click()
 {
-    fileops::Copyto1Click(*m_commandHost);
+    if (!m_passRunning && sizeDifferencesAccepted())
+        fileops::Copyto1Click(*m_commandHost);
 }
 
 void TForm1::Moveto1Click()
 {
-    fileops::Moveto1Click(*m_commandHost);
+    if (!m_passRunning && sizeDifferencesAccepted())
+        fileops::Moveto1Click(*m_commandHost);
 }
 
 void TForm1::Deletefrom1Click()
 {
-    fileops::Deletefrom1Click(*m_commandHost);
+    if (!m_passRunning && sizeDifferencesAccepted())
+        fileops::Deletefrom1Click(*m_commandHost);
+}
+
+bool TForm1::sizeDifferencesAccepted()
+{
+    // A second command is refused by the commands themselves.
+    if (m_commandRunning)
+        return true;
+    const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(SelectionSource);
+    if (!s || s->category != engine::Category::Identical)
+        return true;
+    int differing = 0;
+    if (s->detail) {
+        for (const QModelIndex& r : BothDetailsListView->selectionModel()->selectedRows(0))
+            if (m_bothDetails->warnings(r.row()).sizeDiffers)
+                ++differing;
+    } else {
+        for (const QModelIndex& r : categoryList(s->category)->selectionModel()->selectedRows(0))
+            if (m_comparison.itemEntry(s->category, static_cast<std::size_t>(r.row())).sizeDiffers)
+                ++differing;
+    }
+    if (differing == 0)
+        return true;
+    return m_commandHost->confirmWarning(std::to_string(differing) +
+                                         " of the selected files differ in size from their copies in "
+                                         "the other folder. Remove them anyway?");
 }
 
 void TForm1::setStatusForm(TStatusForm* form)
@@ -326,15 +366,25 @@ void TForm1::applyCommandState()
     // The lists, their selection, the options of removal and the reverse
     // toggle stay usable: the walk follows the selection and reads the rest
     // when it needs them.
-    const bool free = !m_commandRunning;
+    const bool free = !m_commandRunning && !m_scanShown;
     for (QPushButton* b : {Folder1Button, Folder2Button})
         b->setEnabled(free);
     for (FolderEdit* e : {Folder1Edit, Folder2Edit})
         e->setReadOnly(!free);
     for (QAction* a : {selectfolder1, selectfolder2, FilenameOptions1->menuAction(),
+                       m_storedOptions->comparisonMenu()->menuAction(),
+                       m_storedOptions->action(ui::StoredOption::IgnoreHourShift),
+                       m_storedOptions->action(ui::StoredOption::IncludeSubfolders),
+                       m_storedOptions->excludeAction(),
                        WindowsLongFilenames1, DOSShort83Filenames1})
         a->setEnabled(free);
     for (TmnuHst* h : {mnuHst1, mnuHst2})
         if (h && h->SubMenu())
             h->SubMenu()->menuAction()->setEnabled(free);
+    // A scan rebuilds the lists: no command may take a selection meanwhile.
+    // A command refuses a second one itself, and F5 waits for it.
+    for (QAction* a : {copyto2, moveto2, deletefrom2, Compare2, Copyto1, Moveto1, Deletefrom1, compare1})
+        a->setEnabled(!m_scanShown);
+    Refresh1->setEnabled(!m_commandRunning);
+    StopPass1->setEnabled(m_scanShown);
 }

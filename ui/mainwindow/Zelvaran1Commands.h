@@ -37,6 +37,7 @@ public:
 
     fileops::StatusDisplay& statusDisplay() override;
     void showError(const std::string& text) override;
+    void showWarning(const std::string& text) override;
     bool confirm(const std::string& text) override;
     bool confirmWarning(const std::string& text) override;
     const platform::StorageProbe& storageProbe() const override;

@@ -283,6 +283,10 @@ void TForm1::connectDetailHandlers()
             &TForm1::OnlyDetailsListViewMouseDown);
     connect(BothDetailsListView, &DetailListView::mousePressed, this,
             &TForm1::BothDetailsListViewMouseDown);
+    for (DetailView v : {DetailView::Only, DetailView::Both}) {
+        DetailListView* list = detailRow(v).list;
+        connect(list, &DetailListView::popupKeyPressed, this, [this, v] { detailPopupKey(v); });
+    }
     connect(Compare2, &QAction::triggered, this, &TForm1::compare1Click);
     connect(compare1, &QAction::triggered, this, &TForm1::compare1Click);
 
@@ -374,6 +378,17 @@ void TForm1::closeDetails(DetailView v)
     d.panel->hide();
 }
 
+void TForm1::dropDetailViews()
+{
+    for (DetailViewRow& d : m_details) {
+        closeDetails(d.view);
+        d.list->selectionModel()->clearSelection();
+    }
+    const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(SelectionSource);
+    if (s && s->detail)
+        SelectionSource = 0;
+}
+
 // ------------------------------------------------------------ selection
 
 QModelIndexList TForm1::selectedDetailRows(DetailView v) const
@@ -443,6 +458,21 @@ void TForm1::detailMouseDown(DetailView v, QMouseEvent* e)
     PopupMenu1->popup(at);
 }
 
+void TForm1::detailPopupKey(DetailView v)
+{
+    // As a right click on the current row; the selection stays as it is.
+    DetailListView* list = detailRow(v).list;
+    const QModelIndex current = list->currentIndex();
+    QPoint pos(0, 0);
+    if (current.isValid()) {
+        list->scrollTo(current);
+        const QRect line = list->visualRect(current);
+        pos = QPoint(line.left() + line.height() / 2, line.bottom());
+    }
+    PopupMenu1Popup();
+    PopupMenu1->popup(list->viewport()->mapToGlobal(pos));
+}
+
 void TForm1::detailColumnClick(DetailView v, int column)
 {
     detailRow(v).model->columnClicked(column);
@@ -452,6 +482,8 @@ void TForm1::detailColumnClick(DetailView v, int column)
 
 void TForm1::compare1Click()
 {
+    if (m_passRunning)
+        return;
     const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(SelectionSource);
     // Only files found in both folders have two copies to compare.
     if (!s || s->category == Category::OnlyIn1 || s->category == Category::OnlyIn2)

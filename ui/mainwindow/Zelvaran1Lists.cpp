@@ -121,7 +121,12 @@ void TForm1::listKeyUp(CategoryRow& r, QKeyEvent* e)
         break;
     }
     --m_quietSelection;
-    writeSelectionSummary(r);
+    // A selection command makes this list the one acted on, as a click on
+    // an entry does: the list a command uses is the one that looks selected.
+    if (command != ui::SelectionCommand::None)
+        listClick(r);
+    else
+        writeSelectionSummary(r);
 }
 
 QPoint TForm1::popupPoint(const CategoryRow& r, QPoint pos) const
@@ -151,4 +156,30 @@ void TForm1::listMouseDown(CategoryRow& r, QMouseEvent* e)
     }
     PopupMenu1Popup();
     PopupMenu1->popup(at);
+}
+
+void TForm1::listPopupKey(CategoryRow& r)
+{
+    // As a right click on the current entry: an entry is selected first when
+    // the list has no selection; nothing opens in a list without entries.
+    QModelIndex at = r.list->currentIndex();
+    QItemSelectionModel* sm = r.list->selectionModel();
+    if (!sm->hasSelection()) {
+        if (!at.isValid())
+            return;
+        ++m_quietSelection;
+        sm->select(at, QItemSelectionModel::Select);
+        --m_quietSelection;
+        listClick(r);
+    } else if (!at.isValid() || !sm->isSelected(at)) {
+        int first = r.model->rowCount();
+        for (const QItemSelectionRange& range : sm->selection())
+            if (range.isValid())
+                first = std::min(first, range.top());
+        at = r.model->index(first);
+    }
+    r.list->scrollTo(at);
+    const QRect item = r.list->visualRect(at);
+    PopupMenu1Popup();
+    PopupMenu1->popup(popupPoint(r, QPoint(item.left() + item.height() / 2, item.bottom())));
 }

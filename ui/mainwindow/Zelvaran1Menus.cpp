@@ -6,10 +6,14 @@
 
 #include "CategoryListView.h"
 
+#include <ui/common/Contrast.h>
 #include <ui/common/ImageList.h>
+#include <ui/options/StoredOptions.h>
+#include <ui/common/UncaptionedEntry.h>
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -145,6 +149,10 @@ void TForm1::buildMenus()
     // The two history submenus are put in just ahead of this entry.
     ClearHistory1 =
         addEntry(Select1, "ClearHistory1", QStringLiteral("&Clear History"), QString(), -1);
+    // After the history group's anchor, so the submenus keep their places.
+    Refresh1 = addEntry(Select1, "Refresh1", QStringLiteral("&Refresh"),
+                        QStringLiteral("Compare both folders again"), -1);
+    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
     N3 = Select1->addSeparator();
     N3->setObjectName(QStringLiteral("N3"));
     Exit1 = addEntry(Select1, "Exit1", QStringLiteral("E&xit"),
@@ -198,6 +206,8 @@ void TForm1::buildMenus()
     }
     WindowsLongFilenames1->setChecked(true);
     Config1->addMenu(FilenameOptions1);
+    // The options kept between runs, in the settings file of the histories.
+    m_storedOptions = new ui::StoredOptions(Config1, QStringLiteral("Zelvaran History"), this);
     MainMenu1->addMenu(Config1);
 
     Help1 = addMenu(MainMenu1, "Help1", QStringLiteral("&Help"), QStringLiteral("Help Items"));
@@ -210,6 +220,10 @@ void TForm1::buildMenus()
     Copyto1 = addEntry(PopupMenu1, "Copyto1", QString(), QString(), 8);
     Moveto1 = addEntry(PopupMenu1, "Moveto1", QString(), QString(), 6);
     Deletefrom1 = addEntry(PopupMenu1, "Deletefrom1", QString(), QString(), 7);
+    // Until a list is chosen the file commands have no caption; a screen
+    // reader still says what choosing one does.
+    for (QAction* a : {copyto2, moveto2, deletefrom2, Copyto1, Moveto1, Deletefrom1})
+        ui::setNameWhileUncaptioned(a, QStringLiteral("No files selected"));
     compare1 = addEntry(PopupMenu1, "compare1", QStringLiteral("Compare &Files"), QString(), 9);
     compare1->setVisible(false);
 }
@@ -259,11 +273,21 @@ void TForm1::setDeleteMode(int mode)
 
 void TForm1::setFilenameMode(int mode)
 {
-    if (m_commandRunning)
+    if (held())
         return;
     m_comparison.FilenameMode = mode;
     (mode == engine::LongNames ? WindowsLongFilenames1 : DOSShort83Filenames1)->setChecked(true);
     runPass();
+}
+
+void TForm1::storedOptionChanged(ui::StoredOption option)
+{
+    // The hour-shift rule changes which pairs are identical; the subfolder
+    // option what is compared.
+    const bool compares =
+        option == ui::StoredOption::IgnoreHourShift || option == ui::StoredOption::IncludeSubfolders;
+    if (compares && !m_commandRunning)
+        runPass();
 }
 
 void TForm1::setReverseButtonLook(bool down)
@@ -274,8 +298,12 @@ void TForm1::setReverseButtonLook(bool down)
     // The condensed face keeps both captions inside the button's width.
     f.setFamilies({QStringLiteral("DejaVu Sans Condensed"), f.family()});
     ReverseSpeedButton->setFont(f);
+    // Blue up, red down, each as dark or light as the button's face needs
+    // for the caption to read.
     QPalette p = ReverseSpeedButton->palette();
-    p.setColor(QPalette::ButtonText, down ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    p.setColor(QPalette::ButtonText,
+               ui::readableHue(down ? QColor(255, 0, 0) : QColor(0, 0, 255), face));
     ReverseSpeedButton->setPalette(p);
     ReverseSpeedButton->setText(down ? QStringLiteral("Functions Reversed")
                                      : QStringLiteral("Reverse Functions"));

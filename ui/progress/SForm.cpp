@@ -39,7 +39,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, 
 } // namespace
 
 TStatusForm::TStatusForm(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("StatusForm"));
     setFixedSize(459, 159);
@@ -64,6 +64,7 @@ TStatusForm::TStatusForm(QWidget* parent)
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
     CancelButton = place<QPushButton>(this, "CancelButton", 368, 128, 75, 25);
     CancelButton->setText(QStringLiteral("Cancel"));
     CancelButton->setFocus();
@@ -82,7 +83,8 @@ void TStatusForm::keyPressEvent(QKeyEvent* event)
         CancelButtonClick();
         event->accept();
         return;
-    default: QWidget::keyPressEvent(event);
+    default:
+        QDialog::keyPressEvent(event);
     }
 }
 

@@ -2,17 +2,19 @@
 // The progress window of the file commands: what is being done, from where
 // to where, the file in progress, a progress bar and Cancel.  Created hidden
 // at start; the commands show and hide it through fileops::StatusDisplay.
+// A dialog (not modal), so that assistive technology presents it as one.
 
 #include <fileops/CommandHost.h>
 
-#include <QWidget>
+#include <QDialog>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class StatusAnimation;
 
-class TStatusForm : public QWidget, public fileops::StatusDisplay {
+class TStatusForm : public QDialog, public fileops::StatusDisplay
+{
     Q_OBJECT
 public:
     explicit TStatusForm(QWidget* parent = nullptr);

@@ -21,14 +21,6 @@ using engine::Category;
 
 namespace
 {
-const char* const kButtons[5] = {"Folder1OnlyButton", "Folder2OnlyButton", "Folder1NewerButton",
-                                 "Folder2NewerButton", "IdenticalButton"};
-const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
-                               "FilesNewerOnFolder1ListBox", "FilesNewerOnFolder2ListBox",
-                               "FilesIdenticalOnBothListBox"};
-const char* const kCaptionPanels[5] = {
-    "FilesOnFolder1CaptionPanel", "FilesOnFolder2CaptionPanel", "FilesNewerOnFolder1CaptionPanel",
-    "FilesNewerOnFolder2CaptionPanel", "FilesIdenticalOnBothCaptionPanel"};
 
 bool isOnly(int category)
 {
@@ -194,10 +186,10 @@ void TestDetailViews::opensFromButton()
     QVERIFY(back->hasFocus());
     // Reversed, the lists of files in both folders are marked red.
     for (int c = 0; c < 5; ++c)
-        QCOMPARE(child<CaptionPanel>(m_form, kCaptionPanels[c])->color(),
-                 c != category ? CaptionPanel::buttonFace()
-                 : only        ? CaptionPanel::aqua()
-                               : CaptionPanel::red());
+        QCOMPARE(child<CaptionPanel>(m_form, kPanels[c])->color(), c != category
+                                                                       ? CaptionPanel::buttonFace()
+                                                                   : only ? CaptionPanel::aqua()
+                                                                          : CaptionPanel::red());
     if (!only) {
         const QString header = child<QLabel>(m_form, "Folder1Folder2Panel")->text();
         QCOMPARE(header.size(), rows <= 9 ? 127 : 132);
@@ -242,7 +234,7 @@ void TestDetailViews::emptyList()
     QCOMPARE(m_form->SelectionSource, source);
     // Colours and selections are left as they were.
     QCOMPARE(identical->selectionModel()->selectedRows().size(), 1);
-    QCOMPARE(child<CaptionPanel>(m_form, kCaptionPanels[4])->color(), CaptionPanel::aqua());
+    QCOMPARE(child<CaptionPanel>(m_form, kPanels[4])->color(), CaptionPanel::aqua());
 }
 
 void TestDetailViews::backKeepsRowsAndSelection_data()

@@ -21,10 +21,6 @@ using namespace fixture;
 
 namespace
 {
-const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
-                               "FilesNewerOnFolder1ListBox", "FilesNewerOnFolder2ListBox",
-                               "FilesIdenticalOnBothListBox"};
-
 // What a folder holds: "name size" for each file, by name.
 QStringList contents(const QString& dir)
 {
@@ -80,6 +76,7 @@ private Q_SLOTS:
     void heldWhileRunning_data();
     void heldWhileRunning();
     void closeWhileRunning();
+    void changedSinceComparison();
 
 private:
     void start(std::initializer_list<FileRow> files);
@@ -618,39 +615,8 @@ void TestFileCommands::heldWhileRunning()
             return;
         tried = true;
         QVERIFY(m_form->commandRunning());
-        QVERIFY(!m_form->Folder1Button->isEnabled());
-        QVERIFY(!m_form->Folder2Button->isEnabled());
-        QVERIFY(m_form->Folder1Edit->isReadOnly());
-        QVERIFY(m_form->Folder2Edit->isReadOnly());
-        QVERIFY(!m_form->selectfolder1->isEnabled());
-        QVERIFY(!m_form->FilenameOptions1->menuAction()->isEnabled());
-        QVERIFY(!m_form->mnuHst1->SubMenu()->menuAction()->isEnabled());
-        // What stays usable: the lists, the removal options, the reverse toggle.
-        QVERIFY(list(0)->isEnabled());
-        QVERIFY(m_form->Wipe1->isEnabled());
-        QVERIFY(m_form->ReverseSpeedButton->isEnabled());
-
-        if (attempt == "copy entry") {
-            m_form->copyto2->trigger();
-        } else if (attempt == "move entry") {
-            m_form->Moveto1->trigger();
-        } else if (attempt == "delete entry") {
-            m_form->deletefrom2->trigger();
-        } else if (attempt == "folder button") {
-            QTest::mouseClick(m_form->Folder1Button, Qt::LeftButton);
-        } else if (attempt == "select folder entry") {
-            m_form->selectfolder2->trigger();
-        } else if (attempt == "history entry") {
-            const QList<QAction*> entries = m_form->mnuHst1->entries();
-            QCOMPARE(entries.size(), 2);
-            entries.last()->trigger();
-        } else if (attempt == "filename option") {
-            m_form->DOSShort83Filenames1->trigger();
-        } else if (attempt == "typing in a field") {
-            m_form->Folder1Edit->setFocus();
-            QTest::keyClicks(m_form->Folder1Edit, "x");
-            QTest::keyClick(m_form->Folder1Edit, Qt::Key_Return);
-        }
+        verifyHeld(m_form);
+        attemptHeld(m_form, attempt);
     });
     run("copyto2", 0);
 
@@ -691,6 +657,31 @@ void TestFileCommands::closeWhileRunning()
     QCOMPARE(contents(two()), QStringList{"f1.txt 1"});
     QCOMPARE(rows(list(4)), QStringList{"f1.txt"});
     QTRY_VERIFY(!m_form->isVisible());
+}
+
+// A file edited after the pass is left alone, and the window says so in a
+// warning box once the lists are rebuilt.
+void TestFileCommands::changedSinceComparison()
+{
+    start(kMixed);
+    clickRow(2, 0); // newer.txt, newer in folder 1
+    QFile edited(two() + "/newer.txt");
+    QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    edited.write("edited by someone else");
+    edited.close();
+    QStringList listsAtBox;
+    ui::MessageService::instance().onShown = [&listsAtBox, this](const ui::ShownMessage&) {
+        listsAtBox = rows(list(4));
+    };
+    run("copyto2", 2);
+    ui::MessageService::instance().onShown = nullptr;
+
+    const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.front().icon, QMessageBox::Warning);
+    QCOMPARE(shown.front().text, QString("Changed since the comparison, left alone:\nnewer.txt"));
+    QCOMPARE(contents(two()).filter("newer.txt"), QStringList{"newer.txt 22"});
+    QCOMPARE(listsAtBox, QStringList{"same.txt"}); // the pass ran before the box
 }
 
 QTEST_MAIN(TestFileCommands)

@@ -3,6 +3,10 @@
 // reverse toggle's recolouring.
 #include "common/WindowFixture.h"
 
+#include <ui/common/Contrast.h>
+
+#include <QApplication>
+
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
@@ -11,19 +15,6 @@
 #include <QToolButton>
 
 using namespace fixture;
-
-namespace
-{
-const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
-                               "FilesNewerOnFolder1ListBox", "FilesNewerOnFolder2ListBox",
-                               "FilesIdenticalOnBothListBox"};
-const char* const kPanels[5] = {
-    "FilesOnFolder1CaptionPanel", "FilesOnFolder2CaptionPanel", "FilesNewerOnFolder1CaptionPanel",
-    "FilesNewerOnFolder2CaptionPanel", "FilesIdenticalOnBothCaptionPanel"};
-const char* const kButtons[5] = {"Folder1OnlyButton", "Folder2OnlyButton", "Folder1NewerButton",
-                                 "Folder2NewerButton", "IdenticalButton"};
-const int kSources[5] = {12, 21, 121, 212, 31};
-} // namespace
 
 class TestSelection : public QObject
 {
@@ -190,29 +181,31 @@ void TestSelection::ctrlKeys_data()
     QTest::addColumn<QList<int>>(
         "selected"); // rows of only-in-1 afterwards, rows 0 and 2 selected before
     QTest::addColumn<QString>("summary");
+    // A selection command makes the list the one acted on, as a click does.
+    QTest::addColumn<bool>("activates");
     const int ctrl = Qt::ControlModifier;
     QTest::newRow("Ctrl+A selects all")
-        << int(Qt::Key_A) << ctrl << QList<int>{0, 1, 2} << "3 selected  (235,667 bytes)";
-    QTest::newRow("Ctrl+Page Up selects all")
-        << int(Qt::Key_PageUp) << ctrl << QList<int>{0, 1, 2} << "3 selected  (235,667 bytes)";
+        << int(Qt::Key_A) << ctrl << QList<int>{0, 1, 2} << "3 selected  (235,667 bytes)" << true;
+    QTest::newRow("Ctrl+Page Up selects all") << int(Qt::Key_PageUp) << ctrl << QList<int>{0, 1, 2}
+                                              << "3 selected  (235,667 bytes)" << true;
     QTest::newRow("Ctrl+I inverts")
-        << int(Qt::Key_I) << ctrl << QList<int>{1} << "1 selected  (1,000 bytes)";
+        << int(Qt::Key_I) << ctrl << QList<int>{1} << "1 selected  (1,000 bytes)" << true;
     QTest::newRow("Ctrl+Select inverts")
-        << int(Qt::Key_Select) << ctrl << QList<int>{1} << "1 selected  (1,000 bytes)";
+        << int(Qt::Key_Select) << ctrl << QList<int>{1} << "1 selected  (1,000 bytes)" << true;
     QTest::newRow("Ctrl+N clears")
-        << int(Qt::Key_N) << ctrl << QList<int>{} << "0 selected  (0 bytes)";
+        << int(Qt::Key_N) << ctrl << QList<int>{} << "0 selected  (0 bytes)" << true;
     QTest::newRow("Ctrl+Delete clears")
-        << int(Qt::Key_Delete) << ctrl << QList<int>{} << "0 selected  (0 bytes)";
+        << int(Qt::Key_Delete) << ctrl << QList<int>{} << "0 selected  (0 bytes)" << true;
     QTest::newRow("Ctrl+other key only rewrites the summary")
-        << int(Qt::Key_B) << ctrl << QList<int>{0, 2} << "2 selected  (234,667 bytes)";
+        << int(Qt::Key_B) << ctrl << QList<int>{0, 2} << "2 selected  (234,667 bytes)" << false;
     QTest::newRow("Shift+Ctrl+A does nothing")
         << int(Qt::Key_A) << int(Qt::ControlModifier | Qt::ShiftModifier) << QList<int>{0, 2}
-        << "stale";
+        << "stale" << false;
     QTest::newRow("Alt+Ctrl+I does nothing")
         << int(Qt::Key_I) << int(Qt::ControlModifier | Qt::AltModifier) << QList<int>{0, 2}
-        << "stale";
+        << "stale" << false;
     QTest::newRow("A without Ctrl does nothing")
-        << int(Qt::Key_A) << 0 << QList<int>{0, 2} << "stale";
+        << int(Qt::Key_A) << 0 << QList<int>{0, 2} << "stale" << false;
 }
 
 void TestSelection::ctrlKeys()
@@ -221,11 +214,11 @@ void TestSelection::ctrlKeys()
     QFETCH(int, modifiers);
     QFETCH(QList<int>, selected);
     QFETCH(QString, summary);
+    QFETCH(bool, activates);
     clickRow(0, 0);
     clickRow(0, 2, Qt::ControlModifier);
-    // The key commands touch neither the marking nor the other lists.
+    // Another list is the active one, and has a selection.
     clickRow(4, 0);
-    list(4)->selectionModel()->clearSelection();
     const int source = m_form->SelectionSource;
     list(0)->selectionModel()->select(list(0)->model()->index(0, 0), QItemSelectionModel::Select);
     list(0)->selectionModel()->select(list(0)->model()->index(2, 0), QItemSelectionModel::Select);
@@ -242,9 +235,12 @@ void TestSelection::ctrlKeys()
             rowsNow << r;
     QCOMPARE(rowsNow, selected);
     QCOMPARE(m_form->selectionSummaryText(), summary);
-    QCOMPARE(m_form->SelectionSource, source);
-    QCOMPARE(panel(4)->color(), CaptionPanel::aqua());
-    QCOMPARE(panel(0)->color(), CaptionPanel::buttonFace());
+    QCOMPARE(m_form->SelectionSource, activates ? kSources[0] : source);
+    QCOMPARE(panel(4)->color(), activates ? CaptionPanel::buttonFace() : CaptionPanel::aqua());
+    QCOMPARE(panel(0)->color(), activates ? CaptionPanel::aqua() : CaptionPanel::buttonFace());
+    QCOMPARE(list(4)->selectionModel()->hasSelection(), !activates);
+    QCOMPARE(child<QAbstractButton>(m_form, kButtons[0])->text(),
+             activates ? QStringLiteral("&Details") : QStringLiteral("Details"));
 }
 
 void TestSelection::rightClick_data()
@@ -327,7 +323,10 @@ void TestSelection::reverseToggle()
     QCOMPARE(button->text(), QStringLiteral("Functions Reversed"));
     QCOMPARE(button->width(), 120);
     QVERIFY(button->font().bold());
-    QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+    // Red, as dark as the face needs for the caption to read.
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    QCOMPARE(button->palette().color(QPalette::ButtonText),
+             ui::readableHue(QColor(255, 0, 0), face));
     for (int i = 0; i < 5; ++i)
         QCOMPARE(panel(i)->color(),
                  i == listIndex ? CaptionPanel::red() : CaptionPanel::buttonFace());
@@ -341,7 +340,8 @@ void TestSelection::reverseToggle()
     QCOMPARE(button->text(), QStringLiteral("Reverse Functions"));
     QCOMPARE(button->width(), 100);
     QVERIFY(!button->font().bold());
-    QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(0, 0, 255));
+    QCOMPARE(button->palette().color(QPalette::ButtonText),
+             ui::readableHue(QColor(0, 0, 255), face));
     for (int i = 0; i < 5; ++i)
         QCOMPARE(panel(i)->color(),
                  i == listIndex ? CaptionPanel::aqua() : CaptionPanel::buttonFace());

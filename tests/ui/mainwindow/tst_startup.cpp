@@ -264,7 +264,7 @@ void TestStartup::controlsAndNames()
         QVERIFY(list);
         QCOMPARE(list->accessibleName(), QLatin1String(n.accessible));
         QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
-        QVERIFY(!(list->focusPolicy() & Qt::TabFocus));
+        QVERIFY(list->focusPolicy() & Qt::TabFocus);
         names.insert(list->accessibleName());
     }
     QCOMPARE(names.size(), 5);
@@ -321,6 +321,7 @@ void TestStartup::menusAtStart()
         {"selectfolder1", "Select Folder &1", "Select Folder 1 for Comparison", 1},
         {"selectfolder2", "Select Folder &2", "Select Folder 2 for Comparison", 2},
         {"ClearHistory1", "&Clear History", "", -1},
+        {"Refresh1", "&Refresh", "Compare both folders again", -1},
         {"Exit1", "E&xit", "Quit Zelvaran for Windows", 3},
         {"copyto2", "", "Copy files from one folder to the other", 8},
         {"moveto2", "", "Move Files from one folder to the other", 6},

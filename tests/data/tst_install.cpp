@@ -1,0 +1,284 @@
+// cmake --install into a temporary prefix and cpack -G DEB from this build
+// folder: what lands where, that the desktop's own validators accept it, and
+// that the package's programs run.
+
+#include "common/ProgramRun.h"
+
+#include <ui/common/ImageList.h>
+
+#include <ZelvaranVersion.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+using fixture::runProgram;
+
+namespace {
+
+const QString kAppId = QStringLiteral(ZELVARAN_APP_ID);
+const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// The files both the installed tree and the package hold, under the prefix.
+QStringList expectedFiles()
+{
+    QStringList files{QStringLiteral("bin/zelvaran"),
+                      QStringLiteral("bin/zelvaran-compare"),
+                      QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop"),
+                      QStringLiteral("share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml"),
+                      QStringLiteral("share/icons/hicolor/scalable/apps/") + kAppId + QStringLiteral(".svg"),
+                      QStringLiteral("share/man/man1/zelvaran.1"),
+                      QStringLiteral("share/man/man1/zelvaran-compare.1")};
+    for (int size : kIconSizes)
+        files << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kAppId);
+    return files;
+}
+
+QString tool(const char* name)
+{
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+// Mean difference of the colour channels, weighted by coverage, of two
+// pictures of one size (0: the same, 255: opposite).
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) +
+                   std::abs(qAlpha(p) - qAlpha(q));
+        }
+    return sum / (4.0 * x.width() * x.height());
+}
+
+} // namespace
+
+class TestInstall : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QString m_prefix;
+
+    QString installed(const QString& rel) const { return m_prefix + QLatin1Char('/') + rel; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        m_prefix = m_tmp.filePath(QStringLiteral("prefix"));
+        const auto r =
+            runProgram(QStringLiteral(ZELVARAN_CMAKE), {QStringLiteral("--install"), QStringLiteral(ZELVARAN_BUILD_DIR),
+                                                        QStringLiteral("--prefix"), m_prefix});
+        QVERIFY2(r.status == 0, r.err.constData());
+    }
+
+    void installedTree()
+    {
+        for (const QString& rel : expectedFiles())
+            QVERIFY2(QFile::exists(installed(rel)), qPrintable(rel));
+        for (const char* program : {"bin/zelvaran", "bin/zelvaran-compare"})
+            QVERIFY(QFileInfo(installed(QString::fromLatin1(program))).isExecutable());
+        // Nothing of the tests or benchmarks is installed.
+        QCOMPARE(QDir(installed(QStringLiteral("bin"))).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("zelvaran"), QStringLiteral("zelvaran-compare")}));
+    }
+
+    void installedProgramsRun()
+    {
+        for (const char* program : {"zelvaran", "zelvaran-compare"}) {
+            const auto r = runProgram(installed(QStringLiteral("bin/") + QString::fromLatin1(program)),
+                                      {QStringLiteral("--version")});
+            QCOMPARE(r.status, 0);
+            QVERIFY2(r.out.endsWith(" " ZELVARAN_VERSION "\n"), r.out.constData());
+        }
+    }
+
+    void desktopEntry()
+    {
+        const QString entry = installed(QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop"));
+        if (tool("desktop-file-validate").isEmpty())
+            QSKIP("desktop-file-validate is not installed (desktop-file-utils)");
+        const auto r = runProgram(tool("desktop-file-validate"), {entry});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.isEmpty() && r.err.isEmpty(), (r.out + r.err).constData());
+
+        QSettings desktop(entry, QSettings::IniFormat);
+        desktop.beginGroup(QStringLiteral("Desktop Entry"));
+        // Folders given by a file manager or dropped on the launcher reach the program.
+        QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(), QStringLiteral("zelvaran %F"));
+        QCOMPARE(desktop.value(QStringLiteral("Icon")).toString(), kAppId);
+        QVERIFY(desktop.value(QStringLiteral("MimeType")).toString().contains(QStringLiteral("inode/directory")));
+    }
+
+    void metainfo()
+    {
+        const QString path = installed(QStringLiteral("share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml"));
+        if (tool("appstreamcli").isEmpty())
+            QSKIP("appstreamcli is not installed (appstream)");
+        const auto r = runProgram(tool("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), path});
+        QVERIFY2(r.status == 0, (r.out + r.err).constData());
+        QVERIFY2(!r.out.contains("\nW:") && !r.out.startsWith("W:"), r.out.constData());
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&file);
+        QStringList seen;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const QString name = xml.name().toString();
+            if (name == QLatin1String("launchable"))
+                QCOMPARE(xml.readElementText(), kAppId + QStringLiteral(".desktop"));
+            else if (name == QLatin1String("release"))
+                QCOMPARE(xml.attributes().value(QLatin1String("version")).toString(), QStringLiteral(ZELVARAN_VERSION));
+            else if (name == QLatin1String("image"))
+                QVERIFY(xml.readElementText().endsWith(QStringLiteral("/window.png")));
+            seen << name;
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        for (const char* element : {"description", "launchable", "screenshot", "image", "release"})
+            QVERIFY2(seen.contains(QString::fromLatin1(element)), element);
+    }
+
+    // Every PNG has its folder's size; the SVG is a picture; the PNGs show
+    // what the window draws when no icon is installed.
+    void icons()
+    {
+        const QImage drawn = ImageList1::programIcon().pixmap(64, 64).toImage();
+        QCOMPARE(drawn.size(), QSize(64, 64));
+        for (int size : kIconSizes) {
+            const QImage png(installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kAppId)));
+            QCOMPARE(png.size(), QSize(size, size));
+            QVERIFY(png.hasAlphaChannel());
+            if (size == 64)
+                QVERIFY2(meanDifference(png, drawn) < 8, qPrintable(QString::number(meanDifference(png, drawn))));
+        }
+        QFile svg(installed(QStringLiteral("share/icons/hicolor/scalable/apps/") + kAppId + QStringLiteral(".svg")));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        QXmlStreamReader xml(&svg);
+        QVERIFY(xml.readNextStartElement());
+        QCOMPARE(xml.name().toString(), QStringLiteral("svg"));
+    }
+
+    // Once the icon is installed in a theme folder, the window shows it.
+    void windowUsesInstalledIcon()
+    {
+        // The theme's index, which the desktop's hicolor-icon-theme provides.
+        QDir index(m_tmp.filePath(QStringLiteral("theme")));
+        QVERIFY(index.mkpath(QStringLiteral("hicolor")));
+        QFile file(index.filePath(QStringLiteral("hicolor/index.theme")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray text = "[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps";
+        QByteArray sections = "\n[scalable/apps]\nSize=64\nMinSize=8\nMaxSize=512\nType=Scalable\n";
+        for (int size : kIconSizes) {
+            const QByteArray dir = QByteArray::number(size) + 'x' + QByteArray::number(size) + "/apps";
+            text += ',' + dir;
+            sections += "[" + dir + "]\nSize=" + QByteArray::number(size) + "\nType=Fixed\n";
+        }
+        file.write(text + '\n' + sections);
+        file.close();
+
+        const QStringList paths = QIcon::themeSearchPaths();
+        const QString theme = QIcon::themeName();
+        QIcon::setThemeSearchPaths({index.path(), installed(QStringLiteral("share/icons"))});
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+        // Read at once: the icon looks itself up again when the theme changes.
+        const QString name = ImageList1::programIcon().name();
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(theme);
+        QCOMPARE(name, kAppId);
+    }
+
+    void manPages_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("zelvaran") << QStringLiteral("zelvaran");
+        QTest::newRow("zelvaran-compare") << QStringLiteral("zelvaran-compare");
+    }
+    void manPages()
+    {
+        QFETCH(QString, page);
+        const QString path = installed(QStringLiteral("share/man/man1/") + page + QStringLiteral(".1"));
+        if (tool("groff").isEmpty())
+            QSKIP("groff is not installed (groff-base)");
+        // -ww: every warning; -z: format and discard.
+        const auto check = runProgram(tool("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"),
+                                                      QStringLiteral("-ww"), QStringLiteral("-z"), path});
+        QCOMPARE(check.status, 0);
+        QVERIFY2(check.err.isEmpty(), check.err.constData());
+        // -P-cbu: plain text, without bold or underlining.
+        const auto text = runProgram(
+            tool("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-P-cbu"), path});
+        QVERIFY(text.out.contains("NAME"));
+        QVERIFY(text.out.contains(page.toUtf8() + " -"));
+        QVERIFY(text.out.contains(ZELVARAN_VERSION));
+        // Every option of the program's --help is described.
+        const auto help = runProgram(fixture::builtProgram(page), {QStringLiteral("--help")});
+        QCOMPARE(help.status, 0);
+        static const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
+        const QString manText = QString::fromUtf8(text.out);
+        for (const auto& m : option.globalMatch(QString::fromUtf8(help.out)))
+            QVERIFY2(manText.contains(m.captured()), qPrintable(m.captured()));
+    }
+
+    // cpack -G DEB: the package's files, its dependencies from the libraries
+    // the programs link, and its programs running from the unpacked tree.
+    void debianPackage()
+    {
+        for (const char* t : {"dpkg-deb", "dpkg-shlibdeps"})
+            if (tool(t).isEmpty())
+                QSKIP("dpkg-deb or dpkg-shlibdeps is not installed (dpkg-dev)");
+        const QString out = m_tmp.filePath(QStringLiteral("package"));
+        const auto pack =
+            runProgram(QStringLiteral(ZELVARAN_CPACK),
+                       {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                        QStringLiteral(ZELVARAN_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out},
+                       {}, m_tmp.path());
+        QVERIFY2(pack.status == 0, (pack.out + pack.err).constData());
+        const QStringList debs = QDir(out).entryList({QStringLiteral("zelvaran_*.deb")}, QDir::Files);
+        QCOMPARE(debs.size(), 1);
+        const QString deb = out + QLatin1Char('/') + debs[0];
+        QVERIFY2(debs[0].startsWith(QStringLiteral("zelvaran_" ZELVARAN_VERSION "_")), qPrintable(debs[0]));
+
+        const auto fields = runProgram(tool("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Package"),
+                                                          QStringLiteral("Version"), QStringLiteral("Depends")});
+        QCOMPARE(fields.status, 0);
+        QVERIFY2(fields.out.contains("Package: zelvaran\n"), fields.out.constData());
+        QVERIFY2(fields.out.contains("Version: " ZELVARAN_VERSION "\n"), fields.out.constData());
+        // From the linked libraries (with versions), and what is used unlinked.
+        for (const char* dep : {"libc6 (>=", "libstdc++6 (>=", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libicu",
+                                "qt6-qpa-plugins", "hicolor-icon-theme"})
+            QVERIFY2(fields.out.contains(dep), dep);
+
+        const auto list = runProgram(tool("dpkg-deb"), {QStringLiteral("-c"), deb});
+        QCOMPARE(list.status, 0);
+        for (const QString& rel : expectedFiles())
+            QVERIFY2(list.out.contains(" ./usr/" + rel.toUtf8() + '\n'), qPrintable(rel));
+        QVERIFY(!list.out.contains("tests/"));
+        QVERIFY(!list.out.contains("bench"));
+
+        const QString root = m_tmp.filePath(QStringLiteral("unpacked"));
+        QCOMPARE(runProgram(tool("dpkg-deb"), {QStringLiteral("-x"), deb, root}).status, 0);
+        for (const char* program : {"zelvaran", "zelvaran-compare"}) {
+            const auto r = runProgram(root + QStringLiteral("/usr/bin/") + QString::fromLatin1(program),
+                                      {QStringLiteral("--version")});
+            QCOMPARE(r.status, 0);
+            QVERIFY2(r.out.startsWith(program), r.out.constData());
+        }
+    }
+};
+
+QTEST_MAIN(TestInstall)
+#include "tst_install.moc"

@@ -1,0 +1,195 @@
+// What a screen reader finds in the window: the status bar's hint, summary
+// and free-space values by their text, the file commands' entries named even
+// without a caption, the progress window as a dialog with a named bar, and
+// the two-folder view's headings naming their folder.
+#include "common/WindowFixture.h"
+
+#include <ui/details/DetailListView.h>
+#include <ui/details/DetailModels.h>
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QAction>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStatusTipEvent>
+#include <QToolButton>
+
+using namespace fixture;
+
+namespace
+{
+
+QString nameOf(QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("(no interface)");
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void statusBarReadsItsText();
+    void uncaptionedEntriesHaveAName();
+    void progressWindowIsADialog();
+    void bothViewHeadingsNameTheirFolder_data();
+    void bothViewHeadingsNameTheirFolder();
+    void headingsInTheWindow();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    TForm1* m_form = nullptr;
+};
+
+void TestAccessibility::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    makeFiles(m_dir->path(), {{"one/o1.txt", 1500, "2001-01-01 00:00:00"},
+                              {"one/o2.txt", 2500, "2001-01-01 00:00:00"},
+                              {"one/n1.txt", 11, "2003-01-01 00:00:00"},
+                              {"two/n1.txt", 12, "2001-01-01 00:00:00"},
+                              {"one/i1.txt", 19, "2002-01-01 00:00:00"},
+                              {"two/i1.txt", 20, "2002-01-01 00:00:00"}});
+    const QByteArray root = QFile::encodeName(m_dir->path());
+    storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
+    m_form = startWindows(m_dir->path());
+}
+
+void TestAccessibility::cleanup()
+{
+    if (m_form)
+        stopWindows();
+    m_form = nullptr;
+    m_dir.reset();
+}
+
+void TestAccessibility::statusBarReadsItsText()
+{
+    // The free space of both folders, as shown.
+    for (const char* name : {"Folder1FreeSpaceLabel", "Folder2FreeSpaceLabel"}) {
+        auto* label = child<QLabel>(m_form, name);
+        QVERIFY(!label->text().isEmpty());
+        QCOMPARE(nameOf(label), label->text());
+        QVERIFY(!label->accessibleDescription().isEmpty());
+    }
+
+    // The selection summary.
+    auto* list = child<CategoryListView>(m_form, kLists[0]);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      list->visualRect(list->model()->index(1, 0)).center());
+    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
+    QCOMPARE(nameOf(m_form->SelectionPanel), m_form->selectionSummaryText());
+
+    // The hint of the control under the pointer.
+    QStatusTipEvent tip(QStringLiteral("Select folder 1"));
+    QCoreApplication::sendEvent(m_form, &tip);
+    QCOMPARE(m_form->HintPanel->text(), QStringLiteral("Select folder 1"));
+    QCOMPARE(nameOf(m_form->HintPanel), QStringLiteral("Select folder 1"));
+}
+
+void TestAccessibility::uncaptionedEntriesHaveAName()
+{
+    // Before any list is chosen the entries have no caption.
+    m_form->Action1->popup(m_form->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(m_form->Action1->isVisible());
+    QVERIFY(m_form->copyto2->text().isEmpty());
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(m_form->Action1);
+    QVERIFY(menu);
+    QStringList names;
+    for (int i = 0; i < menu->childCount(); ++i)
+        if (menu->child(i)->role() == QAccessible::MenuItem && !menu->child(i)->state().invisible)
+            names << menu->child(i)->text(QAccessible::Name);
+    QCOMPARE(names, (QStringList{"No files selected", "No files selected", "No files selected"}));
+    QCOMPARE(menu->child(0)->object(), m_form->copyto2);
+    QCOMPARE(menu->child(0)->parent()->object(), m_form->Action1);
+    QVERIFY(menu->child(0)->rect().isValid());
+    m_form->Action1->hide();
+    for (QAction* a : {m_form->Copyto1, m_form->Moveto1, m_form->Deletefrom1})
+        QCOMPARE(nameOf(a), QStringLiteral("No files selected"));
+
+    // Once a list is chosen they read their caption, without the mnemonic.
+    auto* list = child<CategoryListView>(m_form, kLists[0]);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    m_form->Action1->popup(m_form->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(m_form->Action1->isVisible());
+    QCOMPARE(m_form->copyto2->text(), QStringLiteral("&Copy to Folder 2"));
+    QCOMPARE(nameOf(m_form->copyto2), QStringLiteral("Copy to Folder 2"));
+    QCOMPARE(nameOf(m_form->deletefrom2), QStringLiteral("Recycle from Folder 1"));
+    // A press through the interface runs the command as a click does.
+    QAccessibleActionInterface* press =
+        QAccessible::queryAccessibleInterface(m_form->copyto2)->actionInterface();
+    QVERIFY(press);
+    QCOMPARE(press->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    m_form->Action1->hide();
+    press->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(QFileInfo::exists(m_dir->path() + QStringLiteral("/two/o1.txt")));
+}
+
+void TestAccessibility::progressWindowIsADialog()
+{
+    QWidget* status = m_form->findChild<QWidget*>(QStringLiteral("StatusForm"));
+    QVERIFY(status);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(status);
+    QCOMPARE(iface->role(), QAccessible::Dialog);
+    auto* bar = child<QProgressBar>(status, "ProgressBar1");
+    QAccessibleInterface* barIface = QAccessible::queryAccessibleInterface(bar);
+    QCOMPARE(barIface->role(), QAccessible::ProgressBar);
+    QCOMPARE(barIface->text(QAccessible::Name), QStringLiteral("Progress"));
+}
+
+void TestAccessibility::bothViewHeadingsNameTheirFolder_data()
+{
+    QTest::addColumn<int>("filenameMode");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("long names") << 1
+                                << QStringList{"Filename", "Folder 1 Size", "Folder 1 Modified",
+                                               "Folder 2 Size", "Folder 2 Modified"};
+    QTest::newRow("DOS names") << 0
+                               << QStringList{"DOS Filename",           "Folder 1 Long Filename",
+                                              "Folder 1 Size",          "Folder 1 Modified",
+                                              "Folder 2 Long Filename", "Folder 2 Size",
+                                              "Folder 2 Modified"};
+}
+
+void TestAccessibility::bothViewHeadingsNameTheirFolder()
+{
+    QFETCH(int, filenameMode);
+    QFETCH(QStringList, names);
+    QStringList got;
+    for (int c = 0; c < names.size(); ++c)
+        got << ui::DetailModel::accessibleColumnName(ui::DetailView::Both, filenameMode, c);
+    QCOMPARE(got, names);
+    // The single-folder view's headings stay as shown.
+    QCOMPARE(ui::DetailModel::accessibleColumnName(ui::DetailView::Only, filenameMode,
+                                                   names.size() == 5 ? 1 : 2),
+             QStringLiteral("Size"));
+}
+
+void TestAccessibility::headingsInTheWindow()
+{
+    QTest::mouseClick(child<QToolButton>(m_form, "IdenticalButton"), Qt::LeftButton);
+    QVERIFY(m_form->BothDetailsPanel->isVisible());
+    QAccessibleInterface* table =
+        QAccessible::queryAccessibleInterface(m_form->BothDetailsListView);
+    QVERIFY(table);
+    QStringList headings;
+    for (int i = 0; i < table->childCount(); ++i) {
+        QAccessibleInterface* cell = table->child(i);
+        if (cell && cell->role() == QAccessible::ColumnHeader)
+            headings << cell->text(QAccessible::Name);
+    }
+    QCOMPARE(headings, (QStringList{"Filename", "Folder 1 Size", "Folder 1 Modified",
+                                    "Folder 2 Size", "Folder 2 Modified"}));
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

@@ -1,0 +1,291 @@
+// The comparison pass off the window's thread: a scan slowed through the
+// scan's own pause stops on Esc or on the Cancel of its bar and leaves empty
+// lists; the controls wait while it runs; F5 and "&Refresh" compare again; a
+// request during a scan replaces it; closing the window stops it.
+#include "common/WindowFixture.h"
+
+#include <ui/options/StoredOptions.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+using namespace fixture;
+
+namespace
+{
+// Long enough a pause that a scan of a few hundred files is still running
+// whatever the load of the machine, short enough that a stop comes soon.
+constexpr std::chrono::milliseconds kSlow{20};
+constexpr int kManyFiles = 300;
+} // namespace
+
+class TestScan : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void stopped_data();
+    void stopped();
+    void heldWhileScanning_data();
+    void heldWhileScanning();
+    void refreshAfterChange_data();
+    void refreshAfterChange();
+    void newerRequestWins();
+    void closeWhileScanning();
+
+private:
+    // Folders one and two with n files each ("f000.txt"...), identical pairs.
+    void start(int n);
+    // Runs act once, from inside the running pass, as soon as the scan is
+    // shown (and when wanted, its bar too); true when it ran.
+    void whileScanning(std::function<void()> act, bool withBar = false);
+    void slowDown() { m_form->comparison().scanOptions.delayPerFile = kSlow; }
+    CategoryListView* list(int i) const { return child<CategoryListView>(m_form, kLists[i]); }
+    QString one() const { return m_dir->path() + "/one"; }
+    QString two() const { return m_dir->path() + "/two"; }
+    // The status bar's count while a scan runs, and what a pass leaves.
+    QString status() const { return m_form->SelectionPanel->text(); }
+    QString notice() const { return m_form->NoticePanel->text(); }
+    void verifyFree();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    TForm1* m_form = nullptr;
+    std::unique_ptr<QTimer> m_watch;
+    bool m_acted = false;
+};
+
+void TestScan::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_acted = false;
+}
+
+void TestScan::cleanup()
+{
+    m_watch.reset();
+    if (m_form)
+        stopWindows();
+    m_form = nullptr;
+    m_dir.reset();
+}
+
+void TestScan::start(int n)
+{
+    QDir().mkpath(one());
+    QDir().mkpath(two());
+    for (int i = 0; i < n; ++i) {
+        for (const QString& dir : {one(), two()}) {
+            QFile f(dir + QStringLiteral("/f%1.txt").arg(i, 3, 10, QLatin1Char('0')));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+    }
+    const QByteArray root = QFile::encodeName(m_dir->path());
+    storeHistories({root + "/two/*.*", root + "/one/*.*"}, {root + "/two/*.*"});
+    m_form = startWindows(m_dir->path());
+    QCOMPARE(rows(list(4)).size(), n);
+}
+
+void TestScan::whileScanning(std::function<void()> act, bool withBar)
+{
+    m_watch = std::make_unique<QTimer>();
+    m_watch->setInterval(10);
+    QObject::connect(m_watch.get(), &QTimer::timeout, m_form, [this, act, withBar] {
+        if (m_acted || !m_form->passRunning() || !status().startsWith("Scanning... "))
+            return;
+        if (withBar && !m_form->ScanPanel->isVisible())
+            return;
+        m_acted = true;
+        m_watch->stop();
+        act();
+    });
+    m_watch->start();
+}
+
+void TestScan::verifyFree()
+{
+    QVERIFY(!m_form->passRunning());
+    QVERIFY(m_form->Folder1Button->isEnabled());
+    QVERIFY(!m_form->Folder1Edit->isReadOnly());
+    QVERIFY(m_form->copyto2->isEnabled());
+    QVERIFY(m_form->FilenameOptions1->menuAction()->isEnabled());
+    QVERIFY(!m_form->ScanPanel->isVisible());
+}
+
+void TestScan::stopped_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("Cancel of the scan bar") << "Cancel";
+}
+
+void TestScan::stopped()
+{
+    QFETCH(QString, how);
+    start(kManyFiles);
+    slowDown();
+    const bool bar = how == "Cancel";
+    whileScanning(
+        [&, this] {
+            // The lists stand empty while the scan counts what it has found.
+            for (int i = 0; i < 5; ++i)
+                QCOMPARE(list(i)->model()->rowCount(), 0);
+            QVERIFY(m_form->StopPass1->isEnabled());
+            if (bar) {
+                QVERIFY(m_form->ScanProgressBar->isVisible());
+                QTest::mouseClick(m_form->ScanCancelButton, Qt::LeftButton);
+            } else {
+                QTest::keyClick(m_form, Qt::Key_Escape);
+            }
+        },
+        bar);
+    QTest::keyClick(m_form, Qt::Key_F5);
+
+    QVERIFY(m_acted);
+    QCOMPARE(notice(), QStringLiteral("Comparison stopped."));
+    QCOMPARE(status(), QString());
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(rows(list(i)), QStringList());
+    QCOMPARE(m_form->FilesIdenticalOnBothCaptionPanel->text().trimmed().left(2), QStringLiteral("0 "));
+    QVERIFY(m_form->comparison().Folder1ListView.empty());
+    verifyFree();
+    QVERIFY(!m_form->StopPass1->isEnabled());
+
+    // The next pass compares in full again.
+    m_form->comparison().scanOptions.delayPerFile = {};
+    QTest::keyClick(m_form, Qt::Key_F5);
+    QCOMPARE(rows(list(4)).size(), kManyFiles);
+    QCOMPARE(notice(), QString());
+}
+
+void TestScan::heldWhileScanning_data()
+{
+    QTest::addColumn<QString>("attempt");
+    for (const char* a : {"copy entry", "move entry", "delete entry", "compare entry", "folder button",
+                          "select folder entry", "history entry", "filename option", "typing in a field"})
+        QTest::newRow(a) << a;
+}
+
+void TestScan::heldWhileScanning()
+{
+    QFETCH(QString, attempt);
+    start(kManyFiles);
+    // Delete mode: a removal that slipped through would take files.
+    m_form->Delete1->trigger();
+    slowDown();
+    const QString field1 = m_form->Folder1Edit->text();
+    int dialogs = 0;
+    ui::MessageService::instance().dialogHandler = [&dialogs](QDialog*) {
+        ++dialogs;
+        return int(QDialog::Accepted);
+    };
+    whileScanning([&, this] {
+        verifyHeld(m_form);
+        // The commands wait too; F5 does not.
+        for (QAction* a : {m_form->copyto2, m_form->moveto2, m_form->deletefrom2, m_form->Compare2,
+                           m_form->Copyto1, m_form->Moveto1, m_form->Deletefrom1, m_form->compare1})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY(m_form->Refresh1->isEnabled());
+        QVERIFY(!m_form->storedOptions().action(ui::StoredOption::IncludeSubfolders)->isEnabled());
+        QVERIFY(!m_form->storedOptions().excludeAction()->isEnabled());
+        if (attempt == "compare entry")
+            m_form->compare1->trigger();
+        else
+            attemptHeld(m_form, attempt);
+        QVERIFY(m_form->passRunning());
+        QTest::keyClick(m_form, Qt::Key_Escape);
+    });
+    QTest::keyClick(m_form, Qt::Key_F5);
+
+    QVERIFY(m_acted);
+    QCOMPARE(notice(), QStringLiteral("Comparison stopped."));
+    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    QCOMPARE(dialogs, 0);
+    QCOMPARE(QDir(one()).entryList(QDir::Files).size(), kManyFiles);
+    QCOMPARE(QDir(two()).entryList(QDir::Files).size(), kManyFiles);
+    QCOMPARE(m_form->Folder1Edit->text(), field1);
+    QCOMPARE(m_form->FilenameMode(), int(engine::LongNames));
+    QVERIFY(m_form->WindowsLongFilenames1->isChecked());
+    verifyFree();
+}
+
+void TestScan::refreshAfterChange_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("F5") << "F5";
+    QTest::newRow("Refresh entry") << "Refresh1";
+}
+
+void TestScan::refreshAfterChange()
+{
+    QFETCH(QString, how);
+    start(3);
+    // "&Refresh" closes the history group, after "&Clear History".
+    const QList<QAction*> select = m_form->Select1->actions();
+    const qsizetype clear = select.indexOf(m_form->ClearHistory1);
+    QCOMPARE(select.value(clear + 1), m_form->Refresh1);
+    QCOMPARE(m_form->Refresh1->text(), QStringLiteral("&Refresh"));
+    QCOMPARE(m_form->Refresh1->shortcut(), QKeySequence(Qt::Key_F5));
+
+    makeFiles(m_dir->path(), {{"one/new.txt", 5, "2002-01-01 00:00:00"},
+                              {"two/f000.txt", 0, "1999-01-01 00:00:00"}});
+    if (how == "F5")
+        QTest::keyClick(m_form, Qt::Key_F5);
+    else
+        m_form->Refresh1->trigger();
+    QCOMPARE(rows(list(0)), QStringList{"new.txt"});
+    QCOMPARE(rows(list(2)), QStringList{"f000.txt"});
+    QCOMPARE(rows(list(4)).size(), 2);
+}
+
+void TestScan::newerRequestWins()
+{
+    start(40);
+    slowDown();
+    whileScanning([this] {
+        // A file appears and the user asks again: the running scan is
+        // dropped, the new one sees the file.
+        makeFiles(m_dir->path(), {{"one/late.txt", 7, "2002-01-01 00:00:00"}});
+        QTest::keyClick(m_form, Qt::Key_F5);
+        QVERIFY(m_form->passRunning());
+    });
+    QTest::keyClick(m_form, Qt::Key_F5);
+
+    QVERIFY(m_acted);
+    QCOMPARE(notice(), QString());
+    QCOMPARE(rows(list(0)), QStringList{"late.txt"});
+    QCOMPARE(rows(list(4)).size(), 40);
+    // One set of results: the captions count what the lists hold.
+    QCOMPARE(m_form->FilesOnFolder1Label1->text().trimmed().left(2), QStringLiteral("1 "));
+    QCOMPARE(m_form->FilesIdenticalOnBothCaptionPanel->text().trimmed().left(3), QStringLiteral("40 "));
+    QCOMPARE(m_form->comparison().Folder1ListView.size(), std::size_t(41));
+    verifyFree();
+}
+
+void TestScan::closeWhileScanning()
+{
+    start(kManyFiles);
+    slowDown();
+    whileScanning([this] {
+        m_form->close();
+        // The window waits for the scan to stop.
+        QVERIFY(m_form->isVisible());
+    });
+    QTest::keyClick(m_form, Qt::Key_F5);
+
+    QVERIFY(m_acted);
+    QVERIFY(!m_form->passRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), 20000);
+}
+
+QTEST_MAIN(TestScan)
+#include "tst_scan.moc"

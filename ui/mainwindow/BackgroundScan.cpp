@@ -1,0 +1,51 @@
+#include "BackgroundScan.h"
+
+#include <utility>
+
+BackgroundScan::BackgroundScan(platform::FindSource& source, const engine::Comparison& inputs)
+    : m_scan(source)
+{
+    m_scan.pattern = inputs.pattern;
+    m_scan.FilenameMode = inputs.FilenameMode;
+    m_scan.scanOptions = inputs.scanOptions;
+    m_scan.scanOptions.cancel = &m_cancel;
+    m_scan.scanOptions.progress = &m_progress;
+}
+
+BackgroundScan::~BackgroundScan()
+{
+    if (m_done.valid()) {
+        stop();
+        m_done.wait();
+    }
+}
+
+void BackgroundScan::start(std::function<void()> done)
+{
+    m_done = std::async(std::launch::async, [this, done = std::move(done)] {
+        m_scan.readdirs();
+        if (done)
+            done();
+    });
+}
+
+bool BackgroundScan::waitFor(std::chrono::milliseconds timeout)
+{
+    return !m_done.valid() || m_done.wait_for(timeout) == std::future_status::ready;
+}
+
+void BackgroundScan::wait()
+{
+    if (m_done.valid())
+        m_done.wait();
+}
+
+void BackgroundScan::moveResultsInto(engine::Comparison& target)
+{
+    wait();
+    target.Folder1ListView = std::move(m_scan.Folder1ListView);
+    target.Folder2ListView = std::move(m_scan.Folder2ListView);
+    target.scanReport = std::move(m_scan.scanReport);
+    target.folderId = m_scan.folderId;
+    target.stopped = m_scan.stopped;
+}
