@@ -631,7 +631,11 @@ private Q_SLOTS:
             QCOMPARE(h.errors, std::vector<std::string>{});
             QCOMPARE(readFile(d2 + "sub/x.txt"), QByteArray("x"));
         } else {
-            QCOMPARE(h.errors, std::vector<std::string>{"Unable to copy file: sub/x.txt"});
+            // Named as not copied, or as left alone where the folder is a link.
+            std::vector<std::string> said = h.errors;
+            said.insert(said.end(), h.notices.begin(), h.notices.end());
+            QCOMPARE(said.size(), std::size_t(1));
+            QVERIFY2(said[0].find("sub/x.txt") != std::string::npos, said[0].c_str());
             QCOMPARE(namesIn(d2).size(), std::size_t(2));
         }
     }
