@@ -530,9 +530,6 @@ private Q_SLOTS:
         QCOMPARE(readFile(d2 + "a.txt"), QByteArray("other"));
     }
 
-    // Same file system: the file is renamed and keeps its time and bits; a
-    // replacing move renames it over the older version in one step, so no
-    // spare name is left in the target folder or the temporary folder.
     // A file of a subfolder copied or moved where its folders are missing:
     // they are made with the source folders' bits under the umask, under the
     // other folder's spelling where one exists in another letter case; a
@@ -640,6 +637,9 @@ private Q_SLOTS:
         }
     }
 
+    // Same file system: the file is renamed and keeps its time and bits; a
+    // replacing move renames it over the older version in one step, so no
+    // spare name is left in the target folder or the temporary folder.
     void moveSameVolume()
     {
         writeFile(d1 + "plain", "p", kOld, 0604);
