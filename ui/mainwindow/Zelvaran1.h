@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -432,6 +433,7 @@ private:
     bool m_passRunning = false;
     bool m_scanShown = false;      // the scan has run long enough to be shown
     bool m_passAgain = false;      // a pass was asked for while one ran
+    std::function<void()> m_detailKeysUpdate; // the detail views' Esc and Enter follow the scan
     bool m_closeAfterPass = false; // the window was closed while a pass ran
 
     // File commands.
