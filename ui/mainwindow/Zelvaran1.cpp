@@ -107,7 +107,7 @@ void setHint(QWidget* w, const QString& hint)
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(QWidget* parent, const StartPatterns& start)
     : QMainWindow(parent), m_commandHost(std::make_unique<WindowCommandHost>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -135,7 +135,7 @@ TForm1::TForm1(QWidget* parent)
     buildHistories();
     connectHandlers();
     setKeyboardOrder();
-    FormCreate();
+    FormCreate(start);
     // A damaged settings file was kept aside while the histories loaded.
     const QString notice = ui::HistoryStore::takeDamageNotice();
     if (!notice.isEmpty())
@@ -469,6 +469,10 @@ void TForm1::connectHandlers()
     connect(Folder2Edit, &FolderEdit::exited, this, &TForm1::Folder2EditExit);
     connect(Folder1Edit, &FolderEdit::enterPressed, this, &TForm1::Folder1EditKeyPress);
     connect(Folder2Edit, &FolderEdit::enterPressed, this, &TForm1::Folder2EditKeyPress);
+    connect(Folder1Edit, &FolderEdit::pathDropped, this,
+            [this](const QByteArray& path) { folderDropped(Side::One, path); });
+    connect(Folder2Edit, &FolderEdit::pathDropped, this,
+            [this](const QByteArray& path) { folderDropped(Side::Two, path); });
     mnuHst1->onClick = [this](QObject* sender, const QByteArray& item) {
         mnuHst1Click(sender, item);
     };
@@ -570,7 +574,7 @@ QSize TForm1::outerSizeForDpi(qreal p, QSize laidOut)
                  static_cast<int>(std::trunc(p * 614.0 / 118.0)));
 }
 
-void TForm1::FormCreate()
+void TForm1::FormCreate(const StartPatterns& start)
 {
     // 1. Window size from the screen's logical pixels per inch.
     QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -589,11 +593,18 @@ void TForm1::FormCreate()
     util::InitLocaleStyle();
     attachDetailViews();
 
-    // 4. The fields from the newest history entries.
+    // 4. The fields from the command line, else from the newest history
+    // entries.  A folder given on the command line is recorded in its
+    // history, as a folder chosen in the window is.
     for (FolderRow& f : m_folders) {
+        const std::string& given = start[engine::sideIndex(f.side)];
         const QList<QByteArray> items = f.history->items();
-        if (!items.isEmpty())
+        if (!given.empty()) {
+            setFieldText(f, given);
+            f.history->AddHistory(f.edit->nativeText());
+        } else if (!items.isEmpty()) {
             f.edit->setNativeText(items.first());
+        }
     }
 
     // 5. A field whose folder does not exist falls back to the working folder.
@@ -835,6 +846,28 @@ void TForm1::folderButtonClick(Side side)
         setFieldText(other, folderPart(fieldText(other)) + ui::nativeString(filter));
     if (!fieldText(own).empty())
         own.history->AddHistory(own.edit->nativeText());
+    runPass();
+}
+
+// A folder dropped on a field (a file: its folder) sets the field as the
+// picker's OK does: that folder with the remembered mask, recorded in the
+// history, then a pass.
+void TForm1::folderDropped(Side side, const QByteArray& path)
+{
+    if (held())
+        return;
+    std::string folderPath = ui::nativeString(path);
+    if (!isDirectory(folderPath)) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(folderPath), ec))
+            return;
+        folderPath = folderPart(folderPath);
+    }
+    FolderRow& own = folder(side);
+    OnlyDetailsPanel->hide();
+    BothDetailsPanel->hide();
+    setFieldText(own, joinMask(folderPath, ui::nativeString(rememberedMask())));
+    own.history->AddHistory(own.edit->nativeText());
     runPass();
 }
 

@@ -64,7 +64,10 @@ class TForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // start: the patterns given on the command line for the two fields, in
+    // place of the histories' newest entries (empty: none).
+    using StartPatterns = std::array<std::string, 2>;
+    explicit TForm1(QWidget* parent = nullptr, const StartPatterns& start = {});
     ~TForm1() override;
 
     // The dialogs the window opens; set by the program entry once created.
@@ -353,7 +356,7 @@ private:
     void buildStatusBar();
     void buildHistories();
     void connectHandlers();
-    void FormCreate();
+    void FormCreate(const StartPatterns& start);
     void applyOuterSize();
 
     CategoryRow& row(engine::Category c) { return m_rows[engine::categoryIndex(c)]; }
@@ -367,6 +370,7 @@ private:
     void folderButtonClick(engine::Side side);
     void folderEditExit(engine::Side side);
     void folderEditKeyPress(engine::Side side);
+    void folderDropped(engine::Side side, const QByteArray& path);
     void historyClick(engine::Side side, const QByteArray& item);
     void setFieldText(FolderRow& f, const std::string& text);
     std::string fieldText(const FolderRow& f) const;
