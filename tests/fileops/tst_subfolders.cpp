@@ -223,7 +223,7 @@ private Q_SLOTS:
         const int newer = int(Category::NewerIn1), only = int(Category::OnlyIn1), same = int(Category::Identical);
         const int del = engine::Delete, rec = engine::Recycle, wipe = engine::Wipe;
         const int before = -1, flushed = int(platform::FileOp::SyncFileSystem);
-        const int placing = int(platform::FileOp::RenameNoReplace);
+        const int placing = int(platform::FileOp::Link); // a new file made without a name gets it
         // clang-format off
         QTest::newRow("copy newer: target's folder")            << int(Copy) << newer << del << 2 << "sub/f" << before << false << "";
         QTest::newRow("copy newer: source's folder")            << int(Copy) << newer << del << 1 << "sub/f" << before << false << "";
