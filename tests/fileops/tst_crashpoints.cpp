@@ -49,6 +49,7 @@ struct Form {
     bool otherFileSystem = false;
     bool kernelCopy = false; // else the block loop, which has a call per block
     bool subfolders = false; // the selected files lie two folders down, which folder 2 may lack
+    bool unnamedFiles = true; // else new files are made under temporary names
 };
 
 // A file as a user and the comparison see it: its bytes and its modification
@@ -156,6 +157,8 @@ long runInChild(const Form& form, const std::string& d1, const std::string& d2, 
                 return error;
             if (e.op == FileOp::CopyRange && !form.kernelCopy)
                 return EXDEV;
+            if (e.op == FileOp::CreateTemp && !form.unnamedFiles && e.path.find("XXXXXX") == std::string::npos)
+                return ENOTSUP;
             return 0;
         });
         switch (form.command) {
@@ -278,6 +281,8 @@ private Q_SLOTS:
         const Category only = Category::OnlyIn1, newer = Category::NewerIn1, same = Category::Identical;
         QTest::newRow("plain copy") << Form{C::Copy, only};
         QTest::newRow("plain copy, kernel copy") << Form{C::Copy, only, false, engine::Delete, false, true};
+        QTest::newRow("plain copy, temporary names")
+            << Form{C::Copy, only, false, engine::Delete, false, false, false, false};
         QTest::newRow("replacing copy") << Form{C::Copy, newer};
         QTest::newRow("replacing copy, reversed") << Form{C::Copy, newer, true};
         QTest::newRow("copy on the identical list") << Form{C::Copy, same};
@@ -285,6 +290,8 @@ private Q_SLOTS:
         QTest::newRow("replacing move, same file system") << Form{C::Move, newer};
         QTest::newRow("replacing move, same file system, reversed") << Form{C::Move, newer, true};
         QTest::newRow("plain move, other file system") << Form{C::Move, only, false, engine::Delete, true};
+        QTest::newRow("plain move, other file system, temporary names")
+            << Form{C::Move, only, false, engine::Delete, true, false, false, false};
         QTest::newRow("replacing move, other file system") << Form{C::Move, newer, false, engine::Delete, true};
         QTest::newRow("replacing move, other file system, reversed")
             << Form{C::Move, newer, true, engine::Delete, true};
