@@ -94,6 +94,10 @@ public:
     virtual bool confirm(const std::string& text) = 0;
     // A Yes/No question with the warning icon, No the default; true for Yes.
     virtual bool confirmWarning(const std::string& text) = 0;
+    // "Keep Replaced Files in Trash": a replacing copy or move keeps the
+    // older version in the desktop trash (unless removals wipe).  Off unless
+    // the window says otherwise.
+    virtual bool keepReplacedFiles() const;
     // Where a wipe learns what the storage under a folder does with
     // overwritten data; the system's own facts unless replaced.
     virtual const platform::StorageProbe& storageProbe() const;
