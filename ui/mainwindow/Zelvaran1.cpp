@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -501,7 +502,7 @@ void TForm1::connectHandlers()
 // Tab walks the window as it reads, top to bottom and left to right: the
 // two fields, then each column's Details or "D" button above its list, the
 // "Reverse Functions" toggle before the three columns under it, then the
-// detail views while one is shown.
+// detail views while one is shown (Back, the rows, the column headings).
 void TForm1::setKeyboardOrder()
 {
     const QList<QWidget*> order = {
@@ -520,8 +521,10 @@ void TForm1::setKeyboardOrder()
         FilesIdenticalOnBothListBox,
         OnlyDetailsClearButton,
         OnlyDetailsListView,
+        OnlyDetailsListView->horizontalHeader(),
         BothDetailsClearButton,
         BothDetailsListView,
+        BothDetailsListView->horizontalHeader(),
     };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
