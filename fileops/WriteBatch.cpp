@@ -59,6 +59,12 @@ WriteBatch::~WriteBatch()
         takeBack(e);
 }
 
+void WriteBatch::verifyCopies(NotPlaced failed)
+{
+    m_verifyFailed = std::move(failed);
+    m_verifier = std::make_unique<util::CopyVerifier>();
+}
+
 void WriteBatch::add(util::StagedCopy copy, std::string name, std::string sourcePath, bool removeSource,
                      StillCompared still)
 {
@@ -174,6 +180,16 @@ bool WriteBatch::flush()
             continue;
         }
         const bool inPlace = e.copy.inPlace();
+        // The group is on the device: each copy is read back from there.
+        if (m_verifier && !m_verifier->matches(e.copy, e.sourcePath)) {
+            e.copy.discard();
+            takeBack(e);
+            e.removeSource = false;
+            if (inPlace)
+                changed(platform::directoryPart(e.copy.target()));
+            m_verifyFailed(e.name);
+            continue;
+        }
         if (!inPlace && e.still.target && !e.still.target()) {
             // The older version changed since the comparison: it stays.
             e.copy.drop();

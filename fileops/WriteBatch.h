@@ -11,12 +11,15 @@
 // name in the trash of its own file system before the group's flush, so the
 // link and its record reach the device with the group's data and the name
 // never goes missing; the new version is then renamed over it.
+// With verifying on, each copy of a flushed group is read back from the
+// device and compared with its source before it takes its name.
 
 #include <platform/Trash.h>
 #include <util/FileCopy.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,12 @@ public:
     struct StillCompared {
         std::function<bool()> target, source;
     };
+
+    // From now on every copy is read back and compared with its source
+    // before it takes its name; failed hears of one that did not match (or
+    // could not be read back): it is given up, its older version and its
+    // source stay.
+    void verifyCopies(NotPlaced failed);
 
     // Adds a staged copy of sourcePath; with removeSource the source is
     // removed once the copy is durably under its name.
@@ -97,6 +106,8 @@ private:
 
     NotPlaced m_notPlaced;
     NotPlaced m_leftAlone;
+    NotPlaced m_verifyFailed;
+    std::unique_ptr<util::CopyVerifier> m_verifier;
     std::vector<Entry> m_group;
     std::int64_t m_groupBytes = 0;
     std::size_t m_maxFiles;

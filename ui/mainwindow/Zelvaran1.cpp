@@ -4,6 +4,7 @@
 #include "CategoryListModel.h"
 #include "CategoryListView.h"
 #include "FolderEdit.h"
+#include "FolderText.h"
 #include "Zelvaran1Commands.h"
 
 #include <ui/about/About.h>
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,56 +42,17 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 TForm1* Form1 = nullptr;
 
 using engine::Category;
 using engine::Side;
+using ui::folderPart;
+using ui::isDirectory;
+using ui::joinMask;
 
 namespace
 {
-
-// Folder part of a field's text: up to and including its last "/".
-std::string folderPart(const std::string& t)
-{
-    const std::size_t slash = t.rfind('/');
-    return slash == std::string::npos ? std::string() : t.substr(0, slash + 1);
-}
-
-// File-name part: what follows the last "/" (the whole text without one).
-std::string fileNamePart(const std::string& t)
-{
-    const std::size_t slash = t.rfind('/');
-    return slash == std::string::npos ? t : t.substr(slash + 1);
-}
-
-// From the last "/" to the end, the "/" included (the whole text without one).
-std::string fromLastSlash(const std::string& t)
-{
-    const std::size_t slash = t.rfind('/');
-    return slash == std::string::npos ? t : t.substr(slash);
-}
-
-bool endsWithSlash(const std::string& t)
-{
-    return !t.empty() && t.back() == '/';
-}
-
-bool isDirectory(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::path(path), ec);
-}
-
-// A folder followed by a mask, with exactly one "/" between them.
-std::string joinMask(const std::string& folder, const std::string& mask)
-{
-    return endsWithSlash(folder) ? folder + mask : folder + "/" + mask;
-}
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
 {
@@ -539,7 +502,7 @@ void TForm1::connectHandlers()
 // Tab walks the window as it reads, top to bottom and left to right: the
 // two fields, then each column's Details or "D" button above its list, the
 // "Reverse Functions" toggle before the three columns under it, then the
-// detail views while one is shown.
+// detail views while one is shown (Back, the rows, the column headings).
 void TForm1::setKeyboardOrder()
 {
     const QList<QWidget*> order = {
@@ -558,8 +521,10 @@ void TForm1::setKeyboardOrder()
         FilesIdenticalOnBothListBox,
         OnlyDetailsClearButton,
         OnlyDetailsListView,
+        OnlyDetailsListView->horizontalHeader(),
         BothDetailsClearButton,
         BothDetailsListView,
+        BothDetailsListView->horizontalHeader(),
     };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -673,36 +638,6 @@ void TForm1::closeEvent(QCloseEvent* e)
     QMainWindow::closeEvent(e);
 }
 
-std::string TForm1::fieldText(const FolderRow& f) const
-{
-    return ui::nativeString(f.edit->nativeText());
-}
-
-void TForm1::setFieldText(FolderRow& f, const std::string& text)
-{
-    f.edit->setNativeText(ui::toByteArray(text));
-}
-
-QByteArray TForm1::rememberedMask() const
-{
-    return m_dirPicker ? m_dirPicker->RememberedMask : m_rememberedMask;
-}
-
-void TForm1::setRememberedMask(const std::string& mask)
-{
-    m_rememberedMask = ui::toByteArray(mask);
-    if (m_dirPicker)
-        m_dirPicker->RememberedMask = m_rememberedMask;
-}
-
-void TForm1::saveHistories()
-{
-    if (mnuHst1)
-        mnuHst1->SaveHistory();
-    if (mnuHst2)
-        mnuHst2->SaveHistory();
-}
-
 // ---------------------------------------------------------------- the pass
 
 void TForm1::runPass()
@@ -807,149 +742,6 @@ QStringList TForm1::passNotices() const
         if (panes.caseTwins[static_cast<std::size_t>(engine::sideIndex(f.side))])
             notices << ui::displayText(engine::caseTwinsText(f.side));
     return notices;
-}
-
-// ---------------------------------------------------------- folder choice
-
-void TForm1::folderButtonClick(Side side)
-{
-    if (held())
-        return;
-    FolderRow& own = folder(side);
-    FolderRow& other = otherFolder(side);
-    OnlyDetailsPanel->hide();
-    BothDetailsPanel->hide();
-    if (!m_dirPicker)
-        return;
-    TDirPicker& picker = *m_dirPicker;
-    picker.MaskChanged = false;
-    const std::string ownText = fieldText(own);
-    if (ownText.find('/') != std::string::npos)
-        picker.setCurrentFolder(ui::toByteArray(folderPart(ownText)));
-    picker.setWindowTitle(own.pickerCaption);
-    // Setting a different text runs the picker's change handling, which
-    // marks the mask as changed.
-    const QByteArray remembered = picker.RememberedMask;
-    if (picker.Edit1->text() != ui::displayText(remembered))
-        picker.Edit1->setText(ui::displayText(remembered));
-
-    const int result = ui::MessageService::instance().execDialog(&picker);
-    // The filter's bytes: the remembered mask while the text still shows it.
-    const QByteArray filter = picker.Edit1->text() == ui::displayText(picker.RememberedMask)
-                                  ? picker.RememberedMask
-                                  : ui::nativeBytes(picker.Edit1->text());
-    if (result == TDirPicker::ResultOk)
-        setFieldText(own,
-                     joinMask(ui::nativeString(picker.currentFolder()), ui::nativeString(filter)));
-    // An empty other field stays empty, as it does when a field is left.
-    if (picker.MaskChanged && !fieldText(other).empty())
-        setFieldText(other, folderPart(fieldText(other)) + ui::nativeString(filter));
-    if (!fieldText(own).empty())
-        own.history->AddHistory(own.edit->nativeText());
-    runPass();
-}
-
-// A folder dropped on a field (a file: its folder) sets the field as the
-// picker's OK does: that folder with the remembered mask, recorded in the
-// history, then a pass.
-void TForm1::folderDropped(Side side, const QByteArray& path)
-{
-    if (held())
-        return;
-    std::string folderPath = ui::nativeString(path);
-    if (!isDirectory(folderPath)) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(std::filesystem::path(folderPath), ec))
-            return;
-        folderPath = folderPart(folderPath);
-    }
-    FolderRow& own = folder(side);
-    OnlyDetailsPanel->hide();
-    BothDetailsPanel->hide();
-    setFieldText(own, joinMask(folderPath, ui::nativeString(rememberedMask())));
-    own.history->AddHistory(own.edit->nativeText());
-    runPass();
-}
-
-void TForm1::folderEditExit(Side side)
-{
-    if (held())
-        return;
-    FolderRow& f = folder(side);
-    FolderRow& g = otherFolder(side);
-    std::string t = fieldText(f);
-    if (t.empty()) {
-        // An empty field stays empty and lists nothing.
-        runPass();
-        return;
-    }
-    // The other folder's mask; the remembered one when that field is empty.
-    const std::string gText = fieldText(g);
-    const std::string m = gText.empty() ? ui::nativeString(rememberedMask()) : fileNamePart(gText);
-
-    // "~" and "~/..." name the home folder.
-    if (t[0] == '~') {
-        t = platform::expandHome(t);
-    } else if (t.size() == 1 && t != "/") {
-        // Any single character but the root names a drive, whose current
-        // folder is the working folder.
-        setFieldText(f, joinMask(platform::workingFolder(), m));
-        setRememberedMask(m);
-        f.history->AddHistory(f.edit->nativeText());
-        runPass();
-        return;
-    }
-
-    std::string mask;
-    if (endsWithSlash(t)) {
-        t += m;
-        mask = m;
-    } else {
-        const std::string n = fileNamePart(t);
-        if (n.find_first_of("*?") != std::string::npos) {
-            if (!gText.empty())
-                setFieldText(g, folderPart(gText) + n);
-            mask = n;
-        } else {
-            t = joinMask(t, m);
-            mask = m;
-        }
-    }
-    setFieldText(f, t);
-    setRememberedMask(mask);
-    f.history->AddHistory(f.edit->nativeText());
-    runPass();
-}
-
-void TForm1::folderEditKeyPress(Side side)
-{
-    if (held())
-        return;
-    // Moving the focus makes the field being left run its exit handling.
-    otherFolder(side).edit->setFocus(Qt::TabFocusReason);
-}
-
-void TForm1::historyClick(Side side, const QByteArray& item)
-{
-    if (held())
-        return;
-    FolderRow& own = folder(side);
-    FolderRow& other = otherFolder(side);
-    own.edit->setNativeText(item);
-    const std::string ownText = fieldText(own);
-    const std::string otherText = fieldText(other);
-    if (fromLastSlash(ownText) != fromLastSlash(otherText))
-        setFieldText(other, folderPart(otherText) + fileNamePart(ownText));
-    setRememberedMask(fileNamePart(ownText));
-    runPass();
-}
-
-void TForm1::ClearHistory1Click()
-{
-    for (TmnuHst* h : {mnuHst1, mnuHst2}) {
-        h->ClearMenu();
-        h->SaveHistory();
-    }
 }
 
 void TForm1::Exit1Click()
