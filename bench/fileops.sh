@@ -22,10 +22,7 @@ bench_build zelvaran-filebench
 fb="$bin/zelvaran-filebench"
 runs=${RUNS:-10}
 
-work=${BENCH_WORK:-$(mktemp -d "${TMPDIR:-/var/tmp}/zelvaran-fileops.XXXXXX")}
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_workdir zelvaran-fileops
 
 echo "Making the test files in $work" >&2
 mkdir -p big small
