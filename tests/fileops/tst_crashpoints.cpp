@@ -50,6 +50,7 @@ struct Form {
     bool kernelCopy = false; // else the block loop, which has a call per block
     bool subfolders = false; // the selected files lie two folders down, which folder 2 may lack
     bool unnamedFiles = true; // else new files are made under temporary names
+    bool verify = false;      // copies are read back and compared before they take their names
 };
 
 // A file as a user and the comparison see it: its bytes and its modification
@@ -143,6 +144,7 @@ long runInChild(const Form& form, const std::string& d1, const std::string& d2, 
         StandInHost h(d1 + "*.*", d2 + "*.*");
         h.mode = form.deleteMode;
         h.reverse = form.reversed;
+        h.verify = form.verify;
         h.cmp.scanOptions.subfolders = form.subfolders;
         h.pass();
         h.select(form.list);
@@ -306,6 +308,9 @@ private Q_SLOTS:
         QTest::newRow("plain move, other file system, into folders it makes")
             << Form{C::Move, only, false, del, true, false, true};
         QTest::newRow("delete from both folders' subfolders") << Form{C::Remove, same, false, del, false, false, true};
+        QTest::newRow("replacing copy, verified") << Form{.command = C::Copy, .list = newer, .verify = true};
+        QTest::newRow("replacing move, other file system, temporary names, verified")
+            << Form{.command = C::Move, .list = newer, .otherFileSystem = true, .unnamedFiles = false, .verify = true};
     }
     void stopAtEveryCall()
     {
