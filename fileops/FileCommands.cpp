@@ -453,6 +453,8 @@ void transfer(CommandHost& host, bool move)
     const std::string failedText = move ? "Unable to move file: " : "Unable to copy file: ";
     WriteBatch batch([&](const std::string& name) { host.showError(failedText + name); },
                      [&](const std::string& name) { frame.leftAlone().add(LeftAlone::Changed, name); });
+    if (host.verifyCopies())
+        batch.verifyCopies([&](const std::string& name) { frame.leftAlone().add(LeftAlone::VerifyFailed, name); });
 
     if (category == Category::Identical) {
         // No transfer: copy removes from folder 1, move from folder 2.
@@ -577,6 +579,11 @@ void transfer(CommandHost& host, bool move)
 } // namespace
 
 void CommandHost::setBusy(bool) {}
+
+bool CommandHost::verifyCopies() const
+{
+    return false;
+}
 
 void CommandHost::showWarning(const std::string& text)
 {

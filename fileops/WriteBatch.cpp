@@ -53,6 +53,12 @@ WriteBatch::WriteBatch(NotPlaced notPlaced, NotPlaced leftAlone)
 {
 }
 
+void WriteBatch::verifyCopies(NotPlaced failed)
+{
+    m_verifyFailed = std::move(failed);
+    m_verifier = std::make_unique<util::CopyVerifier>();
+}
+
 void WriteBatch::add(util::StagedCopy copy, std::string name, std::string sourcePath, bool removeSource,
                      StillCompared still)
 {
@@ -96,6 +102,15 @@ bool WriteBatch::flush()
     bool anyRemoval = false;
     for (Entry& e : m_group) {
         const bool inPlace = e.copy.inPlace();
+        // The group is on the device: each copy is read back from there.
+        if (m_verifier && !m_verifier->matches(e.copy, e.sourcePath)) {
+            e.copy.discard();
+            e.removeSource = false;
+            if (inPlace)
+                changed(platform::directoryPart(e.copy.target()));
+            m_verifyFailed(e.name);
+            continue;
+        }
         if (!inPlace && e.still.target && !e.still.target()) {
             // The older version changed since the comparison: it stays.
             e.copy.drop();

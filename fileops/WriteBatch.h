@@ -6,11 +6,14 @@
 // flush puts those folder entries on the device before the group's sources
 // are removed.  Every folder a command changed is flushed once more when it
 // ends, so a command that says it is done has all it wrote on the device.
+// With verifying on, each copy of a flushed group is read back from the
+// device and compared with its source before it takes its name.
 
 #include <util/FileCopy.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,12 @@ public:
     struct StillCompared {
         std::function<bool()> target, source;
     };
+
+    // From now on every copy is read back and compared with its source
+    // before it takes its name; failed hears of one that did not match (or
+    // could not be read back): it is given up, its older version and its
+    // source stay.
+    void verifyCopies(NotPlaced failed);
 
     // Adds a staged copy of sourcePath; with removeSource the source is
     // removed once the copy is durably under its name.
@@ -63,6 +72,8 @@ private:
 
     NotPlaced m_notPlaced;
     NotPlaced m_leftAlone;
+    NotPlaced m_verifyFailed;
+    std::unique_ptr<util::CopyVerifier> m_verifier;
     std::vector<Entry> m_group;
     std::int64_t m_groupBytes = 0;
     std::size_t m_maxFiles;

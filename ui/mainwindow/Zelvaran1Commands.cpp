@@ -165,6 +165,11 @@ int WindowCommandHost::deleteMode() const
     return m_form.DeleteMode();
 }
 
+bool WindowCommandHost::verifyCopies() const
+{
+    return m_form.storedOptions().value(ui::StoredOption::VerifyCopies);
+}
+
 std::string WindowCommandHost::folderField(engine::Side side) const
 {
     // The field's text as the last pass read it: the lists' names belong to

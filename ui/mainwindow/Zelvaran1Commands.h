@@ -22,6 +22,7 @@ public:
     int selectionSource() const override;
     bool reversed() const override;
     int deleteMode() const override;
+    bool verifyCopies() const override;
     std::string folderField(engine::Side side) const override;
     const engine::Comparison& comparison() const override;
 

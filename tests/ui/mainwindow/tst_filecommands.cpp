@@ -5,7 +5,9 @@
 #include "common/WindowFixture.h"
 
 #include <fileops/FileCommands.h>
+#include <platform/FileSystem.h>
 #include <ui/mainwindow/Zelvaran1Commands.h>
+#include <ui/options/StoredOptions.h>
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -16,7 +18,9 @@
 #include <QStandardItemModel>
 #include <QToolButton>
 
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace fixture;
 
@@ -78,6 +82,8 @@ private Q_SLOTS:
     void heldWhileRunning();
     void closeWhileRunning();
     void changedSinceComparison();
+    void verifyCopiesOption_data();
+    void verifyCopiesOption();
 
 private:
     void start(std::initializer_list<FileRow> files);
@@ -684,6 +690,49 @@ void TestFileCommands::changedSinceComparison()
     QCOMPARE(shown.front().text, QString("Changed since the comparison, left alone:\nnewer.txt"));
     QCOMPARE(contents(two()).filter("newer.txt"), QStringList{"newer.txt 22"});
     QCOMPARE(listsAtBox, QStringList{"same.txt"}); // the pass ran before the box
+}
+
+void TestFileCommands::verifyCopiesOption_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("Verify Copies checked") << true;
+    QTest::newRow("Verify Copies unchecked") << false;
+}
+
+// The Config menu's "Verify Copies" reaches the copy: checked, a copy changed
+// on the device before its read-back is given up and named in a box.
+void TestFileCommands::verifyCopiesOption()
+{
+    QFETCH(bool, on);
+    start(kMixed);
+    QAction* verify = m_form->storedOptions().action(ui::StoredOption::VerifyCopies);
+    if (verify->isChecked() != on)
+        verify->trigger();
+    clickRow(2, 0); // newer.txt, newer in folder 1
+    int readBacks = 0;
+    platform::setFileOpHook([&readBacks](const platform::FileOpEvent& e) {
+        if (e.op == platform::FileOp::ReadBack) {
+            ++readBacks;
+            const int fd = ::open(std::string(e.target).c_str(), O_WRONLY);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t w = ::pwrite(fd, "x", 1, 0);
+                ::close(fd);
+            }
+        }
+        return 0;
+    });
+    run("copyto2", 2);
+    platform::setFileOpHook({});
+    if (verify->isChecked())
+        verify->trigger(); // the settings file is left as it was found
+
+    QCOMPARE(readBacks, on ? 1 : 0);
+    const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
+    QCOMPARE(shown.size(), on ? 1 : 0);
+    if (on)
+        QCOMPARE(shown.front().text, QString("Copy verification failed: newer.txt"));
+    QCOMPARE(contents(two()).filter("newer.txt"), QStringList{on ? "newer.txt 21" : "newer.txt 20"});
+    QCOMPARE(rows(list(2)), on ? QStringList{"newer.txt"} : QStringList{});
 }
 
 QTEST_MAIN(TestFileCommands)
