@@ -495,6 +495,7 @@ void transfer(CommandHost& host, bool move)
     const Side nameSide = engine::categoryInfo(category).nameSide;
     // Copies killed half-way by an earlier run go before new ones are made.
     platform::removeLeftovers(directoryOf(host, to));
+    batch.keepReplaced(!plain && host.keepReplacedFiles() && host.deleteMode() != engine::Wipe);
     batch.changed(directoryOf(host, to));
     if (move)
         batch.changed(directoryOf(host, from));
@@ -529,6 +530,26 @@ void transfer(CommandHost& host, bool move)
         }
         if (const std::string folder = platform::directoryPart(targetPath); cleaned.insert(folder).second)
             platform::removeLeftovers(folder);
+        // The batch replaces the older version and removes a moved source
+        // later: each is checked once more right before.
+        auto stillChecks = [&] {
+            std::array<const FileEntry*, 2> pair{};
+            recordedPair(cmp, category, name, pair);
+            WriteBatch::StillCompared still;
+            still.target = stillCompared(directoryOf(host, to), targetPath, pair[engine::sideIndex(to)]);
+            still.source = stillCompared(directoryOf(host, from), sourcePath, pair[engine::sideIndex(from)]);
+            return still;
+        };
+        if (move && sameVolume && batch.keepsReplaced()
+            && (name.find('/') == std::string::npos
+                || platform::sameFileSystem(platform::directoryPart(sourcePath), platform::directoryPart(targetPath)))) {
+            // The rename waits for the batch, which first makes the older
+            // version's place in the trash durable.
+            batch.addRename(name, sourcePath, targetPath, stillChecks());
+            if (batch.full() && !batch.flush())
+                return Step::Abort;
+            return Step::Done;
+        }
         if (move && sameVolume) {
             // A rename is atomic: the target name holds the older version or
             // the moved file, never neither; a plain move replaces nothing.
@@ -557,14 +578,7 @@ void transfer(CommandHost& host, bool move)
                 failure.report();
             return util::Halted ? Step::Abort : Step::NotDone;
         }
-        // The batch replaces the older version and removes a moved source
-        // later: each is checked once more right before.
-        std::array<const FileEntry*, 2> pair{};
-        recordedPair(cmp, category, name, pair);
-        WriteBatch::StillCompared still;
-        still.target = stillCompared(directoryOf(host, to), targetPath, pair[engine::sideIndex(to)]);
-        still.source = stillCompared(directoryOf(host, from), sourcePath, pair[engine::sideIndex(from)]);
-        batch.add(std::move(copy), name, sourcePath, move, std::move(still));
+        batch.add(std::move(copy), name, sourcePath, move, stillChecks());
         if (batch.full() && !batch.flush())
             return Step::Abort;
         return Step::Done;
@@ -579,6 +593,11 @@ void transfer(CommandHost& host, bool move)
 } // namespace
 
 void CommandHost::setBusy(bool) {}
+
+bool CommandHost::keepReplacedFiles() const
+{
+    return false;
+}
 
 bool CommandHost::verifyCopies() const
 {
