@@ -61,6 +61,8 @@ public:
     // The name the copy goes under (for a replaced link, the file behind it).
     const std::string& target() const { return m_target; }
     bool inPlace() const { return m_inPlace; }
+    // The copy goes over an older version (CopyTarget::Replace).
+    bool replaces() const { return m_how == CopyTarget::Replace; }
     std::int64_t size() const { return m_size; }
     // The copy carries the source's exact modification time.
     bool exactTime() const { return m_exactTime; }
