@@ -208,12 +208,17 @@ void TestKeyboard::arrowsAndSpaceSelect()
     press(Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(selectedRows(0), (QList<int>{1, 2}));
     QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (11,000 bytes)"));
+    // Space alone keeps only the current entry, as a click on it does, and
+    // Shift ranges start from it.
+    press(Qt::Key_Space);
+    QCOMPARE(selectedRows(0), QList<int>{2});
+    press(Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(selectedRows(0), (QList<int>{1, 2}));
     // Ctrl moves without selecting; Ctrl+Space adds or takes away one entry.
     press(Qt::Key_Home, Qt::ControlModifier);
     press(Qt::Key_Space, Qt::ControlModifier);
     QCOMPARE(selectedRows(0), (QList<int>{0, 1, 2}));
     QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("3 selected  (11,100 bytes)"));
-    // Space alone keeps only the current entry, as a click on it does.
     press(Qt::Key_Space);
     QCOMPARE(selectedRows(0), QList<int>{0});
 
