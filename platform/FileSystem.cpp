@@ -1,6 +1,7 @@
 #include "FileSystem.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -569,6 +570,11 @@ unsigned creationMask()
 unsigned newFileMode(unsigned sourceMode)
 {
     return ((sourceMode & 0777) & ~creationMask()) | S_IWUSR;
+}
+
+bool pathFitsFileCalls(std::string_view path)
+{
+    return path.size() < PATH_MAX;
 }
 
 std::string absolutePath(const std::string& path)

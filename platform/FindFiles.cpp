@@ -115,6 +115,13 @@ struct ScanState {
     }
 };
 
+// The entry itself, a link, can be looked at in its folder.
+bool linkVisible(int dirFd, const char* name)
+{
+    struct statx sx;
+    return statx(dirFd, name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) == 0;
+}
+
 // Stats the candidates of [begin, end) and hands on those that are regular
 // files, a batch at a time.  denied is set when a statx is refused: the
 // folder can be listed but not searched.
@@ -159,7 +166,10 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
         // Links are followed: a link to a regular file lists as that file, a
         // link to a folder is neither listed nor entered.
         if ((type != DT_UNKNOWN || viaLink) && statx(dirFd, name, AT_NO_AUTOMOUNT, kWanted, &sx) != 0) {
-            if (errno == EACCES)
+            // A link refused because its file lies in a folder we may not
+            // search leads nowhere for us, as a dangling link; only a refusal
+            // of the entry itself means this folder cannot be searched.
+            if (errno == EACCES && !(viaLink && linkVisible(dirFd, name)))
                 denied = true;
             continue; // vanished since the listing, or a dangling link
         }

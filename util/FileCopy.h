@@ -61,6 +61,8 @@ public:
     // The name the copy goes under (for a replaced link, the file behind it).
     const std::string& target() const { return m_target; }
     bool inPlace() const { return m_inPlace; }
+    // The copy goes over an older version (CopyTarget::Replace).
+    bool replaces() const { return m_how == CopyTarget::Replace; }
     std::int64_t size() const { return m_size; }
     // The copy carries the source's exact modification time.
     bool exactTime() const { return m_exactTime; }
@@ -108,9 +110,10 @@ public:
     bool matches(StagedCopy& copy, const std::string& source);
     int lastError() const { return m_error; }
 
-    // Bytes read back at a time; while the device reads one part of a large
-    // copy, the part before it is compared.
+    // Bytes read back at a time; while the device reads the next kDepth
+    // parts of a large copy, the part before them is compared.
     static constexpr std::size_t kChunk = std::size_t(8) << 20;
+    static constexpr int kDepth = 2;
 
 private:
     struct Free {
@@ -119,7 +122,7 @@ private:
     using Block = std::unique_ptr<unsigned char, Free>;
     bool fail(int err);
     bool compareSource(platform::File& source, const unsigned char* copy, std::int64_t n);
-    Block m_copy[2];
+    Block m_copy[kDepth + 1];
     Block m_source;
     int m_error = 0;
 };

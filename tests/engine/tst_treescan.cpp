@@ -365,8 +365,11 @@ private Q_SLOTS:
     void unreadableFolders()
     {
         const std::string dir = freshPair();
+        // A link to a file in a folder that cannot be searched leads nowhere,
+        // as a dangling link does: its own folder is read all the same.
         QVERIFY(build(dir + "one/", {"f|a/ok.txt|1", "f|a/b/locked/hidden.txt|1", "f|a/b/locked/deeper/x|1",
-                                     "f|a/b/listonly/y|1", "f|a/b/z|1"}));
+                                     "f|a/b/listonly/y|1", "f|a/b/z|1", "f|a/linked/sub/w|1",
+                                     "l|a/linked/in|../b/locked/hidden.txt"}));
         QCOMPARE(::chmod((dir + "one/a/b/locked").c_str(), 0), 0);
         QCOMPARE(::chmod((dir + "one/a/b/listonly").c_str(), 0444), 0);
         QCOMPARE(::chmod((dir + "two").c_str(), 0), 0);
@@ -385,7 +388,7 @@ private Q_SLOTS:
         QByteArrayList names;
         for (const auto& e : tree.Folder1ListView.entries)
             names << bytes(e.Name);
-        QCOMPARE(names, (QByteArrayList{"a/b/z", "a/ok.txt"}));
+        QCOMPARE(names, (QByteArrayList{"a/b/z", "a/linked/sub/w", "a/ok.txt"}));
         std::vector<std::string> unreadable = tree.scanReport[0].unreadable;
         std::sort(unreadable.begin(), unreadable.end());
         QCOMPARE(unreadable, (std::vector<std::string>{"a/b/listonly/", "a/b/locked/"}));

@@ -268,6 +268,11 @@ bool WindowCommandHost::confirmWarning(const std::string& text)
         == QMessageBox::Yes;
 }
 
+bool WindowCommandHost::keepReplacedFiles() const
+{
+    return m_form.storedOptions().value(ui::StoredOption::KeepReplacedFiles);
+}
+
 const platform::StorageProbe& WindowCommandHost::storageProbe() const
 {
     return storageFacts ? *storageFacts : CommandHost::storageProbe();

@@ -41,6 +41,7 @@ public:
     void showWarning(const std::string& text) override;
     bool confirm(const std::string& text) override;
     bool confirmWarning(const std::string& text) override;
+    bool keepReplacedFiles() const override;
     const platform::StorageProbe& storageProbe() const override;
     void runPass() override;
     void setBusy(bool busy) override;

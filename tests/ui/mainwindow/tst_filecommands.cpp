@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QToolButton>
 
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void commands_data();
     void commands();
     void recycleToTrash();
+    void keepReplacedOption_data();
+    void keepReplacedOption();
     void identicalConfirmation_data();
     void identicalConfirmation();
     void wipeWarning_data();
@@ -329,6 +332,43 @@ void TestFileCommands::recycleToTrash()
     QVERIFY2(listed.contains(QDir(one()).canonicalPath() + "/gone.txt"), qPrintable(listed));
     QVERIFY(!listed.contains("stays.txt"));
     QVERIFY(QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively());
+}
+
+void TestFileCommands::keepReplacedOption_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("checked: the older version is kept") << true;
+    QTest::newRow("unchecked: it is replaced") << false;
+}
+
+// The Safety Options entry reaches the copy command: checked, the replaced
+// file goes into the trash of this test's data folder.
+void TestFileCommands::keepReplacedOption()
+{
+    QFETCH(bool, keep);
+    start({{"one/newer.txt", 20, "2003-01-01 00:00:00"}, {"two/newer.txt", 21, "2001-01-01 00:00:00"}});
+    QAction* option = child<QAction>(m_form, "KeepReplacedFilesinTrash1");
+    QVERIFY(option->isChecked());
+    // The option is remembered between runs: the next test finds it checked.
+    auto restore = qScopeGuard([option] { option->setChecked(true); });
+    if (!keep)
+        option->trigger();
+    QCOMPARE(option->isChecked(), keep);
+    selectAll(2);
+    run("copyto2", 2);
+
+    QCOMPARE(contents(two()), QStringList{"newer.txt 20"});
+    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
+    const QString record = trash + "/info/newer.txt.trashinfo";
+    QCOMPARE(QFileInfo::exists(record), keep);
+    if (keep) {
+        QFile info(record);
+        QVERIFY(info.open(QIODevice::ReadOnly));
+        QVERIFY(info.readAll().contains("\nPath=" + QFile::encodeName(QDir(two()).canonicalPath()) + "/newer.txt\n"));
+        QCOMPARE(QFileInfo(trash + "/files/newer.txt").size(), 21);
+    }
+    QDir(trash).removeRecursively();
 }
 
 void TestFileCommands::identicalConfirmation_data()
