@@ -381,33 +381,51 @@ bool CopyVerifier::matches(StagedCopy& copy, const std::string& sourcePath)
     if (copy.size() >= (std::int64_t(1) << 20))
         ::posix_fadvise(source.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     if (!m_source) {
-        for (Block& b : m_copy)
+        bool all = true;
+        for (Block& b : m_copy) {
             b.reset(static_cast<unsigned char*>(std::aligned_alloc(platform::File::kDirectAlignment, kChunk)));
-        m_source.reset(static_cast<unsigned char*>(std::malloc(kChunk)));
-        if (!m_copy[0] || !m_copy[1] || !m_source) {
+            all = all && b;
+        }
+        // Page-aligned for the source too: the kernel copies into a buffer
+        // that starts inside a page much more slowly.
+        m_source.reset(static_cast<unsigned char*>(std::aligned_alloc(platform::File::kDirectAlignment, kChunk)));
+        if (!all || !m_source) {
             m_source.reset();
             return fail(ENOMEM);
         }
     }
-    // A copy of one chunk is read at once; a larger one a chunk ahead of
-    // the comparison.
-    platform::PendingRead ahead;
     std::int64_t offset = 0;
-    ahead.start(back, m_copy[0].get(), kChunk, 0);
-    for (int k = 0;; k ^= 1) {
-        const std::int64_t n = ahead.wait();
+    if (copy.size() < static_cast<std::int64_t>(kChunk)) {
+        // Read at once: the read stops short at the end.
+        const std::int64_t n = back.readAt(m_copy[0].get(), kChunk, 0);
         if (n < 0)
             return fail(static_cast<int>(-n));
-        const bool last = n < static_cast<std::int64_t>(kChunk);
-        if (!last)
-            ahead.start(back, m_copy[k ^ 1].get(), kChunk, offset + n);
-        if (n > 0 && !compareSource(source, m_copy[k].get(), n)) {
-            ahead.wait();
+        if (n > 0 && !compareSource(source, m_copy[0].get(), n))
             return false;
+        offset = n;
+    } else {
+        // kDepth chunks are read ahead of the one compared, so that the
+        // device always has the next reads queued.
+        platform::PendingRead reads[kDepth];
+        auto startChunk = [&](std::int64_t i) {
+            reads[i % kDepth].start(back, m_copy[i % (kDepth + 1)].get(), kChunk,
+                                    i * static_cast<std::int64_t>(kChunk));
+        };
+        for (std::int64_t i = 0; i < kDepth; ++i)
+            startChunk(i);
+        for (std::int64_t i = 0;; ++i) {
+            const std::int64_t n = reads[i % kDepth].wait();
+            if (n < 0)
+                return fail(static_cast<int>(-n));
+            const bool last = n < static_cast<std::int64_t>(kChunk);
+            if (!last)
+                startChunk(i + kDepth);
+            if (n > 0 && !compareSource(source, m_copy[i % (kDepth + 1)].get(), n))
+                return false;
+            offset += n;
+            if (last)
+                break;
         }
-        offset += n;
-        if (last)
-            break;
     }
     // Both end at the same byte, where the copy was meant to end.
     unsigned char probe;

@@ -110,9 +110,10 @@ public:
     bool matches(StagedCopy& copy, const std::string& source);
     int lastError() const { return m_error; }
 
-    // Bytes read back at a time; while the device reads one part of a large
-    // copy, the part before it is compared.
+    // Bytes read back at a time; while the device reads the next kDepth
+    // parts of a large copy, the part before them is compared.
     static constexpr std::size_t kChunk = std::size_t(8) << 20;
+    static constexpr int kDepth = 2;
 
 private:
     struct Free {
@@ -121,7 +122,7 @@ private:
     using Block = std::unique_ptr<unsigned char, Free>;
     bool fail(int err);
     bool compareSource(platform::File& source, const unsigned char* copy, std::int64_t n);
-    Block m_copy[2];
+    Block m_copy[kDepth + 1];
     Block m_source;
     int m_error = 0;
 };
