@@ -26,6 +26,10 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // A focused table shows the same frame as a focused list.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_leftPressed = false;
