@@ -2,14 +2,12 @@
 
 #include "DetailHeader.h"
 
-#include <ui/common/FocusFrame.h>
 #include <ui/common/SelectionKeys.h>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 
-DetailListView::DetailListView(QWidget* parent) : QTableView(parent)
+DetailListView::DetailListView(QWidget* parent) : ui::FocusFramed<QTableView>(parent)
 {
     setContextMenuPolicy(Qt::PreventContextMenu);
     setTabKeyNavigation(false);
@@ -56,25 +54,4 @@ void DetailListView::mouseReleaseEvent(QMouseEvent* event)
         m_leftPressed = false;
         Q_EMIT leftClicked();
     }
-}
-
-void DetailListView::focusInEvent(QFocusEvent* event)
-{
-    QTableView::focusInEvent(event);
-    viewport()->update();
-}
-
-void DetailListView::focusOutEvent(QFocusEvent* event)
-{
-    QTableView::focusOutEvent(event);
-    viewport()->update();
-}
-
-void DetailListView::paintEvent(QPaintEvent* event)
-{
-    QTableView::paintEvent(event);
-    if (!hasFocus())
-        return;
-    QPainter painter(viewport());
-    ui::drawFocusFrame(painter, viewport()->rect(), palette());
 }

@@ -5,9 +5,11 @@
 // the table (for its column headings, which sort from the keyboard too), and
 // the menu key or Shift+F10 asks for the popup menu.
 
+#include <ui/common/FocusFrame.h>
+
 #include <QTableView>
 
-class DetailListView : public QTableView
+class DetailListView : public ui::FocusFramed<QTableView>
 {
     Q_OBJECT
 public:
@@ -26,10 +28,6 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    // A focused table shows the same frame as a focused list.
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool m_leftPressed = false;

@@ -1,13 +1,11 @@
 #include "CategoryListView.h"
 
-#include <ui/common/FocusFrame.h>
 #include <ui/common/SelectionKeys.h>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 
-CategoryListView::CategoryListView(QWidget* parent) : QListView(parent)
+CategoryListView::CategoryListView(QWidget* parent) : ui::FocusFramed<QListView>(parent)
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
@@ -33,27 +31,6 @@ void CategoryListView::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         QListView::keyPressEvent(event);
-}
-
-void CategoryListView::focusInEvent(QFocusEvent* event)
-{
-    QListView::focusInEvent(event);
-    viewport()->update();
-}
-
-void CategoryListView::focusOutEvent(QFocusEvent* event)
-{
-    QListView::focusOutEvent(event);
-    viewport()->update();
-}
-
-void CategoryListView::paintEvent(QPaintEvent* event)
-{
-    QListView::paintEvent(event);
-    if (!hasFocus())
-        return;
-    QPainter painter(viewport());
-    ui::drawFocusFrame(painter, viewport()->rect(), palette());
 }
 
 void CategoryListView::keyReleaseEvent(QKeyEvent* event)
