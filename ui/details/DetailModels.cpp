@@ -128,6 +128,15 @@ QString DetailModel::text(int r, int column) const
     }
 }
 
+EntryWarnings DetailModel::warnings(int r) const
+{
+    const DetailRow& dr = row(r);
+    EntryWarnings w;
+    w.sizeDiffers = dr.sizeDiffers;
+    w.caseTwin = dr.caseTwin;
+    return w;
+}
+
 QStringList DetailModel::rowTexts(int r) const
 {
     QStringList texts;
@@ -146,8 +155,21 @@ QVariant DetailModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return text(index.row(), index.column());
+    case Qt::ToolTipRole: {
+        const EntryWarnings w = index.column() == 0 ? warnings(index.row()) : EntryWarnings{};
+        return w.any() ? warningNote(w) : text(index.row(), index.column());
+    }
+    case Qt::AccessibleDescriptionRole: {
+        const EntryWarnings w = index.column() == 0 ? warnings(index.row()) : EntryWarnings{};
+        return w.any() ? QVariant(warningNote(w)) : QVariant();
+    }
+    case Qt::DecorationRole:
+        if (index.column() != 0 || !warnings(index.row()).any())
+            return {};
+        if (m_warningIcon.isNull())
+            m_warningIcon = warningIcon();
+        return m_warningIcon;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(
             (rightAligned(m_view, m_mode, index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));

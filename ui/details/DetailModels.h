@@ -17,10 +17,12 @@
 
 #include "CompareResults.h"
 #include "DetailSort.h"
+#include "WarningMark.h"
 
 #include <engine/Comparison.h>
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QModelIndexList>
 
 #include <cstdint>
@@ -56,6 +58,9 @@ struct DetailRow {
     DetailCopy one;      // the shown folder (single-folder view) or folder 1
     DetailCopy two;      // the folder 2 partner, when hasTwo
     bool hasTwo = false;
+    // The row's warnings (WarningMark.h), from its entry and its partner.
+    bool sizeDiffers = false;
+    bool caseTwin = false;
 };
 
 // What the two views share: columns by view and FilenameMode, row texts,
@@ -79,6 +84,8 @@ public:
     // the row has no partner).
     std::string_view name(int row) const;
     std::string_view folder2Name(int row) const;
+    // The warnings the row's name column marks.
+    EntryWarnings warnings(int row) const;
 
     // The text of a cell: sizes grouped by Commas, modified texts in the
     // user's short date and long time.
@@ -186,6 +193,7 @@ protected:
     QString m_caption;
     int m_openSource = 0;
     int m_selectSource = 0;
+    mutable QIcon m_warningIcon; // looked up when first shown
 };
 
 // The single-folder view of the files only in folder 1 or only in folder 2.

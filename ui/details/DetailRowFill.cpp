@@ -99,6 +99,9 @@ void OnlyDetailsModel::fill(const engine::Comparison& comparison, engine::Side s
             keep(listing[items[n]], dr.one, part);
             dr.two = DetailCopy{};
             dr.hasTwo = false;
+            const EntryWarnings w = warningsOf(listing[items[n]], nullptr);
+            dr.sizeDiffers = w.sizeDiffers;
+            dr.caseTwin = w.caseTwin;
             prepareKey(n);
         }
     });
@@ -150,6 +153,9 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
             keep(first, dr.one, part);
             const std::ptrdiff_t j = partnerOf(n);
             dr.hasTwo = j >= 0;
+            const EntryWarnings w = warningsOf(first, dr.hasTwo ? &two[static_cast<std::size_t>(j)] : nullptr);
+            dr.sizeDiffers = w.sizeDiffers;
+            dr.caseTwin = w.caseTwin;
             if (dr.hasTwo) {
                 const engine::FileEntry& partner = two[static_cast<std::size_t>(j)];
                 if (partner.Name == first.Name && partner.LongName == first.LongName) {

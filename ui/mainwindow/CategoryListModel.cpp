@@ -1,6 +1,7 @@
 #include "CategoryListModel.h"
 
 #include <ui/common/NativeText.h>
+#include <ui/details/WarningMark.h>
 
 CategoryListModel::CategoryListModel(const engine::Comparison& comparison,
                                      engine::Category category, QObject* parent)
@@ -25,9 +26,30 @@ QVariant CategoryListModel::data(const QModelIndex& index, int role) const
         return ui::displayText(m_comparison.itemEntry(m_category, row).Name);
     case Qt::UserRole:
         return ui::toByteArray(m_comparison.itemEntry(m_category, row).Name);
+    case Qt::DecorationRole: {
+        if (!warnings(row).any())
+            return {};
+        if (m_warningIcon.isNull())
+            m_warningIcon = ui::warningIcon();
+        return m_warningIcon;
+    }
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole: {
+        const ui::EntryWarnings w = warnings(row);
+        return w.any() ? QVariant(ui::warningNote(w)) : QVariant();
+    }
     default:
         return {};
     }
+}
+
+ui::EntryWarnings CategoryListModel::warnings(std::size_t row) const
+{
+    const engine::FileEntry& e = m_comparison.itemEntry(m_category, row);
+    const engine::Side other = engine::otherSide(engine::categoryInfo(m_category).nameSide);
+    const engine::FolderListing& partners = m_comparison.listing(other);
+    const bool paired = e.partner >= 0 && static_cast<std::size_t>(e.partner) < partners.size();
+    return ui::warningsOf(e, paired ? &partners[static_cast<std::size_t>(e.partner)] : nullptr);
 }
 
 void CategoryListModel::refill()

@@ -3,8 +3,10 @@
 // vector, so a pass over 100,000 files fills a list without copying names.
 
 #include <engine/Comparison.h>
+#include <ui/details/WarningMark.h>
 
 #include <QAbstractListModel>
+#include <QIcon>
 
 #include <cstdint>
 #include <vector>
@@ -17,7 +19,9 @@ public:
                       QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    // DisplayRole: the name as shown; Qt::UserRole: the name's native bytes.
+    // DisplayRole: the name as shown; Qt::UserRole: the name's native bytes;
+    // a warning mark (DecorationRole) with its note as tooltip and
+    // accessible description where the entry or its partner carries one.
     QVariant data(const QModelIndex& index, int role) const override;
 
     // Re-reads the comparison's list after a pass, and the byte sums behind it.
@@ -29,7 +33,10 @@ public:
     std::int64_t rowBytes(int row) const { return bytes(row, row); }
 
 private:
+    ui::EntryWarnings warnings(std::size_t row) const;
+
     const engine::Comparison& m_comparison;
+    mutable QIcon m_warningIcon; // looked up when first shown
     engine::Category m_category;
     int m_rows = 0;
     std::vector<std::int64_t> m_prefix; // m_prefix[i]: bytes of rows 0..i-1

@@ -782,6 +782,12 @@ QStringList TForm1::passNotices() const
         notices << QStringLiteral("Comparison stopped.");
     else if (const std::size_t n = m_comparison.unreadableCount())
         notices << QStringLiteral("%1 folders could not be read.").arg(n);
+    const engine::PaneContents& panes = m_comparison.panes;
+    if (panes.sizeDiffersCount > 0)
+        notices << ui::displayText(engine::sizeDiffersText(panes.sizeDiffersCount));
+    for (const FolderRow& f : m_folders)
+        if (panes.caseTwins[static_cast<std::size_t>(engine::sideIndex(f.side))])
+            notices << ui::displayText(engine::caseTwinsText(f.side));
     return notices;
 }
 

@@ -436,6 +436,9 @@ private:
 
     // File commands.
     void applyCommandState();
+    // Before a command on identical files: true when no selected pair
+    // differs in size, or the user answers Yes to going on all the same.
+    bool sizeDifferencesAccepted();
     std::unique_ptr<WindowCommandHost> m_commandHost;
     QPointer<TStatusForm> m_statusForm;
     std::array<QPointer<QItemSelectionModel>, 2> m_detailSelections; // Only, Both

@@ -10,6 +10,8 @@
 
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
+#include <ui/details/DetailListView.h>
+#include <ui/details/DetailModels.h>
 #include <ui/history/mnuHst.h>
 #include <ui/options/StoredOptions.h>
 #include <ui/progress/SForm.h>
@@ -278,25 +280,49 @@ void WindowCommandHost::setBusy(bool busy)
 
 // ------------------------------------------------------------ the window
 
+// The three commands on identical files all remove one copy of a pair
+// (or both); a pair whose two files differ in size is not two copies.
 void TForm1::Copyto1Click()
 {
-    if (m_passRunning)
-        return;
-    fileops::Copyto1Click(*m_commandHost);
+    if (!m_passRunning && sizeDifferencesAccepted())
+        fileops::Copyto1Click(*m_commandHost);
 }
 
 void TForm1::Moveto1Click()
 {
-    if (m_passRunning)
-        return;
-    fileops::Moveto1Click(*m_commandHost);
+    if (!m_passRunning && sizeDifferencesAccepted())
+        fileops::Moveto1Click(*m_commandHost);
 }
 
 void TForm1::Deletefrom1Click()
 {
-    if (m_passRunning)
-        return;
-    fileops::Deletefrom1Click(*m_commandHost);
+    if (!m_passRunning && sizeDifferencesAccepted())
+        fileops::Deletefrom1Click(*m_commandHost);
+}
+
+bool TForm1::sizeDifferencesAccepted()
+{
+    // A second command is refused by the commands themselves.
+    if (m_commandRunning)
+        return true;
+    const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(SelectionSource);
+    if (!s || s->category != engine::Category::Identical)
+        return true;
+    int differing = 0;
+    if (s->detail) {
+        for (const QModelIndex& r : BothDetailsListView->selectionModel()->selectedRows(0))
+            if (m_bothDetails->warnings(r.row()).sizeDiffers)
+                ++differing;
+    } else {
+        for (const QModelIndex& r : categoryList(s->category)->selectionModel()->selectedRows(0))
+            if (m_comparison.itemEntry(s->category, static_cast<std::size_t>(r.row())).sizeDiffers)
+                ++differing;
+    }
+    if (differing == 0)
+        return true;
+    return m_commandHost->confirmWarning(std::to_string(differing) +
+                                         " of the selected files differ in size from their copies in "
+                                         "the other folder. Remove them anyway?");
 }
 
 void TForm1::setStatusForm(TStatusForm* form)

@@ -1,0 +1,299 @@
+// Verdicts that ask for a second look, in the window: identical pairs of
+// different sizes and names repeated but for letter case carry a warning mark
+// with its note in the lists and the detail views, the status bar counts
+// them after the pass, and removing such pairs from the identical list asks
+// first.
+#include "common/WindowFixture.h"
+
+#include <ui/details/DetailListView.h>
+
+#include <QAction>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace fixture;
+
+namespace
+{
+const QString kSizeNote = QStringLiteral("Same date and time, different size");
+const QString kCaseNote = QStringLiteral("Another file in this folder differs only in letter case");
+
+// What a row of a list or view shows beside its name.
+struct Mark {
+    bool icon;
+    QString tooltip;
+    QString description;
+};
+
+Mark markOf(const QAbstractItemModel* model, int row)
+{
+    const QModelIndex i = model->index(row, 0);
+    return {!i.data(Qt::DecorationRole).value<QIcon>().isNull(), i.data(Qt::ToolTipRole).toString(),
+            i.data(Qt::AccessibleDescriptionRole).toString()};
+}
+
+int rowNamed(const QAbstractItemModel* model, const QString& name)
+{
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, 0).data().toString() == name)
+            return r;
+    return -1;
+}
+} // namespace
+
+class TestWarnings : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void sizeMark();
+    void caseTwins_data();
+    void caseTwins();
+    void removalAsks_data();
+    void removalAsks();
+    void noQuestionWithoutDifferences();
+
+private:
+    void start();
+    void selectRows(QAbstractItemView* view, const QStringList& names);
+    QString path(const QString& rel) const { return m_dir->path() + QLatin1Char('/') + rel; }
+    QString notice() const { return child<QLabel>(m_form, "NoticePanel")->text(); }
+    CategoryListView* identical() const
+    {
+        return child<CategoryListView>(m_form, "FilesIdenticalOnBothListBox");
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    TForm1* m_form = nullptr;
+};
+
+void TestWarnings::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(path("one")));
+    QVERIFY(QDir().mkpath(path("two")));
+}
+
+void TestWarnings::cleanup()
+{
+    if (m_form)
+        stopWindows();
+    m_form = nullptr;
+    m_dir.reset();
+}
+
+void TestWarnings::start()
+{
+    storeHistories({QFile::encodeName(path("one")) + "/*.*"},
+                   {QFile::encodeName(path("two")) + "/*.*"});
+    m_form = startWindows(m_dir->path());
+    ui::MessageService::instance().clearShown();
+}
+
+// Selects the rows of those names as a user does: a click, then Ctrl+clicks.
+void TestWarnings::selectRows(QAbstractItemView* view, const QStringList& names)
+{
+    for (int k = 0; k < names.size(); ++k) {
+        const int r = rowNamed(view->model(), names[k]);
+        QVERIFY2(r >= 0, qPrintable(names[k]));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                          k == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                          view->visualRect(view->model()->index(r, 0)).center());
+    }
+    QCOMPARE(view->selectionModel()->selectedRows().size(), names.size());
+}
+
+void TestWarnings::sizeMark()
+{
+    makeFiles(m_dir->path(), {{"one/grown.txt", 10, "2005-03-01 12:00:00"},
+                              {"two/grown.txt", 20, "2005-03-01 12:00:00"},
+                              {"one/cut.txt", 30, "2005-03-01 12:00:00"},
+                              {"two/cut.txt", 3, "2005-03-01 12:00:00"},
+                              {"one/same.txt", 5, "2005-03-01 12:00:00"},
+                              {"two/same.txt", 5, "2005-03-01 12:00:00"}});
+    start();
+    QCOMPARE(rows(identical()), (QStringList{"cut.txt", "grown.txt", "same.txt"}));
+    QCOMPARE(notice(), QStringLiteral("2 identical files differ in size."));
+
+    const QAbstractItemModel* list = identical()->model();
+    for (const QString& name : {QStringLiteral("cut.txt"), QStringLiteral("grown.txt")}) {
+        const Mark m = markOf(list, rowNamed(list, name));
+        QVERIFY(m.icon);
+        QCOMPARE(m.tooltip, kSizeNote);
+        QCOMPARE(m.description, kSizeNote);
+    }
+    const Mark plain = markOf(list, rowNamed(list, "same.txt"));
+    QVERIFY(!plain.icon);
+    QVERIFY(plain.tooltip.isEmpty());
+    QVERIFY(plain.description.isEmpty());
+
+    // The two-folder view marks the same rows, in its name column only.
+    QTest::mouseClick(child<QToolButton>(m_form, "IdenticalButton"), Qt::LeftButton);
+    const QAbstractItemModel* view = child<DetailListView>(m_form, "BothDetailsListView")->model();
+    QCOMPARE(view->rowCount(), 3);
+    const int grown = rowNamed(view, "grown.txt");
+    const Mark m = markOf(view, grown);
+    QVERIFY(m.icon);
+    QCOMPARE(m.tooltip, kSizeNote);
+    QCOMPARE(m.description, kSizeNote);
+    QVERIFY(view->index(grown, 1).data(Qt::DecorationRole).isNull());
+    const Mark viewPlain = markOf(view, rowNamed(view, "same.txt"));
+    QVERIFY(!viewPlain.icon);
+    QCOMPARE(viewPlain.tooltip, QStringLiteral("same.txt")); // the name, as for any row
+    QVERIFY(viewPlain.description.isEmpty());
+}
+
+void TestWarnings::caseTwins_data()
+{
+    QTest::addColumn<QString>("folder"); // that holds both spellings
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("folder 1") << "one"
+                              << "Folder 1 holds names that differ only in letter case.";
+    QTest::newRow("folder 2") << "two"
+                              << "Folder 2 holds names that differ only in letter case.";
+}
+
+void TestWarnings::caseTwins()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, notice);
+    const QString other = folder == "one" ? "two" : "one";
+    const QByteArray a = (folder + "/a.txt").toLatin1(), b = (folder + "/A.TXT").toLatin1();
+    const QByteArray plain = (folder + "/plain.txt").toLatin1(),
+                     otherA = (other + "/a.txt").toLatin1();
+    makeFiles(m_dir->path(), {{a.constData(), 1, "2005-03-01 12:00:00"},
+                              {b.constData(), 2, "2005-03-01 12:00:00"},
+                              {plain.constData(), 3, "2005-03-01 12:00:00"},
+                              {otherA.constData(), 1, "2005-03-01 12:00:00"}});
+    if (!QFileInfo::exists(path(folder + "/a.txt")) ||
+        QFileInfo(path(folder + "/a.txt")).size() != 1)
+        QSKIP("the test folder's file system ignores letter case");
+    start();
+    QCOMPARE(this->notice(), notice);
+
+    // One spelling pairs with folder 2's a.txt, the other stays alone; both
+    // rows carry the mark, and the plain name none.
+    const char* onlyList = folder == "one" ? "FilesOnFolder1ListBox" : "FilesOnFolder2ListBox";
+    auto* only = child<CategoryListView>(m_form, onlyList);
+    QCOMPARE(rows(only), (QStringList{"A.TXT", "plain.txt"}));
+    const Mark lone = markOf(only->model(), 0);
+    QVERIFY(lone.icon);
+    QCOMPARE(lone.tooltip, kCaseNote);
+    QCOMPARE(lone.description, kCaseNote);
+    QVERIFY(!markOf(only->model(), 1).icon);
+    QCOMPARE(rows(identical()), QStringList{"a.txt"});
+    QCOMPARE(markOf(identical()->model(), 0).tooltip, kCaseNote);
+
+    QTest::mouseClick(
+        child<QPushButton>(m_form, folder == "one" ? "Folder1OnlyButton" : "Folder2OnlyButton"),
+        Qt::LeftButton);
+    const QAbstractItemModel* view = child<DetailListView>(m_form, "OnlyDetailsListView")->model();
+    const Mark inView = markOf(view, rowNamed(view, "A.TXT"));
+    QVERIFY(inView.icon);
+    QCOMPARE(inView.tooltip, kCaseNote);
+    QVERIFY(!markOf(view, rowNamed(view, "plain.txt")).icon);
+}
+
+void TestWarnings::removalAsks_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("inView"); // selected in the two-folder view, else in the list
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("gone"); // after Yes
+
+    const QStringList all{"one/grown.txt", "two/grown.txt", "one/same.txt", "two/same.txt"};
+    struct Command {
+        const char* entry;
+        QStringList gone;
+    };
+    const Command commands[] = {
+        {"copyto2", {"one/grown.txt", "one/same.txt"}},
+        {"moveto2", {"two/grown.txt", "two/same.txt"}},
+        {"deletefrom2", all},
+    };
+    for (const Command& c : commands) {
+        for (bool inView : {false, true}) {
+            for (bool yes : {false, true}) {
+                const QByteArray row =
+                    QByteArray(c.entry) + (inView ? ", view" : ", list") + (yes ? ", Yes" : ", No");
+                QTest::newRow(row.constData()) << c.entry << inView << yes << c.gone;
+            }
+        }
+    }
+}
+
+void TestWarnings::removalAsks()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, inView);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, gone);
+    makeFiles(m_dir->path(), {{"one/grown.txt", 10, "2005-03-01 12:00:00"},
+                              {"two/grown.txt", 20, "2005-03-01 12:00:00"},
+                              {"one/same.txt", 5, "2005-03-01 12:00:00"},
+                              {"two/same.txt", 5, "2005-03-01 12:00:00"}});
+    start();
+    m_form->Delete1->trigger();
+    if (inView) {
+        QTest::mouseClick(child<QToolButton>(m_form, "IdenticalButton"), Qt::LeftButton);
+        selectRows(child<DetailListView>(m_form, "BothDetailsListView"), {"grown.txt", "same.txt"});
+        QCOMPARE(m_form->SelectionSource, 32);
+    } else {
+        selectRows(identical(), {"grown.txt", "same.txt"});
+        QCOMPARE(m_form->SelectionSource, 31);
+    }
+
+    ui::MessageService& boxes = ui::MessageService::instance();
+    boxes.queueAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+    boxes.queueAnswer(QMessageBox::Yes); // "Delete files from BOTH Folders?"
+    m_form->Action1->popup(m_form->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(m_form->Action1->isVisible());
+    m_form->Action1->hide();
+    child<QAction>(m_form, entry.toLatin1().constData())->trigger();
+
+    QVERIFY(!boxes.shown().isEmpty());
+    const ui::ShownMessage& asked = boxes.shown().first();
+    QCOMPARE(asked.text,
+             QStringLiteral("1 of the selected files differ in size from their copies in the "
+                            "other folder. Remove them anyway?"));
+    QCOMPARE(asked.icon, QMessageBox::Warning);
+    QCOMPARE(asked.buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+    for (const char* f : {"one/grown.txt", "two/grown.txt", "one/same.txt", "two/same.txt"})
+        QCOMPARE(QFileInfo::exists(path(QLatin1String(f))), !(yes && gone.contains(QLatin1String(f))));
+    if (!yes) {
+        // Nothing more was asked or done; the selection is still there to change.
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(inView ? child<DetailListView>(m_form, "BothDetailsListView")
+                              ->selectionModel()
+                              ->selectedRows()
+                              .size()
+                        : identical()->selectionModel()->selectedRows().size(),
+                 2);
+    }
+}
+
+void TestWarnings::noQuestionWithoutDifferences()
+{
+    makeFiles(m_dir->path(), {{"one/grown.txt", 10, "2005-03-01 12:00:00"},
+                              {"two/grown.txt", 20, "2005-03-01 12:00:00"},
+                              {"one/same.txt", 5, "2005-03-01 12:00:00"},
+                              {"two/same.txt", 5, "2005-03-01 12:00:00"}});
+    start();
+    m_form->Delete1->trigger();
+    selectRows(identical(), {"same.txt"});
+    m_form->copyto2->trigger();
+    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    QVERIFY(!QFileInfo::exists(path("one/same.txt")));
+    QVERIFY(QFileInfo::exists(path("two/same.txt")));
+    QVERIFY(QFileInfo::exists(path("one/grown.txt")));
+}
+
+QTEST_MAIN(TestWarnings)
+#include "tst_warnings.moc"
