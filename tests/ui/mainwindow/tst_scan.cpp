@@ -4,6 +4,8 @@
 // request during a scan replaces it; closing the window stops it.
 #include "common/WindowFixture.h"
 
+#include <ui/options/StoredOptions.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QProgressBar>
@@ -193,6 +195,8 @@ void TestScan::heldWhileScanning()
                            m_form->Copyto1, m_form->Moveto1, m_form->Deletefrom1, m_form->compare1})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         QVERIFY(m_form->Refresh1->isEnabled());
+        QVERIFY(!m_form->storedOptions().action(ui::StoredOption::IncludeSubfolders)->isEnabled());
+        QVERIFY(!m_form->storedOptions().excludeAction()->isEnabled());
         if (attempt == "compare entry")
             m_form->compare1->trigger();
         else
