@@ -7,6 +7,7 @@
 #include <ui/options/StoredOptions.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -124,7 +125,8 @@ void TestScan::verifyFree()
 void TestScan::stopped_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("Esc in a folder field") << "Folder2Edit";
+    QTest::newRow("Esc in a list") << "FilesOnFolder1ListBox";
     QTest::newRow("Cancel of the scan bar") << "Cancel";
 }
 
@@ -132,8 +134,13 @@ void TestScan::stopped()
 {
     QFETCH(QString, how);
     start(kManyFiles);
-    slowDown();
     const bool bar = how == "Cancel";
+    if (!bar) {
+        // Before the slowing: leaving folder 1's field runs a pass.
+        child<QWidget>(m_form, how.toLatin1().constData())->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == how);
+    }
+    slowDown();
     whileScanning(
         [&, this] {
             // The lists stand empty while the scan counts what it has found.
@@ -144,7 +151,9 @@ void TestScan::stopped()
                 QVERIFY(m_form->ScanProgressBar->isVisible());
                 QTest::mouseClick(m_form->ScanCancelButton, Qt::LeftButton);
             } else {
-                QTest::keyClick(m_form, Qt::Key_Escape);
+                // Where the user's focus is.
+                QCOMPARE(QApplication::focusWidget()->objectName(), how);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             }
         },
         bar);
