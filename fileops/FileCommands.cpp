@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
@@ -298,21 +299,64 @@ const SelectionSourceInfo* startCommand(CommandHost& host, int& n)
     return selectionSourceInfo(host.selectionSource());
 }
 
+// The folders below the side's folder that hold files of the selection,
+// each once, as directory parts ("sub/deep/").
+std::set<std::string> selectedSubfolders(const CommandHost& host, const SelectionSourceInfo& source, Side side)
+{
+    std::set<std::string> folders;
+    const engine::Comparison& cmp = host.comparison();
+    const Side nameSide = engine::categoryInfo(source.category).nameSide;
+    auto note = [&](const std::string& name) {
+        if (name.find('/') != std::string::npos)
+            folders.insert(platform::directoryPart(ownName(cmp, nameSide, name, side)));
+    };
+    if (source.detail) {
+        for (int row = host.nextSelectedRow(source.view, -1); row >= 0; row = host.nextSelectedRow(source.view, row))
+            note(host.rowName(source.view, row));
+    } else {
+        const int lines = host.lineCount(source.category);
+        for (int line = 0; line < lines; ++line)
+            if (host.lineSelected(source.category, line))
+                note(host.lineName(source.category, line));
+    }
+    return folders;
+}
+
 // Before a wipe's walk: where overwriting may not reach the old data in a
-// folder the walk removes from, one question lists why.  False when the
-// user answers No.
-bool wipeMayGoOn(CommandHost& host, const std::vector<Side>& sides)
+// folder the walk removes from, one question lists why.  A subfolder of the
+// selection on a file system of its own (a mount inside the folder) is
+// asked about too.  False when the user answers No.
+bool wipeMayGoOn(CommandHost& host, const SelectionSourceInfo& source, const std::vector<Side>& sides)
 {
     if (host.deleteMode() != engine::Wipe)
         return true;
     std::vector<std::string> reasons;
+    auto ask = [&](const std::string& dir) {
+        for (std::string& r : platform::wipeCaveats(host.storageProbe().factsOf(dir)))
+            if (std::find(reasons.begin(), reasons.end(), r) == reasons.end())
+                reasons.push_back(std::move(r));
+    };
+    std::set<std::uint64_t> devices;
+    auto deviceOf = [](const std::string& dir, std::uint64_t& device) {
+        platform::FileStatus st;
+        if (platform::fileStatus(dir, st) != 0)
+            return false;
+        device = st.device;
+        return true;
+    };
     for (Side side : sides) {
         std::string dir = directoryOf(host, side);
         if (dir.empty())
             dir.assign(1, '.');
-        for (std::string& r : platform::wipeCaveats(host.storageProbe().factsOf(dir)))
-            if (std::find(reasons.begin(), reasons.end(), r) == reasons.end())
-                reasons.push_back(std::move(r));
+        ask(dir);
+        if (std::uint64_t device = 0; deviceOf(dir, device))
+            devices.insert(device);
+    }
+    for (Side side : sides) {
+        const std::string top = directoryOf(host, side);
+        for (const std::string& sub : selectedSubfolders(host, source, side))
+            if (std::uint64_t device = 0; deviceOf(top + sub, device) && devices.insert(device).second)
+                ask(top + sub);
     }
     if (reasons.empty())
         return true;
@@ -394,7 +438,7 @@ void transfer(CommandHost& host, bool move)
         // The other folder's copy is what makes the removal safe: it must
         // still be the one compared.
         const Side side = move ? Side::Two : Side::One;
-        if (!wipeMayGoOn(host, {side})) {
+        if (!wipeMayGoOn(host, *source, {side})) {
             host.runPass();
             return;
         }
@@ -588,7 +632,7 @@ void Deletefrom1Click(CommandHost& host)
         return;
     }
     const std::vector<Side> sides = removalSides(source->category, host.reversed());
-    if (!wipeMayGoOn(host, sides)) {
+    if (!wipeMayGoOn(host, *source, sides)) {
         host.runPass();
         return;
     }

@@ -13,18 +13,28 @@ namespace fileops {
 
 namespace {
 
-// A group is flushed at this many bytes.  Its files stay open (each holds
-// the lock on its temporary name), so their number is bounded too, well
-// below the process's limit of open files.
+// A group is flushed at this many bytes or files.  Each flush waits for the
+// device, so groups are large; their files stay open (each holds the lock on
+// its temporary name), so the process may open enough files for a group.
 constexpr std::int64_t kGroupBytes = std::int64_t(256) << 20;
-constexpr std::size_t kGroupFiles = 1024;
+constexpr std::size_t kGroupFiles = 8192;
 
 std::size_t maxGroupFiles()
 {
     struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 64;
+    const rlim_t wanted = 4 * kGroupFiles;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        struct rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(limit.rlim_max, wanted);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY)
         return kGroupFiles;
-    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 1, kGroupFiles);
+    // A quarter of what may be open is left to the rest of the program.
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4 * 3), 1, kGroupFiles);
 }
 
 // The date check of a copy: the target gets the source's date text if the
@@ -65,21 +75,16 @@ bool WriteBatch::failed(int err, const std::string& where)
     return false;
 }
 
-// One flush per file system among the group's open files.
+// One flush per file system among the group's folders.
 bool WriteBatch::syncGroup()
 {
-    std::vector<std::uint64_t> done;
-    for (Entry& e : m_group) {
-        platform::FileStatus st;
-        if (!e.copy.file().isOpen() || e.copy.file().status(st) != 0)
-            continue;
-        if (std::find(done.begin(), done.end(), st.device) != done.end())
-            continue;
-        if (int err = e.copy.file().syncFileSystem())
-            return failed(err, platform::directoryPart(e.copy.target()));
-        done.push_back(st.device);
+    std::vector<std::string> folders;
+    for (const Entry& e : m_group) {
+        std::string folder = platform::directoryPart(e.copy.target());
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
     }
-    return true;
+    return syncFileSystems(folders);
 }
 
 bool WriteBatch::flush()
@@ -106,17 +111,22 @@ bool WriteBatch::flush()
             continue;
         }
         changed(platform::directoryPart(e.copy.target()));
-        checkDate(e.sourcePath, e.copy.target());
-        if (util::Halted)
-            return false;
+        // A copy that took the source's exact time has its date already.
+        if (!e.copy.exactTime()) {
+            checkDate(e.sourcePath, e.copy.target());
+            if (util::Halted)
+                return false;
+        }
         anyRemoval = anyRemoval || e.removeSource;
     }
     if (anyRemoval) {
         // The new names reach the device before any source goes.
         std::vector<std::string> targets;
-        for (const Entry& e : m_group)
-            if (e.removeSource)
-                targets.push_back(platform::directoryPart(e.copy.target()));
+        for (const Entry& e : m_group) {
+            std::string folder = platform::directoryPart(e.copy.target());
+            if (e.removeSource && std::find(targets.begin(), targets.end(), folder) == targets.end())
+                targets.push_back(std::move(folder));
+        }
         if (!syncFileSystems(targets))
             return false;
         for (Entry& e : m_group) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,14 +166,10 @@ int File::createTemp(const std::string& prefix, const std::string& suffix, File&
 int File::createLockedTemp(const std::string& prefix, const std::string& suffix, File& out)
 {
     for (;;) {
+        // Made with mode 0600: no one else writes into it meanwhile.
         File made;
         if (int err = createTemp(prefix, suffix, made))
             return err;
-        if (::fchmod(made.m_fd, 0600) != 0) {
-            const int err = errno;
-            ::unlink(made.m_path.c_str());
-            return err;
-        }
         const int err = made.tryLock();
         struct stat st;
         if (err == 0 && ::fstat(made.m_fd, &st) == 0 && st.st_nlink > 0) {
@@ -186,6 +183,35 @@ int File::createLockedTemp(const std::string& prefix, const std::string& suffix,
             return err;
         }
     }
+}
+
+int File::createUnnamed(const std::string& folder, File& out)
+{
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    if (int err = injected(FileOp::CreateTemp, dir))
+        return err;
+    // The name is given through /proc/self/fd, the one way open to every user.
+    static const bool procFd = ::access("/proc/self/fd", X_OK) == 0;
+    if (!procFd)
+        return ENOTSUP;
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL ? ENOTSUP : errno;
+    out = File();
+    out.m_fd = fd;
+    out.m_path = dir;
+    return 0;
+}
+
+int File::linkName(const std::string& path)
+{
+    if (int err = injected(FileOp::Link, m_path, path))
+        return err;
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return errno;
+    m_path = path;
+    return 0;
 }
 
 int File::tryLock()
@@ -409,6 +435,13 @@ int renameNoReplace(const std::string& from, const std::string& to)
     return 0;
 }
 
+int linkFile(const std::string& from, const std::string& to)
+{
+    if (int err = injected(FileOp::Link, from, to))
+        return err;
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 int removeFile(const std::string& path)
 {
     if (int err = injected(FileOp::Remove, path))
@@ -458,6 +491,18 @@ std::string absolutePath(const std::string& path)
     if (cwd.empty() || cwd.back() != '/')
         cwd += '/';
     return cwd + path;
+}
+
+bool samePath(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    const bool absoluteA = !a.empty() && a.front() == '/', absoluteB = !b.empty() && b.front() == '/';
+    if (absoluteA && absoluteB)
+        return false;
+    // One working folder for both: a relative and an absolute spelling may meet.
+    const std::string cwd = absolutePath(std::string());
+    return (absoluteA ? a : cwd + a) == (absoluteB ? b : cwd + b);
 }
 
 std::string temporaryFolder()

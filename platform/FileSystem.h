@@ -30,6 +30,7 @@ enum class FileOp {
     SyncFileSystem, // every written block of one file system to the device
     Truncate,
     Close,
+    Link,            // a new name for a file, failing with EEXIST when taken
     Rename,          // replacing an existing target
     RenameNoReplace, // failing with EEXIST when the target exists
     Remove,
@@ -86,13 +87,21 @@ public:
     // symbolic link.
     static int openWriteNoFollow(const std::string& path, File& out);
     // Creates a new file with a unique name made of prefix, six generated
-    // characters and suffix; out.path() is its full name.
+    // characters and suffix, mode 0600; out.path() is its full name.
     static int createTemp(const std::string& prefix, const std::string& suffix, File& out);
-    // As createTemp, with mode 0600, and holds an exclusive advisory lock on
+    // As createTemp, and holds an exclusive advisory lock on
     // the new file for as long as it is open, so that a cleaner in another
     // process can tell it from a leftover.  A name that a cleaner removed
     // before the lock was taken is given up and another one made.
     static int createLockedTemp(const std::string& prefix, const std::string& suffix, File& out);
+    // Creates a new file without a name in the folder (which ends in "/" or
+    // is empty for the working folder), mode 0600: it vanishes when closed
+    // unless linkName() gives it one, so no kill can leave it behind.
+    // ENOTSUP where the file system or the system has no such files.
+    static int createUnnamed(const std::string& folder, File& out);
+    // Gives a file made by createUnnamed its name; EEXIST when the name is
+    // taken, which is never replaced.
+    int linkName(const std::string& path);
     // Takes the exclusive advisory lock without waiting (EWOULDBLOCK: held).
     int tryLock();
 
@@ -154,6 +163,8 @@ int renameReplacing(const std::string& from, const std::string& to);
 int syncFileSystem(const std::string& directory);
 // Renames only when nothing exists under the new name (EEXIST otherwise).
 int renameNoReplace(const std::string& from, const std::string& to);
+// A second name (a hard link) for a file; EEXIST when the name is taken.
+int linkFile(const std::string& from, const std::string& to);
 int removeFile(const std::string& path);
 int setPermissions(const std::string& path, unsigned mode);
 int setModificationTime(const std::string& path, const timespec& mtime);
@@ -166,6 +177,8 @@ unsigned newFileMode(unsigned sourceMode);
 
 // The path made absolute against the working folder (no link resolving).
 std::string absolutePath(const std::string& path);
+// The two paths name the same full path, character for character.
+bool samePath(const std::string& a, const std::string& b);
 // The user's temporary folder: $TMPDIR when set and not empty, else /tmp.
 std::string temporaryFolder();
 // The folder part of a path, up to and including its last "/" (empty: none).

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <gio/gio.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,13 +130,37 @@ std::string trashBaseName(const std::string& name)
     return name.substr(0, cut);
 }
 
-// Puts the file into a trash folder of the freedesktop.org layout: a record
-// made exclusively in info/, then the file renamed into files/, both under
-// one free name.  recorded is the path the record keeps (relative to the
-// mount's top for a mount's own trash).
-int trashInto(const std::string& trash, const std::string& absolutePath, const std::string& recorded)
+// How a file goes into a trash folder: moved there, or given a second name
+// there (a hard link) while it keeps its own.
+enum class Placing { Move, Link };
+
+// Trash folders already made in this run: each request would otherwise try
+// to make them again.
+std::set<std::string>& readyTrashFolders()
 {
+    static std::set<std::string> ready;
+    return ready;
+}
+
+bool trashFolderReady(const std::string& trash)
+{
+    if (readyTrashFolders().count(trash))
+        return true;
     if (!ownPrivateFolders(trash) || !ownPrivateFolder(trash + "/files") || !ownPrivateFolder(trash + "/info"))
+        return false;
+    readyTrashFolders().insert(trash);
+    return true;
+}
+
+// Puts the file into a trash folder of the freedesktop.org layout: a record
+// made exclusively in info/, then the file moved or linked into files/, both
+// under one free name.  recorded is the path the record keeps (relative to
+// the mount's top for a mount's own trash).  made, when given, gets the two
+// names.
+int trashInto(const std::string& trash, const std::string& absolutePath, const std::string& recorded, Placing how,
+              TrashLink* made = nullptr)
+{
+    if (!trashFolderReady(trash))
         return EACCES;
 
     char date[32];
@@ -155,6 +180,11 @@ int trashInto(const std::string& trash, const std::string& absolutePath, const s
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
+            // The trash folder went away since it was made: made again once.
+            if (errno == ENOENT && readyTrashFolders().erase(trash) > 0 && trashFolderReady(trash)) {
+                --n;
+                continue;
+            }
             return errno;
         }
         const bool written = ::write(fd, info.data(), info.size()) == static_cast<ssize_t>(info.size());
@@ -163,9 +193,13 @@ int trashInto(const std::string& trash, const std::string& absolutePath, const s
             ::unlink(infoPath.c_str());
             return EIO;
         }
-        const int err = renameNoReplace(absolutePath, trash + "/files/" + name);
-        if (err == 0)
+        const std::string filePath = trash + "/files/" + name;
+        const int err = how == Placing::Move ? renameNoReplace(absolutePath, filePath) : linkFile(absolutePath, filePath);
+        if (err == 0) {
+            if (made)
+                *made = TrashLink{filePath, infoPath};
             return 0;
+        }
         ::unlink(infoPath.c_str());
         if (err != EEXIST)
             return err;
@@ -173,21 +207,31 @@ int trashInto(const std::string& trash, const std::string& absolutePath, const s
     return EEXIST;
 }
 
-// The mount's own trash folder, $topdir/.Trash-UID, for mounts where GIO
-// declines (system mounts such as /dev/shm); its records hold paths relative
-// to the mount's top.
-int trashOnMount(const std::string& absolutePath)
+// The mount's own trash folder, $topdir/.Trash-UID, and the path its
+// records keep, relative to the mount's top.
+bool mountTrash(const std::string& absolutePath, std::string& trash, std::string& recorded)
 {
     const std::string top = mountTop(absolutePath);
     if (top.empty())
-        return ENOENT;
-    const std::string trash = top + ".Trash-" + std::to_string(::getuid());
-    return trashInto(trash, absolutePath, absolutePath.substr(top.size()));
+        return false;
+    trash = top + ".Trash-" + std::to_string(::getuid());
+    recorded = absolutePath.substr(top.size());
+    return true;
 }
 
-// A name too long for GIO's record: the user's trash when the file lies on
-// its file system (records with the absolute path), else the mount's own.
-int trashLongName(const std::string& absolutePath)
+// For mounts where GIO declines (system mounts such as /dev/shm).
+int trashOnMount(const std::string& absolutePath)
+{
+    std::string trash, recorded;
+    if (!mountTrash(absolutePath, trash, recorded))
+        return ENOENT;
+    return trashInto(trash, absolutePath, recorded, Placing::Move);
+}
+
+// The trash folder on the file's own file system: the user's trash when the
+// file lies on its file system (records with the absolute path), else the
+// mount's own.  0 or errno.
+int trashOnFileSystemOf(const std::string& absolutePath, std::string& trash, std::string& recorded)
 {
     const std::string home = homeTrashFolder();
     std::string probe = home;
@@ -198,9 +242,21 @@ int trashLongName(const std::string& absolutePath)
     // tells the file system.
     while (!probe.empty() && ::stat(probe.c_str(), &trashFs) != 0)
         probe = directoryPart(probe.substr(0, probe.size() - 1));
-    if (!probe.empty() && trashFs.st_dev == file.st_dev)
-        return trashInto(home, absolutePath, absolutePath);
-    return trashOnMount(absolutePath);
+    if (!probe.empty() && trashFs.st_dev == file.st_dev) {
+        trash = home;
+        recorded = absolutePath;
+        return 0;
+    }
+    return mountTrash(absolutePath, trash, recorded) ? 0 : ENOENT;
+}
+
+// A name too long for GIO's record.
+int trashLongName(const std::string& absolutePath)
+{
+    std::string trash, recorded;
+    if (int err = trashOnFileSystemOf(absolutePath, trash, recorded))
+        return err;
+    return trashInto(trash, absolutePath, recorded, Placing::Move);
 }
 
 } // namespace
@@ -235,6 +291,22 @@ int trashFile(const std::string& absolutePath)
     if (err == ENOTSUP)
         err = trashOnMount(absolutePath);
     return err;
+}
+
+int linkIntoTrash(const std::string& absolutePath, TrashLink& made)
+{
+    std::string trash, recorded;
+    if (int err = trashOnFileSystemOf(absolutePath, trash, recorded))
+        return err;
+    return trashInto(trash, absolutePath, recorded, Placing::Link, &made);
+}
+
+void removeTrashLink(const TrashLink& link)
+{
+    // The record first: a record without its file is what the trash's
+    // clients skip, a file without a record is one they do not show.
+    ::unlink(link.info.c_str());
+    removeFile(link.file);
 }
 
 } // namespace platform

@@ -112,7 +112,8 @@ void CopyFailure::report() const
 
 StagedCopy::StagedCopy(StagedCopy&& other) noexcept
     : m_file(std::move(other.m_file)), m_temporary(std::exchange(other.m_temporary, {})),
-      m_target(std::move(other.m_target)), m_how(other.m_how), m_inPlace(other.m_inPlace), m_size(other.m_size)
+      m_target(std::move(other.m_target)), m_how(other.m_how), m_inPlace(other.m_inPlace),
+      m_unnamed(std::exchange(other.m_unnamed, false)), m_exactTime(other.m_exactTime), m_size(other.m_size)
 {
 }
 
@@ -125,6 +126,8 @@ StagedCopy& StagedCopy::operator=(StagedCopy&& other) noexcept
         m_target = std::move(other.m_target);
         m_how = other.m_how;
         m_inPlace = other.m_inPlace;
+        m_unnamed = std::exchange(other.m_unnamed, false);
+        m_exactTime = other.m_exactTime;
         m_size = other.m_size;
     }
     return *this;
@@ -137,6 +140,13 @@ StagedCopy::~StagedCopy()
 
 int StagedCopy::commit()
 {
+    if (m_unnamed) {
+        m_unnamed = false;
+        const int err = m_file.linkName(m_target);
+        // Closed without a name, the file is gone.
+        m_file.close();
+        return err;
+    }
     if (m_temporary.empty()) {
         m_file.close();
         return m_inPlace ? 0 : ENOENT;
@@ -153,6 +163,11 @@ int StagedCopy::commit()
 
 void StagedCopy::drop()
 {
+    if (m_unnamed) {
+        m_unnamed = false;
+        m_file.close();
+        return;
+    }
     if (m_temporary.empty())
         return;
     platform::removeFile(m_temporary);
@@ -206,7 +221,7 @@ bool StageCopy(const std::string& source, const std::string& target, CopyTarget 
         failure.detail = cat({"File cannot be copied onto itself.", context});
         return false;
     };
-    if (platform::absolutePath(source) == platform::absolutePath(target))
+    if (platform::samePath(source, target))
         return refuseSelf();
 
     platform::File in;
@@ -225,9 +240,19 @@ bool StageCopy(const std::string& source, const std::string& target, CopyTarget 
         if (platform::fileStatusNoFollow(target, existing) == 0) // something has that name: never replaced
             return isSource(target) ? refuseSelf() : false;
         staged.m_target = target;
-        if (int err = platform::createTemporaryCopy(platform::directoryPart(target), out))
+        // A file without a name until it is whole; where the file system has
+        // none, one under our temporary name.
+        const std::string folder = platform::directoryPart(target);
+        int err = platform::File::createUnnamed(folder, out);
+        if (err == 0) {
+            staged.m_unnamed = true;
+        } else if (err == ENOTSUP) {
+            err = platform::createTemporaryCopy(folder, out);
+            if (err == 0)
+                staged.m_temporary = out.path();
+        }
+        if (err != 0)
             return writeFailure(err);
-        staged.m_temporary = out.path();
     } else {
         if (isSource(target))
             return refuseSelf();
@@ -250,7 +275,9 @@ bool StageCopy(const std::string& source, const std::string& target, CopyTarget 
         return reading ? readFailure(err) : writeFailure(err);
     };
 
-    ::posix_fadvise(in.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Read-ahead for large files; a small one is read in one call anyway.
+    if (st.size >= (std::int64_t(1) << 20))
+        ::posix_fadvise(in.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     bool kernel = true;
     Buffer buffer;
     std::int64_t copied = 0;
@@ -301,7 +328,7 @@ bool StageCopy(const std::string& source, const std::string& target, CopyTarget 
             return fail(false, err);
     }
     out.setPermissions(how == CopyTarget::CreateNew ? platform::newFileMode(st.mode) : st.mode);
-    out.setModificationTime(st.mtime);
+    staged.m_exactTime = out.setModificationTime(st.mtime) == 0;
     staged.m_size = copied;
     staged.m_file = std::move(out);
     return true;

@@ -40,9 +40,10 @@ struct CopyFailure {
 };
 
 // A copy that is whole but not yet under its name: a new file with the
-// source's bytes, date and permission bits under one of our temporary names
-// in the target's folder, open and locked until it is put in place or
-// dropped (a dropped or abandoned copy removes its file).  A copy made in
+// source's bytes, date and permission bits in the target's folder, either
+// without a name (a new file where the file system allows) or under one of
+// our temporary names, open and locked until it is put in place or dropped
+// (a dropped or abandoned copy removes its file).  A copy made in
 // place has nothing left to do but reach the device.
 class StagedCopy {
 public:
@@ -59,6 +60,8 @@ public:
     const std::string& target() const { return m_target; }
     bool inPlace() const { return m_inPlace; }
     std::int64_t size() const { return m_size; }
+    // The copy carries the source's exact modification time.
+    bool exactTime() const { return m_exactTime; }
 
     // Puts the copy under its name: without replacing anything for CreateNew
     // (EEXIST when a file took the name meanwhile), over the older version
@@ -75,6 +78,8 @@ private:
     std::string m_target;
     CopyTarget m_how = CopyTarget::Replace;
     bool m_inPlace = false;
+    bool m_unnamed = false; // made without a name, named by the commit
+    bool m_exactTime = false;
     std::int64_t m_size = 0;
 };
 

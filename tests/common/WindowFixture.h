@@ -99,13 +99,14 @@ inline FedStorageProbe& windowStorage()
 }
 
 // Creates the windows with the working folder at cwd, shows the main window
-// and waits until it is active, so focus moves as a user's would.
-inline TForm1* startWindows(const QString& cwd)
+// and waits until it is active, so focus moves as a user's would.  start:
+// the fields' patterns as the command line gives them.
+inline TForm1* startWindows(const QString& cwd, const std::array<std::string, 2>& start = {})
 {
     ui::MessageService::instance().setRecording(true);
     ui::MessageService::instance().dialogHandler = nullptr;
     QDir::setCurrent(cwd);
-    TForm1* form = ui::createProgramWindows();
+    TForm1* form = ui::createProgramWindows(start);
     windowStorage().folders.clear();
     form->commandHost().storageFacts = &windowStorage();
     form->show();

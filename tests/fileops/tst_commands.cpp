@@ -530,9 +530,6 @@ private Q_SLOTS:
         QCOMPARE(readFile(d2 + "a.txt"), QByteArray("other"));
     }
 
-    // Same file system: the file is renamed and keeps its time and bits; a
-    // replacing move renames it over the older version in one step, so no
-    // spare name is left in the target folder or the temporary folder.
     // A file of a subfolder copied or moved where its folders are missing:
     // they are made with the source folders' bits under the umask, under the
     // other folder's spelling where one exists in another letter case; a
@@ -631,11 +628,18 @@ private Q_SLOTS:
             QCOMPARE(h.errors, std::vector<std::string>{});
             QCOMPARE(readFile(d2 + "sub/x.txt"), QByteArray("x"));
         } else {
-            QCOMPARE(h.errors, std::vector<std::string>{"Unable to copy file: sub/x.txt"});
+            // Named as not copied, or as left alone where the folder is a link.
+            std::vector<std::string> said = h.errors;
+            said.insert(said.end(), h.notices.begin(), h.notices.end());
+            QCOMPARE(said.size(), std::size_t(1));
+            QVERIFY2(said[0].find("sub/x.txt") != std::string::npos, said[0].c_str());
             QCOMPARE(namesIn(d2).size(), std::size_t(2));
         }
     }
 
+    // Same file system: the file is renamed and keeps its time and bits; a
+    // replacing move renames it over the older version in one step, so no
+    // spare name is left in the target folder or the temporary folder.
     void moveSameVolume()
     {
         writeFile(d1 + "plain", "p", kOld, 0604);

@@ -403,6 +403,7 @@ private Q_SLOTS:
 
         const int newer = int(Category::NewerIn1), only = int(Category::OnlyIn1);
         const int setAside = int(platform::FileOp::RenameNoReplace);
+        const int named = int(platform::FileOp::Link); // a new file made without a name gets it
         const int flushed = int(platform::FileOp::SyncFileSystem);
         // clang-format off
         QTest::newRow("wipe: file recreated before it is set aside")
@@ -416,7 +417,7 @@ private Q_SLOTS:
         QTest::newRow("move newer across file systems: older target edited while the copy is written")
             << int(Move) << newer << int(engine::Delete) << int(Edit) << 2 << "f" << flushed << true << "";
         QTest::newRow("move only in 1 across file systems: source edited as its copy takes its name")
-            << int(Move) << only << int(engine::Delete) << int(Edit) << 1 << "o" << setAside << true << "only";
+            << int(Move) << only << int(engine::Delete) << int(Edit) << 1 << "o" << named << true << "only";
         // clang-format on
     }
     void changedDuringCommand()

@@ -89,12 +89,15 @@ private Q_SLOTS:
     void flushedBeforeNamed_data()
     {
         QTest::addColumn<bool>("replacing");
-        QTest::newRow("plain copy") << false;
-        QTest::newRow("replacing copy") << true;
+        QTest::addColumn<bool>("unnamed");
+        QTest::newRow("plain copy") << false << true;
+        QTest::newRow("plain copy, no files without a name") << false << false;
+        QTest::newRow("replacing copy") << true << true;
     }
     void flushedBeforeNamed()
     {
         QFETCH(bool, replacing);
+        QFETCH(bool, unnamed);
         constexpr int kFiles = 40;
         for (int i = 0; i < kFiles; ++i) {
             const std::string name = std::string("f").append(std::to_string(i));
@@ -106,14 +109,22 @@ private Q_SLOTS:
         h.select(replacing ? Category::NewerIn1 : Category::OnlyIn1);
         CallLog log;
         {
-            FaultHook hook(log.hook());
+            // A file system without files that have no name: each copy is
+            // made under one of our temporary names instead.
+            FaultHook hook([&log, unnamed, inner = log.hook()](const platform::FileOpEvent& e) {
+                inner(e);
+                const bool withoutName = e.op == FileOp::CreateTemp && e.path.find("XXXXXX") == std::string::npos;
+                return withoutName && !unnamed ? ENOTSUP : 0;
+            });
             fileops::Copyto1Click(h);
         }
         QVERIFY(h.errors.empty());
         QCOMPARE(h.names(Category::Identical).size(), std::size_t(kFiles));
         QCOMPARE(namesIn(d2).size(), std::size_t(kFiles));
 
-        const FileOp naming = replacing ? FileOp::Rename : FileOp::RenameNoReplace;
+        // A new file gets its name once (it was made without one), a new
+        // version is renamed over the older one.
+        const FileOp naming = replacing ? FileOp::Rename : unnamed ? FileOp::Link : FileOp::RenameNoReplace;
         const auto names = log.positions(naming);
         QCOMPARE(names.size(), std::size_t(kFiles));
         std::size_t lastWrite = 0;
@@ -147,7 +158,7 @@ private Q_SLOTS:
                 fileops::Moveto1Click(h);
             }
             QVERIFY(h.errors.empty());
-            const FileOp naming = c == Category::OnlyIn1 ? FileOp::RenameNoReplace : FileOp::Rename;
+            const FileOp naming = c == Category::OnlyIn1 ? FileOp::Link : FileOp::Rename;
             const auto names = log.positions(naming);
             const auto removals = log.positions(FileOp::Remove);
             QVERIFY(!names.empty());
@@ -256,7 +267,7 @@ private Q_SLOTS:
         const std::string target = d2 + "a";
         bool made = false;
         FaultHook hook([&](const platform::FileOpEvent& e) {
-            if (e.op == FileOp::RenameNoReplace && !made) {
+            if (e.op == FileOp::Link && !made) {
                 made = true;
                 writeFile(target, "someone else's", kNew);
             }

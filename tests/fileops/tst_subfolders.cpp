@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sys/mount.h>
 
 using namespace fixture;
 using engine::Category;
@@ -83,6 +84,17 @@ class TestSubfolders : public QObject, protected CommandFolders {
 private:
     std::unique_ptr<QTemporaryDir> m_shm;
     std::string outside;
+    std::vector<std::string> m_mounts;
+
+    // Mounts a small new memory file system on the folder, as a mount inside
+    // a compared folder; false where the machine does not allow it.
+    bool mountInside(const std::string& dir, const char* options)
+    {
+        if (::mount("zelvaran-test", dir.c_str(), "tmpfs", 0, options) != 0)
+            return false;
+        m_mounts.push_back(dir);
+        return true;
+    }
 
     StandInHost& makeTreeHost()
     {
@@ -115,6 +127,9 @@ private Q_SLOTS:
     {
         QVERIFY(!fileops::operationRunning());
         QVERIFY(!fileops::CancelRequested);
+        for (const std::string& dir : m_mounts)
+            ::umount2(dir.c_str(), MNT_DETACH);
+        m_mounts.clear();
         if (m_shm)
             std::filesystem::remove_all(m_shm->path().toStdString());
         m_shm.reset();
@@ -208,7 +223,7 @@ private Q_SLOTS:
         const int newer = int(Category::NewerIn1), only = int(Category::OnlyIn1), same = int(Category::Identical);
         const int del = engine::Delete, rec = engine::Recycle, wipe = engine::Wipe;
         const int before = -1, flushed = int(platform::FileOp::SyncFileSystem);
-        const int placing = int(platform::FileOp::RenameNoReplace);
+        const int placing = int(platform::FileOp::Link); // a new file made without a name gets it
         // clang-format off
         QTest::newRow("copy newer: target's folder")            << int(Copy) << newer << del << 2 << "sub/f" << before << false << "";
         QTest::newRow("copy newer: source's folder")            << int(Copy) << newer << del << 1 << "sub/f" << before << false << "";
@@ -360,17 +375,22 @@ private Q_SLOTS:
     void moveAcrossFileSystemsIntoNewFolder_data()
     {
         QTest::addColumn<bool>("otherFileSystem");
-        QTest::addColumn<bool>("renameRefused");
-        QTest::newRow("folder 2 on a tmpfs") << true << false;
-        QTest::newRow("rename refused across file systems") << false << true;
+        QTest::addColumn<bool>("mountedSubfolder"); // folder 1's "sub" is a mount of its own
+        QTest::addColumn<bool>("renameRefused");    // every rename out of folder 1 fails as across file systems
+        QTest::newRow("folder 2 on a tmpfs") << true << false << false;
+        QTest::newRow("a subfolder that is a mount of its own") << false << true << false;
+        QTest::newRow("rename refused across file systems") << false << false << true;
     }
     void moveAcrossFileSystemsIntoNewFolder()
     {
         QFETCH(bool, otherFileSystem);
+        QFETCH(bool, mountedSubfolder);
         QFETCH(bool, renameRefused);
         if (otherFileSystem && !moveFolder2ToOtherFileSystem())
             QSKIP("no second file system");
         makeFolder(d1 + "sub", 0750);
+        if (mountedSubfolder && !mountInside(d1 + "sub", "size=1m,mode=0750"))
+            QSKIP("no mounts here");
         makeFolder(d1 + "sub/deep", 0705);
         writeFile(d1 + "sub/deep/x.txt", "moved bytes", kOld, 0640, 7000);
         writeFile(d1 + "sub/y.txt", "second", kOld, 0600);
@@ -390,7 +410,7 @@ private Q_SLOTS:
             fileops::Moveto1Click(h);
         }
         ::umask(oldMask);
-        QCOMPARE(renamed.size(), size_t(renameRefused ? 2 : 0));
+        QCOMPARE(renamed.size(), size_t(otherFileSystem ? 0 : 2));
         QCOMPARE(h.errors, std::vector<std::string>{});
         QCOMPARE(readFile(d2 + "sub/deep/x.txt"), QByteArray("moved bytes"));
         QCOMPARE(mtimeOf(d2 + "sub/deep/x.txt").tv_sec, kOld);
@@ -402,6 +422,49 @@ private Q_SLOTS:
         QVERIFY(!exists(d1 + "sub/y.txt"));
         QVERIFY(S_ISDIR(statOf(d1 + "sub/deep").st_mode));
         QCOMPARE(h.names(Category::OnlyIn2), (std::vector<std::string>{"sub/deep/x.txt", "sub/y.txt"}));
+    }
+
+    // A wipe asks about the storage of every file system it wipes on, a
+    // subfolder mounted inside a folder too, once for each.
+    void wipeAsksForMountedSubfolder_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("a file of the mounted folder") << QStringList{"top", "mnt/x"} << true;
+        QTest::newRow("files of its folder below") << QStringList{"mnt/deep/y"} << true;
+        QTest::newRow("only files beside it") << QStringList{"top", "plain/z"} << false;
+    }
+    void wipeAsksForMountedSubfolder()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(bool, asked);
+        makeFolder(d1 + "mnt");
+        if (!mountInside(d1 + "mnt", "size=1m"))
+            QSKIP("no mounts here");
+        makeFolder(d1 + "mnt/deep");
+        makeFolder(d1 + "plain");
+        for (const char* name : {"top", "mnt/x", "mnt/deep/y", "plain/z"})
+            writeFile(d1 + name, name, kOld);
+        StandInHost& h = makeTreeHost();
+        h.mode = engine::Wipe;
+        h.storage.folders[d1 + "mnt/"] = platform::StorageFacts{"btrfs", false};
+        h.storage.folders[d1 + "mnt/deep/"] = platform::StorageFacts{"btrfs", false};
+        std::set<std::string> names;
+        for (const QString& n : selected)
+            names.insert(n.toStdString());
+        h.select(Category::OnlyIn1, names);
+        h.answers = {false};
+        const auto before = tree({d1});
+        fileops::Deletefrom1Click(h);
+        QCOMPARE(h.warnings.size(), size_t(asked ? 1 : 0));
+        if (asked) {
+            QCOMPARE(h.warnings[0], std::string("Wiping may not erase the old data here: copy-on-write file system "
+                                                "(btrfs). The files will still be overwritten and deleted. Continue?"));
+            QCOMPARE(tree({d1}), before);
+        } else {
+            QVERIFY(!exists(d1 + "top"));
+            QVERIFY(exists(d1 + "mnt/x"));
+        }
     }
 
     // The check of the folders on a file's way.

@@ -15,9 +15,9 @@ TDirPicker* dirPicker = nullptr;
 namespace ui
 {
 
-TForm1* createProgramWindows()
+TForm1* createProgramWindows(const std::array<std::string, 2>& start)
 {
-    Form1 = new TForm1;
+    Form1 = new TForm1(nullptr, start);
     dirPicker = new TDirPicker(Form1);
     dirPicker->setObjectName(QStringLiteral("DirPicker"));
     AboutBox = new TAboutBox(Form1);

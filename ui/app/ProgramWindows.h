@@ -3,14 +3,18 @@
 // until the end: the main window, the folder picker, the About box and the
 // progress window.
 
+#include <array>
+#include <string>
+
 class TForm1;
 
 namespace ui
 {
 
 // Creates the windows (the main window's start-up runs its first pass) and
-// wires the main window to the dialogs.  Returns the main window.
-TForm1* createProgramWindows();
+// wires the main window to the dialogs.  Returns the main window.  start:
+// the fields' patterns from the command line (empty: from the histories).
+TForm1* createProgramWindows(const std::array<std::string, 2>& start = {});
 // Frees them in reverse order; the main window's histories are saved.
 void destroyProgramWindows();
 

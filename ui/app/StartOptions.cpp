@@ -2,22 +2,28 @@
 
 #include <ZelvaranVersion.h>
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace ui {
 
 namespace {
 
-constexpr const char* kHelp = "Usage: zelvaran [OPTION]... [QT-OPTION]...\n"
-                              "\n"
-                              "Opens the Zelvaran window, which compares two folders and brings them up\n"
-                              "to date. Qt's own options (such as -platform or -style) are passed on.\n"
-                              "\n"
-                              "Options:\n"
-                              "  -h, --help      show this text and exit\n"
-                              "  -V, --version   show the version and exit\n"
-                              "\n"
-                              "The command-line compare is zelvaran-compare (see zelvaran-compare --help).\n";
+constexpr const char* kHelp =
+    "Usage: zelvaran [OPTION]... [QT-OPTION]... [FOLDER1 [FOLDER2]]\n"
+    "\n"
+    "Opens the Zelvaran window, which compares two folders and brings them up\n"
+    "to date. Qt's own options (such as -platform or -style) are passed on.\n"
+    "FOLDER1 and FOLDER2 go into the two folder fields in place of the newest\n"
+    "entries of their histories: a folder is compared with the mask \"*.*\", a\n"
+    "pattern such as ~/Data/*.txt is taken as it is.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help      show this text and exit\n"
+    "  -V, --version   show the version and exit\n"
+    "\n"
+    "The command-line compare is zelvaran-compare (see zelvaran-compare --help).\n";
 
 enum class Info { None, Help, Version };
 
@@ -59,6 +65,46 @@ std::optional<int> answerInfoOptions(int argc, char** argv, std::FILE* out)
         }
     }
     return std::nullopt;
+}
+
+std::string startPattern(const std::string& arg, const std::string& workingFolder)
+{
+    std::string path = arg;
+    if (!path.empty() && path.front() != '/')
+        path = workingFolder + (workingFolder.ends_with('/') ? "" : "/") + path;
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::path(path), ec))
+        return path + (path.ends_with('/') ? "*.*" : "/*.*");
+    return path;
+}
+
+StartFolders startFolders(int argc, char** argv, const std::string& workingFolder)
+{
+    StartFolders result;
+    int given = 0;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (options && arg == "--") {
+            options = false;
+            continue;
+        }
+        if (options && arg.size() > 1 && arg.front() == '-') {
+            result.error = "unrecognized option '" + arg + "'";
+            return result;
+        }
+        if (given == 2) {
+            result.error = "more than two folders given";
+            return result;
+        }
+        // An empty argument leaves its field to the history.
+        if (arg.empty()) {
+            ++given;
+            continue;
+        }
+        result.patterns[static_cast<std::size_t>(given++)] = startPattern(arg, workingFolder);
+    }
+    return result;
 }
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "DetailListView.h"
 
+#include "DetailHeader.h"
+
 #include <ui/common/SelectionKeys.h>
 
 #include <QKeyEvent>
@@ -9,6 +11,7 @@ DetailListView::DetailListView(QWidget* parent) : QTableView(parent)
 {
     setContextMenuPolicy(Qt::PreventContextMenu);
     setTabKeyNavigation(false);
+    setHorizontalHeader(new DetailHeader(this));
 }
 
 void DetailListView::keyPressEvent(QKeyEvent* event)

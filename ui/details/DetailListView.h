@@ -2,7 +2,8 @@
 // The table of a detail view.  A left click, a key release and a mouse press
 // go to the main window's handlers; the Ctrl key commands act on release
 // only, and a right click never changes the selection by itself.  Tab leaves
-// the table, and the menu key or Shift+F10 asks for the popup menu.
+// the table (for its column headings, which sort from the keyboard too), and
+// the menu key or Shift+F10 asks for the popup menu.
 
 #include <QTableView>
 

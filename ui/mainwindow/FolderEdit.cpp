@@ -2,10 +2,63 @@
 
 #include <ui/common/NativeText.h>
 
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 
-FolderEdit::FolderEdit(QWidget* parent) : QLineEdit(parent) {}
+namespace
+{
+
+// The first local path of a drop, as bytes: a file manager percent-encodes
+// names that are not UTF-8, so the path is decoded to bytes, not to text.
+QByteArray droppedPath(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    return {};
+}
+
+} // namespace
+
+FolderEdit::FolderEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setAcceptDrops(true);
+}
+
+void FolderEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedPath(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QLineEdit::dragEnterEvent(event);
+}
+
+void FolderEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!droppedPath(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QLineEdit::dragMoveEvent(event);
+}
+
+void FolderEdit::dropEvent(QDropEvent* event)
+{
+    const QByteArray path = droppedPath(event->mimeData());
+    if (path.isEmpty()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    Q_EMIT pathDropped(path);
+}
 
 QByteArray FolderEdit::nativeText() const
 {

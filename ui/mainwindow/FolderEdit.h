@@ -1,6 +1,7 @@
 #pragma once
 // A folder field.  It keeps the native bytes of its pattern behind the text
-// it shows; a text the user types is taken as UTF-8.
+// it shows; a text the user types is taken as UTF-8.  A folder or file
+// dragged from a file manager is handed on as its path's bytes.
 
 #include <QByteArray>
 #include <QLineEdit>
@@ -19,10 +20,15 @@ Q_SIGNALS:
     // another window).
     void exited();
     void enterPressed();
+    // A local folder or file was dropped on the field.
+    void pathDropped(const QByteArray& path);
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QByteArray m_bytes;

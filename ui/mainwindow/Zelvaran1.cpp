@@ -4,6 +4,7 @@
 #include "CategoryListModel.h"
 #include "CategoryListView.h"
 #include "FolderEdit.h"
+#include "FolderText.h"
 #include "Zelvaran1Commands.h"
 
 #include <ui/about/About.h>
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,56 +42,17 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 TForm1* Form1 = nullptr;
 
 using engine::Category;
 using engine::Side;
+using ui::folderPart;
+using ui::isDirectory;
+using ui::joinMask;
 
 namespace
 {
-
-// Folder part of a field's text: up to and including its last "/".
-std::string folderPart(const std::string& t)
-{
-    const std::size_t slash = t.rfind('/');
-    return slash == std::string::npos ? std::string() : t.substr(0, slash + 1);
-}
-
-// File-name part: what follows the last "/" (the whole text without one).
-std::string fileNamePart(const std::string& t)
-{
-    const std::size_t slash = t.rfind('/');
-    return slash == std::string::npos ? t : t.substr(slash + 1);
-}
-
-// From the last "/" to the end, the "/" included (the whole text without one).
-std::string fromLastSlash(const std::string& t)
-{
-    const std::size_t slash = t.rfind('/');
-    return slash == std::string::npos ? t : t.substr(slash);
-}
-
-bool endsWithSlash(const std::string& t)
-{
-    return !t.empty() && t.back() == '/';
-}
-
-bool isDirectory(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::path(path), ec);
-}
-
-// A folder followed by a mask, with exactly one "/" between them.
-std::string joinMask(const std::string& folder, const std::string& mask)
-{
-    return endsWithSlash(folder) ? folder + mask : folder + "/" + mask;
-}
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
 {
@@ -107,7 +70,7 @@ void setHint(QWidget* w, const QString& hint)
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(QWidget* parent, const StartPatterns& start)
     : QMainWindow(parent), m_commandHost(std::make_unique<WindowCommandHost>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -135,7 +98,7 @@ TForm1::TForm1(QWidget* parent)
     buildHistories();
     connectHandlers();
     setKeyboardOrder();
-    FormCreate();
+    FormCreate(start);
     // A damaged settings file was kept aside while the histories loaded.
     const QString notice = ui::HistoryStore::takeDamageNotice();
     if (!notice.isEmpty())
@@ -469,6 +432,10 @@ void TForm1::connectHandlers()
     connect(Folder2Edit, &FolderEdit::exited, this, &TForm1::Folder2EditExit);
     connect(Folder1Edit, &FolderEdit::enterPressed, this, &TForm1::Folder1EditKeyPress);
     connect(Folder2Edit, &FolderEdit::enterPressed, this, &TForm1::Folder2EditKeyPress);
+    connect(Folder1Edit, &FolderEdit::pathDropped, this,
+            [this](const QByteArray& path) { folderDropped(Side::One, path); });
+    connect(Folder2Edit, &FolderEdit::pathDropped, this,
+            [this](const QByteArray& path) { folderDropped(Side::Two, path); });
     mnuHst1->onClick = [this](QObject* sender, const QByteArray& item) {
         mnuHst1Click(sender, item);
     };
@@ -535,7 +502,7 @@ void TForm1::connectHandlers()
 // Tab walks the window as it reads, top to bottom and left to right: the
 // two fields, then each column's Details or "D" button above its list, the
 // "Reverse Functions" toggle before the three columns under it, then the
-// detail views while one is shown.
+// detail views while one is shown (Back, the rows, the column headings).
 void TForm1::setKeyboardOrder()
 {
     const QList<QWidget*> order = {
@@ -554,8 +521,10 @@ void TForm1::setKeyboardOrder()
         FilesIdenticalOnBothListBox,
         OnlyDetailsClearButton,
         OnlyDetailsListView,
+        OnlyDetailsListView->horizontalHeader(),
         BothDetailsClearButton,
         BothDetailsListView,
+        BothDetailsListView->horizontalHeader(),
     };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -570,7 +539,7 @@ QSize TForm1::outerSizeForDpi(qreal p, QSize laidOut)
                  static_cast<int>(std::trunc(p * 614.0 / 118.0)));
 }
 
-void TForm1::FormCreate()
+void TForm1::FormCreate(const StartPatterns& start)
 {
     // 1. Window size from the screen's logical pixels per inch.
     QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -589,11 +558,18 @@ void TForm1::FormCreate()
     util::InitLocaleStyle();
     attachDetailViews();
 
-    // 4. The fields from the newest history entries.
+    // 4. The fields from the command line, else from the newest history
+    // entries.  A folder given on the command line is recorded in its
+    // history, as a folder chosen in the window is.
     for (FolderRow& f : m_folders) {
+        const std::string& given = start[engine::sideIndex(f.side)];
         const QList<QByteArray> items = f.history->items();
-        if (!items.isEmpty())
+        if (!given.empty()) {
+            setFieldText(f, given);
+            f.history->AddHistory(f.edit->nativeText());
+        } else if (!items.isEmpty()) {
             f.edit->setNativeText(items.first());
+        }
     }
 
     // 5. A field whose folder does not exist falls back to the working folder.
@@ -660,36 +636,6 @@ void TForm1::closeEvent(QCloseEvent* e)
         return;
     }
     QMainWindow::closeEvent(e);
-}
-
-std::string TForm1::fieldText(const FolderRow& f) const
-{
-    return ui::nativeString(f.edit->nativeText());
-}
-
-void TForm1::setFieldText(FolderRow& f, const std::string& text)
-{
-    f.edit->setNativeText(ui::toByteArray(text));
-}
-
-QByteArray TForm1::rememberedMask() const
-{
-    return m_dirPicker ? m_dirPicker->RememberedMask : m_rememberedMask;
-}
-
-void TForm1::setRememberedMask(const std::string& mask)
-{
-    m_rememberedMask = ui::toByteArray(mask);
-    if (m_dirPicker)
-        m_dirPicker->RememberedMask = m_rememberedMask;
-}
-
-void TForm1::saveHistories()
-{
-    if (mnuHst1)
-        mnuHst1->SaveHistory();
-    if (mnuHst2)
-        mnuHst2->SaveHistory();
 }
 
 // ---------------------------------------------------------------- the pass
@@ -796,127 +742,6 @@ QStringList TForm1::passNotices() const
         if (panes.caseTwins[static_cast<std::size_t>(engine::sideIndex(f.side))])
             notices << ui::displayText(engine::caseTwinsText(f.side));
     return notices;
-}
-
-// ---------------------------------------------------------- folder choice
-
-void TForm1::folderButtonClick(Side side)
-{
-    if (held())
-        return;
-    FolderRow& own = folder(side);
-    FolderRow& other = otherFolder(side);
-    OnlyDetailsPanel->hide();
-    BothDetailsPanel->hide();
-    if (!m_dirPicker)
-        return;
-    TDirPicker& picker = *m_dirPicker;
-    picker.MaskChanged = false;
-    const std::string ownText = fieldText(own);
-    if (ownText.find('/') != std::string::npos)
-        picker.setCurrentFolder(ui::toByteArray(folderPart(ownText)));
-    picker.setWindowTitle(own.pickerCaption);
-    // Setting a different text runs the picker's change handling, which
-    // marks the mask as changed.
-    const QByteArray remembered = picker.RememberedMask;
-    if (picker.Edit1->text() != ui::displayText(remembered))
-        picker.Edit1->setText(ui::displayText(remembered));
-
-    const int result = ui::MessageService::instance().execDialog(&picker);
-    // The filter's bytes: the remembered mask while the text still shows it.
-    const QByteArray filter = picker.Edit1->text() == ui::displayText(picker.RememberedMask)
-                                  ? picker.RememberedMask
-                                  : ui::nativeBytes(picker.Edit1->text());
-    if (result == TDirPicker::ResultOk)
-        setFieldText(own,
-                     joinMask(ui::nativeString(picker.currentFolder()), ui::nativeString(filter)));
-    // An empty other field stays empty, as it does when a field is left.
-    if (picker.MaskChanged && !fieldText(other).empty())
-        setFieldText(other, folderPart(fieldText(other)) + ui::nativeString(filter));
-    if (!fieldText(own).empty())
-        own.history->AddHistory(own.edit->nativeText());
-    runPass();
-}
-
-void TForm1::folderEditExit(Side side)
-{
-    if (held())
-        return;
-    FolderRow& f = folder(side);
-    FolderRow& g = otherFolder(side);
-    std::string t = fieldText(f);
-    if (t.empty()) {
-        // An empty field stays empty and lists nothing.
-        runPass();
-        return;
-    }
-    // The other folder's mask; the remembered one when that field is empty.
-    const std::string gText = fieldText(g);
-    const std::string m = gText.empty() ? ui::nativeString(rememberedMask()) : fileNamePart(gText);
-
-    // "~" and "~/..." name the home folder.
-    if (t[0] == '~') {
-        t = platform::expandHome(t);
-    } else if (t.size() == 1 && t != "/") {
-        // Any single character but the root names a drive, whose current
-        // folder is the working folder.
-        setFieldText(f, joinMask(platform::workingFolder(), m));
-        setRememberedMask(m);
-        f.history->AddHistory(f.edit->nativeText());
-        runPass();
-        return;
-    }
-
-    std::string mask;
-    if (endsWithSlash(t)) {
-        t += m;
-        mask = m;
-    } else {
-        const std::string n = fileNamePart(t);
-        if (n.find_first_of("*?") != std::string::npos) {
-            if (!gText.empty())
-                setFieldText(g, folderPart(gText) + n);
-            mask = n;
-        } else {
-            t = joinMask(t, m);
-            mask = m;
-        }
-    }
-    setFieldText(f, t);
-    setRememberedMask(mask);
-    f.history->AddHistory(f.edit->nativeText());
-    runPass();
-}
-
-void TForm1::folderEditKeyPress(Side side)
-{
-    if (held())
-        return;
-    // Moving the focus makes the field being left run its exit handling.
-    otherFolder(side).edit->setFocus(Qt::TabFocusReason);
-}
-
-void TForm1::historyClick(Side side, const QByteArray& item)
-{
-    if (held())
-        return;
-    FolderRow& own = folder(side);
-    FolderRow& other = otherFolder(side);
-    own.edit->setNativeText(item);
-    const std::string ownText = fieldText(own);
-    const std::string otherText = fieldText(other);
-    if (fromLastSlash(ownText) != fromLastSlash(otherText))
-        setFieldText(other, folderPart(otherText) + fileNamePart(ownText));
-    setRememberedMask(fileNamePart(ownText));
-    runPass();
-}
-
-void TForm1::ClearHistory1Click()
-{
-    for (TmnuHst* h : {mnuHst1, mnuHst2}) {
-        h->ClearMenu();
-        h->SaveHistory();
-    }
 }
 
 void TForm1::Exit1Click()

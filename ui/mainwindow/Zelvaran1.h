@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,7 +64,10 @@ class TForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // start: the patterns given on the command line for the two fields, in
+    // place of the histories' newest entries (empty: none).
+    using StartPatterns = std::array<std::string, 2>;
+    explicit TForm1(QWidget* parent = nullptr, const StartPatterns& start = {});
     ~TForm1() override;
 
     // The dialogs the window opens; set by the program entry once created.
@@ -352,7 +356,7 @@ private:
     void buildStatusBar();
     void buildHistories();
     void connectHandlers();
-    void FormCreate();
+    void FormCreate(const StartPatterns& start);
     void applyOuterSize();
 
     CategoryRow& row(engine::Category c) { return m_rows[engine::categoryIndex(c)]; }
@@ -366,6 +370,7 @@ private:
     void folderButtonClick(engine::Side side);
     void folderEditExit(engine::Side side);
     void folderEditKeyPress(engine::Side side);
+    void folderDropped(engine::Side side, const QByteArray& path);
     void historyClick(engine::Side side, const QByteArray& item);
     void setFieldText(FolderRow& f, const std::string& text);
     std::string fieldText(const FolderRow& f) const;
@@ -432,6 +437,7 @@ private:
     bool m_passRunning = false;
     bool m_scanShown = false;      // the scan has run long enough to be shown
     bool m_passAgain = false;      // a pass was asked for while one ran
+    std::function<void()> m_detailKeysUpdate; // the detail views' Esc and Enter follow the scan
     bool m_closeAfterPass = false; // the window was closed while a pass ran
 
     // File commands.

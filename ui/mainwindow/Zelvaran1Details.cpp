@@ -307,14 +307,16 @@ void TForm1::connectDetailHandlers()
         connect(s, &QShortcut::activated, this, press);
         shortcuts.push_back(s);
     }
+    // While a scan is shown, Esc stops it instead.
     auto update = [this, shortcuts] {
         const bool shown =
             OnlyDetailsPanel->isVisibleTo(this) || BothDetailsPanel->isVisibleTo(this);
         for (QShortcut* s : shortcuts)
-            s->setEnabled(shown);
+            s->setEnabled(shown && !(m_scanShown && s->key() == QKeySequence(Qt::Key_Escape)));
     };
     new VisibilityWatcher(OnlyDetailsPanel, update);
     new VisibilityWatcher(BothDetailsPanel, update);
+    m_detailKeysUpdate = update;
 }
 
 ui::DetailSort& TForm1::detailSort() const

@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace
@@ -141,6 +142,8 @@ void TForm1::showScanning()
     m_scanTicker->start();
     m_scanBarDelay->start(std::max<int>(0, kBarDelayMs - static_cast<int>(m_passClock.elapsed())));
     applyCommandState();
+    if (m_detailKeysUpdate)
+        m_detailKeysUpdate();
 }
 
 void TForm1::hideScanning()
@@ -151,6 +154,8 @@ void TForm1::hideScanning()
     ScanPanel->hide();
     SelectionPanel->clear();
     applyCommandState();
+    if (m_detailKeysUpdate)
+        m_detailKeysUpdate();
 }
 
 void TForm1::clearPanes()

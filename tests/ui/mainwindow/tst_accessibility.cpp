@@ -10,6 +10,8 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QAction>
+#include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QProgressBar>
 #include <QStatusTipEvent>
@@ -223,6 +225,17 @@ void TestAccessibility::headingsInTheWindow()
     }
     QCOMPARE(headings, (QStringList{"Filename", "Folder 1 Size", "Folder 1 Modified",
                                     "Folder 2 Size", "Folder 2 Modified"}));
+
+    // The headings reached from the keyboard read the one in focus.
+    QHeaderView* header = m_form->BothDetailsListView->horizontalHeader();
+    m_form->BothDetailsListView->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_form->BothDetailsListView, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), header);
+    QCOMPARE(nameOf(header), QStringLiteral("Filename"));
+    QTest::keyClick(header, Qt::Key_Right);
+    QCOMPARE(nameOf(header), QStringLiteral("Folder 1 Size"));
+    QTest::keyClick(header, Qt::Key_End);
+    QCOMPARE(nameOf(header), QStringLiteral("Folder 2 Modified"));
 }
 
 QTEST_MAIN(TestAccessibility)

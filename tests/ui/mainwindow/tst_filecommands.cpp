@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -540,8 +541,9 @@ void TestFileCommands::cancelAfterSecondOfFive()
     selectAll(0);
     bool cancelled = false;
     setHook([&cancelled, this] {
-        // The second file is done: the user presses Cancel.
-        if (!cancelled && contents(two()).size() == 2) {
+        // The second file is done (the bar moved twice by 100 div 5): the
+        // user presses Cancel.
+        if (!cancelled && m_form->statusForm()->ProgressBar1->value() == 40) {
             QVERIFY(m_form->statusForm()->isVisible());
             // It opened over the main window.
             QVERIFY(m_form->frameGeometry().contains(m_form->statusForm()->geometry().center()));

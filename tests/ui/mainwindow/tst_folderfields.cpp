@@ -5,8 +5,13 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
+#include <QUrl>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fixture;
 
@@ -29,6 +34,8 @@ private Q_SLOTS:
     void historyEntryChosen();
     void clearHistorySavesAtOnce();
     void exitSavesHistories();
+    void dropOnAField_data();
+    void dropOnAField();
 
 private:
     // "$" in a text stands for the fixture's folder, "~" at the start of an
@@ -355,6 +362,69 @@ void TestFolderFields::exitSavesHistories()
     m_form = nullptr;
     QCOMPARE(storedHistory(kSection1), QList<QByteArray>{QFile::encodeName(typed)});
     QCOMPARE(storedHistory(kSection2), QList<QByteArray>{});
+}
+
+void TestFolderFields::dropOnAField_data()
+{
+    QTest::addColumn<QByteArray>("dropped"); // "$" the fixture's folder
+    QTest::addColumn<QString>("mask");       // remembered before the drop
+    QTest::addColumn<QByteArray>("field2");  // after, "" unchanged
+    QTest::newRow("a folder") << QByteArray("$/two") << "*.*" << QByteArray("$/two/*.*");
+    QTest::newRow("a folder, the remembered mask")
+        << QByteArray("$/two/") << "*.txt" << QByteArray("$/two/*.txt");
+    QTest::newRow("a file means its folder")
+        << QByteArray("$/two/c.txt") << "*.*" << QByteArray("$/two/*.*");
+    QTest::newRow("a folder whose name is not UTF-8")
+        << QByteArray("$/d\xff") << "*.*" << QByteArray("$/d\xff/*.*");
+    QTest::newRow("a path that is gone: nothing") << QByteArray("$/gone") << "*.*" << QByteArray();
+}
+
+// A folder or a file dragged from a file manager onto field 2 sets it as the
+// picker would; the history records it and a pass runs.
+void TestFolderFields::dropOnAField()
+{
+    QFETCH(QByteArray, dropped);
+    QFETCH(QString, mask);
+    QFETCH(QByteArray, field2);
+    const QByteArray root = QFile::encodeName(m_dir.path());
+    QByteArray path = dropped;
+    path.replace('$', root);
+    const QByteArray odd = root + "/d\xff";
+    ::mkdir(odd.constData(), 0755);
+    struct Remove {
+        QByteArray folder;
+        ~Remove() { ::rmdir(folder.constData()); }
+    } remove{odd};
+    picker(m_form)->RememberedMask = mask.toUtf8();
+    const QString before = m_f2->text();
+    const QStringList listedBefore = rows(child<CategoryListView>(m_form, "FilesOnFolder2ListBox"));
+
+    QMimeData data;
+    QUrl url = QUrl::fromLocalFile(QStringLiteral("/"));
+    url.setPath(QString::fromLatin1(path.toPercentEncoding("/")), QUrl::TolerantMode);
+    data.setUrls({url});
+    const QPoint at = m_f2->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_f2, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_f2, &drop);
+
+    if (field2.isEmpty()) {
+        QCOMPARE(m_f2->text(), before);
+        return;
+    }
+    QByteArray expected = field2;
+    expected.replace('$', root);
+    QCOMPARE(m_f2->nativeText(), expected);
+    QCOMPARE(storedHistory(kSection2).last(), expected);
+    // The pass ran: folder 2's files are listed (a.txt is in both).
+    if (path.contains("/two"))
+        QCOMPARE(rows(child<CategoryListView>(m_form, "FilesOnFolder2ListBox")),
+                 QStringList{"c.txt"});
+    else
+        QVERIFY(rows(child<CategoryListView>(m_form, "FilesOnFolder2ListBox")) != listedBefore ||
+                listedBefore.isEmpty());
 }
 
 QTEST_MAIN(TestFolderFields)

@@ -8,8 +8,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QToolButton>
 
 using namespace fixture;
@@ -383,9 +385,27 @@ void TestKeyboard::detailViewByKeys()
     press(Qt::Key_Escape);
     QVERIFY(!m_form->PopupMenu1->isVisible());
     QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
-    // Tab leaves the table instead of walking its cells.
+    // Tab leaves the table instead of walking its cells, for its headings:
+    // Right moves to "Size", Space sorts by it as a click does (ascending,
+    // where a second Space on "Filename" would have reversed the names), a
+    // second Space reverses.
     press(Qt::Key_Tab);
     QVERIFY(focusName() != QStringLiteral("OnlyDetailsListView"));
+    QHeaderView* header = static_cast<QTableView*>(table)->horizontalHeader();
+    QCOMPARE(QApplication::focusWidget(), header);
+    auto firstRow = [table] { return table->model()->index(0, 0).data().toString(); };
+    QCOMPARE(firstRow(), QStringLiteral("o1.txt"));
+    press(Qt::Key_Right);
+    press(Qt::Key_Space);
+    QCOMPARE(firstRow(), QStringLiteral("o1.txt"));
+    press(Qt::Key_Space);
+    QCOMPARE(firstRow(), QStringLiteral("o3.txt"));
+    const QImage image = header->viewport()->grab().toImage();
+    const int sizeLeft = header->sectionViewportPosition(1);
+    QCOMPARE(image.pixelColor(sizeLeft + 1, image.height() / 2),
+             header->palette().color(QPalette::Highlight));
+    press(Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != header);
     // Esc is Back.
     press(Qt::Key_Escape);
     QVERIFY(!m_form->OnlyDetailsPanel->isVisible());

@@ -127,6 +127,8 @@ void TestScan::stopped_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("Esc in a folder field") << "Folder2Edit";
     QTest::newRow("Esc in a list") << "FilesOnFolder1ListBox";
+    // Esc there also closes the view, when no scan runs.
+    QTest::newRow("Esc in a detail view") << "BothDetailsListView";
     QTest::newRow("Cancel of the scan bar") << "Cancel";
 }
 
@@ -137,6 +139,8 @@ void TestScan::stopped()
     const bool bar = how == "Cancel";
     if (!bar) {
         // Before the slowing: leaving folder 1's field runs a pass.
+        if (how == "BothDetailsListView")
+            QTest::mouseClick(m_form->IdenticalButton, Qt::LeftButton);
         child<QWidget>(m_form, how.toLatin1().constData())->setFocus();
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == how);
     }
@@ -153,6 +157,7 @@ void TestScan::stopped()
             } else {
                 // Where the user's focus is.
                 QCOMPARE(QApplication::focusWidget()->objectName(), how);
+                QCOMPARE(m_form->BothDetailsPanel->isVisible(), how == "BothDetailsListView");
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             }
         },

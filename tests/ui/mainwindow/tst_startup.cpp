@@ -30,6 +30,8 @@ private Q_SLOTS:
     void firstPassListsAndCaptions();
     void nonUtf8FolderFromHistory();
     void damagedSettingsFile();
+    void startArguments_data();
+    void startArguments();
     void controlsAndNames();
     void menusAtStart();
     void aboutBox();
@@ -244,6 +246,52 @@ void TestStartup::damagedSettingsFile()
              m_dir.path() + QStringLiteral("/two/*.*"));
     QVERIFY(child<QLabel>(form, "SelectionPanel")->text().isEmpty());
     QFile::remove(aside);
+}
+
+void TestStartup::startArguments_data()
+{
+    QTest::addColumn<QString>("start1"); // as the command line gives them, "" none
+    QTest::addColumn<QString>("start2");
+    QTest::addColumn<QString>("field1");
+    QTest::addColumn<QString>("field2");
+    QTest::newRow("both given") << "$/one/*.*"
+                                << "$/two/*.txt"
+                                << "$/one/*.*"
+                                << "$/two/*.txt";
+    QTest::newRow("one given, the other from the history") << "$/two/*.*"
+                                                           << ""
+                                                           << "$/two/*.*"
+                                                           << "$/here/*.*";
+    QTest::newRow("a folder that is gone falls back") << "$/gone/*.*"
+                                                      << ""
+                                                      << "$/here/*.*"
+                                                      << "$/here/*.*";
+}
+
+// The command line's folders go into the fields in place of the histories'
+// newest entries, are recorded in the histories, and the first pass uses them.
+void TestStartup::startArguments()
+{
+    QFETCH(QString, start1);
+    QFETCH(QString, start2);
+    QFETCH(QString, field1);
+    QFETCH(QString, field2);
+    const QByteArray root = QFile::encodeName(m_dir.path());
+    storeHistories({root + "/two/*.*"}, {root + "/here/*.*"});
+    makeFiles(m_dir.path(), {{"one/x.txt", 5, "2001-01-01 00:00:00"}});
+    for (QString* s : {&start1, &start2, &field1, &field2})
+        s->replace(QLatin1Char('$'), m_dir.path());
+    TForm1* form = startWindows(
+        m_here, {QFile::encodeName(start1).toStdString(), QFile::encodeName(start2).toStdString()});
+    QCOMPARE(child<FolderEdit>(form, "Folder1Edit")->text(), field1);
+    QCOMPARE(child<FolderEdit>(form, "Folder2Edit")->text(), field2);
+    if (!start1.isEmpty() && start1 == field1) {
+        QCOMPARE(form->mnuHst1->items().first(), QFile::encodeName(field1));
+        QCOMPARE(storedHistory(kSection1).last(), QFile::encodeName(field1));
+    }
+    if (start1.endsWith(QStringLiteral("/one/*.*")))
+        QCOMPARE(rows(child<CategoryListView>(form, "FilesOnFolder1ListBox")),
+                 QStringList{"x.txt"});
 }
 
 void TestStartup::controlsAndNames()

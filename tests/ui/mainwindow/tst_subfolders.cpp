@@ -40,6 +40,7 @@ private Q_SLOTS:
     void listsAndSums();
     void detailViewsShowPaths();
     void compareFilesInSubfolders();
+    void copyMakesFolders();
     void unreadableFolders_data();
     void unreadableFolders();
 
@@ -133,6 +134,20 @@ void TestSubfolders::compareFilesInSubfolders()
     // Each folder's file was opened by its own spelling of the path.
     QCOMPARE(results->cellText(1, 0).trimmed(), QString("Photos/a.jpg"));
     QCOMPARE(results->cellText(1, 1).trimmed(), QString("Files are Identical"));
+}
+
+void TestSubfolders::copyMakesFolders()
+{
+    makeFiles(m_dir->path(), {{"one/Photos/2024/b.jpg", 3, "2002-01-01 00:00:00"}});
+    start(true);
+    QCOMPARE(list(0), (QStringList{"Photos/2024/b.jpg", "top.txt"}));
+    clickList(0, 0);
+    m_form->copyto2->trigger();
+    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    // Into folder 2's own spelling of the folder that exists there.
+    QVERIFY(QFile::exists(m_dir->path() + "/two/photos/2024/b.jpg"));
+    QCOMPARE(list(0), QStringList{"top.txt"});
+    QCOMPARE(list(4), (QStringList{"Photos/2024/b.jpg", "Photos/a.jpg"}));
 }
 
 void TestSubfolders::unreadableFolders_data()

@@ -1,0 +1,198 @@
+// The two folder fields: their text, the folder picker, drops, leaving a
+// field, the history menus' entries, and the histories kept.
+
+#include "Zelvaran1.h"
+
+#include "FolderEdit.h"
+#include "FolderText.h"
+
+#include <ui/common/MessageService.h>
+#include <ui/common/NativeText.h>
+#include <ui/history/mnuHst.h>
+#include <ui/picker/DirPickerForm.h>
+
+#include <platform/UserFolders.h>
+
+#include <filesystem>
+#include <system_error>
+
+using engine::Side;
+using ui::endsWithSlash;
+using ui::fileNamePart;
+using ui::folderPart;
+using ui::fromLastSlash;
+using ui::isDirectory;
+using ui::joinMask;
+
+std::string TForm1::fieldText(const FolderRow& f) const
+{
+    return ui::nativeString(f.edit->nativeText());
+}
+
+void TForm1::setFieldText(FolderRow& f, const std::string& text)
+{
+    f.edit->setNativeText(ui::toByteArray(text));
+}
+
+QByteArray TForm1::rememberedMask() const
+{
+    return m_dirPicker ? m_dirPicker->RememberedMask : m_rememberedMask;
+}
+
+void TForm1::setRememberedMask(const std::string& mask)
+{
+    m_rememberedMask = ui::toByteArray(mask);
+    if (m_dirPicker)
+        m_dirPicker->RememberedMask = m_rememberedMask;
+}
+
+void TForm1::saveHistories()
+{
+    if (mnuHst1)
+        mnuHst1->SaveHistory();
+    if (mnuHst2)
+        mnuHst2->SaveHistory();
+}
+
+// ---------------------------------------------------------- folder choice
+
+void TForm1::folderButtonClick(Side side)
+{
+    if (held())
+        return;
+    FolderRow& own = folder(side);
+    FolderRow& other = otherFolder(side);
+    OnlyDetailsPanel->hide();
+    BothDetailsPanel->hide();
+    if (!m_dirPicker)
+        return;
+    TDirPicker& picker = *m_dirPicker;
+    picker.MaskChanged = false;
+    const std::string ownText = fieldText(own);
+    if (ownText.find('/') != std::string::npos)
+        picker.setCurrentFolder(ui::toByteArray(folderPart(ownText)));
+    picker.setWindowTitle(own.pickerCaption);
+    // Setting a different text runs the picker's change handling, which
+    // marks the mask as changed.
+    const QByteArray remembered = picker.RememberedMask;
+    if (picker.Edit1->text() != ui::displayText(remembered))
+        picker.Edit1->setText(ui::displayText(remembered));
+
+    const int result = ui::MessageService::instance().execDialog(&picker);
+    // The filter's bytes: the remembered mask while the text still shows it.
+    const QByteArray filter = picker.Edit1->text() == ui::displayText(picker.RememberedMask)
+                                  ? picker.RememberedMask
+                                  : ui::nativeBytes(picker.Edit1->text());
+    if (result == TDirPicker::ResultOk)
+        setFieldText(own,
+                     joinMask(ui::nativeString(picker.currentFolder()), ui::nativeString(filter)));
+    // An empty other field stays empty, as it does when a field is left.
+    if (picker.MaskChanged && !fieldText(other).empty())
+        setFieldText(other, folderPart(fieldText(other)) + ui::nativeString(filter));
+    if (!fieldText(own).empty())
+        own.history->AddHistory(own.edit->nativeText());
+    runPass();
+}
+
+// A folder dropped on a field (a file: its folder) sets the field as the
+// picker's OK does: that folder with the remembered mask, recorded in the
+// history, then a pass.
+void TForm1::folderDropped(Side side, const QByteArray& path)
+{
+    if (held())
+        return;
+    std::string folderPath = ui::nativeString(path);
+    if (!isDirectory(folderPath)) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(folderPath), ec))
+            return;
+        folderPath = folderPart(folderPath);
+    }
+    FolderRow& own = folder(side);
+    OnlyDetailsPanel->hide();
+    BothDetailsPanel->hide();
+    setFieldText(own, joinMask(folderPath, ui::nativeString(rememberedMask())));
+    own.history->AddHistory(own.edit->nativeText());
+    runPass();
+}
+
+void TForm1::folderEditExit(Side side)
+{
+    if (held())
+        return;
+    FolderRow& f = folder(side);
+    FolderRow& g = otherFolder(side);
+    std::string t = fieldText(f);
+    if (t.empty()) {
+        // An empty field stays empty and lists nothing.
+        runPass();
+        return;
+    }
+    // The other folder's mask; the remembered one when that field is empty.
+    const std::string gText = fieldText(g);
+    const std::string m = gText.empty() ? ui::nativeString(rememberedMask()) : fileNamePart(gText);
+
+    // "~" and "~/..." name the home folder.
+    if (t[0] == '~') {
+        t = platform::expandHome(t);
+    } else if (t.size() == 1 && t != "/") {
+        // Any single character but the root names a drive, whose current
+        // folder is the working folder.
+        setFieldText(f, joinMask(platform::workingFolder(), m));
+        setRememberedMask(m);
+        f.history->AddHistory(f.edit->nativeText());
+        runPass();
+        return;
+    }
+
+    std::string mask;
+    if (endsWithSlash(t)) {
+        t += m;
+        mask = m;
+    } else {
+        const std::string n = fileNamePart(t);
+        if (n.find_first_of("*?") != std::string::npos) {
+            if (!gText.empty())
+                setFieldText(g, folderPart(gText) + n);
+            mask = n;
+        } else {
+            t = joinMask(t, m);
+            mask = m;
+        }
+    }
+    setFieldText(f, t);
+    setRememberedMask(mask);
+    f.history->AddHistory(f.edit->nativeText());
+    runPass();
+}
+
+void TForm1::folderEditKeyPress(Side side)
+{
+    if (held())
+        return;
+    // Moving the focus makes the field being left run its exit handling.
+    otherFolder(side).edit->setFocus(Qt::TabFocusReason);
+}
+
+void TForm1::historyClick(Side side, const QByteArray& item)
+{
+    if (held())
+        return;
+    FolderRow& own = folder(side);
+    FolderRow& other = otherFolder(side);
+    own.edit->setNativeText(item);
+    const std::string ownText = fieldText(own);
+    const std::string otherText = fieldText(other);
+    if (fromLastSlash(ownText) != fromLastSlash(otherText))
+        setFieldText(other, folderPart(otherText) + fileNamePart(ownText));
+    setRememberedMask(fileNamePart(ownText));
+    runPass();
+}
+
+void TForm1::ClearHistory1Click()
+{
+    for (TmnuHst* h : {mnuHst1, mnuHst2}) {
+        h->ClearMenu();
+        h->SaveHistory();
+    }
+}
