@@ -7,7 +7,9 @@
 # deep and the pass reads them with --subfolders; the floor, find and rsync
 # walk the whole trees too.
 # Environment: BUILD_DIR (default build/), BENCH_CACHE (where the folders are
-# kept, default ~/.cache/zelvaran-bench), RUNS (hyperfine's minimum runs, 10).
+# kept, default ~/.cache/zelvaran-bench), RUNS (hyperfine's minimum runs, 10),
+# COLD=1 (also time zelvaran-compare and the floor with the page cache dropped
+# before each run, where /proc/sys/vm/drop_caches can be written).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 kind=flat
@@ -67,6 +69,21 @@ for _ in 1 2 3; do
     [ "$kb" -gt "$peak" ] && peak=$kb
 done
 
+# Cold cache: every run starts with the page, dentry and inode caches dropped.
+cold_line=
+if [ "${COLD:-0}" = 1 ]; then
+    if [ -w /proc/sys/vm/drop_caches ]; then
+        hyperfine -N --runs "${COLD_RUNS:-5}" --ignore-failure --style basic \
+            --prepare 'sh -c "sync; echo 3 > /proc/sys/vm/drop_caches"' --export-csv "$work/cold.csv" \
+            -n zelvaran-compare "$compare_line" -n floor "$floor" >&2
+        cold_line=$(awk -F, 'NR > 1 { m[$1] = $2 } END {
+            printf "  cold cache: zelvaran-compare %.3f s, floor %.3f s, ratio %.2f (target <= 0.40)", \
+                m["zelvaran-compare"], m["floor"], m["zelvaran-compare"] / m["floor"] }' "$work/cold.csv")
+    else
+        cold_line="  cold cache: not measured (/proc/sys/vm/drop_caches cannot be written)"
+    fi
+fi
+
 awk -F, -v n="$n" -v peak="$peak" -v target="$floor_target" -v what="$what" '
     NR > 1 { mean[$1] = $2 }
     END {
@@ -82,3 +99,4 @@ awk -F, -v n="$n" -v peak="$peak" -v target="$floor_target" -v what="$what" '
         ok = (z <= target * f && z < d && z < r && perFile <= 300)
         printf "  %s\n", ok ? "All targets met." : "Some target missed."
     }' "$work/times.csv"
+[ -z "$cold_line" ] || echo "$cold_line"

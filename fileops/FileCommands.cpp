@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <set>
@@ -126,12 +127,33 @@ Verdict recheck(const CommandHost& host, Category c, const std::string& name, Si
         const FileEntry* entry = pair[engine::sideIndex(s)];
         if (!entry)
             continue;
-        const std::string path = directoryOf(host, s) + ownName(cmp, nameSide, name, s);
-        const NameState state = recheckName(path, *entry);
+        const std::string dir = directoryOf(host, s);
+        const std::string own = ownName(cmp, nameSide, name, s);
+        // A subfolder on the file's way swapped for a link would take the
+        // command to another folder than the one compared.
+        if (platform::checkFolderChain(dir, own) == ELOOP)
+            return Verdict::Changed;
+        const NameState state = recheckName(dir + own, *entry);
         if (state == NameState::Changed || (state == NameState::Vanished && kept == s))
             return Verdict::Changed;
     }
     return Verdict::Go;
+}
+
+// Right before the batch puts a copy in place or removes a moved source:
+// the file at path below the folder top is still the one recorded (when
+// there is a record) and no folder on its way has become a link.  Empty when
+// there is nothing to check.
+std::function<bool()> stillCompared(const std::string& top, std::string path, const FileEntry* entry)
+{
+    const bool nested = path.find('/', top.size()) != std::string::npos;
+    if (!entry && !nested)
+        return {};
+    return [top, path = std::move(path), entry, nested] {
+        if (nested && platform::checkFolderChain(top, std::string_view(path).substr(top.size())) == ELOOP)
+            return false;
+        return !entry || recheckName(path, *entry) != NameState::Changed;
+    };
 }
 
 // A file the recheck stopped is noted for the box at the end; it does not count.
@@ -426,7 +448,11 @@ void transfer(CommandHost& host, bool move)
             targetPath = platform::makeFoldersFor(directoryOf(host, to), directoryOf(host, from),
                                                   ownName(cmp, nameSide, name, to), error);
             if (targetPath.empty()) {
-                host.showError(failedText + name);
+                // A link in the way is never followed: the file is left alone.
+                if (error == ELOOP)
+                    frame.leftAlone().add(LeftAlone::Changed, name);
+                else
+                    host.showError(failedText + name);
                 return Step::NotDone;
             }
         }
@@ -439,8 +465,12 @@ void transfer(CommandHost& host, bool move)
                                   : platform::renameReplacing(sourcePath, targetPath);
             if (err == 0)
                 return Step::Done;
-            host.showError(failedText + name);
-            return Step::NotDone;
+            // A subfolder on another file system than its top folder: the
+            // file is copied and its source removed, as across file systems.
+            if (err != EXDEV) {
+                host.showError(failedText + name);
+                return Step::NotDone;
+            }
         }
         util::StagedCopy copy;
         util::CopyFailure failure;
@@ -461,13 +491,8 @@ void transfer(CommandHost& host, bool move)
         std::array<const FileEntry*, 2> pair{};
         recordedPair(cmp, category, name, pair);
         WriteBatch::StillCompared still;
-        auto unchanged = [](std::string path, const FileEntry* entry) -> std::function<bool()> {
-            if (!entry)
-                return {};
-            return [path = std::move(path), entry] { return recheckName(path, *entry) != NameState::Changed; };
-        };
-        still.target = unchanged(targetPath, pair[engine::sideIndex(to)]);
-        still.source = unchanged(sourcePath, pair[engine::sideIndex(from)]);
+        still.target = stillCompared(directoryOf(host, to), targetPath, pair[engine::sideIndex(to)]);
+        still.source = stillCompared(directoryOf(host, from), sourcePath, pair[engine::sideIndex(from)]);
         batch.add(std::move(copy), name, sourcePath, move, std::move(still));
         if (batch.full() && !batch.flush())
             return Step::Abort;

@@ -1,10 +1,13 @@
 #include "Folders.h"
 
+#include "FileSystem.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform
 {
@@ -28,35 +31,57 @@ bool sameIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-// The name under which the folder open on dirFd holds name: name itself
-// when anything of that name is there, else the first (in byte order) folder
-// whose name differs from it in letter case only, else empty.
-std::string spellingIn(int dirFd, const std::string& name)
+bool isFolder(int dirFd, const char* name)
 {
     struct stat st;
-    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+    return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The name under which the folder open on dirFd holds the folder name: name
+// itself when it is a folder there, else the first (in byte order) folder
+// whose name differs from it in letter case only, else name when anything
+// has that name (the caller's open fails on it), else empty.
+std::string spellingIn(int dirFd, const std::string& name)
+{
+    struct stat st {};
+    const bool taken = ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    if (taken && S_ISDIR(st.st_mode))
         return name;
     const int copy = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (copy < 0)
-        return {};
+        return taken ? name : std::string();
     DIR* dir = ::fdopendir(copy);
     if (!dir) {
         ::close(copy);
-        return {};
+        return taken ? name : std::string();
     }
     std::string found;
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view other(e->d_name);
-        if (!sameIgnoringCase(other, name) || (!found.empty() && other >= found))
+        if (other == name || !sameIgnoringCase(other, name) || (!found.empty() && other >= found))
             continue;
-        const bool folder = e->d_type == DT_DIR ||
-                            (e->d_type == DT_UNKNOWN && ::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                             S_ISDIR(st.st_mode));
-        if (folder)
+        if (e->d_type == DT_DIR || (e->d_type == DT_UNKNOWN && isFolder(dirFd, e->d_name)))
             found = other;
     }
     ::closedir(dir);
-    return found;
+    return found.empty() && taken ? name : found;
+}
+
+// The folder parts of a relative path: all but its last part, empty parts
+// left out.
+std::vector<std::string> folderParts(std::string_view rel)
+{
+    std::vector<std::string> parts;
+    const std::size_t last = rel.rfind('/');
+    if (last == std::string_view::npos)
+        return parts;
+    for (std::size_t start = 0; start <= last;) {
+        const std::size_t slash = rel.find('/', start);
+        if (slash > start)
+            parts.emplace_back(rel.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
 }
 
 } // namespace
@@ -65,28 +90,27 @@ std::string makeFoldersFor(const std::string& target, const std::string& source,
                            int& error)
 {
     error = 0;
-    const std::size_t last = rel.rfind('/');
-    if (last == std::string_view::npos)
-        return target + std::string(rel);
+    const std::vector<std::string> parts = folderParts(rel);
+    const std::string file = namePart(rel);
+    if (parts.empty())
+        return target + file;
     int fd = ::open(target.empty() ? "." : target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
         return {};
     }
     std::string path = target, sourceFolder = source;
-    for (std::size_t start = 0; start <= last;) {
-        const std::size_t slash = rel.find('/', start);
-        const std::string part(rel.substr(start, slash - start));
-        start = slash + 1;
-        if (part.empty())
-            continue;
+    for (const std::string& part : parts) {
         sourceFolder += part;
         sourceFolder += '/';
         std::string spelt = spellingIn(fd, part);
         if (spelt.empty()) {
+            // The owner keeps the right to write and enter it: a folder made
+            // with a read-only folder's bits could not take the file.
             struct stat st;
-            const mode_t mode =
-                ::stat(sourceFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? (st.st_mode & 07777) : 0777;
+            const mode_t mode = ::lstat(sourceFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+                                    ? ((st.st_mode & 07777) | S_IRWXU)
+                                    : 0777;
             if (::mkdirat(fd, part.c_str(), mode) != 0 && errno != EEXIST) {
                 error = errno;
                 ::close(fd);
@@ -95,7 +119,13 @@ std::string makeFoldersFor(const std::string& target, const std::string& source,
             spelt = part;
         }
         const int next = ::openat(fd, spelt.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int openError = errno;
+        // A link fails as no folder (O_DIRECTORY is checked first): told apart.
+        struct stat st;
+        const int openError = next >= 0 ? 0
+                              : errno == ENOTDIR && ::fstatat(fd, spelt.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                                      && S_ISLNK(st.st_mode)
+                                  ? ELOOP
+                                  : errno;
         ::close(fd);
         if (next < 0) {
             error = openError;
@@ -106,7 +136,39 @@ std::string makeFoldersFor(const std::string& target, const std::string& source,
         path += '/';
     }
     ::close(fd);
-    return path + std::string(rel.substr(last + 1));
+    return path + file;
+}
+
+int checkFolderChain(const std::string& top, std::string_view rel)
+{
+    const std::vector<std::string> parts = folderParts(rel);
+    if (parts.empty())
+        return 0;
+    // O_PATH: looking needs no right to read the folders, only to enter them.
+    int fd = ::open(top.empty() ? "." : top.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int result = 0;
+    for (const std::string& part : parts) {
+        const int next = ::openat(fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            result = errno;
+            break;
+        }
+        ::close(fd);
+        fd = next;
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            result = errno;
+        else if (S_ISLNK(st.st_mode))
+            result = ELOOP;
+        else if (!S_ISDIR(st.st_mode))
+            result = ENOTDIR;
+        if (result != 0)
+            break;
+    }
+    ::close(fd);
+    return result;
 }
 
 } // namespace platform

@@ -15,6 +15,21 @@ struct UserLanguage {
 UserLanguage userLanguage();
 UserLanguage parseLocaleName(const std::string& name);
 
+// The locale that governs numbers: the first set of LC_ALL, LC_NUMERIC and
+// LANG; empty when none is.
+std::string numericLocaleName();
+
+struct NumberSeparators {
+    char decimal = '.';
+    char thousands = ',';
+};
+
+// The separators the system's own definition of the locale gives (its
+// LC_NUMERIC data); false when the system lacks the locale or a separator is
+// not one byte (a space of any width, such as a no-break space, counts as a
+// blank) or the locale groups no digits (as "C" does).
+bool systemNumberSeparators(const std::string& localeName, NumberSeparators& out);
+
 // The current local year, for the two-digit-year window.
 int currentYear();
 

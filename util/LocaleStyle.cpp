@@ -26,24 +26,51 @@ int DateStyleFor(const std::string& language, const std::string& country)
     return 0;
 }
 
+namespace
+{
+
+// The separators that go with a date style.
+platform::NumberSeparators separatorsOfStyle(int style)
+{
+    if (style >= 3 && style <= 6)
+        return {',', '.'};
+    if (style == 8)
+        return {'.', ' '};
+    return {'.', ','};
+}
+
+void setSeparators(const platform::NumberSeparators& s)
+{
+    DecimalChar = s.decimal;
+    ThousandsChar = s.thousands;
+}
+
+} // namespace
+
 void ApplyDateStyle(int style, int currentYear)
 {
     DateStyle = style;
     CenturyPivot = currentYear - 70;
-    DecimalChar = '.';
-    ThousandsChar = ',';
-    if (style >= 3 && style <= 6) {
-        DecimalChar = ',';
-        ThousandsChar = '.';
-    } else if (style == 8) {
-        ThousandsChar = ' ';
+    setSeparators(separatorsOfStyle(style));
+}
+
+void ApplyNumberLocale(const std::string& localeName)
+{
+    platform::NumberSeparators separators;
+    if (!platform::systemNumberSeparators(localeName, separators)) {
+        // Those of the language's date style; "C" and no locale read as
+        // English (United States).
+        const platform::UserLanguage lang = platform::parseLocaleName(localeName);
+        separators = separatorsOfStyle(DateStyleFor(lang.language, lang.country));
     }
+    setSeparators(separators);
 }
 
 void InitLocaleStyle()
 {
     const platform::UserLanguage lang = platform::userLanguage();
     ApplyDateStyle(DateStyleFor(lang.language, lang.country), platform::currentYear());
+    ApplyNumberLocale(platform::numericLocaleName());
 }
 
 } // namespace util

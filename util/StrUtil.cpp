@@ -252,7 +252,7 @@ std::string addcommas(std::int64_t value)
         do {
             p -= 3;
             if (p > 1)
-                s.insert(static_cast<std::size_t>(p - 1), 1, ',');
+                s.insert(static_cast<std::size_t>(p - 1), 1, ThousandsChar);
         } while (p > 1);
     }
     return negative ? cat({"-", s}) : s;

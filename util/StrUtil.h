@@ -56,7 +56,8 @@ inline std::string RightJust(std::string_view text, int width) { return RightJus
 void CleanNumStr(std::string& text);
 std::int32_t NumStrToInt(std::string_view text);
 
-// Decimal text of the value with "," between groups of three digits.
+// Decimal text of the value with ThousandsChar between groups of three
+// digits, so that byte totals read as every other number on screen.
 std::string addcommas(std::int64_t value);
 
 } // namespace util

@@ -1,4 +1,5 @@
 #include "common/CoreFixtures.h"
+#include "common/LocaleFixture.h"
 #include "common/ProgramRun.h"
 
 #include <cli/JsonWriter.h>
@@ -218,6 +219,59 @@ private Q_SLOTS:
             const QString text = top[u"free_space"_qs].toObject()[f].toString();
             QVERIFY2(freeText.match(text).hasMatch(), qPrintable(text));
         }
+    }
+
+    // The text output groups and separates numbers as the numeric locale
+    // does (LC_ALL, then LC_NUMERIC, then LANG), with the system's locales
+    // generated for the test; the JSON keeps plain numbers.
+    void textFollowsNumericLocale_data()
+    {
+        QTest::addColumn<QStringList>("env");
+        QTest::addColumn<QByteArray>("grouped");
+        QTest::addColumn<char>("decimal");
+        QTest::newRow("en_US") << QStringList{u"LC_ALL=en_US.UTF-8"_qs} << QByteArray("1,234,567")
+                               << '.';
+        QTest::newRow("de_DE") << QStringList{u"LC_ALL=de_DE.UTF-8"_qs} << QByteArray("1.234.567")
+                               << ',';
+        QTest::newRow("LC_NUMERIC before LANG")
+            << QStringList{u"LC_ALL"_qs, u"LC_NUMERIC=de_DE.UTF-8"_qs, u"LANG=en_US.UTF-8"_qs}
+            << QByteArray("1.234.567") << ',';
+    }
+    void textFollowsNumericLocale()
+    {
+        QFETCH(QStringList, env);
+        QFETCH(QByteArray, grouped);
+        QFETCH(char, decimal);
+        const fixture::GeneratedLocales made =
+            fixture::generateLocales({u"en_US.UTF-8"_qs, u"de_DE.UTF-8"_qs});
+        if (made.path.isEmpty())
+            QSKIP(qPrintable(u"locales cannot be generated here: "_qs + made.reason));
+        env << u"LOCPATH="_qs + made.path;
+        const std::string n1 = path("n1/").toStdString(), n2 = path("n2/").toStdString();
+        std::filesystem::create_directories(n1);
+        std::filesystem::create_directories(n2);
+        QVERIFY(writeFile(n1 + "big.bin", 1234567, utc(2021, 6, 1)));
+
+        const Run text = compare({"n1", "n2"}, env);
+        QCOMPARE(text.status, 1);
+        QVERIFY2(text.out.contains(" " + grouped + " Bytes"), text.out.constData());
+        QVERIFY2(text.out.contains(grouped), text.out.constData());
+        static const QRegularExpression freeText(
+            u"\\(free: [0-9]+(\\.|,)?[0-9]*(B|KB|MB|GB)\\)"_qs);
+        const QString out = QString::fromUtf8(text.out);
+        QRegularExpressionMatchIterator it = freeText.globalMatch(out);
+        int seen = 0;
+        while (it.hasNext()) {
+            const QString free = it.next().captured(0);
+            ++seen;
+            const QChar other = decimal == '.' ? u',' : u'.';
+            QVERIFY2(!free.contains(other), qPrintable(free));
+        }
+        QCOMPARE(seen, 2);
+
+        const Run json = compare({"--json", "n1", "n2"}, env);
+        QVERIFY(!json.out.contains(grouped));
+        QCOMPARE(jsonOf(json)[u"bytes"_qs].toObject()[u"only_in_1"_qs].toInteger(), 1234567);
     }
 
     void version()

@@ -80,21 +80,31 @@ inline platform::FindResult file(std::string_view name, std::int64_t size, std::
     return r;
 }
 
-// Runs f on a thread of its own that has lost the superuser's right to read
-// and search any folder, so a folder without permissions is unreadable there
-// even when the tests run as root.  Threads that f starts inherit this.
+// Runs f on the calling thread without the superuser's right to read and
+// search any folder, so a folder without permissions is unreadable there
+// even when the tests run as root; threads that f starts inherit this.  The
+// right comes back when f returns (it stays in the permitted set).
+inline void withoutAccessOverrideHere(const std::function<void()>& f)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    const bool got = ::syscall(SYS_capget, &header, data) == 0;
+    __user_cap_data_struct saved[2] = {data[0], data[1]};
+    if (got) {
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+        ::syscall(SYS_capset, &header, data);
+    }
+    f();
+    if (got)
+        ::syscall(SYS_capset, &header, saved);
+}
+
+// The same on a thread of its own, so the caller keeps its rights whatever
+// f does.
 inline void withoutAccessOverride(const std::function<void()>& f)
 {
-    std::thread([&] {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2]{};
-        if (::syscall(SYS_capget, &header, data) == 0) {
-            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-                data[cap / 32].effective &= ~(1u << (cap % 32));
-            ::syscall(SYS_capset, &header, data);
-        }
-        f();
-    }).join();
+    std::thread([&] { withoutAccessOverrideHere(f); }).join();
 }
 
 } // namespace fixture

@@ -530,9 +530,6 @@ private Q_SLOTS:
         QCOMPARE(readFile(d2 + "a.txt"), QByteArray("other"));
     }
 
-    // Same file system: the file is renamed and keeps its time and bits; a
-    // replacing move renames it over the older version in one step, so no
-    // spare name is left in the target folder or the temporary folder.
     // A file of a subfolder copied or moved where its folders are missing:
     // they are made with the source folders' bits under the umask, under the
     // other folder's spelling where one exists in another letter case; a
@@ -591,6 +588,58 @@ private Q_SLOTS:
         QCOMPARE(h.names(Category::Identical).size(), std::size_t(move ? 0 : 1));
     }
 
+    // Where folder 2 holds a file, or a link to a folder, under the name of
+    // a folder the copy needs, nothing is written through it: the file is
+    // named as not copied.  The same name in another letter case is no
+    // folder to use, so a folder of the source's spelling is made beside it.
+    void subfolderNameTaken_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<QByteArray>("taken");
+        QTest::addColumn<bool>("copied");
+        QTest::newRow("a file of the folder's name") << false << QByteArray("sub") << false;
+        QTest::newRow("a link of the folder's name") << true << QByteArray("sub") << false;
+        QTest::newRow("a file of the name in another case") << false << QByteArray("SUB") << true;
+        QTest::newRow("a link of the name in another case") << true << QByteArray("Sub") << true;
+    }
+    void subfolderNameTaken()
+    {
+        QFETCH(bool, link);
+        QFETCH(QByteArray, taken);
+        QFETCH(bool, copied);
+        QCOMPARE(::mkdir((d1 + "sub").c_str(), 0755), 0);
+        writeFile(d1 + "sub/x.txt", "x", kOld);
+        const std::string elsewhere = d2 + "elsewhere";
+        QCOMPARE(::mkdir(elsewhere.c_str(), 0755), 0);
+        const std::string takenPath = d2 + taken.toStdString();
+        if (link)
+            QCOMPARE(::symlink("elsewhere", takenPath.c_str()), 0);
+        else
+            writeFile(takenPath, "file", kOld);
+        StandInHost& h = makeHost();
+        h.cmp.scanOptions.subfolders = true;
+        h.pass();
+        h.select(Category::OnlyIn1);
+        fileops::Copyto1Click(h);
+        QVERIFY(namesIn(elsewhere).empty());
+        if (!link)
+            QCOMPARE(readFile(takenPath), QByteArray("file"));
+        if (copied) {
+            QCOMPARE(h.errors, std::vector<std::string>{});
+            QCOMPARE(readFile(d2 + "sub/x.txt"), QByteArray("x"));
+        } else {
+            // Named as not copied, or as left alone where the folder is a link.
+            std::vector<std::string> said = h.errors;
+            said.insert(said.end(), h.notices.begin(), h.notices.end());
+            QCOMPARE(said.size(), std::size_t(1));
+            QVERIFY2(said[0].find("sub/x.txt") != std::string::npos, said[0].c_str());
+            QCOMPARE(namesIn(d2).size(), std::size_t(2));
+        }
+    }
+
+    // Same file system: the file is renamed and keeps its time and bits; a
+    // replacing move renames it over the older version in one step, so no
+    // spare name is left in the target folder or the temporary folder.
     void moveSameVolume()
     {
         writeFile(d1 + "plain", "p", kOld, 0604);

@@ -1,6 +1,6 @@
-// Every form of file command, stopped at each of its file calls in turn: by a
-// kill of the process running it, by an input/output error and by a full
-// disk.  After each stop every user file in both folders is whole in its old
+// Every form of file command, on files of the folders themselves and of
+// subfolders, stopped at each of its file calls in turn: by a kill of the
+// process running it, by an input/output error and by a full disk.  After each stop every user file in both folders is whole in its old
 // or its new version, what the finished command keeps is still somewhere,
 // and the next pass lists no file of ours.
 
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -47,6 +48,7 @@ struct Form {
     int deleteMode = engine::Delete;
     bool otherFileSystem = false;
     bool kernelCopy = false; // else the block loop, which has a call per block
+    bool subfolders = false; // the selected files lie two folders down, which folder 2 may lack
 };
 
 // A file as a user and the comparison see it: its bytes and its modification
@@ -59,6 +61,18 @@ struct Version {
 };
 using Snapshot = std::map<std::string, std::optional<Version>>; // "1/name", "2/name"
 
+// The selected files' folder below each folder.
+std::string filesFolder(const Form& form)
+{
+    return form.subfolders ? "sub/deep/" : "";
+}
+
+// The user files of a form's folders.
+std::vector<std::string> userFiles(const Form& form)
+{
+    return {"other", filesFolder(form) + "big", filesFolder(form) + "small"};
+}
+
 std::optional<Version> versionOf(const std::string& path)
 {
     struct stat st;
@@ -68,12 +82,22 @@ std::optional<Version> versionOf(const std::string& path)
 }
 
 // The bystander "other" is identical in both folders and never selected.
-void populate(const std::string& d1, const std::string& d2, Category list)
+// With subfolders folder 2 lacks the files' folders where it has none of them.
+void populate(const std::string& top1, const std::string& top2, const Form& form)
 {
     const QByteArray big1(150 * 1024, 'N'), big2(100 * 1024, 'o');
-    writeFile(d1 + "other", "bystander", kOld);
-    writeFile(d2 + "other", "bystander", kOld);
-    switch (list) {
+    writeFile(top1 + "other", "bystander", kOld);
+    writeFile(top2 + "other", "bystander", kOld);
+    const std::string d1 = top1 + filesFolder(form), d2 = top2 + filesFolder(form);
+    if (form.subfolders) {
+        for (const std::string& top : {top1, top2}) {
+            if (top == top2 && form.list == Category::OnlyIn1)
+                continue;
+            ::mkdir((top + "sub").c_str(), 0750);
+            ::mkdir((top + "sub/deep").c_str(), 0705);
+        }
+    }
+    switch (form.list) {
     case Category::OnlyIn1:
         writeFile(d1 + "big", big1, kNew, 0640, 777);
         writeFile(d1 + "small", "small one", kOld);
@@ -93,12 +117,12 @@ void populate(const std::string& d1, const std::string& d2, Category list)
     }
 }
 
-Snapshot snapshot(const std::string& d1, const std::string& d2)
+Snapshot snapshot(const Form& form, const std::string& d1, const std::string& d2)
 {
     Snapshot s;
-    for (const char* name : {"other", "big", "small"}) {
-        s[std::string("1/") + name] = versionOf(d1 + name);
-        s[std::string("2/") + name] = versionOf(d2 + name);
+    for (const std::string& name : userFiles(form)) {
+        s["1/" + name] = versionOf(d1 + name);
+        s["2/" + name] = versionOf(d2 + name);
     }
     return s;
 }
@@ -118,6 +142,7 @@ long runInChild(const Form& form, const std::string& d1, const std::string& d2, 
         StandInHost h(d1 + "*.*", d2 + "*.*");
         h.mode = form.deleteMode;
         h.reverse = form.reversed;
+        h.cmp.scanOptions.subfolders = form.subfolders;
         h.pass();
         h.select(form.list);
         h.answers = {true, true, true};
@@ -198,31 +223,39 @@ class TestCrashPoints : public QObject {
     static QByteArray check(const Form& form, const Snapshot& before, const Snapshot& after, const std::string& d1,
                             const std::string& d2)
     {
-        const Snapshot now = snapshot(d1, d2);
+        const Snapshot now = snapshot(form, d1, d2);
         for (const auto& [key, version] : now)
             if (version != before.at(key) && version != after.at(key))
                 return QByteArray::fromStdString(key) + " is " + describe(version) + ", neither " +
                        describe(before.at(key)) + " nor " + describe(after.at(key));
-        for (const char* name : {"other", "big", "small"}) {
+        const std::vector<std::string> files = userFiles(form);
+        for (const std::string& name : files) {
             for (const char* side : {"1/", "2/"}) {
-                const auto& kept = after.at(side + std::string(name));
-                if (kept && now.at("1/" + std::string(name)) != kept && now.at("2/" + std::string(name)) != kept)
-                    return QByteArray("the kept version of ") + name + " is nowhere: " + describe(kept);
+                const auto& kept = after.at(side + name);
+                if (kept && now.at("1/" + name) != kept && now.at("2/" + name) != kept)
+                    return QByteArray::fromStdString("the kept version of " + name + " is nowhere: ") + describe(kept);
             }
         }
         platform::DirectoryFinder finder;
+        platform::ScanOptions options;
+        options.subfolders = form.subfolders;
+        QByteArray listed;
         for (const std::string& dir : {d1, d2}) {
-            for (const platform::FindResult& r : finder.find(dir + "*.*")) {
-                if (r.longName == "other" || r.longName == "big" || r.longName == "small")
-                    continue;
-                // A wipe that stops keeps its file under the spare name the
-                // removal gave it, as a wipe that fails does.
-                if (form.deleteMode == engine::Wipe && form.command == Command::Remove && startsWith(r.longName, "TZP"))
-                    continue;
-                return QByteArray::fromStdString("the pass lists " + dir + r.longName);
-            }
+            platform::ScanReport report;
+            finder.scan(dir + "*.*", options, report,
+                        [&](std::string_view folder, std::vector<platform::FindResult>& batch) {
+                            for (const platform::FindResult& r : batch) {
+                                const std::string name = std::string(folder) + r.longName;
+                                if (listed.isEmpty() && std::find(files.begin(), files.end(), name) == files.end()
+                                    // A wipe that stops keeps its file under the spare name
+                                    // the removal gave it, as a wipe that fails does.
+                                    && !(form.deleteMode == engine::Wipe && form.command == Command::Remove
+                                         && startsWith(r.longName, "TZP")))
+                                    listed = QByteArray::fromStdString("the pass lists " + dir + name);
+                            }
+                        });
         }
-        return {};
+        return listed;
     }
 
 private Q_SLOTS:
@@ -260,6 +293,12 @@ private Q_SLOTS:
         QTest::newRow("delete newer copies, reversed") << Form{C::Remove, newer, true, engine::Delete};
         QTest::newRow("delete from both folders") << Form{C::Remove, same, false, engine::Delete};
         QTest::newRow("wipe") << Form{C::Remove, newer, false, engine::Wipe};
+        const int del = engine::Delete;
+        QTest::newRow("plain copy into folders it makes") << Form{C::Copy, only, false, del, false, false, true};
+        QTest::newRow("replacing copy in subfolders") << Form{C::Copy, newer, false, del, false, false, true};
+        QTest::newRow("plain move, other file system, into folders it makes")
+            << Form{C::Move, only, false, del, true, false, true};
+        QTest::newRow("delete from both folders' subfolders") << Form{C::Remove, same, false, del, false, false, true};
     }
     void stopAtEveryCall()
     {
@@ -270,11 +309,11 @@ private Q_SLOTS:
         // The finished command: its file calls and the folders it leaves.
         std::string d1, d2;
         QVERIFY(freshFolders(form, d1, d2));
-        populate(d1, d2, form.list);
-        const Snapshot before = snapshot(d1, d2);
+        populate(d1, d2, form);
+        const Snapshot before = snapshot(form, d1, d2);
         const long calls = runInChild(form, d1, d2, Stop::None, -1, 0);
         QVERIFY(calls > 0);
-        const Snapshot after = snapshot(d1, d2);
+        const Snapshot after = snapshot(form, d1, d2);
         QVERIFY2(after != before, "the command changed nothing");
         QVERIFY(check(form, before, after, d1, d2).isEmpty());
 
@@ -282,8 +321,8 @@ private Q_SLOTS:
         for (const auto& [stop, error] : stops) {
             for (long at = 0; at < calls; ++at) {
                 QVERIFY(freshFolders(form, d1, d2));
-                populate(d1, d2, form.list);
-                QVERIFY2(snapshot(d1, d2) == before, "the fixture is not reproducible");
+                populate(d1, d2, form);
+                QVERIFY2(snapshot(form, d1, d2) == before, "the fixture is not reproducible");
                 const QByteArray where = (stop == Stop::Kill ? "killed" : error == EIO ? "EIO" : "ENOSPC") +
                                          QByteArray(" at call ") + QByteArray::number(qint64(at)) + ": ";
                 QVERIFY2(runInChild(form, d1, d2, stop, at, error) >= 0, where + "the run did not end cleanly");

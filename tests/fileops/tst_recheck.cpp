@@ -5,6 +5,7 @@
 // never overwrites data that another name still holds.
 
 #include "FileFixture.h"
+#include "RunCommand.h"
 #include "StandInHost.h"
 
 #include <fileops/FileCommands.h>
@@ -30,8 +31,6 @@ constexpr std::time_t kLater = kNew + 3600;
 const std::string kChanged = "Changed since the comparison, left alone:";
 const std::string kSameFile = "Same file in both folders, left alone:";
 const std::string kOtherLinks = "Has other links, removed without overwriting:";
-
-enum Command { Copy, Move, Remove };
 
 // What is done to a file between the comparison and the command.
 enum Race {
@@ -120,26 +119,6 @@ void race(Race r, const std::string& path, const std::string& outside)
         QCOMPARE(::rename((path + ".new").c_str(), path.c_str()), 0);
         break;
     }
-}
-
-void runCommand(Command c, StandInHost& h)
-{
-    switch (c) {
-    case Copy: fileops::Copyto1Click(h); break;
-    case Move: fileops::Moveto1Click(h); break;
-    case Remove:
-        h.answers.push_back(true); // "Delete files from BOTH Folders?"
-        fileops::Deletefrom1Click(h);
-        break;
-    }
-}
-
-std::string box(const std::string& heading, const std::vector<std::string>& names)
-{
-    std::string s = heading;
-    for (const std::string& n : names)
-        s += "\n" + n;
-    return s;
 }
 
 } // namespace

@@ -259,10 +259,14 @@ private Q_SLOTS:
         QFETCH(qint64, value);
         QFETCH(QByteArray, expected);
         QCOMPARE(bytes(util::addcommas(value)), expected);
-        // Grouping is always by ",", whatever the separators of the language.
+        // Grouped by the thousands separator of the numeric locale, as every
+        // other number on screen.
         ThousandsChar = '.';
         DecimalChar = ',';
-        QCOMPARE(bytes(util::addcommas(value)), expected);
+        QCOMPARE(bytes(util::addcommas(value)), QByteArray(expected).replace(',', '.'));
+        ThousandsChar = ' ';
+        DecimalChar = '.';
+        QCOMPARE(bytes(util::addcommas(value)), QByteArray(expected).replace(',', ' '));
     }
 };
 

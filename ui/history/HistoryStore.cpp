@@ -231,4 +231,28 @@ bool HistoryStore::setOption(const QString& name, bool value) const
     return settings.status() == QSettings::NoError;
 }
 
+QByteArray HistoryStore::textOption(const QString& name, const QByteArray& fallback) const
+{
+    if (!fileUsable())
+        return fallback;
+    const QSettings settings(m_path, QSettings::IniFormat);
+    const QString key = kOptionsGroup + QLatin1Char('/') + name;
+    return settings.contains(key) ? textOf(settings.value(key)) : fallback;
+}
+
+bool HistoryStore::setTextOption(const QString& name, const QByteArray& value) const
+{
+    if (!fileUsable())
+        return false;
+    const QString key = kOptionsGroup + QLatin1Char('/') + name;
+    QDir().mkpath(QFileInfo(m_path).path());
+    QSettings settings(m_path, QSettings::IniFormat);
+    if (settings.contains(key) && textOf(settings.value(key)) == value)
+        return true;
+    settings.setAtomicSyncRequired(true);
+    settings.setValue(key, storedValue(value));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 } // namespace ui

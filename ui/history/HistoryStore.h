@@ -41,6 +41,10 @@ public:
     // Writes the option only when the file does not hold this value already;
     // false when it had to be written and could not be.
     bool setOption(const QString& name, bool value) const;
+    // A named text option of the same group (native bytes, read back as the
+    // same bytes); fallback when the file holds none.
+    QByteArray textOption(const QString& name, const QByteArray& fallback) const;
+    bool setTextOption(const QString& name, const QByteArray& value) const;
 
     // What happened to a damaged settings file since the last call, as one
     // line for the status bar; empty when nothing did.  Said once per file.

@@ -28,7 +28,6 @@ void CategoryListView::keyPressEvent(QKeyEvent* event)
         Q_EMIT popupKeyPressed();
         return;
     }
-    ++m_userInput;
     // Space alone selects the current entry only, as a click on it does
     // (the list's own Space adds it to the selection).
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
@@ -38,7 +37,6 @@ void CategoryListView::keyPressEvent(QKeyEvent* event)
     } else {
         QListView::keyPressEvent(event);
     }
-    --m_userInput;
 }
 
 void CategoryListView::focusInEvent(QFocusEvent* event)
@@ -80,36 +78,14 @@ void CategoryListView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    ++m_userInput;
     QListView::mousePressEvent(event);
-    --m_userInput;
-}
-
-void CategoryListView::mouseMoveEvent(QMouseEvent* event)
-{
-    ++m_userInput;
-    QListView::mouseMoveEvent(event);
-    --m_userInput;
-}
-
-void CategoryListView::mouseReleaseEvent(QMouseEvent* event)
-{
-    ++m_userInput;
-    QListView::mouseReleaseEvent(event);
-    --m_userInput;
-}
-
-void CategoryListView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    ++m_userInput;
-    QListView::mouseDoubleClickEvent(event);
-    --m_userInput;
 }
 
 void CategoryListView::selectionChanged(const QItemSelection& selected,
                                         const QItemSelection& deselected)
 {
     QListView::selectionChanged(selected, deselected);
-    if (m_userInput)
-        Q_EMIT selectionChangedByUser();
+    // Told whatever made the change: a screen reader's select action reaches
+    // the selection model without any mouse or key event.
+    Q_EMIT selectionChangedByUser();
 }

@@ -16,8 +16,9 @@ public:
     explicit CategoryListView(QWidget* parent = nullptr);
 
 Q_SIGNALS:
-    // The user changed the selection with the mouse or the keyboard; changes
-    // made by the program do not count.
+    // The selection changed: by the mouse, the keyboard or an assistive
+    // tool's select action.  The window marks the changes it makes itself
+    // and leaves those out.
     void selectionChangedByUser();
     void keyReleased(QKeyEvent* event);
     void mousePressed(QMouseEvent* event);
@@ -31,12 +32,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
-
-private:
-    int m_userInput = 0;
 };

@@ -523,6 +523,10 @@ void TForm1::connectHandlers()
     connect(DOSShort83Filenames1, &QAction::triggered, this, &TForm1::DOSShort83Filenames1Click);
     connect(ReverseSpeedButton, &QToolButton::clicked, this, &TForm1::ReverseSpeedButtonClick);
     connect(m_storedOptions, &ui::StoredOptions::changed, this, &TForm1::storedOptionChanged);
+    connect(m_storedOptions, &ui::StoredOptions::excludeChanged, this, [this] {
+        if (!m_commandRunning)
+            runPass();
+    });
     connect(copyto2, &QAction::triggered, this, &TForm1::Copyto1Click);
     connect(Copyto1, &QAction::triggered, this, &TForm1::Copyto1Click);
     connect(moveto2, &QAction::triggered, this, &TForm1::Moveto1Click);
@@ -725,6 +729,9 @@ void TForm1::readdirs()
     for (const FolderRow& f : m_folders)
         m_comparison.pattern[engine::sideIndex(f.side)] = fieldText(f);
     m_comparison.IgnoreHourShift = m_storedOptions->value(ui::StoredOption::IgnoreHourShift);
+    m_comparison.scanOptions.subfolders = m_storedOptions->value(ui::StoredOption::IncludeSubfolders);
+    m_comparison.scanOptions.exclude =
+        platform::splitMaskList(ui::nativeString(m_storedOptions->excludeMasks()));
     scanFolders();
     if (passBasis() != before)
         dropDetailViews();

@@ -374,6 +374,8 @@ void TForm1::applyCommandState()
     for (QAction* a : {selectfolder1, selectfolder2, FilenameOptions1->menuAction(),
                        m_storedOptions->comparisonMenu()->menuAction(),
                        m_storedOptions->action(ui::StoredOption::IgnoreHourShift),
+                       m_storedOptions->action(ui::StoredOption::IncludeSubfolders),
+                       m_storedOptions->excludeAction(),
                        WindowsLongFilenames1, DOSShort83Filenames1})
         a->setEnabled(free);
     for (TmnuHst* h : {mnuHst1, mnuHst2})

@@ -282,8 +282,11 @@ void TForm1::setFilenameMode(int mode)
 
 void TForm1::storedOptionChanged(ui::StoredOption option)
 {
-    // The hour-shift rule changes which pairs are identical.
-    if (option == ui::StoredOption::IgnoreHourShift && !m_commandRunning)
+    // The hour-shift rule changes which pairs are identical; the subfolder
+    // option what is compared.
+    const bool compares =
+        option == ui::StoredOption::IgnoreHourShift || option == ui::StoredOption::IncludeSubfolders;
+    if (compares && !m_commandRunning)
         runPass();
 }
 

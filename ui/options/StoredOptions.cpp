@@ -1,5 +1,8 @@
 #include "StoredOptions.h"
 
+#include "ExcludeDialog.h"
+
+#include <ui/common/MessageService.h>
 #include <ui/history/HistoryStore.h>
 
 #include <QAction>
@@ -30,7 +33,11 @@ const OptionRow kOptions[kStoredOptionCount] = {
     {StoredOption::IgnoreHourShift, true, "IgnoreHourTimeShifts1", "Ignore 1-&Hour Time Shifts",
      "Count files one hour apart as identical (clock changes, FAT cards)",
      "Ignore 1-Hour Time Shifts", false},
+    {StoredOption::IncludeSubfolders, true, "IncludeSubfolders1", "Include &Subfolders",
+     "Compare the folders below both folders too, by their paths", "Include Subfolders", false},
 };
+
+const char* const kExcludeSetting = "Exclude";
 
 const OptionRow& rowOf(StoredOption option)
 {
@@ -73,6 +80,31 @@ StoredOptions::StoredOptions(QMenu* menu, const QString& settingsKey, QObject* p
             Q_EMIT changed(option, on);
         });
     }
+    m_excludeMasks = store.textOption(excludeSettingName(), QByteArray());
+    m_exclude = new QAction(QStringLiteral("&Exclude..."), m_comparison);
+    m_exclude->setObjectName(QStringLiteral("Exclude1"));
+    m_exclude->setStatusTip(QStringLiteral("Name the files and folders to leave out"));
+    m_comparison->addAction(m_exclude);
+    connect(m_exclude, &QAction::triggered, this, [this, menu] {
+        TExcludeDialog dialog(menu->window());
+        dialog.setMasks(m_excludeMasks);
+        if (MessageService::instance().execDialog(&dialog) == QDialog::Accepted)
+            setExcludeMasks(dialog.masks());
+    });
+}
+
+void StoredOptions::setExcludeMasks(const QByteArray& masks)
+{
+    if (masks == m_excludeMasks)
+        return;
+    m_excludeMasks = masks;
+    HistoryStore(m_settingsKey).setTextOption(excludeSettingName(), masks);
+    Q_EMIT excludeChanged(masks);
+}
+
+QString StoredOptions::excludeSettingName()
+{
+    return QLatin1String(kExcludeSetting);
 }
 
 QAction* StoredOptions::action(StoredOption option) const

@@ -1,9 +1,11 @@
 #pragma once
 // The Config menu's options that are remembered between runs: "Safety
 // Options" (keep replaced files in the trash, verify copies) and "Comparison
-// Options" (ignore one-hour time shifts).  Each is a checkable entry of its
-// submenu whose state is read from the settings file of the histories when
-// the submenus are built and written back whenever the user changes it.
+// Options" (ignore one-hour time shifts, include subfolders, the masks of
+// names left out).  Each on/off option is a checkable entry of its submenu,
+// the masks are edited in the Exclude dialog; all are read from the settings
+// file of the histories when the submenus are built and written back
+// whenever the user changes them.
 
 #include <QObject>
 #include <QString>
@@ -16,8 +18,8 @@ class QMenu;
 namespace ui
 {
 
-enum class StoredOption { KeepReplacedFiles, VerifyCopies, IgnoreHourShift };
-constexpr std::size_t kStoredOptionCount = 3;
+enum class StoredOption { KeepReplacedFiles, VerifyCopies, IgnoreHourShift, IncludeSubfolders };
+constexpr std::size_t kStoredOptionCount = 4;
 
 class StoredOptions : public QObject
 {
@@ -34,16 +36,27 @@ public:
     // The name under which the settings file keeps an option.
     static QString settingName(StoredOption option);
 
+    // "&Exclude...": the masks of names left out, separated by ";" (native
+    // bytes; empty by default), and the entry that edits them.
+    QAction* excludeAction() const { return m_exclude; }
+    QByteArray excludeMasks() const { return m_excludeMasks; }
+    // Stores new masks and says so when they differ from the old ones.
+    void setExcludeMasks(const QByteArray& masks);
+    static QString excludeSettingName();
+
 Q_SIGNALS:
     // The user (or a test through the entry) changed an option; it is
     // already written to the settings file.
     void changed(ui::StoredOption option, bool on);
+    void excludeChanged(const QByteArray& masks);
 
 private:
     QString m_settingsKey;
     QMenu* m_safety = nullptr;
     QMenu* m_comparison = nullptr;
     std::array<QAction*, kStoredOptionCount> m_actions{};
+    QAction* m_exclude = nullptr;
+    QByteArray m_excludeMasks;
 };
 
 } // namespace ui

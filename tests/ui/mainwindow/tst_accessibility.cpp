@@ -36,6 +36,7 @@ private Q_SLOTS:
     void cleanup();
     void statusBarReadsItsText();
     void uncaptionedEntriesHaveAName();
+    void selectActionChoosesTheList();
     void progressWindowIsADialog();
     void bothViewHeadingsNameTheirFolder_data();
     void bothViewHeadingsNameTheirFolder();
@@ -132,6 +133,39 @@ void TestAccessibility::uncaptionedEntriesHaveAName()
     m_form->Action1->hide();
     press->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(QFileInfo::exists(m_dir->path() + QStringLiteral("/two/o1.txt")));
+}
+
+void TestAccessibility::selectActionChoosesTheList()
+{
+    // Another list is the active one and has a selection.
+    auto* identical = child<CategoryListView>(m_form, kLists[4]);
+    QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
+                      identical->visualRect(identical->model()->index(0, 0)).center());
+    QCOMPARE(m_form->SelectionSource, kSources[4]);
+
+    // A screen reader selects two entries of the first list through their
+    // toggle action, with no mouse or key event.
+    auto* list = child<CategoryListView>(m_form, kLists[0]);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(view && view->tableInterface());
+    for (int row : {0, 1}) {
+        QAccessibleInterface* cell = view->tableInterface()->cellAt(row, 0);
+        QVERIFY(cell && cell->actionInterface());
+        cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    }
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(m_form->SelectionSource, kSources[0]);
+    QVERIFY(!identical->selectionModel()->hasSelection());
+    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
+    QCOMPARE(child<CaptionPanel>(m_form, kPanels[0])->color(), CaptionPanel::aqua());
+    QCOMPARE(child<CaptionPanel>(m_form, kPanels[4])->color(), CaptionPanel::buttonFace());
+
+    // The command acts on the list that reads as selected.
+    m_form->copyto2->trigger();
+    QTRY_VERIFY(QFileInfo::exists(m_dir->path() + QStringLiteral("/two/o1.txt")));
+    QVERIFY(QFileInfo::exists(m_dir->path() + QStringLiteral("/two/o2.txt")));
+    QCOMPARE(QFileInfo(m_dir->path() + QStringLiteral("/one/i1.txt")).size(), 19);
+    QCOMPARE(QFileInfo(m_dir->path() + QStringLiteral("/two/i1.txt")).size(), 20);
 }
 
 void TestAccessibility::progressWindowIsADialog()

@@ -4,7 +4,10 @@
 // request during a scan replaces it; closing the window stops it.
 #include "common/WindowFixture.h"
 
+#include <ui/options/StoredOptions.h>
+
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -122,7 +125,8 @@ void TestScan::verifyFree()
 void TestScan::stopped_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("Esc in a folder field") << "Folder2Edit";
+    QTest::newRow("Esc in a list") << "FilesOnFolder1ListBox";
     QTest::newRow("Cancel of the scan bar") << "Cancel";
 }
 
@@ -130,8 +134,13 @@ void TestScan::stopped()
 {
     QFETCH(QString, how);
     start(kManyFiles);
-    slowDown();
     const bool bar = how == "Cancel";
+    if (!bar) {
+        // Before the slowing: leaving folder 1's field runs a pass.
+        child<QWidget>(m_form, how.toLatin1().constData())->setFocus();
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == how);
+    }
+    slowDown();
     whileScanning(
         [&, this] {
             // The lists stand empty while the scan counts what it has found.
@@ -142,7 +151,9 @@ void TestScan::stopped()
                 QVERIFY(m_form->ScanProgressBar->isVisible());
                 QTest::mouseClick(m_form->ScanCancelButton, Qt::LeftButton);
             } else {
-                QTest::keyClick(m_form, Qt::Key_Escape);
+                // Where the user's focus is.
+                QCOMPARE(QApplication::focusWidget()->objectName(), how);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             }
         },
         bar);
@@ -193,6 +204,8 @@ void TestScan::heldWhileScanning()
                            m_form->Copyto1, m_form->Moveto1, m_form->Deletefrom1, m_form->compare1})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         QVERIFY(m_form->Refresh1->isEnabled());
+        QVERIFY(!m_form->storedOptions().action(ui::StoredOption::IncludeSubfolders)->isEnabled());
+        QVERIFY(!m_form->storedOptions().excludeAction()->isEnabled());
         if (attempt == "compare entry")
             m_form->compare1->trigger();
         else

@@ -220,8 +220,12 @@ void TestSelection::ctrlKeys()
     // Another list is the active one, and has a selection.
     clickRow(4, 0);
     const int source = m_form->SelectionSource;
-    list(0)->selectionModel()->select(list(0)->model()->index(0, 0), QItemSelectionModel::Select);
-    list(0)->selectionModel()->select(list(0)->model()->index(2, 0), QItemSelectionModel::Select);
+    {
+        // A selection the window is not told of: no list event brings it about.
+        const QSignalBlocker unseen(list(0)->selectionModel());
+        list(0)->selectionModel()->select(list(0)->model()->index(0, 0), QItemSelectionModel::Select);
+        list(0)->selectionModel()->select(list(0)->model()->index(2, 0), QItemSelectionModel::Select);
+    }
     m_form->SelectionPanel->setText(QStringLiteral("stale"));
 
     // The key goes down and up with the modifiers held throughout.

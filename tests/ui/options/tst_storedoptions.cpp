@@ -1,13 +1,15 @@
 // The Config menu's options kept between runs: their submenus after the
 // Delete and Filename Options, their defaults, their check marks read back
-// by the next run from the settings file, and "Ignore 1-Hour Time Shifts"
-// running a pass when it changes (held while a command runs).
+// by the next run from the settings file, "Ignore 1-Hour Time Shifts" and
+// "Include Subfolders" running a pass when they change (held while a command
+// runs), and the masks of the Exclude dialog.
 #include "common/WindowFixture.h"
 
 #include <ui/mainwindow/Zelvaran1Commands.h>
 #include <ui/options/StoredOptions.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 
@@ -27,6 +29,9 @@ private Q_SLOTS:
     void rememberedBetweenRuns();
     void hourShiftRunsPass();
     void hourShiftHeldWhileRunning();
+    void subfoldersRunPass();
+    void excludeDialog_data();
+    void excludeDialog();
 
 private:
     void start();
@@ -88,15 +93,20 @@ void TestStoredOptions::submenusAndDefaults()
     QCOMPARE(safety.at(0)->text(), QString("&Keep Replaced Files in Trash"));
     QCOMPARE(safety.at(1)->text(), QString("&Verify Copies"));
     const QList<QAction*> comparison = config.at(3)->menu()->actions();
-    QCOMPARE(comparison.size(), 1);
+    QCOMPARE(comparison.size(), 3);
     QCOMPARE(comparison.at(0)->text(), QString("Ignore 1-&Hour Time Shifts"));
+    QCOMPARE(comparison.at(1)->text(), QString("Include &Subfolders"));
+    QCOMPARE(comparison.at(2)->text(), QString("&Exclude..."));
+    QCOMPARE(comparison.at(2), m_form->storedOptions().excludeAction());
     for (QAction* a : safety + comparison) {
-        QVERIFY(a->isCheckable());
+        QCOMPARE(a->isCheckable(), a != comparison.at(2));
         QVERIFY(!a->statusTip().isEmpty());
     }
     QVERIFY(safety.at(0)->isChecked());
     QVERIFY(!safety.at(1)->isChecked());
     QVERIFY(!comparison.at(0)->isChecked());
+    QVERIFY(!comparison.at(1)->isChecked());
+    QCOMPARE(m_form->storedOptions().excludeMasks(), QByteArray());
     QCOMPARE(safety.at(0), m_form->storedOptions().action(StoredOption::KeepReplacedFiles));
 }
 
@@ -110,6 +120,8 @@ void TestStoredOptions::rememberedBetweenRuns_data()
     QTest::newRow("verify copies") << "VerifyCopies1" << int(StoredOption::VerifyCopies) << false;
     QTest::newRow("ignore hour shifts")
         << "IgnoreHourTimeShifts1" << int(StoredOption::IgnoreHourShift) << false;
+    QTest::newRow("include subfolders")
+        << "IncludeSubfolders1" << int(StoredOption::IncludeSubfolders) << false;
 }
 
 void TestStoredOptions::rememberedBetweenRuns()
@@ -190,6 +202,87 @@ void TestStoredOptions::hourShiftHeldWhileRunning()
     QVERIFY(QFile::exists(path("two/b.txt")));
     QVERIFY(entry("IgnoreHourTimeShifts1")->isEnabled());
     QVERIFY(m_form->storedOptions().comparisonMenu()->menuAction()->isEnabled());
+}
+
+void TestStoredOptions::subfoldersRunPass()
+{
+    makeFiles(m_dir->path(), {{"one/top.txt", 1, "2005-03-01 12:00:00"},
+                              {"one/sub/deep/x.txt", 2, "2005-03-01 12:00:00"},
+                              {"two/sub/deep/x.txt", 2, "2005-03-01 12:00:00"}});
+    start();
+    QCOMPARE(list("FilesOnFolder1ListBox"), QStringList{"top.txt"});
+    QCOMPARE(list("FilesIdenticalOnBothListBox"), QStringList());
+
+    entry("IncludeSubfolders1")->trigger();
+    QCOMPARE(list("FilesOnFolder1ListBox"), QStringList{"top.txt"});
+    QCOMPARE(list("FilesIdenticalOnBothListBox"), QStringList{"sub/deep/x.txt"});
+    restart();
+    QCOMPARE(list("FilesIdenticalOnBothListBox"), QStringList{"sub/deep/x.txt"});
+
+    entry("IncludeSubfolders1")->trigger();
+    QCOMPARE(list("FilesIdenticalOnBothListBox"), QStringList());
+}
+
+void TestStoredOptions::excludeDialog_data()
+{
+    QTest::addColumn<bool>("subfolders");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("only1");
+    const QStringList all = {".git/config", "keep.txt", "node_modules/m/index.js", "notes.tmp",
+                             "src/.git/HEAD", "src/a.c"};
+    QTest::newRow("folders and files, at any depth")
+        << true << ".git;node_modules;*.tmp" << true << QStringList{"keep.txt", "src/a.c"};
+    QTest::newRow("empty parts and blanks") << true << " ; *.tmp ;;  .GIT ;" << true
+                                            << QStringList{"keep.txt", "node_modules/m/index.js", "src/a.c"};
+    QTest::newRow("one level: file names only")
+        << false << "keep.*;.git" << true << QStringList{"notes.tmp"};
+    QTest::newRow("cancelled") << true << "*" << false << all;
+    QTest::newRow("nothing left out") << true << "" << true << all;
+}
+
+void TestStoredOptions::excludeDialog()
+{
+    QFETCH(bool, subfolders);
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, only1);
+    makeFiles(m_dir->path(), {{"one/keep.txt", 1, "2005-03-01 12:00:00"},
+                              {"one/notes.tmp", 1, "2005-03-01 12:00:00"},
+                              {"one/.git/config", 1, "2005-03-01 12:00:00"},
+                              {"one/node_modules/m/index.js", 1, "2005-03-01 12:00:00"},
+                              {"one/src/a.c", 1, "2005-03-01 12:00:00"},
+                              {"one/src/.git/HEAD", 1, "2005-03-01 12:00:00"}});
+    start();
+    if (subfolders)
+        entry("IncludeSubfolders1")->trigger();
+    QString shownFirst;
+    ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
+        auto* field = d->findChild<QLineEdit*>("ExcludeEdit");
+        if (!field)
+            return int(QDialog::Rejected);
+        shownFirst = field->text();
+        field->setText(typed);
+        return int(accepted ? QDialog::Accepted : QDialog::Rejected);
+    };
+    entry("Exclude1")->trigger();
+    QCOMPARE(shownFirst, QString());
+    if (!subfolders)
+        only1.removeIf([](const QString& n) { return n.contains('/'); });
+    QCOMPARE(list("FilesOnFolder1ListBox"), only1);
+
+    // The masks as typed are remembered and shown again.
+    const QByteArray kept = accepted ? typed.toUtf8() : QByteArray();
+    QCOMPARE(m_form->storedOptions().excludeMasks(), kept);
+    restart();
+    QCOMPARE(m_form->storedOptions().excludeMasks(), kept);
+    QCOMPARE(list("FilesOnFolder1ListBox"), only1);
+    ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
+        shownFirst = d->findChild<QLineEdit*>("ExcludeEdit")->text();
+        return int(QDialog::Rejected);
+    };
+    entry("Exclude1")->trigger();
+    QCOMPARE(shownFirst, QString::fromUtf8(kept));
 }
 
 QTEST_MAIN(TestStoredOptions)

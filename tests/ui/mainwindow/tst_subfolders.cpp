@@ -1,0 +1,161 @@
+// Comparing whole trees in the window: with "Include Subfolders" the lists,
+// their byte sums, the detail views and "Compare Files" name every file by
+// its path below the field's folder; folders that cannot be read are
+// skipped and counted in the status bar.
+#include "common/WindowFixture.h"
+
+#include <ui/details/CompareResults.h>
+#include <ui/details/DetailListView.h>
+#include <ui/options/StoredOptions.h>
+
+#include <QAction>
+#include <QToolButton>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+using namespace fixture;
+
+namespace
+{
+// One file only in each folder, a pair newer in 1 three levels down, and an
+// identical pair whose folder and name differ in letter case.
+const std::initializer_list<FileRow> kTree = {
+    {"one/top.txt", 10, "2001-01-01 00:00:00"},
+    {"one/sub/deep/x.txt", 100, "2003-01-01 00:00:00"},
+    {"two/sub/deep/x.txt", 50, "2001-01-01 00:00:00"},
+    {"one/Photos/a.jpg", 7, "2002-01-01 00:00:00"},
+    {"two/photos/A.JPG", 7, "2002-01-01 00:00:00"},
+    {"two/docs/readme.md", 30, "2001-01-01 00:00:00"},
+};
+} // namespace
+
+class TestSubfolders : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void listsAndSums();
+    void detailViewsShowPaths();
+    void compareFilesInSubfolders();
+    void unreadableFolders_data();
+    void unreadableFolders();
+
+private:
+    void start(bool subfolders);
+    QStringList list(int i) const { return rows(child<CategoryListView>(m_form, kLists[i])); }
+    void clickList(int i, int row);
+    QString one() const { return m_dir->path() + "/one"; }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    TForm1* m_form = nullptr;
+};
+
+void TestSubfolders::init()
+{
+    QFile::remove(ui::HistoryStore::filePathFor(kHistoryKey));
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    makeFiles(m_dir->path(), kTree);
+}
+
+void TestSubfolders::cleanup()
+{
+    if (m_form)
+        stopWindows();
+    m_form = nullptr;
+    ::chmod(QFile::encodeName(one() + "/locked").constData(), 0755);
+    m_dir.reset();
+}
+
+void TestSubfolders::start(bool subfolders)
+{
+    const QByteArray root = QFile::encodeName(m_dir->path());
+    storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
+    ui::HistoryStore(kHistoryKey)
+        .setOption(ui::StoredOptions::settingName(ui::StoredOption::IncludeSubfolders), subfolders);
+    m_form = startWindows(m_dir->path());
+    ui::MessageService::instance().clearShown();
+}
+
+void TestSubfolders::clickList(int i, int row)
+{
+    auto* l = child<CategoryListView>(m_form, kLists[i]);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
+                      l->visualRect(l->model()->index(row, 0)).center());
+}
+
+void TestSubfolders::listsAndSums()
+{
+    start(true);
+    QCOMPARE(list(0), QStringList{"top.txt"});
+    QCOMPARE(list(1), QStringList{"docs/readme.md"});
+    QCOMPARE(list(2), QStringList{"sub/deep/x.txt"});
+    QCOMPARE(list(3), QStringList());
+    QCOMPARE(list(4), QStringList{"Photos/a.jpg"});
+    QCOMPARE(m_form->FilesOnFolder2Label2->text(), QString(" 30 Bytes"));
+    clickList(2, 0);
+    QCOMPARE(m_form->SelectionPanel->text(), QString("1 selected  (100 bytes)"));
+    QCOMPARE(m_form->NoticePanel->text(), QString());
+}
+
+void TestSubfolders::detailViewsShowPaths()
+{
+    start(true);
+    QTest::mouseClick(child<QToolButton>(m_form, "Folder1NewerButton"), Qt::LeftButton);
+    auto* both = child<DetailListView>(m_form, "BothDetailsListView");
+    QVERIFY(both->isVisible());
+    QCOMPARE(both->model()->rowCount(), 1);
+    QCOMPARE(both->model()->index(0, 0).data().toString(), QString("sub/deep/x.txt"));
+    QStringList cells;
+    for (int c = 1; c < both->model()->columnCount(); ++c)
+        cells << both->model()->index(0, c).data().toString();
+    QVERIFY2(cells.contains("100") && cells.contains("50"), qPrintable(cells.join('|')));
+
+    QTest::mouseClick(child<QPushButton>(m_form, "Folder2OnlyButton"), Qt::LeftButton);
+    auto* only = child<DetailListView>(m_form, "OnlyDetailsListView");
+    QVERIFY(only->isVisible());
+    QCOMPARE(only->model()->index(0, 0).data().toString(), QString("docs/readme.md"));
+}
+
+void TestSubfolders::compareFilesInSubfolders()
+{
+    start(true);
+    clickList(4, 0);
+    QCOMPARE(m_form->SelectionSource, 31);
+    m_form->Compare2->trigger();
+    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    auto* results = child<ui::CompareResults>(m_form, "ComparePanel");
+    QVERIFY(results->isVisible());
+    QCOMPARE(results->gridRowCount(), 2);
+    // Each folder's file was opened by its own spelling of the path.
+    QCOMPARE(results->cellText(1, 0).trimmed(), QString("Photos/a.jpg"));
+    QCOMPARE(results->cellText(1, 1).trimmed(), QString("Files are Identical"));
+}
+
+void TestSubfolders::unreadableFolders_data()
+{
+    QTest::addColumn<bool>("subfolders");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("with subfolders") << true << "1 folders could not be read.";
+    // One level never enters the folder.
+    QTest::newRow("one level") << false << "";
+}
+
+void TestSubfolders::unreadableFolders()
+{
+    QFETCH(bool, subfolders);
+    QFETCH(QString, notice);
+    makeFiles(m_dir->path(), {{"one/locked/secret.txt", 1, "2001-01-01 00:00:00"}});
+    start(subfolders);
+    QCOMPARE(::chmod(QFile::encodeName(one() + "/locked").constData(), 0), 0);
+    withoutAccessOverrideHere([this] { m_form->Refresh1->trigger(); });
+    QCOMPARE(m_form->NoticePanel->text(), notice);
+    QCOMPARE(list(0), QStringList{"top.txt"});
+    QCOMPARE(list(2), subfolders ? QStringList{"sub/deep/x.txt"} : QStringList());
+}
+
+QTEST_MAIN(TestSubfolders)
+#include "tst_subfolders.moc"
