@@ -319,6 +319,17 @@ void TForm1::connectDetailHandlers()
     m_detailKeysUpdate = update;
 }
 
+void TForm1::stopWatchingDetailPanels()
+{
+    for (DetailViewRow& d : m_details) {
+        std::vector<QObject*> watchers;
+        for (QObject* c : d.panel->children())
+            if (dynamic_cast<VisibilityWatcher*>(c))
+                watchers.push_back(c);
+        qDeleteAll(watchers);
+    }
+}
+
 ui::DetailSort& TForm1::detailSort() const
 {
     return *m_detailSort;
