@@ -1,6 +1,7 @@
 #include "FileSystem.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -61,7 +62,7 @@ FileOpHook setFileOpHook(FileOpHook hook)
     return previous;
 }
 
-File::File(File&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path))
+File::File(File&& other) noexcept : m_fd(other.m_fd), m_direct(other.m_direct), m_path(std::move(other.m_path))
 {
     other.m_fd = -1;
 }
@@ -72,6 +73,7 @@ File& File::operator=(File&& other) noexcept
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = other.m_fd;
+        m_direct = other.m_direct;
         m_path = std::move(other.m_path);
         other.m_fd = -1;
     }
@@ -239,6 +241,97 @@ std::int64_t File::read(void* buffer, std::size_t size)
         if (errno != EINTR)
             return -errno;
     }
+}
+
+namespace {
+
+std::int64_t preadAll(int fd, void* buffer, std::size_t size, std::int64_t offset)
+{
+    auto* p = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, p + done, size - done, offset + static_cast<std::int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -errno;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+int readEvent(const std::string& path, std::size_t size, std::int64_t offset)
+{
+    FileOpEvent e(FileOp::Read, path);
+    e.offset = offset;
+    e.length = size;
+    return injected(e);
+}
+
+} // namespace
+
+std::int64_t File::readAt(void* buffer, std::size_t size, std::int64_t offset)
+{
+    if (int err = readEvent(m_path, size, offset))
+        return -err;
+    return preadAll(m_fd, buffer, size, offset);
+}
+
+PendingRead::~PendingRead()
+{
+    wait();
+}
+
+void PendingRead::start(File& file, void* buffer, std::size_t size, std::int64_t offset)
+{
+    wait();
+    if (int err = readEvent(file.m_path, size, offset)) {
+        std::promise<std::int64_t> failed;
+        failed.set_value(-err);
+        m_read = failed.get_future();
+        return;
+    }
+    m_read = std::async(std::launch::async, preadAll, file.m_fd, buffer, size, offset);
+}
+
+std::int64_t PendingRead::wait()
+{
+    return m_read.valid() ? m_read.get() : 0;
+}
+
+int File::openReadBack(File& out) const
+{
+    // The file again through its descriptor: it may have no name yet, and an
+    // in-place copy was opened for writing only.
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    if (int err = injected(FileOp::ReadBack, m_path, self))
+        return err;
+    if (::fdatasync(m_fd) != 0)
+        return errno;
+    int fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+    bool direct = fd >= 0;
+    if (fd < 0 && errno == EINVAL)
+        fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (::fcntl(m_fd, F_GETFL) & O_ACCMODE) == O_RDWR) {
+        // No new opening allowed (the copy's permission bits keep even us
+        // from reading it): a second descriptor of the same opening.
+        fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        direct = fd >= 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_DIRECT) == 0;
+    }
+    if (fd < 0)
+        return errno;
+    // The data is on the device; read without O_DIRECT it comes from there
+    // once its clean pages are dropped.
+    if (!direct)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    out = File();
+    out.m_fd = fd;
+    out.m_direct = direct;
+    out.m_path = m_path;
+    return 0;
 }
 
 int File::writeAll(const void* data, std::size_t size, std::int64_t offset)
@@ -477,6 +570,11 @@ unsigned creationMask()
 unsigned newFileMode(unsigned sourceMode)
 {
     return ((sourceMode & 0777) & ~creationMask()) | S_IWUSR;
+}
+
+bool pathFitsFileCalls(std::string_view path)
+{
+    return path.size() < PATH_MAX;
 }
 
 std::string absolutePath(const std::string& path)

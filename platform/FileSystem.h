@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <string>
 #include <string_view>
 
@@ -37,11 +38,13 @@ enum class FileOp {
     Chmod,
     SetTime,
     Trash,
+    ReadBack, // a written file opened again to be read back from the device
 };
 
 // One call as the hook sees it.  offset and length describe reads, writes
 // and kernel copies (offset -1: at the current position); data is the written
-// bytes.  target is the new name of a rename.
+// bytes.  target is the new name of a rename, and for a read-back the name
+// through which the written file is opened again.
 struct FileOpEvent {
     FileOpEvent(FileOp o, std::string_view p) : op(o), path(p) {}
     FileOp op;
@@ -104,9 +107,21 @@ public:
     int linkName(const std::string& path);
     // Takes the exclusive advisory lock without waiting (EWOULDBLOCK: held).
     int tryLock();
+    // Opens the file written through this one again for reading from the
+    // device rather than from the page cache: its data is flushed first, and
+    // it is read with O_DIRECT where the file system takes it, otherwise its
+    // cached pages are dropped.  direct() tells which.
+    int openReadBack(File& out) const;
+    // The file reads past the page cache: buffers, offsets and lengths of
+    // reads must be multiples of kDirectAlignment.
+    bool direct() const { return m_direct; }
+    static constexpr std::size_t kDirectAlignment = 4096;
 
     // Bytes read (0 at the end) or -errno.
     std::int64_t read(void* buffer, std::size_t size);
+    // Reads up to size bytes at offset, short only at the end of the file;
+    // bytes read or -errno.
+    std::int64_t readAt(void* buffer, std::size_t size, std::int64_t offset);
     // Writes all bytes at the current position, or at offset when it is >= 0.
     int writeAll(const void* data, std::size_t size, std::int64_t offset = -1);
     // Copies up to size bytes from the current position of from to the current
@@ -128,8 +143,29 @@ public:
 
 private:
     static int openExistingNoFollow(FileOp op, int access, const std::string& path, File& out);
+    friend class PendingRead;
     int m_fd = -1;
+    bool m_direct = false;
     std::string m_path;
+};
+
+// A readAt that runs on a second thread while the caller goes on, so that
+// the device reads the next part of a file while the caller works on the
+// last one.  The hook runs on the caller's thread when the read starts.
+class PendingRead {
+public:
+    PendingRead() = default;
+    PendingRead(const PendingRead&) = delete;
+    PendingRead& operator=(const PendingRead&) = delete;
+    ~PendingRead();
+    // Starts the read; a read still running is waited for first.
+    void start(File& file, void* buffer, std::size_t size, std::int64_t offset);
+    // Waits for the read started last: bytes read or -errno (0 when none
+    // was started).
+    std::int64_t wait();
+
+private:
+    std::future<std::int64_t> m_read;
 };
 
 // What the operations read of a file.  Links are followed unless asked not to.
@@ -175,6 +211,10 @@ unsigned creationMask();
 // source's bits under the umask, always writable by the owner.
 unsigned newFileMode(unsigned sourceMode);
 
+// The system's file calls take a path whole and refuse one of PATH_MAX bytes
+// or more: false for such a path (a file deep in a tree that a scan reached
+// folder by folder).
+bool pathFitsFileCalls(std::string_view path);
 // The path made absolute against the working folder (no link resolving).
 std::string absolutePath(const std::string& path);
 // The two paths name the same full path, character for character.

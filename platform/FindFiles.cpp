@@ -115,6 +115,13 @@ struct ScanState {
     }
 };
 
+// The entry itself, a link, can be looked at in its folder.
+bool linkVisible(int dirFd, const char* name)
+{
+    struct statx sx;
+    return statx(dirFd, name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) == 0;
+}
+
 // Stats the candidates of [begin, end) and hands on those that are regular
 // files, a batch at a time.  denied is set when a statx is refused: the
 // folder can be listed but not searched.
@@ -159,7 +166,10 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
         // Links are followed: a link to a regular file lists as that file, a
         // link to a folder is neither listed nor entered.
         if ((type != DT_UNKNOWN || viaLink) && statx(dirFd, name, AT_NO_AUTOMOUNT, kWanted, &sx) != 0) {
-            if (errno == EACCES)
+            // A link refused because its file lies in a folder we may not
+            // search leads nowhere for us, as a dangling link; only a refusal
+            // of the entry itself means this folder cannot be searched.
+            if (errno == EACCES && !(viaLink && linkVisible(dirFd, name)))
                 denied = true;
             continue; // vanished since the listing, or a dangling link
         }
@@ -260,15 +270,19 @@ bool readFolder(ScanState& scan, int dirFd, Candidates& files, std::vector<std::
     }
 }
 
-FileIdentity folderIdentity(int fd)
+// The identity of an open folder; mountRoot (when given) is set when the
+// folder is the root of a mount.
+FileIdentity folderIdentity(int fd, bool* mountRoot = nullptr)
 {
     FileIdentity id;
-    struct stat st;
-    if (::fstat(fd, &st) == 0) {
-        id.device = st.st_dev;
-        id.inode = st.st_ino;
-        id.mtimeSec = st.st_mtim.tv_sec;
-        id.mtimeNsec = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
+    struct statx sx;
+    if (statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, STATX_INO | STATX_MTIME, &sx) == 0) {
+        id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        id.inode = sx.stx_ino;
+        id.mtimeSec = sx.stx_mtime.tv_sec;
+        id.mtimeNsec = sx.stx_mtime.tv_nsec;
+        if (mountRoot)
+            *mountRoot = (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     }
     return id;
 }
@@ -297,9 +311,31 @@ class TreeWalk
 public:
     TreeWalk(ScanState& scan, unsigned threads) : m_scan(scan), m_threads(threads) {}
 
+    // Walks the tree below top.  A folder that is the root of a mount may
+    // be a folder met on another path too (a bind mount); such folders wait
+    // until the walk without them is done and are then walked one at a time
+    // in path order, so which path lists a folder met twice never depends on
+    // the threads' timing.
     void run(std::shared_ptr<OpenFolder> top)
     {
-        visit(std::move(top));
+        std::vector<std::shared_ptr<OpenFolder>> roots;
+        roots.push_back(std::move(top));
+        while (!roots.empty()) {
+            for (auto& root : roots) {
+                if (m_scan.cancelled())
+                    return;
+                walkFrom(std::move(root));
+            }
+            roots = std::move(m_mountRoots);
+            m_mountRoots.clear();
+            std::sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) { return a->path < b->path; });
+        }
+    }
+
+private:
+    void walkFrom(std::shared_ptr<OpenFolder> root)
+    {
+        visit(std::move(root), false);
         std::vector<std::thread> threads;
         for (unsigned t = 1; t < m_threads; ++t)
             threads.emplace_back([this] { work(); });
@@ -308,7 +344,6 @@ public:
             t.join();
     }
 
-private:
     void work()
     {
         std::unique_lock lock(m_mutex);
@@ -351,13 +386,21 @@ private:
                 unreadable(std::move(path));
             return;
         }
-        visit(std::make_shared<OpenFolder>(fd, std::move(path)));
+        visit(std::make_shared<OpenFolder>(fd, std::move(path)), true);
     }
 
-    // Reads one folder: lists its files and queues its subfolders.
-    void visit(std::shared_ptr<OpenFolder> folder)
+    // Reads one folder: lists its files and queues its subfolders.  With
+    // holdMountRoots, a folder that is the root of a mount is kept for a
+    // later round instead.
+    void visit(std::shared_ptr<OpenFolder> folder, bool holdMountRoots)
     {
-        const FileIdentity id = folderIdentity(folder->fd);
+        bool mountRoot = false;
+        const FileIdentity id = folderIdentity(folder->fd, &mountRoot);
+        if (mountRoot && holdMountRoots) {
+            const std::lock_guard lock(m_mutex);
+            m_mountRoots.push_back(std::move(folder));
+            return;
+        }
         {
             // A folder met again (a bind mount of a folder inside itself)
             // is not entered twice.
@@ -396,6 +439,7 @@ private:
     std::condition_variable m_wake;
     std::vector<PendingFolder> m_pending;
     unsigned m_busy = 0;
+    std::vector<std::shared_ptr<OpenFolder>> m_mountRoots; // for the next round, guarded by m_mutex
 };
 
 unsigned scanThreads()

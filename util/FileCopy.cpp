@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <ctime>
 #include <utility>
@@ -175,6 +176,19 @@ void StagedCopy::drop()
     m_file.close();
 }
 
+void StagedCopy::discard()
+{
+    if (!m_inPlace) {
+        drop();
+        return;
+    }
+    m_inPlace = false;
+    // 2 January 1980: the oldest date a listing shows, in any time zone.
+    if (platform::removeFile(m_target) != 0)
+        m_file.setModificationTime(timespec{315619200, 0});
+    m_file.close();
+}
+
 namespace {
 
 // Opens the older target for writing in place, as the replacing copy of cp
@@ -332,6 +346,93 @@ bool StageCopy(const std::string& source, const std::string& target, CopyTarget 
     staged.m_size = copied;
     staged.m_file = std::move(out);
     return true;
+}
+
+bool CopyVerifier::fail(int err)
+{
+    m_error = err;
+    return false;
+}
+
+// The next n bytes of the source equal the copy's.
+bool CopyVerifier::compareSource(platform::File& source, const unsigned char* copy, std::int64_t n)
+{
+    std::int64_t done = 0;
+    while (done < n) {
+        const std::int64_t r = source.read(m_source.get() + done, static_cast<std::size_t>(n - done));
+        if (r < 0)
+            return fail(static_cast<int>(-r));
+        if (r == 0)
+            return fail(0); // the source is shorter now
+        done += r;
+    }
+    return std::memcmp(m_source.get(), copy, static_cast<std::size_t>(n)) == 0 || fail(0);
+}
+
+bool CopyVerifier::matches(StagedCopy& copy, const std::string& sourcePath)
+{
+    m_error = 0;
+    platform::File back;
+    if (int err = copy.file().openReadBack(back))
+        return fail(err);
+    platform::File source;
+    if (int err = platform::File::openRead(sourcePath, source))
+        return fail(err);
+    if (copy.size() >= (std::int64_t(1) << 20))
+        ::posix_fadvise(source.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (!m_source) {
+        bool all = true;
+        for (Block& b : m_copy) {
+            b.reset(static_cast<unsigned char*>(std::aligned_alloc(platform::File::kDirectAlignment, kChunk)));
+            all = all && b;
+        }
+        // Page-aligned for the source too: the kernel copies into a buffer
+        // that starts inside a page much more slowly.
+        m_source.reset(static_cast<unsigned char*>(std::aligned_alloc(platform::File::kDirectAlignment, kChunk)));
+        if (!all || !m_source) {
+            m_source.reset();
+            return fail(ENOMEM);
+        }
+    }
+    std::int64_t offset = 0;
+    if (copy.size() < static_cast<std::int64_t>(kChunk)) {
+        // Read at once: the read stops short at the end.
+        const std::int64_t n = back.readAt(m_copy[0].get(), kChunk, 0);
+        if (n < 0)
+            return fail(static_cast<int>(-n));
+        if (n > 0 && !compareSource(source, m_copy[0].get(), n))
+            return false;
+        offset = n;
+    } else {
+        // kDepth chunks are read ahead of the one compared, so that the
+        // device always has the next reads queued.
+        platform::PendingRead reads[kDepth];
+        auto startChunk = [&](std::int64_t i) {
+            reads[i % kDepth].start(back, m_copy[i % (kDepth + 1)].get(), kChunk,
+                                    i * static_cast<std::int64_t>(kChunk));
+        };
+        for (std::int64_t i = 0; i < kDepth; ++i)
+            startChunk(i);
+        for (std::int64_t i = 0;; ++i) {
+            const std::int64_t n = reads[i % kDepth].wait();
+            if (n < 0)
+                return fail(static_cast<int>(-n));
+            const bool last = n < static_cast<std::int64_t>(kChunk);
+            if (!last)
+                startChunk(i + kDepth);
+            if (n > 0 && !compareSource(source, m_copy[i % (kDepth + 1)].get(), n))
+                return false;
+            offset += n;
+            if (last)
+                break;
+        }
+    }
+    // Both end at the same byte, where the copy was meant to end.
+    unsigned char probe;
+    const std::int64_t more = source.read(&probe, 1);
+    if (more < 0)
+        return fail(static_cast<int>(-more));
+    return (more == 0 && offset == copy.size()) || fail(0);
 }
 
 bool CopyFile(const std::string& source, const std::string& target, CopyTarget how)

@@ -7,6 +7,8 @@
 #include <platform/FileSystem.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace util {
@@ -59,6 +61,8 @@ public:
     // The name the copy goes under (for a replaced link, the file behind it).
     const std::string& target() const { return m_target; }
     bool inPlace() const { return m_inPlace; }
+    // The copy goes over an older version (CopyTarget::Replace).
+    bool replaces() const { return m_how == CopyTarget::Replace; }
     std::int64_t size() const { return m_size; }
     // The copy carries the source's exact modification time.
     bool exactTime() const { return m_exactTime; }
@@ -70,6 +74,11 @@ public:
     int commit();
     // Removes the temporary file; nothing for a copy made in place.
     void drop();
+    // Gives up a copy whose bytes proved wrong: drop(), and a copy made in
+    // place (whose older version is gone already) is removed, or where its
+    // folder allows no removal given a date long past, so that no pass
+    // takes it for a copy of its source.
+    void discard();
 
 private:
     friend bool StageCopy(const std::string&, const std::string&, CopyTarget, StagedCopy&, CopyFailure&);
@@ -90,6 +99,33 @@ private:
 // code 220.
 bool StageCopy(const std::string& source, const std::string& target, CopyTarget how, StagedCopy& out,
                CopyFailure& failure);
+
+// Reads copies back from the device, past the page cache, and compares them
+// with their sources.  Keeps its buffers from one copy to the next.
+class CopyVerifier {
+public:
+    // The staged copy, read back from the device, holds the bytes its
+    // source holds now.  False also when either cannot be read to the end;
+    // errno-like detail in lastError() (0 for a difference in the bytes).
+    bool matches(StagedCopy& copy, const std::string& source);
+    int lastError() const { return m_error; }
+
+    // Bytes read back at a time; while the device reads the next kDepth
+    // parts of a large copy, the part before them is compared.
+    static constexpr std::size_t kChunk = std::size_t(8) << 20;
+    static constexpr int kDepth = 2;
+
+private:
+    struct Free {
+        void operator()(unsigned char* p) const { std::free(p); }
+    };
+    using Block = std::unique_ptr<unsigned char, Free>;
+    bool fail(int err);
+    bool compareSource(platform::File& source, const unsigned char* copy, std::int64_t n);
+    Block m_copy[kDepth + 1];
+    Block m_source;
+    int m_error = 0;
+};
 
 // Copies the source's bytes to the target and gives the target the source's
 // exact modification time: StageCopy, the new file's data to the device, and

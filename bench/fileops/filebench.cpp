@@ -5,6 +5,8 @@
 //   zelvaran-filebench wipe FILE      wipe one file
 // With --time first, the command's own seconds (from the click to the end
 // of its comparison pass, without the pass before it) go to standard output.
+// With --verify first, "Verify Copies" is on: each copy is read back from
+// the device and compared with its source.
 // Exit status 0 when every file was done.
 
 #include <fileops/CommandHost.h>
@@ -32,6 +34,7 @@ public:
     int selectionSource() const override { return 12; }
     bool reversed() const override { return false; }
     int deleteMode() const override { return engine::Delete; }
+    bool verifyCopies() const override { return verify; }
     std::string folderField(engine::Side side) const override { return m_fields[engine::sideIndex(side)]; }
     const engine::Comparison& comparison() const override { return m_cmp; }
     int lineCount(engine::Category c) const override
@@ -57,6 +60,8 @@ public:
         std::fprintf(stderr, "%s\n", text.c_str());
         ++errors;
     }
+    // What a command left alone or failed to verify.
+    void showWarning(const std::string& text) override { showError(text); }
     bool confirm(const std::string&) override { return false; }
     bool confirmWarning(const std::string&) override { return false; }
     void runPass() override
@@ -66,6 +71,7 @@ public:
     }
 
     int errors = 0;
+    bool verify = false;
 
 private:
     platform::DirectoryFinder m_finder;
@@ -78,11 +84,14 @@ private:
 
 int main(int argc, char** argv)
 {
-    bool timed = false;
-    if (argc > 1 && std::strcmp(argv[1], "--time") == 0) {
-        timed = true;
-        --argc;
-        ++argv;
+    bool timed = false, verify = false;
+    for (; argc > 1 && std::strncmp(argv[1], "--", 2) == 0; --argc, ++argv) {
+        if (std::strcmp(argv[1], "--time") == 0)
+            timed = true;
+        else if (std::strcmp(argv[1], "--verify") == 0)
+            verify = true;
+        else
+            break;
     }
     if (argc == 3 && std::strcmp(argv[1], "wipe") == 0) {
         fileops::WipeFailure failure;
@@ -94,6 +103,7 @@ int main(int argc, char** argv)
     }
     if (argc == 4 && (std::strcmp(argv[1], "copy") == 0 || std::strcmp(argv[1], "move") == 0)) {
         BenchHost host(argv[2], argv[3]);
+        host.verify = verify;
         const int files = host.lineCount(engine::Category::OnlyIn1);
         const auto start = std::chrono::steady_clock::now();
         if (std::strcmp(argv[1], "copy") == 0)
@@ -109,6 +119,6 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: %s copy|move SRC DST | wipe FILE\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--time] [--verify] copy|move SRC DST | wipe FILE\n", argv[0]);
     return 2;
 }

@@ -365,8 +365,11 @@ private Q_SLOTS:
     void unreadableFolders()
     {
         const std::string dir = freshPair();
+        // A link to a file in a folder that cannot be searched leads nowhere,
+        // as a dangling link does: its own folder is read all the same.
         QVERIFY(build(dir + "one/", {"f|a/ok.txt|1", "f|a/b/locked/hidden.txt|1", "f|a/b/locked/deeper/x|1",
-                                     "f|a/b/listonly/y|1", "f|a/b/z|1"}));
+                                     "f|a/b/listonly/y|1", "f|a/b/z|1", "f|a/linked/sub/w|1",
+                                     "l|a/linked/in|../b/locked/hidden.txt"}));
         QCOMPARE(::chmod((dir + "one/a/b/locked").c_str(), 0), 0);
         QCOMPARE(::chmod((dir + "one/a/b/listonly").c_str(), 0444), 0);
         QCOMPARE(::chmod((dir + "two").c_str(), 0), 0);
@@ -385,7 +388,7 @@ private Q_SLOTS:
         QByteArrayList names;
         for (const auto& e : tree.Folder1ListView.entries)
             names << bytes(e.Name);
-        QCOMPARE(names, (QByteArrayList{"a/b/z", "a/ok.txt"}));
+        QCOMPARE(names, (QByteArrayList{"a/b/z", "a/linked/sub/w", "a/ok.txt"}));
         std::vector<std::string> unreadable = tree.scanReport[0].unreadable;
         std::sort(unreadable.begin(), unreadable.end());
         QCOMPARE(unreadable, (std::vector<std::string>{"a/b/listonly/", "a/b/locked/"}));
@@ -454,6 +457,40 @@ private Q_SLOTS:
         c.runPass(true, false);
         QCOMPARE(c.Folder1ListView.size(), std::size_t(1));
         QCOMPARE(c.Folder1ListView[0].Name, std::string("a.txt"));
+    }
+
+    // Bind mounts of one folder beside each other: the folder is listed
+    // under one path, always the same one (the folder's own path before
+    // any mount of it, then the first mount in path order), pass after pass.
+    void bindMountsBesideEachOther()
+    {
+        const std::string dir = freshPair();
+        QVERIFY(build(dir + "one/", {"f|a/x.txt|1", "f|a/deep/y.txt|1", "d|b", "d|m1", "d|z/m2"}));
+        QVERIFY(build(dir + "outside/", {"f|o.txt|1", "f|sub/p.txt|1"}));
+        struct Unmount {
+            std::vector<std::string> paths;
+            ~Unmount()
+            {
+                for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+                    ::umount2(it->c_str(), MNT_DETACH);
+            }
+        } unmount;
+        for (const auto& [from, to] : {std::pair{"one/a", "one/b"}, {"outside", "one/z/m2"}, {"outside", "one/m1"}}) {
+            if (::mount((dir + from).c_str(), (dir + to).c_str(), nullptr, MS_BIND, nullptr) != 0)
+                QSKIP("bind mounts are not allowed here");
+            unmount.paths.push_back(dir + to);
+        }
+        const std::vector<std::string> want{"a/deep/y.txt", "a/x.txt", "m1/o.txt", "m1/sub/p.txt"};
+        platform::DirectoryFinder finder;
+        for (int pass = 0; pass < 12; ++pass) {
+            Comparison c(finder);
+            setUpPass(c, dir, "*", true, {});
+            c.runPass(true, false);
+            std::vector<std::string> names;
+            for (const auto& e : c.Folder1ListView.entries)
+                names.push_back(e.Name);
+            QCOMPARE(names, want);
+        }
     }
 
     // A scan stopped half-way leaves both listings empty and says so; the

@@ -2,6 +2,7 @@
 // The Ctrl key commands and the popup keys shared by the category lists and
 // the detail views.
 
+class QAbstractItemView;
 class QKeyEvent;
 
 namespace ui
@@ -15,5 +16,10 @@ SelectionCommand selectionCommand(const QKeyEvent* event);
 
 // The keys that open a list's popup menu: the menu key, or Shift+F10.
 bool isPopupKey(const QKeyEvent* event);
+
+// Space alone, as a click on the current entry: it alone is selected and
+// Shift ranges start from it (a view's own Space adds it to the selection
+// and leaves the range's start where it was).  False for any other key.
+bool selectCurrentAsClick(QAbstractItemView& view, const QKeyEvent* event);
 
 } // namespace ui

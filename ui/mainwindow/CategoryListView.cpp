@@ -28,15 +28,10 @@ void CategoryListView::keyPressEvent(QKeyEvent* event)
         Q_EMIT popupKeyPressed();
         return;
     }
-    // Space alone selects the current entry only, as a click on it does
-    // (the list's own Space adds it to the selection).
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
-        currentIndex().isValid()) {
-        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+    if (ui::selectCurrentAsClick(*this, event))
         event->accept();
-    } else {
+    else
         QListView::keyPressEvent(event);
-    }
 }
 
 void CategoryListView::focusInEvent(QFocusEvent* event)

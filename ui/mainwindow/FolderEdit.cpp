@@ -81,6 +81,21 @@ void FolderEdit::focusOutEvent(QFocusEvent* event)
         Q_EMIT exited();
 }
 
+bool FolderEdit::event(QEvent* event)
+{
+    // Claimed before the window's Enter shortcut (the default button of a
+    // detail view or of the comparison results) can take it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
 void FolderEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
