@@ -332,13 +332,12 @@ void TForm1::connectDetailHandlers()
 
 void TForm1::stopWatchingDetailPanels()
 {
-    for (DetailViewRow& d : m_details) {
-        std::vector<QObject*> watchers;
-        for (QObject* c : d.panel->children())
-            if (dynamic_cast<VisibilityWatcher*>(c))
-                watchers.push_back(c);
-        qDeleteAll(watchers);
-    }
+    // Every watcher below the window, whichever panel it follows.
+    std::vector<QObject*> watchers;
+    for (QObject* c : findChildren<QObject*>())
+        if (dynamic_cast<VisibilityWatcher*>(c))
+            watchers.push_back(c);
+    qDeleteAll(watchers);
 }
 
 ui::DetailSort& TForm1::detailSort() const
