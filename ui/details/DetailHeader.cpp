@@ -1,5 +1,7 @@
 #include "DetailHeader.h"
 
+#include <ui/common/FocusFrame.h>
+
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -95,10 +97,5 @@ void DetailHeader::paintSection(QPainter* painter, const QRect& rect, int logica
     painter->restore();
     if (!hasFocus() || logicalIndex != m_section)
         return;
-    // The same frame in the highlight colour as a focused list.
-    QPen pen(palette().color(QPalette::Highlight));
-    pen.setWidth(2);
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(rect.adjusted(1, 1, -1, -1));
+    ui::drawFocusFrame(*painter, rect, palette());
 }

@@ -693,6 +693,8 @@ TForm1::PassBasis TForm1::passBasis() const
     }
     b.filenameMode = m_comparison.FilenameMode;
     b.ignoreHourShift = m_comparison.IgnoreHourShift;
+    b.subfolders = m_comparison.scanOptions.subfolders;
+    b.exclude = m_comparison.scanOptions.exclude;
     return b;
 }
 

@@ -160,7 +160,7 @@ void TForm1::buildDetailViews()
             Folder1Folder2Panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Folder1Folder2Panel->setFixedHeight(kGroupHeaderHeight);
             Folder1Folder2Panel->setFont(captionFont);
-            Folder1Folder2Panel->setAccessibleName(QStringLiteral("Column groups"));
+            Folder1Folder2Panel->setAccessibleDescription(QStringLiteral("Column groups"));
             Folder1Folder2Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
             box->addWidget(Folder1Folder2Panel);
         }

@@ -384,6 +384,13 @@ void TestKeyboard::detailViewByKeys()
     press(Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("OnlyDetailsListView"));
     auto* table = child<QAbstractItemView>(m_form, "OnlyDetailsListView");
+    // The focused table shows the frame of a focused list.
+    const QColor highlight = table->palette().color(QPalette::Highlight);
+    auto edgePixel = [table] {
+        const QImage image = table->viewport()->grab().toImage();
+        return image.pixelColor(1, image.height() - 4);
+    };
+    QCOMPARE(edgePixel(), highlight);
     // Arrow keys select; a key released with Ctrl alone makes the view the
     // source and writes its summary, as in the view's own rules.
     press(Qt::Key_Down);
@@ -407,6 +414,7 @@ void TestKeyboard::detailViewByKeys()
     QVERIFY(focusName() != QStringLiteral("OnlyDetailsListView"));
     QHeaderView* header = static_cast<QTableView*>(table)->horizontalHeader();
     QCOMPARE(QApplication::focusWidget(), header);
+    QVERIFY(edgePixel() != highlight);
     auto firstRow = [table] { return table->model()->index(0, 0).data().toString(); };
     QCOMPARE(firstRow(), QStringLiteral("o1.txt"));
     press(Qt::Key_Right);
