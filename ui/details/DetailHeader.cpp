@@ -2,11 +2,31 @@
 
 #include <ui/common/FocusFrame.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 
+namespace
+{
+
+// The headings read as the column heading in focus, whose name they carry.
+QAccessibleInterface* headingFactory(const QString& key, QObject* object)
+{
+    if (key != QLatin1String("DetailHeader") || !object || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::ColumnHeader);
+}
+
+} // namespace
+
 DetailHeader::DetailHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(headingFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     // A click sorts without taking the focus from the rows.
     setFocusPolicy(Qt::TabFocus);
     setAccessibleDescription(QStringLiteral("Column headings"));

@@ -234,6 +234,7 @@ void TestAccessibility::headingsInTheWindow()
     m_form->BothDetailsListView->setFocus(Qt::TabFocusReason);
     QTest::keyClick(m_form->BothDetailsListView, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), header);
+    QCOMPARE(QAccessible::queryAccessibleInterface(header)->role(), QAccessible::ColumnHeader);
     QCOMPARE(nameOf(header), QStringLiteral("Filename"));
     QTest::keyClick(header, Qt::Key_Right);
     QCOMPARE(nameOf(header), QStringLiteral("Folder 1 Size"));
