@@ -226,8 +226,9 @@ bool statAll(ScanState& scan, int dirFd, std::string_view folder, const Candidat
 
 // Reads the names of a folder: the files that may be listed into files, and
 // (when folders is given) the subfolders to enter.  False when the folder
-// cannot be read.
-bool readFolder(ScanState& scan, int dirFd, Candidates& files, std::vector<std::string>* folders)
+// cannot be read.  denied is set when an entry could not be looked at for
+// want of permission: the folder can be listed but not searched.
+bool readFolder(ScanState& scan, int dirFd, Candidates& files, std::vector<std::string>* folders, bool& denied)
 {
     alignas(8) char buf[1 << 15];
     for (;;) {
@@ -248,8 +249,11 @@ bool readFolder(ScanState& scan, int dirFd, Candidates& files, std::vector<std::
             if (t == DT_UNKNOWN && folders) {
                 // Whether it is a folder decides whether it is entered.
                 struct statx sx;
-                if (statx(dirFd, e->d_name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) != 0)
+                if (statx(dirFd, e->d_name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) != 0) {
+                    if (errno == EACCES)
+                        denied = true;
                     continue;
+                }
                 t = S_ISDIR(sx.stx_mode) ? DT_DIR : S_ISLNK(sx.stx_mode) ? DT_LNK
                     : S_ISREG(sx.stx_mode)                         ? DT_REG
                                                                    : DT_FIFO;
@@ -411,14 +415,15 @@ private:
         const bool top = folder->path.empty();
         Candidates files;
         std::vector<std::string> subfolders;
-        if (!readFolder(m_scan, folder->fd, files, &subfolders)) {
+        bool denied = false;
+        if (!readFolder(m_scan, folder->fd, files, &subfolders, denied)) {
             if (top)
                 m_scan.report.folderRead = false;
             else
                 unreadable(folder->path);
             return;
         }
-        if (!statAll(m_scan, folder->fd, folder->path, files, m_threads) && !top) {
+        if ((!statAll(m_scan, folder->fd, folder->path, files, m_threads) || denied) && !top) {
             // Listed but not searchable: what lies below cannot be entered.
             unreadable(folder->path);
             return;
@@ -528,7 +533,8 @@ void DirectoryFinder::scan(const std::string& pattern, const ScanOptions& option
         TreeWalk(state, scanThreads()).run(std::make_shared<OpenFolder>(dirFd, std::string()));
     } else {
         Candidates files;
-        if (readFolder(state, dirFd, files, nullptr))
+        bool denied = false; // one level asks no entry its type: statAll finds out
+        if (readFolder(state, dirFd, files, nullptr, denied))
             statAll(state, dirFd, {}, files, scanThreads());
         else
             report.folderRead = false;

@@ -362,16 +362,45 @@ private Q_SLOTS:
 
     // A folder that cannot be read deep in the tree is skipped and named;
     // the field's own folder unreadable gives an empty listing, as before.
+    void unreadableFolders_data()
+    {
+        QTest::addColumn<bool>("typeless");
+        QTest::newRow("entry types given") << false;
+        // As on some network shares and older disks: every entry must be
+        // asked what it is.
+        QTest::newRow("a file system that gives no entry types") << true;
+    }
     void unreadableFolders()
     {
+        QFETCH(bool, typeless);
         const std::string dir = freshPair();
+        const std::string one = dir + (typeless ? "src/" : "one/");
         // A link to a file in a folder that cannot be searched leads nowhere,
         // as a dangling link does: its own folder is read all the same.
-        QVERIFY(build(dir + "one/", {"f|a/ok.txt|1", "f|a/b/locked/hidden.txt|1", "f|a/b/locked/deeper/x|1",
-                                     "f|a/b/listonly/y|1", "f|a/b/z|1", "f|a/linked/sub/w|1",
-                                     "l|a/linked/in|../b/locked/hidden.txt"}));
-        QCOMPARE(::chmod((dir + "one/a/b/locked").c_str(), 0), 0);
-        QCOMPARE(::chmod((dir + "one/a/b/listonly").c_str(), 0444), 0);
+        QVERIFY(build(one, {"f|a/ok.txt|1", "f|a/b/locked/hidden.txt|1", "f|a/b/locked/deeper/x|1",
+                            "f|a/b/listonly/y|1", "f|a/b/z|1", "f|a/linked/sub/w|1",
+                            "l|a/linked/in|../b/locked/hidden.txt"}));
+        QCOMPARE(::chmod((one + "a/b/locked").c_str(), 0), 0);
+        QCOMPARE(::chmod((one + "a/b/listonly").c_str(), 0444), 0);
+        struct Unmount {
+            std::string path;
+            ~Unmount()
+            {
+                if (!path.empty())
+                    ::umount2(path.c_str(), MNT_DETACH);
+            }
+        } unmount;
+        if (typeless) {
+            // An ext2 image without the entry-type feature, made from the
+            // tree and mounted as folder 1.
+            const QString image = QString::fromStdString(dir + "typeless.img");
+            if (QProcess::execute(u"mke2fs"_qs, {u"-q"_qs, u"-t"_qs, u"ext2"_qs, u"-O"_qs, u"^filetype"_qs, u"-d"_qs,
+                                                 QString::fromStdString(one), image, u"4M"_qs}) != 0)
+                QSKIP("mke2fs cannot make the image here");
+            if (QProcess::execute(u"mount"_qs, {u"-o"_qs, u"loop,ro"_qs, image, QString::fromStdString(dir + "one")}) != 0)
+                QSKIP("loop mounts are not allowed here");
+            unmount.path = dir + "one";
+        }
         QCOMPARE(::chmod((dir + "two").c_str(), 0), 0);
         platform::DirectoryFinder finder;
         Comparison tree(finder), flat(finder);
@@ -381,8 +410,8 @@ private Q_SLOTS:
             tree.runPass(true, false);
             flat.runPass(true, false);
         });
-        ::chmod((dir + "one/a/b/locked").c_str(), 0755);
-        ::chmod((dir + "one/a/b/listonly").c_str(), 0755);
+        ::chmod((one + "a/b/locked").c_str(), 0755);
+        ::chmod((one + "a/b/listonly").c_str(), 0755);
         ::chmod((dir + "two").c_str(), 0755);
 
         QByteArrayList names;
