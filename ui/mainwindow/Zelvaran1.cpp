@@ -11,6 +11,7 @@
 #include <ui/common/ImageList.h>
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
+#include <ui/common/Teardown.h>
 #include <ui/details/DetailListView.h>
 #include <ui/history/HistoryStore.h>
 #include <ui/history/mnuHst.h>
@@ -114,6 +115,9 @@ TForm1::~TForm1()
     delete mnuHst1;
     delete mnuHst2;
     mnuHst1 = mnuHst2 = nullptr;
+    // The parts go when this is no longer a TForm1.
+    stopWatchingDetailPanels();
+    ui::detachFromParts(this);
 }
 
 void TForm1::buildTopPanel()

@@ -469,6 +469,8 @@ private:
     void buildDetailViews();
     void attachDetailViews();
     void connectDetailHandlers();
+    // Removes the watchers that follow the panels' visibility.
+    void stopWatchingDetailPanels();
     void openDetails(engine::Category c);
     void closeDetails(ui::DetailView v);
     // Closes both views, clears their selection and takes SelectionSource

@@ -330,6 +330,16 @@ void TForm1::connectDetailHandlers()
     m_detailKeysUpdate = update;
 }
 
+void TForm1::stopWatchingDetailPanels()
+{
+    // Every watcher below the window, whichever panel it follows.
+    std::vector<QObject*> watchers;
+    for (QObject* c : findChildren<QObject*>())
+        if (dynamic_cast<VisibilityWatcher*>(c))
+            watchers.push_back(c);
+    qDeleteAll(watchers);
+}
+
 ui::DetailSort& TForm1::detailSort() const
 {
     return *m_detailSort;
