@@ -157,6 +157,21 @@ std::function<bool()> stillCompared(const std::string& top, std::string path, co
     };
 }
 
+// The name's files can be reached by the file calls, which take whole paths
+// (a file deep in a tree may lie beyond their limit): in the folder, and
+// with bothFolders in the other one too.
+bool withinPathLimit(const CommandHost& host, Category c, const std::string& name, Side side, bool bothFolders)
+{
+    const Side nameSide = engine::categoryInfo(c).nameSide;
+    for (Side s : {side, engine::otherSide(side)}) {
+        if (s != side && !bothFolders)
+            break;
+        if (!platform::pathFitsFileCalls(directoryOf(host, s) + ownName(host.comparison(), nameSide, name, s)))
+            return false;
+    }
+    return true;
+}
+
 // A file the recheck stopped is noted for the box at the end; it does not count.
 bool leftAloneFor(Verdict v, const std::string& name, LeftAlone& leftAlone)
 {
@@ -380,11 +395,17 @@ Frame::PerFile removalStep(CommandHost& host, Frame& frame, const SelectionSourc
                            bool report, WipeFailure& failure, std::optional<Side> kept = std::nullopt)
 {
     return [&host, &frame, &source, side, report, &failure, kept](const std::string& name) {
-        if (leftAloneFor(recheck(host, source.category, name, side, kept), name, frame.leftAlone()))
-            return Step::NotDone;
         const engine::Comparison& cmp = host.comparison();
         const Side nameSide = engine::categoryInfo(source.category).nameSide;
         const std::string own = ownName(cmp, nameSide, name, side);
+        // Each file of a pair is checked before either goes.
+        const bool pair = source.category != Category::OnlyIn1 && source.category != Category::OnlyIn2;
+        if (!withinPathLimit(host, source.category, name, side, pair)) {
+            host.showError("Unable to delete file: " + name);
+            return Step::NotDone;
+        }
+        if (leftAloneFor(recheck(host, source.category, name, side, kept), name, frame.leftAlone()))
+            return Step::NotDone;
         const std::ptrdiff_t i = cmp.listing(side).findExact(own);
         RemovalCheck check;
         if (i >= 0)
@@ -482,6 +503,10 @@ void transfer(CommandHost& host, bool move)
     // Each target folder, below the top one too, loses its leftovers once.
     std::set<std::string> cleaned{directoryOf(host, to)};
     auto step = [&](const std::string& name) {
+        if (!withinPathLimit(host, category, name, from, true)) {
+            host.showError(failedText + name);
+            return Step::NotDone;
+        }
         if (leftAloneFor(recheck(host, category, name, to), name, frame.leftAlone()))
             return Step::NotDone;
         const engine::Comparison& cmp = host.comparison();

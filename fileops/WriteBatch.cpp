@@ -173,6 +173,15 @@ bool WriteBatch::flush()
         keepOlderVersions();
     if (!syncGroup())
         return false;
+    // The group is on the device: each copy is read back from there.
+    std::vector<util::CopyVerifier::Item> checks;
+    if (m_verifier) {
+        for (Entry& e : m_group)
+            if (e.renamedTo.empty())
+                checks.push_back({&e.copy, &e.sourcePath});
+        m_verifier->check(checks);
+    }
+    std::size_t checked = 0;
     bool anyRemoval = false;
     for (Entry& e : m_group) {
         if (!e.renamedTo.empty()) {
@@ -180,8 +189,7 @@ bool WriteBatch::flush()
             continue;
         }
         const bool inPlace = e.copy.inPlace();
-        // The group is on the device: each copy is read back from there.
-        if (m_verifier && !m_verifier->matches(e.copy, e.sourcePath)) {
+        if (m_verifier && !checks[checked++].matches) {
             e.copy.discard();
             takeBack(e);
             e.removeSource = false;

@@ -1,6 +1,7 @@
 #include "FileSystem.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -244,7 +245,9 @@ std::int64_t File::read(void* buffer, std::size_t size)
 
 namespace {
 
-std::int64_t preadAll(int fd, void* buffer, std::size_t size, std::int64_t offset)
+// A read past the page cache is short only at the end of the file, and one
+// that went on from there would start at an unaligned offset.
+std::int64_t preadAll(int fd, bool direct, void* buffer, std::size_t size, std::int64_t offset)
 {
     auto* p = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
@@ -258,6 +261,8 @@ std::int64_t preadAll(int fd, void* buffer, std::size_t size, std::int64_t offse
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
+        if (direct)
+            break;
     }
     return static_cast<std::int64_t>(done);
 }
@@ -276,29 +281,75 @@ std::int64_t File::readAt(void* buffer, std::size_t size, std::int64_t offset)
 {
     if (int err = readEvent(m_path, size, offset))
         return -err;
-    return preadAll(m_fd, buffer, size, offset);
+    return preadAll(m_fd, m_direct, buffer, size, offset);
 }
 
-PendingRead::~PendingRead()
-{
-    wait();
-}
+struct ReadQueue::Job {
+    int fd;
+    bool direct;
+    void* buffer;
+    std::size_t size;
+    std::int64_t offset;
+    std::int64_t result = 0;
+    bool done = false;
+};
 
-void PendingRead::start(File& file, void* buffer, std::size_t size, std::int64_t offset)
+ReadQueue::~ReadQueue()
 {
-    wait();
-    if (int err = readEvent(file.m_path, size, offset)) {
-        std::promise<std::int64_t> failed;
-        failed.set_value(-err);
-        m_read = failed.get_future();
-        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
     }
-    m_read = std::async(std::launch::async, preadAll, file.m_fd, buffer, size, offset);
+    m_queued.notify_all();
+    for (std::thread& t : m_threads)
+        t.join();
 }
 
-std::int64_t PendingRead::wait()
+ReadQueue::Ticket ReadQueue::start(File& file, void* buffer, std::size_t size, std::int64_t offset)
 {
-    return m_read.valid() ? m_read.get() : 0;
+    auto job = std::make_shared<Job>(Job{file.m_fd, file.m_direct, buffer, size, offset});
+    if (int err = readEvent(file.m_path, size, offset)) {
+        job->result = -err;
+        job->done = true;
+        return job;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.push_back(job);
+        while (m_threads.size() < m_threadCount)
+            m_threads.emplace_back(&ReadQueue::work, this);
+    }
+    m_queued.notify_one();
+    return job;
+}
+
+std::int64_t ReadQueue::wait(Ticket& ticket)
+{
+    if (!ticket)
+        return 0;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_finished.wait(lock, [&] { return ticket->done; });
+    const std::int64_t result = ticket->result;
+    ticket.reset();
+    return result;
+}
+
+void ReadQueue::work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_queued.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        if (m_jobs.empty())
+            return;
+        Ticket job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
+        const std::int64_t result = preadAll(job->fd, job->direct, job->buffer, job->size, job->offset);
+        lock.lock();
+        job->result = result;
+        job->done = true;
+        m_finished.notify_all();
+    }
 }
 
 int File::openReadBack(File& out) const
@@ -308,8 +359,6 @@ int File::openReadBack(File& out) const
     const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
     if (int err = injected(FileOp::ReadBack, m_path, self))
         return err;
-    if (::fdatasync(m_fd) != 0)
-        return errno;
     int fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
     bool direct = fd >= 0;
     if (fd < 0 && errno == EINVAL)
@@ -322,10 +371,17 @@ int File::openReadBack(File& out) const
     }
     if (fd < 0)
         return errno;
-    // The data is on the device; read without O_DIRECT it comes from there
-    // once its clean pages are dropped.
-    if (!direct)
+    // A read past the cache writes the range's dirty pages out first; read
+    // through the cache, the file comes from the device once its data is
+    // flushed and its clean pages are dropped.
+    if (!direct) {
+        if (::fdatasync(fd) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return err;
+        }
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    }
     out = File();
     out.m_fd = fd;
     out.m_direct = direct;
@@ -569,6 +625,11 @@ unsigned creationMask()
 unsigned newFileMode(unsigned sourceMode)
 {
     return ((sourceMode & 0777) & ~creationMask()) | S_IWUSR;
+}
+
+bool pathFitsFileCalls(std::string_view path)
+{
+    return path.size() < PATH_MAX;
 }
 
 std::string absolutePath(const std::string& path)

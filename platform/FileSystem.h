@@ -11,9 +11,14 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <future>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -108,9 +113,10 @@ public:
     // Takes the exclusive advisory lock without waiting (EWOULDBLOCK: held).
     int tryLock();
     // Opens the file written through this one again for reading from the
-    // device rather than from the page cache: its data is flushed first, and
-    // it is read with O_DIRECT where the file system takes it, otherwise its
-    // cached pages are dropped.  direct() tells which.
+    // device rather than from the page cache: with O_DIRECT where the file
+    // system takes it (such a read writes the range's dirty pages out
+    // first), otherwise once its data is flushed and its cached pages are
+    // dropped.  direct() tells which.
     int openReadBack(File& out) const;
     // The file reads past the page cache: buffers, offsets and lengths of
     // reads must be multiples of kDirectAlignment.
@@ -119,8 +125,9 @@ public:
 
     // Bytes read (0 at the end) or -errno.
     std::int64_t read(void* buffer, std::size_t size);
-    // Reads up to size bytes at offset, short only at the end of the file;
-    // bytes read or -errno.
+    // Reads up to size bytes at offset, short only at the end of the file
+    // (for a direct() file, one read: it is short only there); bytes read
+    // or -errno.
     std::int64_t readAt(void* buffer, std::size_t size, std::int64_t offset);
     // Writes all bytes at the current position, or at offset when it is >= 0.
     int writeAll(const void* data, std::size_t size, std::int64_t offset = -1);
@@ -143,29 +150,39 @@ public:
 
 private:
     static int openExistingNoFollow(FileOp op, int access, const std::string& path, File& out);
-    friend class PendingRead;
+    friend class ReadQueue;
     int m_fd = -1;
     bool m_direct = false;
     std::string m_path;
 };
 
-// A readAt that runs on a second thread while the caller goes on, so that
-// the device reads the next part of a file while the caller works on the
-// last one.  The hook runs on the caller's thread when the read starts.
-class PendingRead {
+// Reads (as readAt) that run on threads of the queue while the caller goes
+// on, so that the device has several reads to work on and the caller can
+// compare what came in meanwhile.  The hook runs on the caller's thread when
+// a read starts.  The threads start with the first read and end with the
+// queue, which waits for the reads still running.
+class ReadQueue {
 public:
-    PendingRead() = default;
-    PendingRead(const PendingRead&) = delete;
-    PendingRead& operator=(const PendingRead&) = delete;
-    ~PendingRead();
-    // Starts the read; a read still running is waited for first.
-    void start(File& file, void* buffer, std::size_t size, std::int64_t offset);
-    // Waits for the read started last: bytes read or -errno (0 when none
-    // was started).
-    std::int64_t wait();
+    struct Job;
+    using Ticket = std::shared_ptr<Job>;
+    explicit ReadQueue(unsigned threads) : m_threadCount(threads) {}
+    ~ReadQueue();
+    ReadQueue(const ReadQueue&) = delete;
+    ReadQueue& operator=(const ReadQueue&) = delete;
+    // Starts a read into buffer, which must stay until it is waited for.
+    Ticket start(File& file, void* buffer, std::size_t size, std::int64_t offset);
+    // Waits for the read: bytes read or -errno; 0 for an empty ticket, and
+    // the ticket is emptied.
+    std::int64_t wait(Ticket& ticket);
 
 private:
-    std::future<std::int64_t> m_read;
+    void work();
+    unsigned m_threadCount;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_queued, m_finished;
+    std::deque<Ticket> m_jobs;
+    bool m_stop = false;
 };
 
 // What the operations read of a file.  Links are followed unless asked not to.
@@ -211,6 +228,10 @@ unsigned creationMask();
 // source's bits under the umask, always writable by the owner.
 unsigned newFileMode(unsigned sourceMode);
 
+// The system's file calls take a path whole and refuse one of PATH_MAX bytes
+// or more: false for such a path (a file deep in a tree that a scan reached
+// folder by folder).
+bool pathFitsFileCalls(std::string_view path);
 // The path made absolute against the working folder (no link resolving).
 std::string absolutePath(const std::string& path);
 // The two paths name the same full path, character for character.

@@ -6,8 +6,10 @@
 //                                        its older version in DST
 //   zelvaran-filebench wipe FILE         wipe one file
 // With --time first, the command's own seconds (from the click to the end
-// of its comparison pass, without the pass before it) go to standard output;
-// with --keep the older versions a command replaces go to the trash.
+// of its comparison pass, without the pass before it) go to standard output.
+// With --verify first, "Verify Copies" is on: each copy is read back from
+// the device and compared with its source.  With --keep the older versions
+// a command replaces go to the trash.
 // Exit status 0 when every file was done.
 
 #include <fileops/CommandHost.h>
@@ -37,6 +39,7 @@ public:
     bool reversed() const override { return false; }
     int deleteMode() const override { return engine::Delete; }
     bool keepReplacedFiles() const override { return m_keep; }
+    bool verifyCopies() const override { return verify; }
     std::string folderField(engine::Side side) const override { return m_fields[engine::sideIndex(side)]; }
     const engine::Comparison& comparison() const override { return m_cmp; }
     int lineCount(engine::Category c) const override
@@ -62,6 +65,8 @@ public:
         std::fprintf(stderr, "%s\n", text.c_str());
         ++errors;
     }
+    // What a command left alone or failed to verify.
+    void showWarning(const std::string& text) override { showError(text); }
     bool confirm(const std::string&) override { return false; }
     bool confirmWarning(const std::string&) override { return false; }
     void runPass() override
@@ -71,6 +76,7 @@ public:
     }
 
     int errors = 0;
+    bool verify = false;
 
 private:
     engine::Category m_list;
@@ -85,11 +91,12 @@ private:
 
 int main(int argc, char** argv)
 {
-    bool timed = false;
-    bool keep = false;
+    bool timed = false, verify = false, keep = false;
     for (; argc > 1 && std::strncmp(argv[1], "--", 2) == 0; --argc, ++argv) {
         if (std::strcmp(argv[1], "--time") == 0)
             timed = true;
+        else if (std::strcmp(argv[1], "--verify") == 0)
+            verify = true;
         else if (std::strcmp(argv[1], "--keep") == 0)
             keep = true;
         else
@@ -107,6 +114,7 @@ int main(int argc, char** argv)
     if (argc == 4 && (std::strcmp(argv[1], "copy") == 0 || std::strcmp(argv[1], "move") == 0 || replace)) {
         const engine::Category list = replace ? engine::Category::NewerIn1 : engine::Category::OnlyIn1;
         BenchHost host(argv[2], argv[3], list, keep);
+        host.verify = verify;
         const int files = host.lineCount(list);
         const auto start = std::chrono::steady_clock::now();
         if (std::strcmp(argv[1], "move") != 0)
@@ -122,6 +130,6 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: %s [--time] [--keep] copy|move|replace SRC DST | wipe FILE\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--time] [--verify] [--keep] copy|move|replace SRC DST | wipe FILE\n", argv[0]);
     return 2;
 }

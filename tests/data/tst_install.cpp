@@ -35,8 +35,8 @@ QStringList expectedFiles()
                       QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop"),
                       QStringLiteral("share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml"),
                       QStringLiteral("share/icons/hicolor/scalable/apps/") + kAppId + QStringLiteral(".svg"),
-                      QStringLiteral("share/man/man1/zelvaran.1"),
-                      QStringLiteral("share/man/man1/zelvaran-compare.1"),
+                      QStringLiteral("share/man/man1/zelvaran.1.gz"),
+                      QStringLiteral("share/man/man1/zelvaran-compare.1.gz"),
                       QStringLiteral("share/doc/zelvaran/copyright")};
     for (int size : kIconSizes)
         files << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kAppId);
@@ -239,9 +239,17 @@ private Q_SLOTS:
     void manPages()
     {
         QFETCH(QString, page);
-        const QString path = installed(QStringLiteral("share/man/man1/") + page + QStringLiteral(".1"));
         if (tool("groff").isEmpty())
             QSKIP("groff is not installed (groff-base)");
+        // Installed compressed; groff reads the page unpacked.
+        const auto unpacked = runProgram(
+            tool("gzip"), {QStringLiteral("-dc"), installed(QStringLiteral("share/man/man1/") + page + QStringLiteral(".1.gz"))});
+        QCOMPARE(unpacked.status, 0);
+        const QString path = m_tmp.filePath(page + QStringLiteral(".1"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(unpacked.out);
+        file.close();
         // -ww: every warning; -z: format and discard.
         const auto check = runProgram(tool("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"),
                                                       QStringLiteral("-ww"), QStringLiteral("-z"), path});

@@ -51,6 +51,7 @@ struct Form {
     bool subfolders = false; // the selected files lie two folders down, which folder 2 may lack
     bool unnamedFiles = true; // else new files are made under temporary names
     bool keep = false;        // "Keep Replaced Files in Trash"
+    bool verify = false;      // copies are read back and compared before they take their names
 };
 
 // A file as a user and the comparison see it: its bytes and its modification
@@ -145,6 +146,7 @@ long runInChild(const Form& form, const std::string& d1, const std::string& d2, 
         h.mode = form.deleteMode;
         h.reverse = form.reversed;
         h.keep = form.keep;
+        h.verify = form.verify;
         h.cmp.scanOptions.subfolders = form.subfolders;
         h.pass();
         h.select(form.list);
@@ -361,6 +363,9 @@ private Q_SLOTS:
             << Form{C::Move, newer, false, del, true, false, false, u, true};
         QTest::newRow("replacing copy in subfolders, older versions kept")
             << Form{C::Copy, newer, false, del, false, false, true, u, true};
+        QTest::newRow("replacing copy, verified") << Form{.command = C::Copy, .list = newer, .verify = true};
+        QTest::newRow("replacing move, other file system, temporary names, verified")
+            << Form{.command = C::Move, .list = newer, .otherFileSystem = true, .unnamedFiles = false, .verify = true};
     }
     void stopAtEveryCall()
     {

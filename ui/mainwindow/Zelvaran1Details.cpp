@@ -160,7 +160,7 @@ void TForm1::buildDetailViews()
             Folder1Folder2Panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Folder1Folder2Panel->setFixedHeight(kGroupHeaderHeight);
             Folder1Folder2Panel->setFont(captionFont);
-            Folder1Folder2Panel->setAccessibleName(QStringLiteral("Column groups"));
+            Folder1Folder2Panel->setAccessibleDescription(QStringLiteral("Column groups"));
             Folder1Folder2Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
             box->addWidget(Folder1Folder2Panel);
         }
@@ -328,6 +328,16 @@ void TForm1::connectDetailHandlers()
     new VisibilityWatcher(BothDetailsPanel, update);
     new VisibilityWatcher(ComparePanel, update);
     m_detailKeysUpdate = update;
+}
+
+void TForm1::stopWatchingDetailPanels()
+{
+    // Every watcher below the window, whichever panel it follows.
+    std::vector<QObject*> watchers;
+    for (QObject* c : findChildren<QObject*>())
+        if (dynamic_cast<VisibilityWatcher*>(c))
+            watchers.push_back(c);
+    qDeleteAll(watchers);
 }
 
 ui::DetailSort& TForm1::detailSort() const

@@ -208,12 +208,17 @@ void TestKeyboard::arrowsAndSpaceSelect()
     press(Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(selectedRows(0), (QList<int>{1, 2}));
     QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (11,000 bytes)"));
+    // Space alone keeps only the current entry, as a click on it does, and
+    // Shift ranges start from it.
+    press(Qt::Key_Space);
+    QCOMPARE(selectedRows(0), QList<int>{2});
+    press(Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(selectedRows(0), (QList<int>{1, 2}));
     // Ctrl moves without selecting; Ctrl+Space adds or takes away one entry.
     press(Qt::Key_Home, Qt::ControlModifier);
     press(Qt::Key_Space, Qt::ControlModifier);
     QCOMPARE(selectedRows(0), (QList<int>{0, 1, 2}));
     QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("3 selected  (11,100 bytes)"));
-    // Space alone keeps only the current entry, as a click on it does.
     press(Qt::Key_Space);
     QCOMPARE(selectedRows(0), QList<int>{0});
 
@@ -379,6 +384,13 @@ void TestKeyboard::detailViewByKeys()
     press(Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("OnlyDetailsListView"));
     auto* table = child<QAbstractItemView>(m_form, "OnlyDetailsListView");
+    // The focused table shows the frame of a focused list.
+    const QColor highlight = table->palette().color(QPalette::Highlight);
+    auto edgePixel = [table] {
+        const QImage image = table->viewport()->grab().toImage();
+        return image.pixelColor(1, image.height() - 4);
+    };
+    QCOMPARE(edgePixel(), highlight);
     // Arrow keys select; a key released with Ctrl alone makes the view the
     // source and writes its summary, as in the view's own rules.
     press(Qt::Key_Down);
@@ -396,19 +408,21 @@ void TestKeyboard::detailViewByKeys()
     QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
     // Tab leaves the table instead of walking its cells, for its headings:
     // Right moves to "Size", Space sorts by it as a click does (ascending,
-    // where a second Space on "Filename" would have reversed the names), a
-    // second Space reverses.
+    // where a Space on "Filename" would have reversed the names), Enter
+    // reverses and leaves the view open.
     press(Qt::Key_Tab);
     QVERIFY(focusName() != QStringLiteral("OnlyDetailsListView"));
     QHeaderView* header = static_cast<QTableView*>(table)->horizontalHeader();
     QCOMPARE(QApplication::focusWidget(), header);
+    QVERIFY(edgePixel() != highlight);
     auto firstRow = [table] { return table->model()->index(0, 0).data().toString(); };
     QCOMPARE(firstRow(), QStringLiteral("o1.txt"));
     press(Qt::Key_Right);
     press(Qt::Key_Space);
     QCOMPARE(firstRow(), QStringLiteral("o1.txt"));
-    press(Qt::Key_Space);
+    press(Qt::Key_Return);
     QCOMPARE(firstRow(), QStringLiteral("o3.txt"));
+    QVERIFY(m_form->OnlyDetailsPanel->isVisible());
     const QImage image = header->viewport()->grab().toImage();
     const int sizeLeft = header->sectionViewportPosition(1);
     QCOMPARE(image.pixelColor(sizeLeft + 1, image.height() / 2),
