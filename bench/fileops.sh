@@ -17,9 +17,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-zelvaran_install "${ZELVARAN_PACKAGES[@]}" hyperfine coreutils
-bench_build zelvaran-filebench
-fb="$bin/zelvaran-filebench"
+bench_filebench
 runs=${RUNS:-10}
 
 bench_workdir zelvaran-fileops
