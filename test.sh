@@ -7,12 +7,4 @@ source "$ZELVARAN_ROOT/scripts/setup.sh"
 
 zelvaran_install "${ZELVARAN_PACKAGES[@]}" "${ZELVARAN_TEST_PACKAGES[@]}"
 zelvaran_build "$ZELVARAN_ROOT/build" Release
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/tmp"
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
-export TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=offscreen
-
-cd "$ZELVARAN_ROOT/build"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+zelvaran_run_tests "$ZELVARAN_ROOT/build" "$@"

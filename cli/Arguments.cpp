@@ -56,8 +56,8 @@ std::string askVersion(Arguments& a, std::string_view)
 const OptionSpec kOptions[] = {
     {.name = "json", .help = "print one JSON object (the same as --format=json)", .flag = &Arguments::json},
     {.name = "format", .valueName = "FORMAT", .help = "text (the default) or json", .apply = setFormat},
-    {.name = "dos-names", .help = "list files under their DOS 8.3 names (files without one\n"
-                                  "are listed under their long names)", .flag = &Arguments::dosNames},
+    {.name = "dos-names", .help = "list files under their DOS 8.3 names (files without\n"
+                                  "one are listed under their long names)", .flag = &Arguments::dosNames},
     {.name = "subfolders", .shortName = 'r', .help = "also compare the files of every folder below, at any\n"
                                                    "depth; names are paths relative to the pattern's\n"
                                                    "folder (links to folders are not followed)",

@@ -5,7 +5,6 @@
 # the installed icons are not found.
 set(CPACK_PACKAGE_NAME zelvaran)
 set(CPACK_PACKAGE_VENDOR "Zelvaran")
-set(ZELVARAN_MAINTAINER "Zelvaran developers <zelvaran@zelvaran.org>" CACHE STRING "The package's maintainer")
 set(CPACK_PACKAGE_CONTACT "${ZELVARAN_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "\

@@ -59,6 +59,13 @@ public:
     virtual bool reversed() const = 0;
     // The current DeleteMode (1 recycle, 2 delete, 3 wipe).
     virtual int deleteMode() const = 0;
+    // "Verify Copies": every copy is read back from the device and compared
+    // with its source before it takes its name.  Off by default.
+    virtual bool verifyCopies() const;
+    // "Keep Replaced Files in Trash": a replacing copy or move keeps the
+    // older version in the desktop trash (unless removals wipe).  Off by
+    // default.
+    virtual bool keepReplacedFiles() const;
     // The current text (bytes) of Folder1Edit or Folder2Edit.
     virtual std::string folderField(engine::Side side) const = 0;
     // The last comparison pass: its listings give each folder's own names.

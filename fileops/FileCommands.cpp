@@ -157,6 +157,27 @@ std::function<bool()> stillCompared(const std::string& top, std::string path, co
     };
 }
 
+// The name's files can be reached by the file calls, which take whole paths
+// (a file deep in a tree may lie beyond their limit): in the folder, and
+// with bothFolders in the other one too; in the folder named by helperIn
+// the command also puts a file of its own beside the user's for a while
+// (a copy being written, a file being wiped), which must fit as well.
+bool withinPathLimit(const CommandHost& host, Category c, const std::string& name, Side side, bool bothFolders,
+                     std::optional<Side> helperIn = std::nullopt)
+{
+    const Side nameSide = engine::categoryInfo(c).nameSide;
+    for (Side s : {side, engine::otherSide(side)}) {
+        if (s != side && !bothFolders)
+            break;
+        const std::string path = directoryOf(host, s) + ownName(host.comparison(), nameSide, name, s);
+        if (!platform::pathFitsFileCalls(path))
+            return false;
+        if (helperIn == s && !platform::roomForTemporaryName(platform::directoryPart(path)))
+            return false;
+    }
+    return true;
+}
+
 // A file the recheck stopped is noted for the box at the end; it does not count.
 bool leftAloneFor(Verdict v, const std::string& name, LeftAlone& leftAlone)
 {
@@ -380,11 +401,19 @@ Frame::PerFile removalStep(CommandHost& host, Frame& frame, const SelectionSourc
                            bool report, WipeFailure& failure, std::optional<Side> kept = std::nullopt)
 {
     return [&host, &frame, &source, side, report, &failure, kept](const std::string& name) {
-        if (leftAloneFor(recheck(host, source.category, name, side, kept), name, frame.leftAlone()))
-            return Step::NotDone;
         const engine::Comparison& cmp = host.comparison();
         const Side nameSide = engine::categoryInfo(source.category).nameSide;
         const std::string own = ownName(cmp, nameSide, name, side);
+        // Each file of a pair is checked before either goes.
+        const bool pair = source.category != Category::OnlyIn1 && source.category != Category::OnlyIn2;
+        const bool wiping = host.deleteMode() == engine::Wipe;
+        if (!withinPathLimit(host, source.category, name, side, pair,
+                             wiping ? std::optional<Side>(side) : std::nullopt)) {
+            host.showError("Unable to delete file: " + name);
+            return Step::NotDone;
+        }
+        if (leftAloneFor(recheck(host, source.category, name, side, kept), name, frame.leftAlone()))
+            return Step::NotDone;
         const std::ptrdiff_t i = cmp.listing(side).findExact(own);
         RemovalCheck check;
         if (i >= 0)
@@ -432,6 +461,8 @@ void transfer(CommandHost& host, bool move)
     const std::string failedText = move ? "Unable to move file: " : "Unable to copy file: ";
     WriteBatch batch([&](const std::string& name) { host.showError(failedText + name); },
                      [&](const std::string& name) { frame.leftAlone().add(LeftAlone::Changed, name); });
+    if (host.verifyCopies())
+        batch.verifyCopies([&](const std::string& name) { frame.leftAlone().add(LeftAlone::VerifyFailed, name); });
 
     if (category == Category::Identical) {
         // No transfer: copy removes from folder 1, move from folder 2.
@@ -472,6 +503,7 @@ void transfer(CommandHost& host, bool move)
     const Side nameSide = engine::categoryInfo(category).nameSide;
     // Copies killed half-way by an earlier run go before new ones are made.
     platform::removeLeftovers(directoryOf(host, to));
+    batch.keepReplaced(!plain && host.keepReplacedFiles() && host.deleteMode() != engine::Wipe);
     batch.changed(directoryOf(host, to));
     if (move)
         batch.changed(directoryOf(host, from));
@@ -479,6 +511,10 @@ void transfer(CommandHost& host, bool move)
     // Each target folder, below the top one too, loses its leftovers once.
     std::set<std::string> cleaned{directoryOf(host, to)};
     auto step = [&](const std::string& name) {
+        if (!withinPathLimit(host, category, name, from, true, to)) {
+            host.showError(failedText + name);
+            return Step::NotDone;
+        }
         if (leftAloneFor(recheck(host, category, name, to), name, frame.leftAlone()))
             return Step::NotDone;
         const engine::Comparison& cmp = host.comparison();
@@ -502,6 +538,26 @@ void transfer(CommandHost& host, bool move)
         }
         if (const std::string folder = platform::directoryPart(targetPath); cleaned.insert(folder).second)
             platform::removeLeftovers(folder);
+        // The batch replaces the older version and removes a moved source
+        // later: each is checked once more right before.
+        auto stillChecks = [&] {
+            std::array<const FileEntry*, 2> pair{};
+            recordedPair(cmp, category, name, pair);
+            WriteBatch::StillCompared still;
+            still.target = stillCompared(directoryOf(host, to), targetPath, pair[engine::sideIndex(to)]);
+            still.source = stillCompared(directoryOf(host, from), sourcePath, pair[engine::sideIndex(from)]);
+            return still;
+        };
+        if (move && sameVolume && batch.keepsReplaced()
+            && (name.find('/') == std::string::npos
+                || platform::sameFileSystem(platform::directoryPart(sourcePath), platform::directoryPart(targetPath)))) {
+            // The rename waits for the batch, which first makes the older
+            // version's place in the trash durable.
+            batch.addRename(name, sourcePath, targetPath, stillChecks());
+            if (batch.full() && !batch.flush())
+                return Step::Abort;
+            return Step::Done;
+        }
         if (move && sameVolume) {
             // A rename is atomic: the target name holds the older version or
             // the moved file, never neither; a plain move replaces nothing.
@@ -530,14 +586,7 @@ void transfer(CommandHost& host, bool move)
                 failure.report();
             return util::Halted ? Step::Abort : Step::NotDone;
         }
-        // The batch replaces the older version and removes a moved source
-        // later: each is checked once more right before.
-        std::array<const FileEntry*, 2> pair{};
-        recordedPair(cmp, category, name, pair);
-        WriteBatch::StillCompared still;
-        still.target = stillCompared(directoryOf(host, to), targetPath, pair[engine::sideIndex(to)]);
-        still.source = stillCompared(directoryOf(host, from), sourcePath, pair[engine::sideIndex(from)]);
-        batch.add(std::move(copy), name, sourcePath, move, std::move(still));
+        batch.add(std::move(copy), name, sourcePath, move, stillChecks());
         if (batch.full() && !batch.flush())
             return Step::Abort;
         return Step::Done;
@@ -552,6 +601,16 @@ void transfer(CommandHost& host, bool move)
 } // namespace
 
 void CommandHost::setBusy(bool) {}
+
+bool CommandHost::keepReplacedFiles() const
+{
+    return false;
+}
+
+bool CommandHost::verifyCopies() const
+{
+    return false;
+}
 
 void CommandHost::showWarning(const std::string& text)
 {

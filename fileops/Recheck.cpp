@@ -59,10 +59,17 @@ bool LeftAlone::empty() const
 
 std::string LeftAlone::text() const
 {
-    static constexpr const char* kHeadings[] = {
-        "Changed since the comparison, left alone:",
-        "Same file in both folders, left alone:",
-        "Has other links, removed without overwriting:",
+    // A section is a heading line with the names below it, or with no
+    // heading, one line per name that says it all.
+    struct Section {
+        const char* heading;
+        const char* linePrefix;
+    };
+    static constexpr Section kSections[] = {
+        {"Changed since the comparison, left alone:", ""},
+        {"Same file in both folders, left alone:", ""},
+        {"Has other links, removed without overwriting:", ""},
+        {"", "Copy verification failed: "},
     };
     std::string text;
     for (std::size_t r = 0; r < m_names.size(); ++r) {
@@ -71,10 +78,17 @@ std::string LeftAlone::text() const
             continue;
         if (!text.empty())
             text += "\n\n";
-        text += kHeadings[r];
+        const Section& section = kSections[r];
+        std::string_view separator;
+        if (*section.heading) {
+            text += section.heading;
+            separator = "\n";
+        }
         const std::size_t shown = std::min(names.size(), kMaxLines);
-        for (std::size_t i = 0; i < shown; ++i)
-            text += util::cat({"\n", names[i]});
+        for (std::size_t i = 0; i < shown; ++i) {
+            text += util::cat({separator, section.linePrefix, names[i]});
+            separator = "\n";
+        }
         if (names.size() > shown)
             text += util::cat({"\nand ", std::to_string(names.size() - shown), " more"});
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/resource.h>
+#include <utility>
 
 namespace fileops {
 
@@ -53,11 +54,40 @@ WriteBatch::WriteBatch(NotPlaced notPlaced, NotPlaced leftAlone)
 {
 }
 
+WriteBatch::~WriteBatch()
+{
+    for (std::vector<Entry>* entries : {&m_group, &m_copies})
+        for (Entry& e : *entries)
+            takeBack(e);
+}
+
+void WriteBatch::verifyCopies(NotPlaced failed)
+{
+    m_verifyFailed = std::move(failed);
+    m_verifier = std::make_unique<util::CopyVerifier>();
+}
+
 void WriteBatch::add(util::StagedCopy copy, std::string name, std::string sourcePath, bool removeSource,
                      StillCompared still)
 {
     m_groupBytes += copy.size();
-    m_group.push_back({std::move(copy), std::move(name), std::move(sourcePath), removeSource, std::move(still)});
+    Entry e;
+    e.copy = std::move(copy);
+    e.name = std::move(name);
+    e.sourcePath = std::move(sourcePath);
+    e.removeSource = removeSource;
+    e.still = std::move(still);
+    m_group.push_back(std::move(e));
+}
+
+void WriteBatch::addRename(std::string name, std::string sourcePath, std::string targetPath, StillCompared still)
+{
+    Entry e;
+    e.name = std::move(name);
+    e.sourcePath = std::move(sourcePath);
+    e.still = std::move(still);
+    e.renamedTo = std::move(targetPath);
+    m_group.push_back(std::move(e));
 }
 
 bool WriteBatch::full() const
@@ -67,20 +97,94 @@ bool WriteBatch::full() const
 
 bool WriteBatch::failed(int err, const std::string& where)
 {
-    for (Entry& e : m_group)
-        e.copy.drop();
-    m_group.clear();
+    for (std::vector<Entry>* entries : {&m_group, &m_copies}) {
+        for (Entry& e : *entries) {
+            e.copy.drop();
+            takeBack(e);
+        }
+        entries->clear();
+    }
     m_groupBytes = 0;
     util::ReportError(platform::errorCodeFromErrno(err, true), util::cat({"Error writing ", where, " [syncfs]"}));
     return false;
 }
 
-// One flush per file system among the group's folders.
+void WriteBatch::keepOlderVersions()
+{
+    for (Entry& e : m_group) {
+        if (!e.replacing() || !e.kept.file.empty())
+            continue;
+        // Where no link was made the trash is asked again before the rename
+        // (it finds nothing when the older version has gone meanwhile).
+        e.trashFirst = platform::linkIntoTrash(platform::absolutePath(e.target()), e.kept) != 0;
+    }
+}
+
+void WriteBatch::trashIfUnlinked(Entry& e)
+{
+    // Without a trash that takes it the older version is replaced as it is.
+    if (e.trashFirst)
+        platform::trashFile(platform::absolutePath(e.target()));
+    e.trashFirst = false;
+}
+
+void WriteBatch::takeBack(Entry& e)
+{
+    if (!e.kept.file.empty())
+        platform::removeTrashLink(e.kept);
+    e.kept = {};
+}
+
+bool WriteBatch::copyInstead(Entry& e)
+{
+    util::StagedCopy copy;
+    util::CopyFailure failure;
+    if (!util::StageCopy(e.sourcePath, e.renamedTo, util::CopyTarget::Replace, copy, failure))
+        return false;
+    Entry c;
+    c.copy = std::move(copy);
+    c.name = e.name;
+    c.sourcePath = e.sourcePath;
+    c.removeSource = true;
+    c.still = std::move(e.still);
+    c.kept = std::exchange(e.kept, {});
+    m_copies.push_back(std::move(c));
+    return true;
+}
+
+void WriteBatch::placeRename(Entry& e)
+{
+    if ((e.still.target && !e.still.target()) || (e.still.source && !e.still.source())) {
+        takeBack(e);
+        if (m_leftAlone)
+            m_leftAlone(e.name);
+        return;
+    }
+    trashIfUnlinked(e);
+    const int err = platform::renameReplacing(e.sourcePath, e.renamedTo);
+    // Two mounts of one file system take no rename between them: the file
+    // is copied and its source removed, as across file systems.
+    if (err == EXDEV && copyInstead(e))
+        return;
+    if (err != 0) {
+        takeBack(e);
+        m_notPlaced(e.name);
+        return;
+    }
+    e.kept = {};
+    changed(platform::directoryPart(e.renamedTo));
+    changed(platform::directoryPart(e.sourcePath));
+}
+
+// One flush per file system among the group's folders: those of its copies
+// and of its trash links (each on its older version's file system).
 bool WriteBatch::syncGroup()
 {
     std::vector<std::string> folders;
     for (const Entry& e : m_group) {
-        std::string folder = platform::directoryPart(e.copy.target());
+        if (!e.renamedTo.empty() && e.kept.file.empty())
+            continue;
+        std::string folder = platform::directoryPart(e.target());
         if (std::find(folders.begin(), folders.end(), folder) == folders.end())
             folders.push_back(std::move(folder));
     }
@@ -91,25 +195,54 @@ bool WriteBatch::flush()
 {
     if (m_group.empty())
         return true;
+    if (m_keep)
+        keepOlderVersions();
     if (!syncGroup())
         return false;
+    // The group is on the device: each copy is read back from there.
+    std::vector<util::CopyVerifier::Item> checks;
+    if (m_verifier) {
+        for (Entry& e : m_group)
+            if (e.renamedTo.empty())
+                checks.push_back({&e.copy, &e.sourcePath});
+        m_verifier->check(checks);
+    }
+    std::size_t checked = 0;
     bool anyRemoval = false;
     for (Entry& e : m_group) {
+        if (!e.renamedTo.empty()) {
+            placeRename(e);
+            continue;
+        }
         const bool inPlace = e.copy.inPlace();
+        if (m_verifier && !checks[checked++].matches) {
+            e.copy.discard();
+            takeBack(e);
+            e.removeSource = false;
+            if (inPlace)
+                changed(platform::directoryPart(e.copy.target()));
+            m_verifyFailed(e.name);
+            continue;
+        }
         if (!inPlace && e.still.target && !e.still.target()) {
             // The older version changed since the comparison: it stays.
             e.copy.drop();
+            takeBack(e);
             e.removeSource = false;
             if (m_leftAlone)
                 m_leftAlone(e.name);
             continue;
         }
+        if (!inPlace)
+            trashIfUnlinked(e);
         // A copy made in place keeps its file open until the second flush.
         if (int err = inPlace ? 0 : e.copy.commit(); err != 0) {
+            takeBack(e);
             e.removeSource = false;
             m_notPlaced(e.name);
             continue;
         }
+        e.kept = {};
         changed(platform::directoryPart(e.copy.target()));
         // A copy that took the source's exact time has its date already.
         if (!e.copy.exactTime()) {
@@ -143,7 +276,13 @@ bool WriteBatch::flush()
     }
     m_group.clear();
     m_groupBytes = 0;
-    return true;
+    if (m_copies.empty())
+        return true;
+    // The renames that became copies are put in place as a group of their own.
+    m_group = std::exchange(m_copies, {});
+    for (const Entry& e : m_group)
+        m_groupBytes += e.copy.size();
+    return flush();
 }
 
 void WriteBatch::changed(const std::string& folder)

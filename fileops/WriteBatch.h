@@ -6,11 +6,20 @@
 // flush puts those folder entries on the device before the group's sources
 // are removed.  Every folder a command changed is flushed once more when it
 // ends, so a command that says it is done has all it wrote on the device.
+//
+// With the older versions kept, each version a group replaces gets a second
+// name in the trash of its own file system before the group's flush, so the
+// link and its record reach the device with the group's data and the name
+// never goes missing; the new version is then renamed over it.
+// With verifying on, each copy of a flushed group is read back from the
+// device and compared with its source before it takes its name.
 
+#include <platform/Trash.h>
 #include <util/FileCopy.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +33,17 @@ public:
     // leftAlone hears of a copy dropped, or a source kept, because
     // StillCompared said no.
     explicit WriteBatch(NotPlaced notPlaced, NotPlaced leftAlone = {});
+    // Takes back the trash links of a group that was never put in place.
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+
+    // Keeps the older version of every file a copy or rename replaces in
+    // the desktop trash: linked there where its file system allows, else
+    // moved there right before the new version takes its name, else (no
+    // trash at all) replaced as without.
+    void keepReplaced(bool on) { m_keep = on; }
+    bool keepsReplaced() const { return m_keep; }
 
     // Asked right before the batch replaces a copy's older target and right
     // before it removes a move's source: is that file still the one the
@@ -32,10 +52,19 @@ public:
         std::function<bool()> target, source;
     };
 
+    // From now on every copy is read back and compared with its source
+    // before it takes its name; failed hears of one that did not match (or
+    // could not be read back): it is given up, its older version and its
+    // source stay.
+    void verifyCopies(NotPlaced failed);
+
     // Adds a staged copy of sourcePath; with removeSource the source is
     // removed once the copy is durably under its name.
     void add(util::StagedCopy copy, std::string name, std::string sourcePath, bool removeSource,
              StillCompared still = {});
+    // Adds a move within one file system over an older version: the rename
+    // waits for the flush, when that version is safe in the trash.
+    void addRename(std::string name, std::string sourcePath, std::string targetPath, StillCompared still = {});
     // The group holds enough to be flushed now.
     bool full() const;
     // Flushes the group and puts it in place.  False after a report of a
@@ -50,12 +79,29 @@ public:
 
 private:
     struct Entry {
-        util::StagedCopy copy;
+        util::StagedCopy copy; // nothing for a rename
         std::string name;
         std::string sourcePath;
         bool removeSource = false;
         StillCompared still;
+        std::string renamedTo;    // the target of a rename; empty for a copy
+        platform::TrashLink kept; // the older version's link in the trash, if made
+        bool trashFirst = false;  // no link could be made: trashed right before
+
+        const std::string& target() const { return renamedTo.empty() ? copy.target() : renamedTo; }
+        bool replacing() const { return !renamedTo.empty() || (!copy.inPlace() && copy.replaces()); }
     };
+    // Links each older version the group replaces into the trash.
+    void keepOlderVersions();
+    // Right before an entry's new version takes the name: the older one
+    // goes to the trash where no link holds it.
+    static void trashIfUnlinked(Entry& e);
+    // Removes an entry's trash link: its older version keeps its name.
+    static void takeBack(Entry& e);
+    // Renames a move's file over the older version; a rename the file
+    // system refuses between two mounts is staged as a copy instead.
+    void placeRename(Entry& e);
+    bool copyInstead(Entry& e);
     bool syncGroup();
     // One flush per file system among the folders.
     bool syncFileSystems(const std::vector<std::string>& folders);
@@ -63,10 +109,14 @@ private:
 
     NotPlaced m_notPlaced;
     NotPlaced m_leftAlone;
+    NotPlaced m_verifyFailed;
+    std::unique_ptr<util::CopyVerifier> m_verifier;
     std::vector<Entry> m_group;
+    std::vector<Entry> m_copies; // renames of the group that became copies
     std::int64_t m_groupBytes = 0;
     std::size_t m_maxFiles;
     std::vector<std::string> m_changed;
+    bool m_keep = false;
 };
 
 } // namespace fileops

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -62,7 +63,7 @@ FileOpHook setFileOpHook(FileOpHook hook)
     return previous;
 }
 
-File::File(File&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path))
+File::File(File&& other) noexcept : m_fd(other.m_fd), m_direct(other.m_direct), m_path(std::move(other.m_path))
 {
     other.m_fd = -1;
 }
@@ -73,6 +74,7 @@ File& File::operator=(File&& other) noexcept
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = other.m_fd;
+        m_direct = other.m_direct;
         m_path = std::move(other.m_path);
         other.m_fd = -1;
     }
@@ -257,6 +259,155 @@ std::int64_t File::read(void* buffer, std::size_t size)
         if (errno != EINTR)
             return -errno;
     }
+}
+
+namespace {
+
+// A read past the page cache is short only at the end of the file, and one
+// that went on from there would start at an unaligned offset.
+std::int64_t preadAll(int fd, bool direct, void* buffer, std::size_t size, std::int64_t offset)
+{
+    auto* p = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, p + done, size - done, offset + static_cast<std::int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -errno;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+        if (direct)
+            break;
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+int readEvent(const std::string& path, std::size_t size, std::int64_t offset)
+{
+    FileOpEvent e(FileOp::Read, path);
+    e.offset = offset;
+    e.length = size;
+    return injected(e);
+}
+
+} // namespace
+
+std::int64_t File::readAt(void* buffer, std::size_t size, std::int64_t offset)
+{
+    if (int err = readEvent(m_path, size, offset))
+        return -err;
+    return preadAll(m_fd, m_direct, buffer, size, offset);
+}
+
+struct ReadQueue::Job {
+    int fd;
+    bool direct;
+    void* buffer;
+    std::size_t size;
+    std::int64_t offset;
+    std::int64_t result = 0;
+    bool done = false;
+};
+
+ReadQueue::~ReadQueue()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_queued.notify_all();
+    for (std::thread& t : m_threads)
+        t.join();
+}
+
+ReadQueue::Ticket ReadQueue::start(File& file, void* buffer, std::size_t size, std::int64_t offset)
+{
+    auto job = std::make_shared<Job>(Job{file.m_fd, file.m_direct, buffer, size, offset});
+    if (int err = readEvent(file.m_path, size, offset)) {
+        job->result = -err;
+        job->done = true;
+        return job;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.push_back(job);
+        // A thread more only while every thread has a read to do.
+        if (m_jobs.size() > m_idle && m_threads.size() < m_threadCount)
+            m_threads.emplace_back(&ReadQueue::work, this);
+    }
+    m_queued.notify_one();
+    return job;
+}
+
+std::int64_t ReadQueue::wait(Ticket& ticket)
+{
+    if (!ticket)
+        return 0;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_finished.wait(lock, [&] { return ticket->done; });
+    const std::int64_t result = ticket->result;
+    ticket.reset();
+    return result;
+}
+
+void ReadQueue::work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        ++m_idle;
+        m_queued.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        --m_idle;
+        if (m_jobs.empty())
+            return;
+        Ticket job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
+        const std::int64_t result = preadAll(job->fd, job->direct, job->buffer, job->size, job->offset);
+        lock.lock();
+        job->result = result;
+        job->done = true;
+        m_finished.notify_all();
+    }
+}
+
+int File::openReadBack(File& out) const
+{
+    // The file again through its descriptor: it may have no name yet, and an
+    // in-place copy was opened for writing only.
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    if (int err = injected(FileOp::ReadBack, m_path, self))
+        return err;
+    int fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+    bool direct = fd >= 0;
+    if (fd < 0 && errno == EINVAL)
+        fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (::fcntl(m_fd, F_GETFL) & O_ACCMODE) == O_RDWR) {
+        // No new opening allowed (the copy's permission bits keep even us
+        // from reading it): a second descriptor of the same opening.
+        fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+        direct = fd >= 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_DIRECT) == 0;
+    }
+    if (fd < 0)
+        return errno;
+    // A read past the cache writes the range's dirty pages out first; read
+    // through the cache, the file comes from the device once its data is
+    // flushed and its clean pages are dropped.
+    if (!direct) {
+        if (::fdatasync(fd) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return err;
+        }
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    }
+    out = File();
+    out.m_fd = fd;
+    out.m_direct = direct;
+    out.m_path = m_path;
+    return 0;
 }
 
 int File::writeAll(const void* data, std::size_t size, std::int64_t offset)
@@ -495,6 +646,11 @@ unsigned creationMask()
 unsigned newFileMode(unsigned sourceMode)
 {
     return ((sourceMode & 0777) & ~creationMask()) | S_IWUSR;
+}
+
+bool pathFitsFileCalls(std::string_view path)
+{
+    return path.size() < PATH_MAX;
 }
 
 std::string absolutePath(const std::string& path)

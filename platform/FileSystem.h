@@ -11,8 +11,14 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -37,11 +43,13 @@ enum class FileOp {
     Chmod,
     SetTime,
     Trash,
+    ReadBack, // a written file opened again to be read back from the device
 };
 
 // One call as the hook sees it.  offset and length describe reads, writes
 // and kernel copies (offset -1: at the current position); data is the written
-// bytes.  target is the new name of a rename.
+// bytes.  target is the new name of a rename, and for a read-back the name
+// through which the written file is opened again.
 struct FileOpEvent {
     FileOpEvent(FileOp o, std::string_view p) : op(o), path(p) {}
     FileOp op;
@@ -104,9 +112,23 @@ public:
     int linkName(const std::string& path);
     // Takes the exclusive advisory lock without waiting (EWOULDBLOCK: held).
     int tryLock();
+    // Opens the file written through this one again for reading from the
+    // device rather than from the page cache: with O_DIRECT where the file
+    // system takes it (such a read writes the range's dirty pages out
+    // first), otherwise once its data is flushed and its cached pages are
+    // dropped.  direct() tells which.
+    int openReadBack(File& out) const;
+    // The file reads past the page cache: buffers, offsets and lengths of
+    // reads must be multiples of kDirectAlignment.
+    bool direct() const { return m_direct; }
+    static constexpr std::size_t kDirectAlignment = 4096;
 
     // Bytes read (0 at the end) or -errno.
     std::int64_t read(void* buffer, std::size_t size);
+    // Reads up to size bytes at offset, short only at the end of the file
+    // (for a direct() file, one read: it is short only there); bytes read
+    // or -errno.
+    std::int64_t readAt(void* buffer, std::size_t size, std::int64_t offset);
     // Writes all bytes at the current position, or at offset when it is >= 0.
     int writeAll(const void* data, std::size_t size, std::int64_t offset = -1);
     // Copies up to size bytes from the current position of from to the current
@@ -128,8 +150,41 @@ public:
 
 private:
     static int openExistingNoFollow(FileOp op, int access, const std::string& path, File& out);
+    friend class ReadQueue;
     int m_fd = -1;
+    bool m_direct = false;
     std::string m_path;
+};
+
+// Reads (as readAt) that run on threads of the queue while the caller goes
+// on, so that the device has several reads to work on and the caller can
+// compare what came in meanwhile.  The hook runs on the caller's thread when
+// a read starts.  A thread starts when a read finds none free, up to the
+// queue's count; they end with the queue, which waits for the reads still
+// running.
+class ReadQueue {
+public:
+    struct Job;
+    using Ticket = std::shared_ptr<Job>;
+    explicit ReadQueue(unsigned threads) : m_threadCount(threads) {}
+    ~ReadQueue();
+    ReadQueue(const ReadQueue&) = delete;
+    ReadQueue& operator=(const ReadQueue&) = delete;
+    // Starts a read into buffer, which must stay until it is waited for.
+    Ticket start(File& file, void* buffer, std::size_t size, std::int64_t offset);
+    // Waits for the read: bytes read or -errno; 0 for an empty ticket, and
+    // the ticket is emptied.
+    std::int64_t wait(Ticket& ticket);
+
+private:
+    void work();
+    unsigned m_threadCount;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_queued, m_finished;
+    std::deque<Ticket> m_jobs;
+    std::size_t m_idle = 0; // threads waiting for a read
+    bool m_stop = false;
 };
 
 // What the operations read of a file.  Links are followed unless asked not to.
@@ -175,6 +230,10 @@ unsigned creationMask();
 // source's bits under the umask, always writable by the owner.
 unsigned newFileMode(unsigned sourceMode);
 
+// The system's file calls take a path whole and refuse one of PATH_MAX bytes
+// or more: false for such a path (a file deep in a tree that a scan reached
+// folder by folder).
+bool pathFitsFileCalls(std::string_view path);
 // The path made absolute against the working folder (no link resolving).
 std::string absolutePath(const std::string& path);
 // The two paths name the same full path, character for character.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -115,6 +116,13 @@ struct ScanState {
     }
 };
 
+// The entry itself, a link, can be looked at in its folder.
+bool linkVisible(int dirFd, const char* name)
+{
+    struct statx sx;
+    return statx(dirFd, name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) == 0;
+}
+
 // Stats the candidates of [begin, end) and hands on those that are regular
 // files, a batch at a time.  denied is set when a statx is refused: the
 // folder can be listed but not searched.
@@ -159,7 +167,10 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
         // Links are followed: a link to a regular file lists as that file, a
         // link to a folder is neither listed nor entered.
         if ((type != DT_UNKNOWN || viaLink) && statx(dirFd, name, AT_NO_AUTOMOUNT, kWanted, &sx) != 0) {
-            if (errno == EACCES)
+            // A link refused because its file lies in a folder we may not
+            // search leads nowhere for us, as a dangling link; only a refusal
+            // of the entry itself means this folder cannot be searched.
+            if (errno == EACCES && !(viaLink && linkVisible(dirFd, name)))
                 denied = true;
             continue; // vanished since the listing, or a dangling link
         }
@@ -216,8 +227,9 @@ bool statAll(ScanState& scan, int dirFd, std::string_view folder, const Candidat
 
 // Reads the names of a folder: the files that may be listed into files, and
 // (when folders is given) the subfolders to enter.  False when the folder
-// cannot be read.
-bool readFolder(ScanState& scan, int dirFd, Candidates& files, std::vector<std::string>* folders)
+// cannot be read.  denied is set when an entry could not be looked at for
+// want of permission: the folder can be listed but not searched.
+bool readFolder(ScanState& scan, int dirFd, Candidates& files, std::vector<std::string>* folders, bool& denied)
 {
     alignas(8) char buf[1 << 15];
     for (;;) {
@@ -238,8 +250,11 @@ bool readFolder(ScanState& scan, int dirFd, Candidates& files, std::vector<std::
             if (t == DT_UNKNOWN && folders) {
                 // Whether it is a folder decides whether it is entered.
                 struct statx sx;
-                if (statx(dirFd, e->d_name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) != 0)
+                if (statx(dirFd, e->d_name, AT_NO_AUTOMOUNT | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &sx) != 0) {
+                    if (errno == EACCES)
+                        denied = true;
                     continue;
+                }
                 t = S_ISDIR(sx.stx_mode) ? DT_DIR : S_ISLNK(sx.stx_mode) ? DT_LNK
                     : S_ISREG(sx.stx_mode)                         ? DT_REG
                                                                    : DT_FIFO;
@@ -260,17 +275,33 @@ bool readFolder(ScanState& scan, int dirFd, Candidates& files, std::vector<std::
     }
 }
 
-FileIdentity folderIdentity(int fd)
+// The identity of an open folder; mountRoot (when given) is set when the
+// folder is the root of a mount.
+FileIdentity folderIdentity(int fd, bool* mountRoot = nullptr)
 {
     FileIdentity id;
-    struct stat st;
-    if (::fstat(fd, &st) == 0) {
-        id.device = st.st_dev;
-        id.inode = st.st_ino;
-        id.mtimeSec = st.st_mtim.tv_sec;
-        id.mtimeNsec = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
+    struct statx sx;
+    if (statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, STATX_INO | STATX_MTIME, &sx) == 0) {
+        id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        id.inode = sx.stx_ino;
+        id.mtimeSec = sx.stx_mtime.tv_sec;
+        id.mtimeNsec = sx.stx_mtime.tv_nsec;
+        if (mountRoot)
+            *mountRoot = (sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     }
     return id;
+}
+
+// The most mount roots a round of the walk holds for the next one: a
+// quarter of the files the process may open, at most 256.
+std::size_t maxHeldMountRoots()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 16;
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return 256;
+    return std::min<std::size_t>(256, static_cast<std::size_t>(limit.rlim_cur / 4));
 }
 
 // A folder of a subfolder walk.  Its descriptor stays open while subfolders
@@ -295,11 +326,33 @@ struct PendingFolder {
 class TreeWalk
 {
 public:
-    TreeWalk(ScanState& scan, unsigned threads) : m_scan(scan), m_threads(threads) {}
+    TreeWalk(ScanState& scan, unsigned threads) : m_scan(scan), m_threads(threads), m_maxHeld(maxHeldMountRoots()) {}
 
+    // Walks the tree below top.  A folder that is the root of a mount may
+    // be a folder met on another path too (a bind mount); such folders wait
+    // until the walk without them is done and are then walked one at a time
+    // in path order, so which path lists a folder met twice never depends on
+    // the threads' timing.
     void run(std::shared_ptr<OpenFolder> top)
     {
-        visit(std::move(top));
+        std::vector<std::shared_ptr<OpenFolder>> roots;
+        roots.push_back(std::move(top));
+        while (!roots.empty()) {
+            for (auto& root : roots) {
+                if (m_scan.cancelled())
+                    return;
+                walkFrom(std::move(root));
+            }
+            roots = std::move(m_mountRoots);
+            m_mountRoots.clear();
+            std::sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) { return a->path < b->path; });
+        }
+    }
+
+private:
+    void walkFrom(std::shared_ptr<OpenFolder> root)
+    {
+        visit(std::move(root), false);
         std::vector<std::thread> threads;
         for (unsigned t = 1; t < m_threads; ++t)
             threads.emplace_back([this] { work(); });
@@ -308,7 +361,6 @@ public:
             t.join();
     }
 
-private:
     void work()
     {
         std::unique_lock lock(m_mutex);
@@ -351,13 +403,26 @@ private:
                 unreadable(std::move(path));
             return;
         }
-        visit(std::make_shared<OpenFolder>(fd, std::move(path)));
+        visit(std::make_shared<OpenFolder>(fd, std::move(path)), true);
     }
 
-    // Reads one folder: lists its files and queues its subfolders.
-    void visit(std::shared_ptr<OpenFolder> folder)
+    // Reads one folder: lists its files and queues its subfolders.  With
+    // holdMountRoots, a folder that is the root of a mount is kept for a
+    // later round instead.
+    void visit(std::shared_ptr<OpenFolder> folder, bool holdMountRoots)
     {
-        const FileIdentity id = folderIdentity(folder->fd);
+        bool mountRoot = false;
+        const FileIdentity id = folderIdentity(folder->fd, &mountRoot);
+        if (mountRoot && holdMountRoots) {
+            // Each held folder keeps its descriptor open: past a share of
+            // what the process may open (a tree full of mounts) the rest are
+            // read at once.
+            const std::lock_guard lock(m_mutex);
+            if (m_mountRoots.size() < m_maxHeld) {
+                m_mountRoots.push_back(std::move(folder));
+                return;
+            }
+        }
         {
             // A folder met again (a bind mount of a folder inside itself)
             // is not entered twice.
@@ -368,14 +433,15 @@ private:
         const bool top = folder->path.empty();
         Candidates files;
         std::vector<std::string> subfolders;
-        if (!readFolder(m_scan, folder->fd, files, &subfolders)) {
+        bool denied = false;
+        if (!readFolder(m_scan, folder->fd, files, &subfolders, denied)) {
             if (top)
                 m_scan.report.folderRead = false;
             else
                 unreadable(folder->path);
             return;
         }
-        if (!statAll(m_scan, folder->fd, folder->path, files, m_threads) && !top) {
+        if ((!statAll(m_scan, folder->fd, folder->path, files, m_threads) || denied) && !top) {
             // Listed but not searchable: what lies below cannot be entered.
             unreadable(folder->path);
             return;
@@ -396,6 +462,8 @@ private:
     std::condition_variable m_wake;
     std::vector<PendingFolder> m_pending;
     unsigned m_busy = 0;
+    std::vector<std::shared_ptr<OpenFolder>> m_mountRoots; // for the next round, guarded by m_mutex
+    const std::size_t m_maxHeld;
 };
 
 unsigned scanThreads()
@@ -484,7 +552,8 @@ void DirectoryFinder::scan(const std::string& pattern, const ScanOptions& option
         TreeWalk(state, scanThreads()).run(std::make_shared<OpenFolder>(dirFd, std::string()));
     } else {
         Candidates files;
-        if (readFolder(state, dirFd, files, nullptr))
+        bool denied = false; // one level asks no entry its type: statAll finds out
+        if (readFolder(state, dirFd, files, nullptr, denied))
             statAll(state, dirFd, {}, files, scanThreads());
         else
             report.folderRead = false;

@@ -1,28 +1,38 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/ and runs every test there, headless, as ./test.sh does.  Any
-# report ends its process with a failure, so it fails the run; leaks are
-# reported too, except the caches Qt and fontconfig keep for the life of the
-# process (scripts/lsan.supp).
+# Builds everything but the benchmarks with AddressSanitizer and
+# UndefinedBehaviorSanitizer (its dynamic type checks included) into
+# build-asan/ and runs every test there, headless, as ./test.sh does.  A
+# report ends its process, and every process so ended leaves a mark
+# (sanitize/ReportMark.cpp), children of the tests too: any mark fails the
+# run, whatever exit status a test expected of the process.  Leaks are
+# reported as well, except allocations that the libraries named in
+# scripts/lsan.supp never free.
 set -euo pipefail
 ZELVARAN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$ZELVARAN_ROOT/scripts/setup.sh"
 
-zelvaran_install "${ZELVARAN_PACKAGES[@]}" trash-cli
+zelvaran_install "${ZELVARAN_PACKAGES[@]}" "${ZELVARAN_TEST_PACKAGES[@]}"
 build="$ZELVARAN_ROOT/build-asan"
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$ZELVARAN_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVARAN_SANITIZE=ON >/dev/null
+    cmake -S "$ZELVARAN_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DZELVARAN_SANITIZE=ON -DZELVARAN_BUILD_BENCH=OFF >/dev/null
 fi
 zelvaran_build "$build" RelWithDebInfo
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/tmp"
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
-export TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=offscreen
+marks=$(mktemp -d)
+export ZELVARAN_SANITIZER_MARKS="$marks"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1"
 export LSAN_OPTIONS="suppressions=$ZELVARAN_ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+status=0
+zelvaran_run_tests "$build" "$@" || status=$?
+if [ -n "$(ls -A "$marks")" ]; then
+    echo "Sanitizer reports ended these processes (their reports are in the output above" >&2
+    echo "or, for a child whose output its test kept, on a rerun of that command):" >&2
+    for f in "$marks"/*; do
+        echo "  process $(basename "$f"): $(cat "$f")" >&2
+    done
+    [ "$status" -eq 0 ] && status=1
+fi
+rm -rf "$marks"
+exit "$status"

@@ -41,3 +41,21 @@ zelvaran_build() {
         cmake --build "$dir" --parallel
     fi
 }
+
+# zelvaran_run_tests DIR [CTEST_OPTION...]: runs the tests of a build folder
+# headless, with HOME, the XDG folders and TMPDIR in a scratch folder that is
+# removed afterwards, so no test touches the user's files, settings or trash.
+zelvaran_run_tests() {
+    local dir=$1 scratch status=0
+    shift
+    scratch=$(mktemp -d)
+    mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/tmp"
+    (
+        export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
+        export TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=offscreen
+        cd "$dir"
+        ctest --output-on-failure --parallel "$(nproc)" "$@"
+    ) || status=$?
+    rm -rf "$scratch"
+    return "$status"
+}

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <ctime>
 #include <utility>
@@ -175,6 +177,19 @@ void StagedCopy::drop()
     m_file.close();
 }
 
+void StagedCopy::discard()
+{
+    if (!m_inPlace) {
+        drop();
+        return;
+    }
+    m_inPlace = false;
+    // 2 January 1980: the oldest date a listing shows, in any time zone.
+    if (platform::removeFile(m_target) != 0)
+        m_file.setModificationTime(timespec{315619200, 0});
+    m_file.close();
+}
+
 namespace {
 
 // Opens the older target for writing in place, as the replacing copy of cp
@@ -332,6 +347,173 @@ bool StageCopy(const std::string& source, const std::string& target, CopyTarget 
     staged.m_size = copied;
     staged.m_file = std::move(out);
     return true;
+}
+
+// A small copy whose read-back is on its way.
+struct CopyVerifier::Slot {
+    Item* item;
+    platform::File back, source;
+    unsigned char* buffer;
+    platform::ReadQueue::Ticket read;
+};
+
+CopyVerifier::CopyVerifier() : m_queue(std::make_unique<platform::ReadQueue>(static_cast<unsigned>(kWindow))) {}
+
+CopyVerifier::~CopyVerifier() = default;
+
+bool CopyVerifier::allocate(Block* blocks, std::size_t count, std::size_t size, Item& item)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        // Page-aligned, as reads past the cache need; the kernel also copies
+        // into a buffer that starts inside a page much more slowly.
+        if (!blocks[i])
+            blocks[i].reset(static_cast<unsigned char*>(std::aligned_alloc(platform::File::kDirectAlignment, size)));
+        if (!blocks[i]) {
+            item.error = ENOMEM;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CopyVerifier::open(Item& item, platform::File& back, platform::File& source)
+{
+    if (!allocate(&m_source, 1, kChunk, item))
+        return false;
+    if (int err = item.copy->file().openReadBack(back)) {
+        item.error = err;
+        return false;
+    }
+    if (int err = platform::File::openRead(*item.source, source)) {
+        item.error = err;
+        return false;
+    }
+    if (item.copy->size() >= static_cast<std::int64_t>(kSmall))
+        ::posix_fadvise(source.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    return true;
+}
+
+// The next n bytes of the source equal the copy's.
+bool CopyVerifier::sameAsSource(Item& item, platform::File& source, const unsigned char* copy, std::int64_t n)
+{
+    std::int64_t done = 0;
+    while (done < n) {
+        const std::int64_t r = source.read(m_source.get() + done, static_cast<std::size_t>(n - done));
+        if (r < 0) {
+            item.error = static_cast<int>(-r);
+            return false;
+        }
+        if (r == 0)
+            return false; // the source is shorter now
+        done += r;
+    }
+    return std::memcmp(m_source.get(), copy, static_cast<std::size_t>(n)) == 0;
+}
+
+// Both end at the same byte, where the copy was meant to end.
+bool CopyVerifier::endsTogether(Item& item, platform::File& source, std::int64_t total)
+{
+    unsigned char probe;
+    const std::int64_t more = source.read(&probe, 1);
+    if (more < 0)
+        item.error = static_cast<int>(-more);
+    return more == 0 && total == item.copy->size();
+}
+
+void CopyVerifier::finish(Slot& slot)
+{
+    Item& item = *slot.item;
+    const std::int64_t n = m_queue->wait(slot.read);
+    if (n < 0) {
+        item.error = static_cast<int>(-n);
+        return;
+    }
+    item.matches = (n == 0 || sameAsSource(item, slot.source, slot.buffer, n)) && endsTogether(item, slot.source, n);
+}
+
+void CopyVerifier::checkLarge(Item& item)
+{
+    platform::File back, source;
+    if (!open(item, back, source) || !allocate(m_chunks, kDepth + 1, kChunk, item))
+        return;
+    // Chunk i is read into buffer i % (kDepth + 1) by ticket i % kDepth.
+    platform::ReadQueue::Ticket reads[kDepth];
+    struct Drain {
+        platform::ReadQueue& queue;
+        platform::ReadQueue::Ticket* tickets;
+        ~Drain()
+        {
+            for (int k = 0; k < kDepth; ++k)
+                queue.wait(tickets[k]);
+        }
+    } drain{*m_queue, reads};
+    auto startChunk = [&](std::int64_t i) {
+        reads[i % kDepth] = m_queue->start(back, m_chunks[i % (kDepth + 1)].get(), kChunk,
+                                           i * static_cast<std::int64_t>(kChunk));
+    };
+    for (std::int64_t i = 0; i < kDepth; ++i)
+        startChunk(i);
+    std::int64_t total = 0;
+    for (std::int64_t i = 0;; ++i) {
+        const std::int64_t n = m_queue->wait(reads[i % kDepth]);
+        if (n < 0) {
+            item.error = static_cast<int>(-n);
+            return;
+        }
+        const bool last = n < static_cast<std::int64_t>(kChunk);
+        if (!last)
+            startChunk(i + kDepth);
+        if (n > 0 && !sameAsSource(item, source, m_chunks[i % (kDepth + 1)].get(), n))
+            return;
+        total += n;
+        if (last)
+            break;
+    }
+    item.matches = endsTogether(item, source, total);
+}
+
+void CopyVerifier::check(std::vector<Item>& items)
+{
+    // Small copies go through a window of reads on the device at once, and
+    // are compared in order as their reads come in.
+    std::deque<Slot> window;
+    std::size_t started = 0;
+    auto finishFirst = [&] {
+        finish(window.front());
+        window.pop_front();
+    };
+    for (Item& item : items) {
+        item.matches = false;
+        item.error = 0;
+        if (item.copy->size() >= static_cast<std::int64_t>(kSmall)) {
+            while (!window.empty())
+                finishFirst();
+            checkLarge(item);
+            continue;
+        }
+        if (window.size() == kWindow)
+            finishFirst();
+        Slot slot{&item, {}, {}, nullptr, {}};
+        if (!open(item, slot.back, slot.source) || !allocate(m_small, kWindow, kSmall, item))
+            continue;
+        slot.buffer = m_small[started++ % kWindow].get();
+        // A byte more than the copy holds is asked for: the read stops short
+        // at the end.
+        constexpr std::int64_t align = platform::File::kDirectAlignment;
+        const std::int64_t ask = (item.copy->size() + align) / align * align;
+        slot.read = m_queue->start(slot.back, slot.buffer, static_cast<std::size_t>(ask), 0);
+        window.push_back(std::move(slot));
+    }
+    while (!window.empty())
+        finishFirst();
+}
+
+bool CopyVerifier::matches(StagedCopy& copy, const std::string& source)
+{
+    std::vector<Item> items{Item{&copy, &source}};
+    check(items);
+    m_error = items.front().error;
+    return items.front().matches;
 }
 
 bool CopyFile(const std::string& source, const std::string& target, CopyTarget how)

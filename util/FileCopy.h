@@ -7,7 +7,10 @@
 #include <platform/FileSystem.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace util {
 
@@ -59,6 +62,8 @@ public:
     // The name the copy goes under (for a replaced link, the file behind it).
     const std::string& target() const { return m_target; }
     bool inPlace() const { return m_inPlace; }
+    // The copy goes over an older version (CopyTarget::Replace).
+    bool replaces() const { return m_how == CopyTarget::Replace; }
     std::int64_t size() const { return m_size; }
     // The copy carries the source's exact modification time.
     bool exactTime() const { return m_exactTime; }
@@ -70,6 +75,11 @@ public:
     int commit();
     // Removes the temporary file; nothing for a copy made in place.
     void drop();
+    // Gives up a copy whose bytes proved wrong: drop(), and a copy made in
+    // place (whose older version is gone already) is removed, or where its
+    // folder allows no removal given a date long past, so that no pass
+    // takes it for a copy of its source.
+    void discard();
 
 private:
     friend bool StageCopy(const std::string&, const std::string&, CopyTarget, StagedCopy&, CopyFailure&);
@@ -90,6 +100,60 @@ private:
 // code 220.
 bool StageCopy(const std::string& source, const std::string& target, CopyTarget how, StagedCopy& out,
                CopyFailure& failure);
+
+// Reads copies back from the device, past the page cache, and compares them
+// with their sources.  Keeps its buffers and reading threads from one copy
+// to the next.  The copies' data must be on the device already.
+class CopyVerifier {
+public:
+    CopyVerifier();
+    ~CopyVerifier();
+    CopyVerifier(const CopyVerifier&) = delete;
+    CopyVerifier& operator=(const CopyVerifier&) = delete;
+
+    // One copy to check.  matches: read back from the device, it holds the
+    // bytes its source holds now; false also when either cannot be read to
+    // the end.  error: the errno of such a failure, 0 for a difference.
+    struct Item {
+        StagedCopy* copy = nullptr;
+        const std::string* source = nullptr;
+        bool matches = false;
+        int error = 0;
+    };
+    // Checks the items in order; the reads of up to kWindow small copies
+    // are on the device at once.
+    void check(std::vector<Item>& items);
+    // One copy; lastError() as Item::error.
+    bool matches(StagedCopy& copy, const std::string& source);
+    int lastError() const { return m_error; }
+
+    // A copy of kSmall bytes or more is read kChunk bytes at a time, the
+    // device reading the next kDepth parts while the one before them is
+    // compared.
+    static constexpr std::size_t kChunk = std::size_t(8) << 20;
+    static constexpr int kDepth = 2;
+    static constexpr std::size_t kSmall = std::size_t(1) << 20;
+    static constexpr std::size_t kWindow = 16;
+
+private:
+    struct Free {
+        void operator()(unsigned char* p) const { std::free(p); }
+    };
+    using Block = std::unique_ptr<unsigned char, Free>;
+    struct Slot;
+    bool allocate(Block* blocks, std::size_t count, std::size_t size, Item& item);
+    bool open(Item& item, platform::File& back, platform::File& source);
+    bool sameAsSource(Item& item, platform::File& source, const unsigned char* copy, std::int64_t n);
+    bool endsTogether(Item& item, platform::File& source, std::int64_t total);
+    void finish(Slot& slot);
+    void checkLarge(Item& item);
+
+    Block m_chunks[kDepth + 1];
+    Block m_small[kWindow];
+    Block m_source;
+    int m_error = 0;
+    std::unique_ptr<platform::ReadQueue> m_queue; // after the buffers: ends first
+};
 
 // Copies the source's bytes to the target and gives the target the source's
 // exact modification time: StageCopy, the new file's data to the device, and

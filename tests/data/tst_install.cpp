@@ -35,8 +35,9 @@ QStringList expectedFiles()
                       QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop"),
                       QStringLiteral("share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml"),
                       QStringLiteral("share/icons/hicolor/scalable/apps/") + kAppId + QStringLiteral(".svg"),
-                      QStringLiteral("share/man/man1/zelvaran.1"),
-                      QStringLiteral("share/man/man1/zelvaran-compare.1")};
+                      QStringLiteral("share/man/man1/zelvaran.1.gz"),
+                      QStringLiteral("share/man/man1/zelvaran-compare.1.gz"),
+                      QStringLiteral("share/doc/zelvaran/copyright")};
     for (int size : kIconSizes)
         files << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kAppId);
     return files;
@@ -201,6 +202,34 @@ private Q_SLOTS:
         QCOMPARE(name, kAppId);
     }
 
+    // Debian's machine-readable copyright file: its header, and a files
+    // paragraph whose licence has its text.
+    void copyrightFile()
+    {
+        QFile file(installed(QStringLiteral("share/doc/zelvaran/copyright")));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.startsWith(
+            QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
+        QVERIFY(!text.contains(QRegularExpression(QStringLiteral("@[A-Z_]+@"))));
+        QVERIFY(text.contains(QStringLiteral("\nFiles: *\n")));
+        static const QRegularExpression field(QStringLiteral("^(Upstream-Name|Copyright|License): *(\\S.*)$"),
+                                              QRegularExpression::MultilineOption);
+        QStringList seen;
+        QStringList licences;
+        for (const auto& m : field.globalMatch(text)) {
+            seen << m.captured(1);
+            if (m.captured(1) == QLatin1String("License"))
+                licences << m.captured(2);
+        }
+        for (const char* name : {"Upstream-Name", "Copyright", "License"})
+            QVERIFY2(seen.contains(QLatin1String(name)), name);
+        // A licence named by a short name alone has its own paragraph with the text.
+        QCOMPARE(licences.size(), 2);
+        QCOMPARE(licences[0], licences[1]);
+        QVERIFY(text.contains(QStringLiteral("License: ") + licences[1] + QStringLiteral("\n ")));
+    }
+
     void manPages_data()
     {
         QTest::addColumn<QString>("page");
@@ -210,9 +239,17 @@ private Q_SLOTS:
     void manPages()
     {
         QFETCH(QString, page);
-        const QString path = installed(QStringLiteral("share/man/man1/") + page + QStringLiteral(".1"));
         if (tool("groff").isEmpty())
             QSKIP("groff is not installed (groff-base)");
+        // Installed compressed; groff reads the page unpacked.
+        const auto unpacked = runProgram(
+            tool("gzip"), {QStringLiteral("-dc"), installed(QStringLiteral("share/man/man1/") + page + QStringLiteral(".1.gz"))});
+        QCOMPARE(unpacked.status, 0);
+        const QString path = m_tmp.filePath(page + QStringLiteral(".1"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(unpacked.out);
+        file.close();
         // -ww: every warning; -z: format and discard.
         const auto check = runProgram(tool("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"),
                                                       QStringLiteral("-ww"), QStringLiteral("-z"), path});
@@ -224,9 +261,17 @@ private Q_SLOTS:
         QVERIFY(text.out.contains("NAME"));
         QVERIFY(text.out.contains(page.toUtf8() + " -"));
         QVERIFY(text.out.contains(ZELVARAN_VERSION));
-        // Every option of the program's --help is described.
+        // Every option of the program's --help is described, and its
+        // synopsis names the same operands.
         const auto help = runProgram(fixture::builtProgram(page), {QStringLiteral("--help")});
         QCOMPARE(help.status, 0);
+        const QString usage = QString::fromUtf8(help.out.left(help.out.indexOf('\n')));
+        const QString synopsis = QString::fromUtf8(text.out).section(QStringLiteral("SYNOPSIS"), 1).section(
+            QStringLiteral("DESCRIPTION"), 0, 0).simplified();
+        QCOMPARE(synopsis, usage.section(QStringLiteral("Usage: "), 1));
+        // The help fits a terminal of 80 columns.
+        for (const QByteArray& line : help.out.split('\n'))
+            QVERIFY2(QString::fromUtf8(line).size() <= 80, line.constData());
         static const QRegularExpression option(QStringLiteral("--[a-z][a-z-]*"));
         const QString manText = QString::fromUtf8(text.out);
         for (const auto& m : option.globalMatch(QString::fromUtf8(help.out)))

@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -362,13 +363,45 @@ private Q_SLOTS:
 
     // A folder that cannot be read deep in the tree is skipped and named;
     // the field's own folder unreadable gives an empty listing, as before.
+    void unreadableFolders_data()
+    {
+        QTest::addColumn<bool>("typeless");
+        QTest::newRow("entry types given") << false;
+        // As on some network shares and older disks: every entry must be
+        // asked what it is.
+        QTest::newRow("a file system that gives no entry types") << true;
+    }
     void unreadableFolders()
     {
+        QFETCH(bool, typeless);
         const std::string dir = freshPair();
-        QVERIFY(build(dir + "one/", {"f|a/ok.txt|1", "f|a/b/locked/hidden.txt|1", "f|a/b/locked/deeper/x|1",
-                                     "f|a/b/listonly/y|1", "f|a/b/z|1"}));
-        QCOMPARE(::chmod((dir + "one/a/b/locked").c_str(), 0), 0);
-        QCOMPARE(::chmod((dir + "one/a/b/listonly").c_str(), 0444), 0);
+        const std::string one = dir + (typeless ? "src/" : "one/");
+        // A link to a file in a folder that cannot be searched leads nowhere,
+        // as a dangling link does: its own folder is read all the same.
+        QVERIFY(build(one, {"f|a/ok.txt|1", "f|a/b/locked/hidden.txt|1", "f|a/b/locked/deeper/x|1",
+                            "f|a/b/listonly/y|1", "f|a/b/z|1", "f|a/linked/sub/w|1",
+                            "l|a/linked/in|../b/locked/hidden.txt"}));
+        QCOMPARE(::chmod((one + "a/b/locked").c_str(), 0), 0);
+        QCOMPARE(::chmod((one + "a/b/listonly").c_str(), 0444), 0);
+        struct Unmount {
+            std::string path;
+            ~Unmount()
+            {
+                if (!path.empty())
+                    ::umount2(path.c_str(), MNT_DETACH);
+            }
+        } unmount;
+        if (typeless) {
+            // An ext2 image without the entry-type feature, made from the
+            // tree and mounted as folder 1.
+            const QString image = QString::fromStdString(dir + "typeless.img");
+            if (QProcess::execute(u"mke2fs"_qs, {u"-q"_qs, u"-t"_qs, u"ext2"_qs, u"-O"_qs, u"^filetype"_qs, u"-d"_qs,
+                                                 QString::fromStdString(one), image, u"4M"_qs}) != 0)
+                QSKIP("mke2fs cannot make the image here");
+            if (QProcess::execute(u"mount"_qs, {u"-o"_qs, u"loop,ro"_qs, image, QString::fromStdString(dir + "one")}) != 0)
+                QSKIP("loop mounts are not allowed here");
+            unmount.path = dir + "one";
+        }
         QCOMPARE(::chmod((dir + "two").c_str(), 0), 0);
         platform::DirectoryFinder finder;
         Comparison tree(finder), flat(finder);
@@ -378,14 +411,14 @@ private Q_SLOTS:
             tree.runPass(true, false);
             flat.runPass(true, false);
         });
-        ::chmod((dir + "one/a/b/locked").c_str(), 0755);
-        ::chmod((dir + "one/a/b/listonly").c_str(), 0755);
+        ::chmod((one + "a/b/locked").c_str(), 0755);
+        ::chmod((one + "a/b/listonly").c_str(), 0755);
         ::chmod((dir + "two").c_str(), 0755);
 
         QByteArrayList names;
         for (const auto& e : tree.Folder1ListView.entries)
             names << bytes(e.Name);
-        QCOMPARE(names, (QByteArrayList{"a/b/z", "a/ok.txt"}));
+        QCOMPARE(names, (QByteArrayList{"a/b/z", "a/linked/sub/w", "a/ok.txt"}));
         std::vector<std::string> unreadable = tree.scanReport[0].unreadable;
         std::sort(unreadable.begin(), unreadable.end());
         QCOMPARE(unreadable, (std::vector<std::string>{"a/b/listonly/", "a/b/locked/"}));
@@ -454,6 +487,76 @@ private Q_SLOTS:
         c.runPass(true, false);
         QCOMPARE(c.Folder1ListView.size(), std::size_t(1));
         QCOMPARE(c.Folder1ListView[0].Name, std::string("a.txt"));
+    }
+
+    // Bind mounts of one folder beside each other: the folder is listed
+    // under one path, always the same one (the folder's own path before
+    // any mount of it, then the first mount in path order), pass after pass.
+    void bindMountsBesideEachOther()
+    {
+        const std::string dir = freshPair();
+        QVERIFY(build(dir + "one/", {"f|a/x.txt|1", "f|a/deep/y.txt|1", "d|b", "d|m1", "d|z/m2"}));
+        QVERIFY(build(dir + "outside/", {"f|o.txt|1", "f|sub/p.txt|1"}));
+        struct Unmount {
+            std::vector<std::string> paths;
+            ~Unmount()
+            {
+                for (auto it = paths.rbegin(); it != paths.rend(); ++it)
+                    ::umount2(it->c_str(), MNT_DETACH);
+            }
+        } unmount;
+        for (const auto& [from, to] : {std::pair{"one/a", "one/b"}, {"outside", "one/z/m2"}, {"outside", "one/m1"}}) {
+            if (::mount((dir + from).c_str(), (dir + to).c_str(), nullptr, MS_BIND, nullptr) != 0)
+                QSKIP("bind mounts are not allowed here");
+            unmount.paths.push_back(dir + to);
+        }
+        const std::vector<std::string> want{"a/deep/y.txt", "a/x.txt", "m1/o.txt", "m1/sub/p.txt"};
+        platform::DirectoryFinder finder;
+        for (int pass = 0; pass < 12; ++pass) {
+            Comparison c(finder);
+            setUpPass(c, dir, "*", true, {});
+            c.runPass(true, false);
+            std::vector<std::string> names;
+            for (const auto& e : c.Folder1ListView.entries)
+                names.push_back(e.Name);
+            QCOMPARE(names, want);
+        }
+    }
+
+    // A tree full of mounts: the walk holds no more of them open at once
+    // than the process may open, and lists every file.
+    void manyMounts()
+    {
+        const std::string dir = freshPair();
+        struct Unmount {
+            std::vector<std::string> paths;
+            ~Unmount()
+            {
+                for (const std::string& p : paths)
+                    ::umount2(p.c_str(), MNT_DETACH);
+            }
+        } unmount;
+        constexpr int kMounts = 150;
+        for (int i = 0; i < kMounts; ++i) {
+            const std::string at = dir + "one/m" + std::to_string(i);
+            QVERIFY(makeFolders(at));
+            if (::mount("zelvaran-test", at.c_str(), "tmpfs", 0, "size=64k") != 0)
+                QSKIP("mounts are not allowed here");
+            unmount.paths.push_back(at);
+            QVERIFY(writeFile(at + "/f", 1, kBase));
+        }
+        struct rlimit saved {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        struct rlimit low = saved;
+        low.rlim_cur = 128;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        platform::DirectoryFinder finder;
+        Comparison c(finder);
+        setUpPass(c, dir, "*", true, {});
+        c.runPass(true, false);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        QCOMPARE(c.scanReport[0].unreadable, std::vector<std::string>{});
+        QCOMPARE(c.Folder1ListView.size(), std::size_t(kMounts));
     }
 
     // A scan stopped half-way leaves both listings empty and says so; the

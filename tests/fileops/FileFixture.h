@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QTest>
 
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -95,6 +96,60 @@ inline std::vector<std::string> namesIn(const std::string& dir)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// One entry of a trash folder of the freedesktop.org layout: its name in
+// files/ and the path its record in info/ keeps (relative to the mount's top
+// in a mount's own trash).
+struct TrashEntry {
+    std::string name;
+    std::string path;
+};
+
+inline std::vector<TrashEntry> trashEntries(const std::string& trash)
+{
+    std::vector<TrashEntry> out;
+    const std::string suffix = ".trashinfo";
+    for (const std::string& info : namesIn(trash + "/info")) {
+        if (info.size() <= suffix.size() || info.compare(info.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const QByteArray text = readFile(trash + "/info/" + info);
+        const qsizetype at = text.indexOf("\nPath=");
+        if (at < 0)
+            continue;
+        const qsizetype from = at + 6;
+        const qsizetype end = text.indexOf('\n', from);
+        out.push_back({info.substr(0, info.size() - suffix.size()),
+                       QByteArray::fromPercentEncoding(text.mid(from, end < 0 ? -1 : end - from)).toStdString()});
+    }
+    return out;
+}
+
+// The trash folder that takes the files below a folder of /dev/shm (that
+// mount's own), and the path its records keep for a path there.
+inline std::string memoryTrash()
+{
+    return "/dev/shm/.Trash-" + std::to_string(::getuid());
+}
+inline std::string pathInMemoryTrash(const std::string& path)
+{
+    return path.substr(std::string("/dev/shm/").size());
+}
+
+// Takes out of the trash the entries whose record keeps a path starting
+// with prefix, and the trash's folders when nothing else is left in them:
+// a shared trash is left as it was found.
+inline void removeTrashEntries(const std::string& trash, const std::string& prefix)
+{
+    for (const TrashEntry& e : trashEntries(trash)) {
+        if (e.path.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        ::unlink((trash + "/files/" + e.name).c_str());
+        ::unlink((trash + "/info/" + e.name + ".trashinfo").c_str());
+    }
+    ::rmdir((trash + "/files").c_str());
+    ::rmdir((trash + "/info").c_str());
+    ::rmdir(trash.c_str());
 }
 
 // Records fatal reports and returns, so a test sees what would have halted.

@@ -78,6 +78,8 @@ public:
     int selectionSource() const override { return source; }
     bool reversed() const override { return reverse; }
     int deleteMode() const override { return mode; }
+    bool keepReplacedFiles() const override { return keep; }
+    bool verifyCopies() const override { return verify; }
     std::string folderField(engine::Side side) const override { return fields[engine::sideIndex(side)]; }
     const engine::Comparison& comparison() const override { return cmp; }
     int lineCount(engine::Category c) const override
@@ -191,6 +193,8 @@ public:
     int source = 0;
     bool reverse = false;
     int mode = engine::Delete;
+    bool keep = false; // "Keep Replaced Files in Trash"
+    bool verify = false;
     std::array<std::set<int>, engine::kCategoryCount> selected;
     StandInView onlyView, bothView;
     StandInStatus status;

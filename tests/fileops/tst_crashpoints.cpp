@@ -50,6 +50,8 @@ struct Form {
     bool kernelCopy = false; // else the block loop, which has a call per block
     bool subfolders = false; // the selected files lie two folders down, which folder 2 may lack
     bool unnamedFiles = true; // else new files are made under temporary names
+    bool keep = false;        // "Keep Replaced Files in Trash"
+    bool verify = false;      // copies are read back and compared before they take their names
 };
 
 // A file as a user and the comparison see it: its bytes and its modification
@@ -143,6 +145,8 @@ long runInChild(const Form& form, const std::string& d1, const std::string& d2, 
         StandInHost h(d1 + "*.*", d2 + "*.*");
         h.mode = form.deleteMode;
         h.reverse = form.reversed;
+        h.keep = form.keep;
+        h.verify = form.verify;
         h.cmp.scanOptions.subfolders = form.subfolders;
         h.pass();
         h.select(form.list);
@@ -192,6 +196,38 @@ QByteArray describe(const std::optional<Version>& v)
            QByteArray::number(v->seconds);
 }
 
+// The trash that takes the older versions of files below dir, and the path
+// its records keep for a path there.
+std::string trashFor(const std::string& dir)
+{
+    return startsWith(dir, "/dev/shm/") ? memoryTrash() : qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Trash";
+}
+std::string recordedPath(const std::string& path)
+{
+    return startsWith(path, "/dev/shm/") ? pathInMemoryTrash(path) : path;
+}
+
+// What the trash holds of the files below the two folders: the version of
+// each entry (whose file is there) by the path its record keeps.
+std::multimap<std::string, Version> trashedBelow(const std::string& d1, const std::string& d2)
+{
+    std::multimap<std::string, Version> out;
+    std::set<std::string> trashes{trashFor(d1), trashFor(d2)};
+    for (const std::string& trash : trashes)
+        for (const TrashEntry& e : trashEntries(trash))
+            for (const std::string& dir : {d1, d2})
+                if (startsWith(e.path, recordedPath(dir)))
+                    if (const auto v = versionOf(trash + "/files/" + e.name))
+                        out.emplace(e.path, *v);
+    return out;
+}
+
+void forgetTrashed(const std::string& d1, const std::string& d2)
+{
+    for (const std::string& dir : {d1, d2})
+        removeTrashEntries(trashFor(dir), recordedPath(dir));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Form)
@@ -227,6 +263,16 @@ class TestCrashPoints : public QObject {
                             const std::string& d2)
     {
         const Snapshot now = snapshot(form, d1, d2);
+        // The trash holds nothing but older versions of the files it names:
+        // a stop between the link and the rename leaves a second name of the
+        // file that still has its own, whole.
+        for (const auto& [path, version] : trashedBelow(d1, d2)) {
+            bool older = false;
+            for (const auto& [key, v] : before)
+                older = older || (v == version && recordedPath((key[0] == '1' ? d1 : d2) + key.substr(2)) == path);
+            if (!older)
+                return QByteArray::fromStdString("the trash holds " + path + " as ") + describe(version);
+        }
         for (const auto& [key, version] : now)
             if (version != before.at(key) && version != after.at(key))
                 return QByteArray::fromStdString(key) + " is " + describe(version) + ", neither " +
@@ -306,6 +352,20 @@ private Q_SLOTS:
         QTest::newRow("plain move, other file system, into folders it makes")
             << Form{C::Move, only, false, del, true, false, true};
         QTest::newRow("delete from both folders' subfolders") << Form{C::Remove, same, false, del, false, false, true};
+        const bool u = true; // unnamed files
+        QTest::newRow("replacing copy, older versions kept")
+            << Form{C::Copy, newer, false, del, false, false, false, u, true};
+        QTest::newRow("replacing copy, reversed, older versions kept")
+            << Form{C::Copy, newer, true, del, false, false, false, u, true};
+        QTest::newRow("replacing move, same file system, older versions kept")
+            << Form{C::Move, newer, false, del, false, false, false, u, true};
+        QTest::newRow("replacing move, other file system, older versions kept")
+            << Form{C::Move, newer, false, del, true, false, false, u, true};
+        QTest::newRow("replacing copy in subfolders, older versions kept")
+            << Form{C::Copy, newer, false, del, false, false, true, u, true};
+        QTest::newRow("replacing copy, verified") << Form{.command = C::Copy, .list = newer, .verify = true};
+        QTest::newRow("replacing move, other file system, temporary names, verified")
+            << Form{.command = C::Move, .list = newer, .otherFileSystem = true, .unnamedFiles = false, .verify = true};
     }
     void stopAtEveryCall()
     {
@@ -323,6 +383,14 @@ private Q_SLOTS:
         const Snapshot after = snapshot(form, d1, d2);
         QVERIFY2(after != before, "the command changed nothing");
         QVERIFY(check(form, before, after, d1, d2).isEmpty());
+        // Each version a copy or move replaced is in the trash when it keeps them.
+        if (form.command != Command::Remove) {
+            std::size_t replaced = 0;
+            for (const auto& [key, v] : before)
+                replaced += v && after.at(key) && v != after.at(key);
+            QCOMPARE(trashedBelow(d1, d2).size(), form.keep ? replaced : 0);
+        }
+        forgetTrashed(d1, d2);
 
         const std::pair<Stop, int> stops[] = {{Stop::Kill, 0}, {Stop::Error, EIO}, {Stop::Error, ENOSPC}};
         for (const auto& [stop, error] : stops) {
@@ -335,6 +403,7 @@ private Q_SLOTS:
                 QVERIFY2(runInChild(form, d1, d2, stop, at, error) >= 0, where + "the run did not end cleanly");
                 const QByteArray fault = check(form, before, after, d1, d2);
                 QVERIFY2(fault.isEmpty(), where + fault);
+                forgetTrashed(d1, d2);
                 std::filesystem::remove_all(d1);
                 std::filesystem::remove_all(d2);
             }

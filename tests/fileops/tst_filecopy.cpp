@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 
@@ -382,6 +383,73 @@ private Q_SLOTS:
         QCOMPARE(halt.statuses, std::vector<int>{30});
         QVERIFY(halt.messages.at(0).find("\nError reading " + src + " [CopyFile(") != std::string::npos);
         QVERIFY(!exists(dst));
+    }
+
+    // The read-back of a copy against its source, changed after the copy
+    // was made: a difference anywhere, in the first or the second of the
+    // parts read back, at their border, or in length, fails it.
+    void verifierFindsDifferences_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<qint64>("changedAt"); // byte of the source flipped; -1: none
+        QTest::addColumn<qint64>("newSize");   // the source's size after the copy
+        QTest::addColumn<bool>("matches");
+        const qint64 chunk = qint64(util::CopyVerifier::kChunk), size = 2 * chunk + 100;
+        QTest::newRow("empty, unchanged") << qint64(0) << qint64(-1) << qint64(0) << true;
+        QTest::newRow("small, unchanged") << qint64(5000) << qint64(-1) << qint64(5000) << true;
+        QTest::newRow("small, last byte") << qint64(5000) << qint64(4999) << qint64(5000) << false;
+        QTest::newRow("large, unchanged") << size << qint64(-1) << size << true;
+        QTest::newRow("exactly one part, unchanged") << chunk << qint64(-1) << chunk << true;
+        QTest::newRow("large, first byte") << size << qint64(0) << size << false;
+        QTest::newRow("large, last byte of the first part") << size << chunk - 1 << size << false;
+        QTest::newRow("large, first byte of the second part") << size << chunk << size << false;
+        QTest::newRow("large, last byte") << size << size - 1 << size << false;
+        QTest::newRow("source grew") << size << qint64(-1) << size + 1 << false;
+        QTest::newRow("source shorter") << size << qint64(-1) << size - 1 << false;
+        QTest::newRow("empty source grew") << qint64(0) << qint64(-1) << qint64(1) << false;
+    }
+    void verifierFindsDifferences()
+    {
+        QFETCH(qint64, size);
+        QFETCH(qint64, changedAt);
+        QFETCH(qint64, newSize);
+        QFETCH(bool, matches);
+        const std::string src = dir + "verified", dst = dir + "verified copy";
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 + i / 4096);
+        writeFile(src, bytes);
+        ::unlink(dst.c_str());
+        util::StagedCopy staged;
+        util::CopyFailure failure;
+        QVERIFY(util::StageCopy(src, dst, util::CopyTarget::CreateNew, staged, failure));
+        if (changedAt >= 0)
+            bytes[changedAt] = char(bytes[changedAt] ^ 0x20);
+        bytes.resize(newSize, 'x');
+        writeFile(src, bytes);
+        util::CopyVerifier verifier;
+        QCOMPARE(verifier.matches(staged, src), matches);
+        QCOMPARE(verifier.lastError(), 0);
+    }
+
+    // Where the folder's file system takes O_DIRECT, the read-back uses it:
+    // it comes from the device, never from the page cache.
+    void readBackPastTheCache()
+    {
+        const std::string path = dir + "direct";
+        writeFile(path, QByteArray(10000, 'd'));
+        const int probe = ::open(path.c_str(), O_RDONLY | O_DIRECT);
+        const bool takesDirect = probe >= 0;
+        if (probe >= 0)
+            ::close(probe);
+        platform::File written, back;
+        QCOMPARE(platform::File::openReadWriteNoFollow(path, written), 0);
+        QCOMPARE(written.openReadBack(back), 0);
+        QCOMPARE(back.direct(), takesDirect);
+        void* buffer = std::aligned_alloc(platform::File::kDirectAlignment, 16384);
+        QCOMPARE(back.readAt(buffer, 16384, 0), qint64(10000));
+        QCOMPARE(QByteArray(static_cast<const char*>(buffer), 10000), QByteArray(10000, 'd'));
+        std::free(buffer);
     }
 };
 

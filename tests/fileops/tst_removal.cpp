@@ -180,13 +180,9 @@ private Q_SLOTS:
         QTemporaryDir shm(QStringLiteral("/dev/shm/zelvaran-trash-XXXXXX"));
         if (!shm.isValid() || platform::sameFileSystem(slash(shm.path()), dir))
             QSKIP("no second file system");
-        // That mount's trash is left as it was found.
-        const std::string mountTrash = "/dev/shm/.Trash-" + std::to_string(::getuid());
-        const bool hadTrash = exists(mountTrash);
-        auto restoreTrash = qScopeGuard([&] {
-            if (!hadTrash)
-                std::filesystem::remove_all(mountTrash);
-        });
+        // That mount's trash is shared: only this test's entry is taken out.
+        auto restoreTrash = qScopeGuard(
+            [&] { removeTrashEntries(memoryTrash(), pathInMemoryTrash(slash(shm.path()))); });
         const std::string path = slash(shm.path()) + "elsewhere.txt";
         writeFile(path, "on another mount");
         QVERIFY(fileops::RecycleFile(path));

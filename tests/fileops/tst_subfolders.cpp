@@ -11,10 +11,13 @@
 #include <platform/Folders.h>
 #include <platform/TemporaryFiles.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -465,6 +468,107 @@ private Q_SLOTS:
             QVERIFY(!exists(d1 + "top"));
             QVERIFY(exists(d1 + "mnt/x"));
         }
+    }
+
+    // A file whose whole path passes the system's path limit (its field's
+    // folder lies deep, the other one does not) is listed, but no file call
+    // takes that path: a command names it as not done, changes nothing and
+    // does not end the program.  The same where the file's path fits but
+    // the name the command would put beside it for the time being does not.
+    void pathsBeyondTheLimit_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<int>("longSide"); // 1 or 2: the folder whose paths pass the limit
+        QTest::addColumn<bool>("nearLimit"); // the file's path fits, with a few bytes to spare
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("error");
+        const int only = int(Category::OnlyIn1), newer = int(Category::NewerIn1), same = int(Category::Identical);
+        const int del = int(engine::Delete), wipe = int(engine::Wipe);
+        const QByteArray copied("Unable to copy file: "), moved("Unable to move file: "), deleted("Unable to delete file: ");
+        // clang-format off
+        QTest::newRow("copy only in 1, long source")            << int(Copy) << only << 1 << false << del << copied;
+        QTest::newRow("copy only in 1, long target")            << int(Copy) << only << 2 << false << del << copied;
+        QTest::newRow("copy newer, long target")                << int(Copy) << newer << 2 << false << del << copied;
+        QTest::newRow("move only in 1, long target")            << int(Move) << only << 2 << false << del << moved;
+        QTest::newRow("move newer, long source")                << int(Move) << newer << 1 << false << del << moved;
+        QTest::newRow("copy on identical, long copy to remove") << int(Copy) << same << 1 << false << del << deleted;
+        QTest::newRow("copy on identical, long copy to keep")   << int(Copy) << same << 2 << false << del << deleted;
+        QTest::newRow("delete only in 1")                       << int(Remove) << only << 1 << false << del << deleted;
+        QTest::newRow("delete older")                           << int(Remove) << newer << 2 << false << del << deleted;
+        QTest::newRow("delete from both")                       << int(Remove) << same << 2 << false << del << deleted;
+        QTest::newRow("copy newer, no room for the temporary copy") << int(Copy) << newer << 2 << true << del << copied;
+        QTest::newRow("wipe older, no room for its private name")   << int(Remove) << newer << 2 << true << wipe << deleted;
+        // clang-format on
+    }
+    void pathsBeyondTheLimit()
+    {
+        QFETCH(int, command);
+        QFETCH(int, category);
+        QFETCH(int, longSide);
+        QFETCH(bool, nearLimit);
+        QFETCH(int, mode);
+        QFETCH(QByteArray, error);
+        std::string& longTop = longSide == 1 ? d1 : d2;
+        for (int level = 0; level < 17; ++level)
+            makeFolder(longTop += std::string(200, 'n') + std::to_string(level + 10) + "/");
+        // Beyond what the folders' own cleanup can reach.
+        struct RemoveDeep {
+            std::string top;
+            ~RemoveDeep() { QProcess::execute(u"rm"_qs, {u"-rf"_qs, QString::fromStdString(top)}); }
+        } removeDeep{longTop.substr(0, longTop.find('n'))};
+        std::string rel;
+        for (int level = 0; level < 2; ++level)
+            rel += std::string(200, 'm') + std::to_string(level) + "/";
+        // The last folder makes the file's path 4,090 bytes near the limit,
+        // else some hundred bytes past it.
+        const std::size_t last = nearLimit ? 4090 - 2 - longTop.size() - rel.size() : 250;
+        QVERIFY(last > 0 && last < 256);
+        rel += std::string(last, 'l') + "/";
+        QCOMPARE(longTop.size() + rel.size() + 1 > 4095, !nearLimit);
+        QVERIFY((longSide == 1 ? d2 : d1).size() + rel.size() < 4000);
+        // Made below each top folder with calls that take the path in parts.
+        auto put = [&](const std::string& top, const char* bytes, std::time_t t) {
+            const int dir = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(dir >= 0);
+            for (std::size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1))
+                ::mkdirat(dir, rel.substr(0, slash).c_str(), 0755);
+            const int f = ::openat(dir, (rel + "x").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ::close(dir);
+            QVERIFY(f >= 0);
+            QCOMPARE(::write(f, bytes, std::strlen(bytes)), ssize_t(std::strlen(bytes)));
+            const timespec times[2] = {{t, 0}, {t, 0}};
+            QCOMPARE(::futimens(f, times), 0);
+            ::close(f);
+        };
+        auto state = [&](const std::string& top) {
+            const int dir = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            struct stat st {};
+            const bool there = ::fstatat(dir, (rel + "x").c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+            ::close(dir);
+            return there ? std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " "
+                               + std::to_string(st.st_mtim.tv_sec)
+                         : std::string("none");
+        };
+        put(d1, "new bytes", category == int(Category::Identical) ? kOld : kNew);
+        if (category != int(Category::OnlyIn1))
+            put(d2, "older", kOld);
+
+        StandInHost& h = makeTreeHost();
+        h.mode = mode;
+        QCOMPARE(h.names(Category(category)), std::vector<std::string>{rel + "x"});
+        const std::string before1 = state(d1), before2 = state(d2);
+        h.select(Category(category));
+        RecordingHalt halt;
+        runCommand(Command(command), h);
+        QCOMPARE(halt.messages, std::vector<std::string>{});
+        QCOMPARE(h.notices, std::vector<std::string>{});
+        // A removal from both folders tells of each folder's walk.
+        const bool both = command == int(Remove) && category == int(Category::Identical);
+        QCOMPARE(h.errors, std::vector<std::string>(both ? 2 : 1, error.toStdString() + rel + "x"));
+        QCOMPARE(state(d1), before1);
+        QCOMPARE(state(d2), before2);
+        QCOMPARE(h.names(Category(category)), std::vector<std::string>{rel + "x"});
     }
 
     // The check of the folders on a file's way.

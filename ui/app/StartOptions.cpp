@@ -1,5 +1,7 @@
 #include "StartOptions.h"
 
+#include <platform/UserFolders.h>
+
 #include <ZelvaranVersion.h>
 
 #include <filesystem>
@@ -69,7 +71,9 @@ std::optional<int> answerInfoOptions(int argc, char** argv, std::FILE* out)
 
 std::string startPattern(const std::string& arg, const std::string& workingFolder)
 {
-    std::string path = arg;
+    // A quoted '~/Data/*.txt' reaches us unexpanded; it names the home
+    // folder, as in the fields.
+    std::string path = platform::expandHome(arg);
     if (!path.empty() && path.front() != '/')
         path = workingFolder + (workingFolder.ends_with('/') ? "" : "/") + path;
     std::error_code ec;

@@ -24,8 +24,8 @@ struct StartFolders {
 StartFolders startFolders(int argc, char** argv, const std::string& workingFolder);
 
 // A start argument as a field's pattern: a folder gets "/*.*", anything
-// else (a pattern) stays as given; a relative one is taken against the
-// working folder.
+// else (a pattern) stays as given; "~" and "~/..." name the home folder, and
+// a relative one is taken against the working folder.
 std::string startPattern(const std::string& arg, const std::string& workingFolder);
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "SelectionKeys.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 
 namespace ui
@@ -29,6 +31,32 @@ bool isPopupKey(const QKeyEvent* event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     return (event->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
            (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+
+bool selectCurrentAsClick(QAbstractItemView& view, const QKeyEvent* event)
+{
+    const QModelIndex current = view.currentIndex();
+    if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier ||
+        !current.isValid() || !view.selectionModel())
+        return false;
+    // setCurrentIndex moves the start of Shift ranges; the select makes sure
+    // of the selection whatever modifier state it read.
+    view.setCurrentIndex(current);
+    view.selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
+                                               QItemSelectionModel::Rows);
+    return true;
+}
+
+bool claimEnter(QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    event->accept();
+    return true;
 }
 
 } // namespace ui

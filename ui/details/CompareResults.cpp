@@ -48,6 +48,8 @@ CompareResults::CompareResults(QWidget* parent) : QFrame(parent)
     CompareStringGrid->setShowGrid(false);
     CompareStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     CompareStringGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    // Tab leaves the grid instead of walking its cells.
+    CompareStringGrid->setTabKeyNavigation(false);
     CompareStringGrid->setRowCount(11);
     setHeadings();
 

@@ -1,10 +1,33 @@
 #include "DetailHeader.h"
 
+#include <ui/common/FocusFrame.h>
+#include <ui/common/SelectionKeys.h>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 
+namespace
+{
+
+// The headings read as the column heading in focus, whose name they carry.
+QAccessibleInterface* headingFactory(const QString& key, QObject* object)
+{
+    if (key != QLatin1String("DetailHeader") || !object || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::ColumnHeader);
+}
+
+} // namespace
+
 DetailHeader::DetailHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(headingFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     // A click sorts without taking the focus from the rows.
     setFocusPolicy(Qt::TabFocus);
     setAccessibleDescription(QStringLiteral("Column headings"));
@@ -38,6 +61,15 @@ void DetailHeader::moveTo(int visual)
             return;
         }
     }
+}
+
+bool DetailHeader::event(QEvent* event)
+{
+    // Enter sorts here, before the window's Enter (the view's Back) can
+    // take it.
+    if (ui::claimEnter(event))
+        return true;
+    return QHeaderView::event(event);
 }
 
 void DetailHeader::keyPressEvent(QKeyEvent* event)
@@ -95,10 +127,5 @@ void DetailHeader::paintSection(QPainter* painter, const QRect& rect, int logica
     painter->restore();
     if (!hasFocus() || logicalIndex != m_section)
         return;
-    // The same frame in the highlight colour as a focused list.
-    QPen pen(palette().color(QPalette::Highlight));
-    pen.setWidth(2);
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(rect.adjusted(1, 1, -1, -1));
+    ui::drawFocusFrame(*painter, rect, palette());
 }

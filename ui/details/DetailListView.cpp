@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-DetailListView::DetailListView(QWidget* parent) : QTableView(parent)
+DetailListView::DetailListView(QWidget* parent) : ui::FocusFramed<QTableView>(parent)
 {
     setContextMenuPolicy(Qt::PreventContextMenu);
     setTabKeyNavigation(false);

@@ -5,9 +5,11 @@
 // the table (for its column headings, which sort from the keyboard too), and
 // the menu key or Shift+F10 asks for the popup menu.
 
+#include <ui/common/FocusFrame.h>
+
 #include <QTableView>
 
-class DetailListView : public QTableView
+class DetailListView : public ui::FocusFramed<QTableView>
 {
     Q_OBJECT
 public:

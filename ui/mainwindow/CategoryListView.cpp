@@ -4,9 +4,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 
-CategoryListView::CategoryListView(QWidget* parent) : QListView(parent)
+CategoryListView::CategoryListView(QWidget* parent) : ui::FocusFramed<QListView>(parent)
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setUniformItemSizes(true);
@@ -28,41 +27,10 @@ void CategoryListView::keyPressEvent(QKeyEvent* event)
         Q_EMIT popupKeyPressed();
         return;
     }
-    // Space alone selects the current entry only, as a click on it does
-    // (the list's own Space adds it to the selection).
-    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier &&
-        currentIndex().isValid()) {
-        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+    if (ui::selectCurrentAsClick(*this, event))
         event->accept();
-    } else {
+    else
         QListView::keyPressEvent(event);
-    }
-}
-
-void CategoryListView::focusInEvent(QFocusEvent* event)
-{
-    QListView::focusInEvent(event);
-    viewport()->update();
-}
-
-void CategoryListView::focusOutEvent(QFocusEvent* event)
-{
-    QListView::focusOutEvent(event);
-    viewport()->update();
-}
-
-void CategoryListView::paintEvent(QPaintEvent* event)
-{
-    QListView::paintEvent(event);
-    if (!hasFocus())
-        return;
-    // A frame in the highlight colour, so that the focused list stands out
-    // whatever the style draws (or does not) for a focused item view.
-    QPainter painter(viewport());
-    QPen pen(palette().color(QPalette::Highlight));
-    pen.setWidth(2);
-    painter.setPen(pen);
-    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
 }
 
 void CategoryListView::keyReleaseEvent(QKeyEvent* event)

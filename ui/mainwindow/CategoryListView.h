@@ -5,11 +5,13 @@
 // tab stop that shows its focus; Space selects the current entry as a click
 // does, and the menu key or Shift+F10 asks for the popup menu.
 
+#include <ui/common/FocusFrame.h>
+
 #include <QListView>
 
 class QKeyEvent;
 
-class CategoryListView : public QListView
+class CategoryListView : public ui::FocusFramed<QListView>
 {
     Q_OBJECT
 public:
@@ -27,9 +29,6 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void selectionChanged(const QItemSelection& selected,

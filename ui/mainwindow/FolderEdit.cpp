@@ -1,6 +1,7 @@
 #include "FolderEdit.h"
 
 #include <ui/common/NativeText.h>
+#include <ui/common/SelectionKeys.h>
 
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -79,6 +80,15 @@ void FolderEdit::focusOutEvent(QFocusEvent* event)
     // Opening a menu or switching to another window is not leaving the field.
     if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
         Q_EMIT exited();
+}
+
+bool FolderEdit::event(QEvent* event)
+{
+    // Claimed before the window's Enter shortcut (the default button of a
+    // detail view or of the comparison results) can take it.
+    if (ui::claimEnter(event))
+        return true;
+    return QLineEdit::event(event);
 }
 
 void FolderEdit::keyPressEvent(QKeyEvent* event)

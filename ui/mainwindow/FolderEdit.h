@@ -1,7 +1,8 @@
 #pragma once
 // A folder field.  It keeps the native bytes of its pattern behind the text
 // it shows; a text the user types is taken as UTF-8.  A folder or file
-// dragged from a file manager is handed on as its path's bytes.
+// dragged from a file manager is handed on as its path's bytes.  Enter is
+// the field's own, even while a panel of the window has a default button.
 
 #include <QByteArray>
 #include <QLineEdit>
@@ -24,6 +25,7 @@ Q_SIGNALS:
     void pathDropped(const QByteArray& path);
 
 protected:
+    bool event(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -11,6 +11,7 @@
 #include <ui/common/ImageList.h>
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
+#include <ui/common/Teardown.h>
 #include <ui/details/DetailListView.h>
 #include <ui/history/HistoryStore.h>
 #include <ui/history/mnuHst.h>
@@ -114,6 +115,9 @@ TForm1::~TForm1()
     delete mnuHst1;
     delete mnuHst2;
     mnuHst1 = mnuHst2 = nullptr;
+    // The parts go when this is no longer a TForm1.
+    stopWatchingDetailPanels();
+    ui::detachFromParts(this);
 }
 
 void TForm1::buildTopPanel()
@@ -689,6 +693,8 @@ TForm1::PassBasis TForm1::passBasis() const
     }
     b.filenameMode = m_comparison.FilenameMode;
     b.ignoreHourShift = m_comparison.IgnoreHourShift;
+    b.subfolders = m_comparison.scanOptions.subfolders;
+    b.exclude = m_comparison.scanOptions.exclude;
     return b;
 }
 

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class BackgroundScan;
 class CategoryListModel;
@@ -389,8 +390,9 @@ private:
     void closeViewsAndClearLists();
 
     // What a pass compares: both patterns, the folders they lead to (device
-    // and inode, not the folders' times, which every command changes) and
-    // the kind of names.  Rows of a detail view filled under another basis
+    // and inode, not the folders' times, which every command changes), the
+    // kind of names, the hour-shift rule, and how far the scan reaches and
+    // what it leaves out.  Rows of a detail view filled under another basis
     // name files of another comparison.
     struct PassBasis {
         std::array<std::string, 2> pattern;
@@ -398,6 +400,8 @@ private:
         std::array<std::uint64_t, 2> inode{};
         int filenameMode = 0;
         bool ignoreHourShift = false;
+        bool subfolders = false;
+        std::vector<std::string> exclude;
         bool operator==(const PassBasis&) const = default;
     };
     PassBasis passBasis() const;
@@ -465,6 +469,8 @@ private:
     void buildDetailViews();
     void attachDetailViews();
     void connectDetailHandlers();
+    // Removes the watchers that follow the panels' visibility.
+    void stopWatchingDetailPanels();
     void openDetails(engine::Category c);
     void closeDetails(ui::DetailView v);
     // Closes both views, clears their selection and takes SelectionSource

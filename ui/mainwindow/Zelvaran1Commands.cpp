@@ -165,6 +165,11 @@ int WindowCommandHost::deleteMode() const
     return m_form.DeleteMode();
 }
 
+bool WindowCommandHost::verifyCopies() const
+{
+    return m_form.storedOptions().value(ui::StoredOption::VerifyCopies);
+}
+
 std::string WindowCommandHost::folderField(engine::Side side) const
 {
     // The field's text as the last pass read it: the lists' names belong to
@@ -261,6 +266,11 @@ bool WindowCommandHost::confirmWarning(const std::string& text)
                                                QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
                                                QMessageBox::No)
         == QMessageBox::Yes;
+}
+
+bool WindowCommandHost::keepReplacedFiles() const
+{
+    return m_form.storedOptions().value(ui::StoredOption::KeepReplacedFiles);
 }
 
 const platform::StorageProbe& WindowCommandHost::storageProbe() const

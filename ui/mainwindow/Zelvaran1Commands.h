@@ -22,6 +22,7 @@ public:
     int selectionSource() const override;
     bool reversed() const override;
     int deleteMode() const override;
+    bool verifyCopies() const override;
     std::string folderField(engine::Side side) const override;
     const engine::Comparison& comparison() const override;
 
@@ -40,6 +41,7 @@ public:
     void showWarning(const std::string& text) override;
     bool confirm(const std::string& text) override;
     bool confirmWarning(const std::string& text) override;
+    bool keepReplacedFiles() const override;
     const platform::StorageProbe& storageProbe() const override;
     void runPass() override;
     void setBusy(bool busy) override;

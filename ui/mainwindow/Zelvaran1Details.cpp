@@ -160,7 +160,7 @@ void TForm1::buildDetailViews()
             Folder1Folder2Panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             Folder1Folder2Panel->setFixedHeight(kGroupHeaderHeight);
             Folder1Folder2Panel->setFont(captionFont);
-            Folder1Folder2Panel->setAccessibleName(QStringLiteral("Column groups"));
+            Folder1Folder2Panel->setAccessibleDescription(QStringLiteral("Column groups"));
             Folder1Folder2Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
             box->addWidget(Folder1Folder2Panel);
         }
@@ -290,9 +290,15 @@ void TForm1::connectDetailHandlers()
     connect(Compare2, &QAction::triggered, this, &TForm1::compare1Click);
     connect(compare1, &QAction::triggered, this, &TForm1::compare1Click);
 
-    // Esc and Enter press the Back button of the view shown; while neither
-    // view is shown the keys keep their meaning in the window's controls.
-    auto press = [this] {
+    // Esc and Enter press the Back button of the view shown, Enter first the
+    // Close button of the comparison results, which stand in front of the
+    // views; while none is shown the keys keep their meaning in the
+    // window's controls.
+    auto press = [this](bool enter) {
+        if (enter && ComparePanel->isVisible()) {
+            ComparePanel->closeButton()->click();
+            return;
+        }
         for (DetailViewRow& d : m_details)
             if (d.panel->isVisible())
                 d.back->click();
@@ -304,19 +310,34 @@ void TForm1::connectDetailHandlers()
         auto* s = new QShortcut(k, this);
         s->setContext(Qt::WindowShortcut);
         s->setEnabled(false);
-        connect(s, &QShortcut::activated, this, press);
+        const bool enter = k != QKeySequence(Qt::Key_Escape);
+        connect(s, &QShortcut::activated, this, [press, enter] { press(enter); });
         shortcuts.push_back(s);
     }
     // While a scan is shown, Esc stops it instead.
     auto update = [this, shortcuts] {
         const bool shown =
             OnlyDetailsPanel->isVisibleTo(this) || BothDetailsPanel->isVisibleTo(this);
-        for (QShortcut* s : shortcuts)
-            s->setEnabled(shown && !(m_scanShown && s->key() == QKeySequence(Qt::Key_Escape)));
+        const bool results = ComparePanel->isVisibleTo(this);
+        for (QShortcut* s : shortcuts) {
+            const bool esc = s->key() == QKeySequence(Qt::Key_Escape);
+            s->setEnabled(esc ? shown && !m_scanShown : shown || results);
+        }
     };
     new VisibilityWatcher(OnlyDetailsPanel, update);
     new VisibilityWatcher(BothDetailsPanel, update);
+    new VisibilityWatcher(ComparePanel, update);
     m_detailKeysUpdate = update;
+}
+
+void TForm1::stopWatchingDetailPanels()
+{
+    // Every watcher below the window, whichever panel it follows.
+    std::vector<QObject*> watchers;
+    for (QObject* c : findChildren<QObject*>())
+        if (dynamic_cast<VisibilityWatcher*>(c))
+            watchers.push_back(c);
+    qDeleteAll(watchers);
 }
 
 ui::DetailSort& TForm1::detailSort() const

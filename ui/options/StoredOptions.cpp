@@ -60,9 +60,9 @@ QMenu* addSubmenu(QMenu* menu, const char* name, const QString& caption, const Q
 StoredOptions::StoredOptions(QMenu* menu, const QString& settingsKey, QObject* parent)
     : QObject(parent), m_settingsKey(settingsKey)
 {
-    m_safety = addSubmenu(menu, "SafetyOptions1", QStringLiteral("Safety Options"),
+    m_safety = addSubmenu(menu, "SafetyOptions1", QStringLiteral("&Safety Options"),
                           QStringLiteral("Configure how files are replaced and copied"));
-    m_comparison = addSubmenu(menu, "ComparisonOptions1", QStringLiteral("Comparison Options"),
+    m_comparison = addSubmenu(menu, "ComparisonOptions1", QStringLiteral("&Comparison Options"),
                               QStringLiteral("Configure how files are compared"));
     const HistoryStore store(m_settingsKey);
     for (const OptionRow& r : kOptions) {

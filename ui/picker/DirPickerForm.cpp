@@ -4,6 +4,7 @@
 
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
+#include <ui/common/Teardown.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -186,7 +187,12 @@ TDirPicker::TDirPicker(QWidget* parent)
     setCurrentFolder(QByteArray::fromStdString(fs::current_path(error).string()));
 }
 
-TDirPicker::~TDirPicker() = default;
+TDirPicker::~TDirPicker()
+{
+    // Hiding the dialog as it goes moves the focus, and its models and lists
+    // signal as they are taken down.
+    ui::detachFromParts(this);
+}
 
 void TDirPicker::buildControls()
 {

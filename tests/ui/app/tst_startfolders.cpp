@@ -30,6 +30,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/one")));
         QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/-dash")));
+        qputenv("HOME", QFile::encodeName(m_dir.path()));
         QFile file(m_dir.path() + QStringLiteral("/one/a.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
@@ -65,6 +66,14 @@ private Q_SLOTS:
             << QStringList{"one", "one/*.t?t"} << "$/one/*.*"
             << "$/one/*.t?t"
             << "";
+        // Quoted for the mask, so the shell left "~" alone; HOME is "$".
+        QTest::newRow("~ names the home folder")
+            << QStringList{"~/one/*.txt", "~"} << "$/one/*.txt"
+            << "$/*.*"
+            << "";
+        QTest::newRow("~name is a plain name") << QStringList{"~one"} << "$/~one"
+                                               << ""
+                                               << "";
         QTest::newRow("an empty first leaves it to the history") << QStringList{"", "$/one"} << ""
                                                                  << "$/one/*.*"
                                                                  << "";

@@ -225,12 +225,16 @@ void TestAccessibility::headingsInTheWindow()
     }
     QCOMPARE(headings, (QStringList{"Filename", "Folder 1 Size", "Folder 1 Modified",
                                     "Folder 2 Size", "Folder 2 Modified"}));
+    // The strip above them reads its text, which names the two groups.
+    QVERIFY(m_form->Folder1Folder2Panel->text().contains(QStringLiteral("Folder 2")));
+    QCOMPARE(nameOf(m_form->Folder1Folder2Panel), m_form->Folder1Folder2Panel->text());
 
     // The headings reached from the keyboard read the one in focus.
     QHeaderView* header = m_form->BothDetailsListView->horizontalHeader();
     m_form->BothDetailsListView->setFocus(Qt::TabFocusReason);
     QTest::keyClick(m_form->BothDetailsListView, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), header);
+    QCOMPARE(QAccessible::queryAccessibleInterface(header)->role(), QAccessible::ColumnHeader);
     QCOMPARE(nameOf(header), QStringLiteral("Filename"));
     QTest::keyClick(header, Qt::Key_Right);
     QCOMPARE(nameOf(header), QStringLiteral("Folder 1 Size"));

@@ -5,7 +5,9 @@
 #include "common/WindowFixture.h"
 
 #include <fileops/FileCommands.h>
+#include <platform/FileSystem.h>
 #include <ui/mainwindow/Zelvaran1Commands.h>
+#include <ui/options/StoredOptions.h>
 
 #include <QAction>
 #include <QItemSelectionModel>
@@ -13,10 +15,13 @@
 #include <QProgressBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QToolButton>
 
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace fixture;
 
@@ -62,6 +67,8 @@ private Q_SLOTS:
     void commands_data();
     void commands();
     void recycleToTrash();
+    void keepReplacedOption_data();
+    void keepReplacedOption();
     void identicalConfirmation_data();
     void identicalConfirmation();
     void wipeWarning_data();
@@ -78,6 +85,8 @@ private Q_SLOTS:
     void heldWhileRunning();
     void closeWhileRunning();
     void changedSinceComparison();
+    void verifyCopiesOption_data();
+    void verifyCopiesOption();
 
 private:
     void start(std::initializer_list<FileRow> files);
@@ -323,6 +332,43 @@ void TestFileCommands::recycleToTrash()
     QVERIFY2(listed.contains(QDir(one()).canonicalPath() + "/gone.txt"), qPrintable(listed));
     QVERIFY(!listed.contains("stays.txt"));
     QVERIFY(QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively());
+}
+
+void TestFileCommands::keepReplacedOption_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("checked: the older version is kept") << true;
+    QTest::newRow("unchecked: it is replaced") << false;
+}
+
+// The Safety Options entry reaches the copy command: checked, the replaced
+// file goes into the trash of this test's data folder.
+void TestFileCommands::keepReplacedOption()
+{
+    QFETCH(bool, keep);
+    start({{"one/newer.txt", 20, "2003-01-01 00:00:00"}, {"two/newer.txt", 21, "2001-01-01 00:00:00"}});
+    QAction* option = child<QAction>(m_form, "KeepReplacedFilesinTrash1");
+    QVERIFY(option->isChecked());
+    // The option is remembered between runs: the next test finds it checked.
+    auto restore = qScopeGuard([option] { option->setChecked(true); });
+    if (!keep)
+        option->trigger();
+    QCOMPARE(option->isChecked(), keep);
+    selectAll(2);
+    run("copyto2", 2);
+
+    QCOMPARE(contents(two()), QStringList{"newer.txt 20"});
+    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
+    const QString record = trash + "/info/newer.txt.trashinfo";
+    QCOMPARE(QFileInfo::exists(record), keep);
+    if (keep) {
+        QFile info(record);
+        QVERIFY(info.open(QIODevice::ReadOnly));
+        QVERIFY(info.readAll().contains("\nPath=" + QFile::encodeName(QDir(two()).canonicalPath()) + "/newer.txt\n"));
+        QCOMPARE(QFileInfo(trash + "/files/newer.txt").size(), 21);
+    }
+    QDir(trash).removeRecursively();
 }
 
 void TestFileCommands::identicalConfirmation_data()
@@ -684,6 +730,49 @@ void TestFileCommands::changedSinceComparison()
     QCOMPARE(shown.front().text, QString("Changed since the comparison, left alone:\nnewer.txt"));
     QCOMPARE(contents(two()).filter("newer.txt"), QStringList{"newer.txt 22"});
     QCOMPARE(listsAtBox, QStringList{"same.txt"}); // the pass ran before the box
+}
+
+void TestFileCommands::verifyCopiesOption_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("Verify Copies checked") << true;
+    QTest::newRow("Verify Copies unchecked") << false;
+}
+
+// The Config menu's "Verify Copies" reaches the copy: checked, a copy changed
+// on the device before its read-back is given up and named in a box.
+void TestFileCommands::verifyCopiesOption()
+{
+    QFETCH(bool, on);
+    start(kMixed);
+    QAction* verify = m_form->storedOptions().action(ui::StoredOption::VerifyCopies);
+    if (verify->isChecked() != on)
+        verify->trigger();
+    clickRow(2, 0); // newer.txt, newer in folder 1
+    int readBacks = 0;
+    platform::setFileOpHook([&readBacks](const platform::FileOpEvent& e) {
+        if (e.op == platform::FileOp::ReadBack) {
+            ++readBacks;
+            const int fd = ::open(std::string(e.target).c_str(), O_WRONLY);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t w = ::pwrite(fd, "x", 1, 0);
+                ::close(fd);
+            }
+        }
+        return 0;
+    });
+    run("copyto2", 2);
+    platform::setFileOpHook({});
+    if (verify->isChecked())
+        verify->trigger(); // the settings file is left as it was found
+
+    QCOMPARE(readBacks, on ? 1 : 0);
+    const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
+    QCOMPARE(shown.size(), on ? 1 : 0);
+    if (on)
+        QCOMPARE(shown.front().text, QString("Copy verification failed: newer.txt"));
+    QCOMPARE(contents(two()).filter("newer.txt"), QStringList{on ? "newer.txt 21" : "newer.txt 20"});
+    QCOMPARE(rows(list(2)), on ? QStringList{"newer.txt"} : QStringList{});
 }
 
 QTEST_MAIN(TestFileCommands)

@@ -1,8 +1,11 @@
 // The main window without a mouse: the Tab walk, the focused list's frame,
 // arrow keys and Space selecting as a click does, the menu key's popup, the
-// Ctrl key commands making their list the one acted on, and a removal run
-// from the menus by keys alone.
+// Ctrl key commands making their list the one acted on, a removal run from
+// the menus by keys alone, the detail views' headings and the comparison
+// results by keys, and a key letter for every menu entry.
 #include "common/WindowFixture.h"
+
+#include <ui/details/CompareResults.h>
 
 #include <fileops/FileCommands.h>
 
@@ -10,9 +13,13 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace fixture;
 
@@ -51,6 +58,8 @@ private Q_SLOTS:
     void selectionCommandMakesTheSource();
     void removalByKeysAlone();
     void detailViewByKeys();
+    void compareResultsByKeys();
+    void everyMenuEntryHasAKey();
 
 private:
     CategoryListView* list(int i) const { return child<CategoryListView>(m_form, kLists[i]); }
@@ -199,12 +208,17 @@ void TestKeyboard::arrowsAndSpaceSelect()
     press(Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(selectedRows(0), (QList<int>{1, 2}));
     QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (11,000 bytes)"));
+    // Space alone keeps only the current entry, as a click on it does, and
+    // Shift ranges start from it.
+    press(Qt::Key_Space);
+    QCOMPARE(selectedRows(0), QList<int>{2});
+    press(Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(selectedRows(0), (QList<int>{1, 2}));
     // Ctrl moves without selecting; Ctrl+Space adds or takes away one entry.
     press(Qt::Key_Home, Qt::ControlModifier);
     press(Qt::Key_Space, Qt::ControlModifier);
     QCOMPARE(selectedRows(0), (QList<int>{0, 1, 2}));
     QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("3 selected  (11,100 bytes)"));
-    // Space alone keeps only the current entry, as a click on it does.
     press(Qt::Key_Space);
     QCOMPARE(selectedRows(0), QList<int>{0});
 
@@ -370,6 +384,13 @@ void TestKeyboard::detailViewByKeys()
     press(Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("OnlyDetailsListView"));
     auto* table = child<QAbstractItemView>(m_form, "OnlyDetailsListView");
+    // The focused table shows the frame of a focused list.
+    const QColor highlight = table->palette().color(QPalette::Highlight);
+    auto edgePixel = [table] {
+        const QImage image = table->viewport()->grab().toImage();
+        return image.pixelColor(1, image.height() - 4);
+    };
+    QCOMPARE(edgePixel(), highlight);
     // Arrow keys select; a key released with Ctrl alone makes the view the
     // source and writes its summary, as in the view's own rules.
     press(Qt::Key_Down);
@@ -387,19 +408,21 @@ void TestKeyboard::detailViewByKeys()
     QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
     // Tab leaves the table instead of walking its cells, for its headings:
     // Right moves to "Size", Space sorts by it as a click does (ascending,
-    // where a second Space on "Filename" would have reversed the names), a
-    // second Space reverses.
+    // where a Space on "Filename" would have reversed the names), Enter
+    // reverses and leaves the view open.
     press(Qt::Key_Tab);
     QVERIFY(focusName() != QStringLiteral("OnlyDetailsListView"));
     QHeaderView* header = static_cast<QTableView*>(table)->horizontalHeader();
     QCOMPARE(QApplication::focusWidget(), header);
+    QVERIFY(edgePixel() != highlight);
     auto firstRow = [table] { return table->model()->index(0, 0).data().toString(); };
     QCOMPARE(firstRow(), QStringLiteral("o1.txt"));
     press(Qt::Key_Right);
     press(Qt::Key_Space);
     QCOMPARE(firstRow(), QStringLiteral("o1.txt"));
-    press(Qt::Key_Space);
+    press(Qt::Key_Return);
     QCOMPARE(firstRow(), QStringLiteral("o3.txt"));
+    QVERIFY(m_form->OnlyDetailsPanel->isVisible());
     const QImage image = header->viewport()->grab().toImage();
     const int sizeLeft = header->sectionViewportPosition(1);
     QCOMPARE(image.pixelColor(sizeLeft + 1, image.height() / 2),
@@ -410,6 +433,73 @@ void TestKeyboard::detailViewByKeys()
     press(Qt::Key_Escape);
     QVERIFY(!m_form->OnlyDetailsPanel->isVisible());
     QCOMPARE(m_form->SelectionSource, 112);
+}
+
+void TestKeyboard::compareResultsByKeys()
+{
+    tabTo("FilesIdenticalOnBothListBox");
+    press(Qt::Key_Space);
+    // Action, "Compare &Files".
+    press(Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY(m_form->Action1->isVisible());
+    press(Qt::Key_F);
+    QTRY_VERIFY(m_form->ComparePanel->isVisible());
+    QTRY_COMPARE(focusName(), QStringLiteral("FilesIdenticalOnBothListBox"));
+    // Tab reaches Close and the verdicts, and leaves the verdicts again.
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("CloseButton"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("CompareStringGrid"));
+    press(Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("Folder1Edit"));
+    // Enter in a field stays the field's: it moves to the other field.
+    press(Qt::Key_Return);
+    QCOMPARE(focusName(), QStringLiteral("Folder2Edit"));
+    QVERIFY(m_form->ComparePanel->isVisible());
+    // Esc leaves the results; Enter elsewhere presses Close, the default button.
+    tabTo("FilesOnFolder1ListBox");
+    press(Qt::Key_Escape);
+    QVERIFY(m_form->ComparePanel->isVisible());
+    press(Qt::Key_Return);
+    QVERIFY(!m_form->ComparePanel->isVisible());
+}
+
+// Alt and a letter open each menu, and a letter chooses each entry in it:
+// no entry lacks one, and no two entries of a menu share one.  The
+// histories' numbered entries are reached by the arrow keys.
+void TestKeyboard::everyMenuEntryHasAKey()
+{
+    // A chosen list gives the file commands their captions as the menus open.
+    const QRect first = list(0)->visualRect(list(0)->model()->index(0, 0));
+    QTest::mouseClick(list(0)->viewport(), Qt::LeftButton, {}, first.center());
+    for (QMenu* menu : {m_form->Action1, m_form->PopupMenu1}) {
+        menu->popup(m_form->mapToGlobal(QPoint(20, 20)));
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
+    }
+    QStringList faults;
+    std::function<void(const QString&, const QList<QAction*>&)> walk =
+        [&](const QString& where, const QList<QAction*>& actions) {
+            QSet<QChar> keys;
+            for (QAction* a : actions) {
+                if (a->isSeparator() || !a->isVisible() || a->property("historyText").isValid())
+                    continue;
+                const QString text = a->text();
+                const QString path = where + QStringLiteral(" > ") + text;
+                const qsizetype amp = text.indexOf(QLatin1Char('&'));
+                if (amp < 0 || amp + 1 >= text.size())
+                    faults << path + QStringLiteral(": no key");
+                else if (keys.contains(text.at(amp + 1).toLower()))
+                    faults << path + QStringLiteral(": key shared");
+                else
+                    keys.insert(text.at(amp + 1).toLower());
+                if (a->menu())
+                    walk(path, a->menu()->actions());
+            }
+        };
+    walk(QStringLiteral("menu bar"), m_form->menuBar()->actions());
+    walk(QStringLiteral("popup"), m_form->PopupMenu1->actions());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void copyMakesFolders();
     void unreadableFolders_data();
     void unreadableFolders();
+    void optionChangeDropsViewRows_data();
+    void optionChangeDropsViewRows();
 
 private:
     void start(bool subfolders);
@@ -170,6 +172,49 @@ void TestSubfolders::unreadableFolders()
     QCOMPARE(m_form->NoticePanel->text(), notice);
     QCOMPARE(list(0), QStringList{"top.txt"});
     QCOMPARE(list(2), subfolders ? QStringList{"sub/deep/x.txt"} : QStringList());
+}
+
+void TestSubfolders::optionChangeDropsViewRows_data()
+{
+    QTest::addColumn<bool>("subfolders"); // at the start
+    QTest::addColumn<QByteArray>("exclude"); // set after the row is chosen; empty: subfolders toggled
+    QTest::addColumn<QString>("row");        // the only-in-1 row chosen in the detail view
+    QTest::newRow("subfolders turned off") << true << QByteArray() << "Photos/2024/b.jpg";
+    QTest::newRow("subfolders turned on") << false << QByteArray() << "top.txt";
+    QTest::newRow("the row's file excluded") << false << QByteArray("*.txt") << "top.txt";
+    QTest::newRow("the row's folder excluded") << true << QByteArray(" ; Photos ;") << "Photos/2024/b.jpg";
+}
+
+// Changing what is compared (the subfolder option, the exclusions) makes a
+// new comparison: the detail view's rows of the one before, hidden by Back,
+// are no selection for a command, as after a change of folders.
+void TestSubfolders::optionChangeDropsViewRows()
+{
+    QFETCH(bool, subfolders);
+    QFETCH(QByteArray, exclude);
+    QFETCH(QString, row);
+    makeFiles(m_dir->path(), {{"one/Photos/2024/b.jpg", 3, "2002-01-01 00:00:00"}});
+    start(subfolders);
+    QTest::mouseClick(child<QPushButton>(m_form, "Folder1OnlyButton"), Qt::LeftButton);
+    auto* v = child<DetailListView>(m_form, "OnlyDetailsListView");
+    QVERIFY(v->isVisible());
+    const QModelIndexList found = v->model()->match(v->model()->index(0, 0), Qt::DisplayRole, row, 1, Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(found.first()).center());
+    QCOMPARE(m_form->SelectionSource, 112);
+    QTest::mouseClick(child<QPushButton>(m_form, "OnlyDetailsClearButton"), Qt::LeftButton);
+
+    if (exclude.isEmpty())
+        m_form->storedOptions().action(ui::StoredOption::IncludeSubfolders)->trigger();
+    else
+        m_form->storedOptions().setExcludeMasks(exclude);
+    QVERIFY(!m_form->passRunning());
+    QCOMPARE(m_form->SelectionSource, 0);
+    m_form->copyto2->trigger();
+    const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text, QStringLiteral("No files selected"));
+    QVERIFY(!QFile::exists(m_dir->path() + "/two/" + row));
 }
 
 QTEST_MAIN(TestSubfolders)

@@ -7,8 +7,11 @@
 #include <ui/common/Contrast.h>
 
 #include <QApplication>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace fixture;
 
@@ -36,7 +39,8 @@ QPalette darkPalette()
 
 QPalette lightPalette()
 {
-    return QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion->standardPalette();
 }
 
 // Same hue (HSV degrees), allowing for rounding.

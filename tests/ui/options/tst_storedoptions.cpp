@@ -85,8 +85,8 @@ void TestStoredOptions::submenusAndDefaults()
     QCOMPARE(config.size(), 4);
     QCOMPARE(config.at(0), m_form->DeleteOptions1->menuAction());
     QCOMPARE(config.at(1), m_form->FilenameOptions1->menuAction());
-    QCOMPARE(config.at(2)->text(), QString("Safety Options"));
-    QCOMPARE(config.at(3)->text(), QString("Comparison Options"));
+    QCOMPARE(config.at(2)->text(), QString("&Safety Options"));
+    QCOMPARE(config.at(3)->text(), QString("&Comparison Options"));
 
     const QList<QAction*> safety = config.at(2)->menu()->actions();
     QCOMPARE(safety.size(), 2);
