@@ -20,6 +20,25 @@ bench_build() {
     cmake --build "$BUILD_DIR" --parallel --target "$@" >&2
 }
 
+# For the scripts that time zelvaran-filebench: installs the project's
+# packages, hyperfine, coreutils and any packages given, builds the program
+# and sets fb to it.
+bench_filebench() {
+    zelvaran_install "${ZELVARAN_PACKAGES[@]}" hyperfine coreutils "$@"
+    bench_build zelvaran-filebench
+    fb="$bin/zelvaran-filebench"
+}
+
+# A folder for a script's test files, removed when the script ends:
+# $BENCH_WORK, or a new one named PREFIX.XXXXXX under $TMPDIR or /var/tmp.
+# Sets work and enters it.
+bench_workdir() {
+    work=${BENCH_WORK:-$(mktemp -d "${TMPDIR:-/var/tmp}/$1.XXXXXX")}
+    mkdir -p "$work"
+    trap 'rm -rf "$work"' EXIT
+    cd "$work"
+}
+
 # The one argument N of a script, a positive whole number.
 bench_count_arg() {
     if [ $# -ne 1 ] || ! [[ $1 =~ ^[1-9][0-9]*$ ]]; then

@@ -17,15 +17,10 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-zelvaran_install "${ZELVARAN_PACKAGES[@]}" hyperfine coreutils
-bench_build zelvaran-filebench
-fb="$bin/zelvaran-filebench"
+bench_filebench
 runs=${RUNS:-10}
 
-work=${BENCH_WORK:-$(mktemp -d "${TMPDIR:-/var/tmp}/zelvaran-fileops.XXXXXX")}
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+bench_workdir zelvaran-fileops
 
 echo "Making the test files in $work" >&2
 mkdir -p big small

@@ -159,14 +159,20 @@ std::function<bool()> stillCompared(const std::string& top, std::string path, co
 
 // The name's files can be reached by the file calls, which take whole paths
 // (a file deep in a tree may lie beyond their limit): in the folder, and
-// with bothFolders in the other one too.
-bool withinPathLimit(const CommandHost& host, Category c, const std::string& name, Side side, bool bothFolders)
+// with bothFolders in the other one too; in the folder named by helperIn
+// the command also puts a file of its own beside the user's for a while
+// (a copy being written, a file being wiped), which must fit as well.
+bool withinPathLimit(const CommandHost& host, Category c, const std::string& name, Side side, bool bothFolders,
+                     std::optional<Side> helperIn = std::nullopt)
 {
     const Side nameSide = engine::categoryInfo(c).nameSide;
     for (Side s : {side, engine::otherSide(side)}) {
         if (s != side && !bothFolders)
             break;
-        if (!platform::pathFitsFileCalls(directoryOf(host, s) + ownName(host.comparison(), nameSide, name, s)))
+        const std::string path = directoryOf(host, s) + ownName(host.comparison(), nameSide, name, s);
+        if (!platform::pathFitsFileCalls(path))
+            return false;
+        if (helperIn == s && !platform::roomForTemporaryName(platform::directoryPart(path)))
             return false;
     }
     return true;
@@ -400,7 +406,9 @@ Frame::PerFile removalStep(CommandHost& host, Frame& frame, const SelectionSourc
         const std::string own = ownName(cmp, nameSide, name, side);
         // Each file of a pair is checked before either goes.
         const bool pair = source.category != Category::OnlyIn1 && source.category != Category::OnlyIn2;
-        if (!withinPathLimit(host, source.category, name, side, pair)) {
+        const bool wiping = host.deleteMode() == engine::Wipe;
+        if (!withinPathLimit(host, source.category, name, side, pair,
+                             wiping ? std::optional<Side>(side) : std::nullopt)) {
             host.showError("Unable to delete file: " + name);
             return Step::NotDone;
         }
@@ -503,7 +511,7 @@ void transfer(CommandHost& host, bool move)
     // Each target folder, below the top one too, loses its leftovers once.
     std::set<std::string> cleaned{directoryOf(host, to)};
     auto step = [&](const std::string& name) {
-        if (!withinPathLimit(host, category, name, from, true)) {
+        if (!withinPathLimit(host, category, name, from, true, to)) {
             host.showError(failedText + name);
             return Step::NotDone;
         }

@@ -316,7 +316,8 @@ ReadQueue::Ticket ReadQueue::start(File& file, void* buffer, std::size_t size, s
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_jobs.push_back(job);
-        while (m_threads.size() < m_threadCount)
+        // A thread more only while every thread has a read to do.
+        if (m_jobs.size() > m_idle && m_threads.size() < m_threadCount)
             m_threads.emplace_back(&ReadQueue::work, this);
     }
     m_queued.notify_one();
@@ -338,7 +339,9 @@ void ReadQueue::work()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
+        ++m_idle;
         m_queued.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        --m_idle;
         if (m_jobs.empty())
             return;
         Ticket job = std::move(m_jobs.front());

@@ -159,8 +159,9 @@ private:
 // Reads (as readAt) that run on threads of the queue while the caller goes
 // on, so that the device has several reads to work on and the caller can
 // compare what came in meanwhile.  The hook runs on the caller's thread when
-// a read starts.  The threads start with the first read and end with the
-// queue, which waits for the reads still running.
+// a read starts.  A thread starts when a read finds none free, up to the
+// queue's count; they end with the queue, which waits for the reads still
+// running.
 class ReadQueue {
 public:
     struct Job;
@@ -182,6 +183,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_queued, m_finished;
     std::deque<Ticket> m_jobs;
+    std::size_t m_idle = 0; // threads waiting for a read
     bool m_stop = false;
 };
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
@@ -291,6 +292,18 @@ FileIdentity folderIdentity(int fd, bool* mountRoot = nullptr)
     return id;
 }
 
+// The most mount roots a round of the walk holds for the next one: a
+// quarter of the files the process may open, at most 256.
+std::size_t maxHeldMountRoots()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 16;
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return 256;
+    return std::min<std::size_t>(256, static_cast<std::size_t>(limit.rlim_cur / 4));
+}
+
 // A folder of a subfolder walk.  Its descriptor stays open while subfolders
 // of it wait to be opened, and is closed with the last of them.
 struct OpenFolder {
@@ -313,7 +326,7 @@ struct PendingFolder {
 class TreeWalk
 {
 public:
-    TreeWalk(ScanState& scan, unsigned threads) : m_scan(scan), m_threads(threads) {}
+    TreeWalk(ScanState& scan, unsigned threads) : m_scan(scan), m_threads(threads), m_maxHeld(maxHeldMountRoots()) {}
 
     // Walks the tree below top.  A folder that is the root of a mount may
     // be a folder met on another path too (a bind mount); such folders wait
@@ -401,9 +414,14 @@ private:
         bool mountRoot = false;
         const FileIdentity id = folderIdentity(folder->fd, &mountRoot);
         if (mountRoot && holdMountRoots) {
+            // Each held folder keeps its descriptor open: past a share of
+            // what the process may open (a tree full of mounts) the rest are
+            // read at once.
             const std::lock_guard lock(m_mutex);
-            m_mountRoots.push_back(std::move(folder));
-            return;
+            if (m_mountRoots.size() < m_maxHeld) {
+                m_mountRoots.push_back(std::move(folder));
+                return;
+            }
         }
         {
             // A folder met again (a bind mount of a folder inside itself)
@@ -445,6 +463,7 @@ private:
     std::vector<PendingFolder> m_pending;
     unsigned m_busy = 0;
     std::vector<std::shared_ptr<OpenFolder>> m_mountRoots; // for the next round, guarded by m_mutex
+    const std::size_t m_maxHeld;
 };
 
 unsigned scanThreads()

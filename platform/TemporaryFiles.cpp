@@ -1,6 +1,7 @@
 #include "TemporaryFiles.h"
 
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -34,6 +35,11 @@ bool isTemporaryName(std::string_view name)
         if (!generatedCharacter(c))
             return false;
     return true;
+}
+
+bool roomForTemporaryName(std::string_view folder)
+{
+    return folder.size() + kPrefix.size() + kGenerated + kCopySuffix.size() < PATH_MAX;
 }
 
 int createTemporaryCopy(const std::string& folder, File& out)

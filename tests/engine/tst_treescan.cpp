@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -520,6 +521,42 @@ private Q_SLOTS:
                 names.push_back(e.Name);
             QCOMPARE(names, want);
         }
+    }
+
+    // A tree full of mounts: the walk holds no more of them open at once
+    // than the process may open, and lists every file.
+    void manyMounts()
+    {
+        const std::string dir = freshPair();
+        struct Unmount {
+            std::vector<std::string> paths;
+            ~Unmount()
+            {
+                for (const std::string& p : paths)
+                    ::umount2(p.c_str(), MNT_DETACH);
+            }
+        } unmount;
+        constexpr int kMounts = 150;
+        for (int i = 0; i < kMounts; ++i) {
+            const std::string at = dir + "one/m" + std::to_string(i);
+            QVERIFY(makeFolders(at));
+            if (::mount("zelvaran-test", at.c_str(), "tmpfs", 0, "size=64k") != 0)
+                QSKIP("mounts are not allowed here");
+            unmount.paths.push_back(at);
+            QVERIFY(writeFile(at + "/f", 1, kBase));
+        }
+        struct rlimit saved {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        struct rlimit low = saved;
+        low.rlim_cur = 128;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        platform::DirectoryFinder finder;
+        Comparison c(finder);
+        setUpPass(c, dir, "*", true, {});
+        c.runPass(true, false);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        QCOMPARE(c.scanReport[0].unreadable, std::vector<std::string>{});
+        QCOMPARE(c.Folder1ListView.size(), std::size_t(kMounts));
     }
 
     // A scan stopped half-way leaves both listings empty and says so; the

@@ -544,39 +544,50 @@ private Q_SLOTS:
     }
 
     // The box: a section per reason in a fixed order, at most 20 names each,
-    // then the count of the rest.
+    // then the count of the rest.  Verification failures have no heading:
+    // each line says it.
     void boxText_data()
     {
         QTest::addColumn<int>("changed");
         QTest::addColumn<int>("same");
+        QTest::addColumn<int>("unverified");
         QTest::addColumn<QString>("expected");
-        auto names = [](int from, int to) {
+        auto lines = [](const QString& prefix, int from, int to) {
             QString s;
             for (int i = from; i <= to; ++i)
-                s += QStringLiteral("\nn%1").arg(i, 2, 10, QLatin1Char('0'));
+                s += QStringLiteral("\n%1n%2").arg(prefix).arg(i, 2, 10, QLatin1Char('0'));
             return s;
         };
+        auto names = [&](int from, int to) { return lines(QString(), from, to); };
+        // Without the line break the first line has above it.
+        auto failed = [&](int from, int to) { return lines(QStringLiteral("Copy verification failed: "), from, to).mid(1); };
         const QString changed = QString::fromStdString(kChanged);
         const QString same = QString::fromStdString(kSameFile);
-        QTest::newRow("one") << 1 << 0 << changed + names(1, 1);
-        QTest::newRow("twenty") << 20 << 0 << changed + names(1, 20);
-        QTest::newRow("twenty-one") << 21 << 0 << changed + names(1, 20) + "\nand 1 more";
-        QTest::newRow("twenty-five") << 25 << 0 << changed + names(1, 20) + "\nand 5 more";
-        QTest::newRow("two sections") << 2 << 1 << changed + names(1, 2) + "\n\n" + same + names(1, 1);
+        QTest::newRow("one") << 1 << 0 << 0 << changed + names(1, 1);
+        QTest::newRow("twenty") << 20 << 0 << 0 << changed + names(1, 20);
+        QTest::newRow("twenty-one") << 21 << 0 << 0 << changed + names(1, 20) + "\nand 1 more";
+        QTest::newRow("twenty-five") << 25 << 0 << 0 << changed + names(1, 20) + "\nand 5 more";
+        QTest::newRow("two sections") << 2 << 1 << 0 << changed + names(1, 2) + "\n\n" + same + names(1, 1);
+        QTest::newRow("one verification failure") << 0 << 0 << 1 << failed(1, 1);
+        QTest::newRow("twenty-two verification failures") << 0 << 0 << 22 << failed(1, 20) + "\nand 2 more";
+        QTest::newRow("changed and unverified") << 1 << 0 << 2 << changed + names(1, 1) + "\n\n" + failed(1, 2);
     }
     void boxText()
     {
         QFETCH(int, changed);
         QFETCH(int, same);
+        QFETCH(int, unverified);
         QFETCH(QString, expected);
         fileops::LeftAlone left;
         QVERIFY(left.empty());
+        auto name = [](int i) { return QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')).toStdString(); };
+        for (int i = 1; i <= unverified; ++i)
+            left.add(fileops::LeftAlone::VerifyFailed, name(i));
         for (int i = 1; i <= same; ++i)
-            left.add(fileops::LeftAlone::SameFile, QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')).toStdString());
+            left.add(fileops::LeftAlone::SameFile, name(i));
         for (int i = 1; i <= changed; ++i) {
-            const std::string n = QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')).toStdString();
-            left.add(fileops::LeftAlone::Changed, n);
-            left.add(fileops::LeftAlone::Changed, n); // once per reason
+            left.add(fileops::LeftAlone::Changed, name(i));
+            left.add(fileops::LeftAlone::Changed, name(i)); // once per reason
         }
         QCOMPARE(QString::fromStdString(left.text()), expected);
     }

@@ -473,33 +473,44 @@ private Q_SLOTS:
     // A file whose whole path passes the system's path limit (its field's
     // folder lies deep, the other one does not) is listed, but no file call
     // takes that path: a command names it as not done, changes nothing and
-    // does not end the program.
+    // does not end the program.  The same where the file's path fits but
+    // the name the command would put beside it for the time being does not.
     void pathsBeyondTheLimit_data()
     {
         QTest::addColumn<int>("command");
         QTest::addColumn<int>("category");
         QTest::addColumn<int>("longSide"); // 1 or 2: the folder whose paths pass the limit
+        QTest::addColumn<bool>("nearLimit"); // the file's path fits, with a few bytes to spare
+        QTest::addColumn<int>("mode");
         QTest::addColumn<QByteArray>("error");
         const int only = int(Category::OnlyIn1), newer = int(Category::NewerIn1), same = int(Category::Identical);
-        QTest::newRow("copy only in 1, long source") << int(Copy) << only << 1 << QByteArray("Unable to copy file: ");
-        QTest::newRow("copy only in 1, long target") << int(Copy) << only << 2 << QByteArray("Unable to copy file: ");
-        QTest::newRow("copy newer, long target") << int(Copy) << newer << 2 << QByteArray("Unable to copy file: ");
-        QTest::newRow("move only in 1, long target") << int(Move) << only << 2 << QByteArray("Unable to move file: ");
-        QTest::newRow("move newer, long source") << int(Move) << newer << 1 << QByteArray("Unable to move file: ");
-        QTest::newRow("copy on identical, long copy to remove") << int(Copy) << same << 1 << QByteArray("Unable to delete file: ");
-        QTest::newRow("copy on identical, long copy to keep") << int(Copy) << same << 2 << QByteArray("Unable to delete file: ");
-        QTest::newRow("delete only in 1") << int(Remove) << only << 1 << QByteArray("Unable to delete file: ");
-        QTest::newRow("delete older") << int(Remove) << newer << 2 << QByteArray("Unable to delete file: ");
-        QTest::newRow("delete from both") << int(Remove) << same << 2 << QByteArray("Unable to delete file: ");
+        const int del = int(engine::Delete), wipe = int(engine::Wipe);
+        const QByteArray copied("Unable to copy file: "), moved("Unable to move file: "), deleted("Unable to delete file: ");
+        // clang-format off
+        QTest::newRow("copy only in 1, long source")            << int(Copy) << only << 1 << false << del << copied;
+        QTest::newRow("copy only in 1, long target")            << int(Copy) << only << 2 << false << del << copied;
+        QTest::newRow("copy newer, long target")                << int(Copy) << newer << 2 << false << del << copied;
+        QTest::newRow("move only in 1, long target")            << int(Move) << only << 2 << false << del << moved;
+        QTest::newRow("move newer, long source")                << int(Move) << newer << 1 << false << del << moved;
+        QTest::newRow("copy on identical, long copy to remove") << int(Copy) << same << 1 << false << del << deleted;
+        QTest::newRow("copy on identical, long copy to keep")   << int(Copy) << same << 2 << false << del << deleted;
+        QTest::newRow("delete only in 1")                       << int(Remove) << only << 1 << false << del << deleted;
+        QTest::newRow("delete older")                           << int(Remove) << newer << 2 << false << del << deleted;
+        QTest::newRow("delete from both")                       << int(Remove) << same << 2 << false << del << deleted;
+        QTest::newRow("copy newer, no room for the temporary copy") << int(Copy) << newer << 2 << true << del << copied;
+        QTest::newRow("wipe older, no room for its private name")   << int(Remove) << newer << 2 << true << wipe << deleted;
+        // clang-format on
     }
     void pathsBeyondTheLimit()
     {
         QFETCH(int, command);
         QFETCH(int, category);
         QFETCH(int, longSide);
+        QFETCH(bool, nearLimit);
+        QFETCH(int, mode);
         QFETCH(QByteArray, error);
         std::string& longTop = longSide == 1 ? d1 : d2;
-        for (int level = 0; level < 18; ++level)
+        for (int level = 0; level < 17; ++level)
             makeFolder(longTop += std::string(200, 'n') + std::to_string(level + 10) + "/");
         // Beyond what the folders' own cleanup can reach.
         struct RemoveDeep {
@@ -507,9 +518,14 @@ private Q_SLOTS:
             ~RemoveDeep() { QProcess::execute(u"rm"_qs, {u"-rf"_qs, QString::fromStdString(top)}); }
         } removeDeep{longTop.substr(0, longTop.find('n'))};
         std::string rel;
-        for (int level = 0; level < 3; ++level)
+        for (int level = 0; level < 2; ++level)
             rel += std::string(200, 'm') + std::to_string(level) + "/";
-        QVERIFY(longTop.size() + rel.size() > 4096);
+        // The last folder makes the file's path 4,090 bytes near the limit,
+        // else some hundred bytes past it.
+        const std::size_t last = nearLimit ? 4090 - 2 - longTop.size() - rel.size() : 250;
+        QVERIFY(last > 0 && last < 256);
+        rel += std::string(last, 'l') + "/";
+        QCOMPARE(longTop.size() + rel.size() + 1 > 4095, !nearLimit);
         QVERIFY((longSide == 1 ? d2 : d1).size() + rel.size() < 4000);
         // Made below each top folder with calls that take the path in parts.
         auto put = [&](const std::string& top, const char* bytes, std::time_t t) {
@@ -539,6 +555,7 @@ private Q_SLOTS:
             put(d2, "older", kOld);
 
         StandInHost& h = makeTreeHost();
+        h.mode = mode;
         QCOMPARE(h.names(Category(category)), std::vector<std::string>{rel + "x"});
         const std::string before1 = state(d1), before2 = state(d2);
         h.select(Category(category));

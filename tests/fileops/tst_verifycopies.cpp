@@ -200,6 +200,69 @@ private Q_SLOTS:
         QCOMPARE(h.names(form.inPlace ? Category::OnlyIn1 : form.list), std::vector<std::string>{sub + "bad"});
     }
 
+    // With the older versions kept in the trash too: the older version of a
+    // wrong copy is back under its name and nothing of it is in the trash;
+    // the good copy's older version is there.
+    void mismatchWithOlderVersionsKept()
+    {
+        QVERIFY(qEnvironmentVariable("XDG_DATA_HOME").contains(QStringLiteral("test-env")));
+        const std::string trash = qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Trash";
+        std::filesystem::remove_all(trash);
+        const Form form{Command::Copy, Category::NewerIn1};
+        populate(form, d1, d2);
+        StandInHost& h = makeHost();
+        h.verify = true;
+        h.keep = true;
+        h.select(form.list);
+        {
+            FaultHook hook([](const platform::FileOpEvent& e) {
+                if (e.op == FileOp::ReadBack)
+                    corruptIf(e, kBadNew);
+                return 0;
+            });
+            fileops::Copyto1Click(h);
+        }
+        QCOMPARE(h.notices, std::vector<std::string>{"Copy verification failed: bad"});
+        QCOMPARE(readFile(d2 + "bad"), kBadOld);
+        QCOMPARE(readFile(d2 + "good"), kGoodNew);
+        std::vector<std::string> trashed;
+        for (const TrashEntry& e : trashEntries(trash)) {
+            trashed.push_back(e.path);
+            QCOMPARE(readFile(trash + "/files/" + e.name), kGoodOld);
+        }
+        QCOMPARE(trashed, std::vector<std::string>{d2 + "good"});
+        std::filesystem::remove_all(trash);
+    }
+
+    // A copy that cannot be read back is not taken for a good one.
+    void unreadableReadBack_data()
+    {
+        QTest::addColumn<int>("op"); // the call that fails, for the first copy only
+        QTest::newRow("read-back not opened") << int(FileOp::ReadBack);
+        QTest::newRow("read-back not read") << int(FileOp::Read);
+    }
+    void unreadableReadBack()
+    {
+        QFETCH(int, op);
+        const Form form{Command::Copy, Category::NewerIn1};
+        populate(form, d1, d2);
+        StandInHost& h = makeHost();
+        h.verify = true;
+        h.select(form.list);
+        int readBacks = 0;
+        FaultHook hook([&](const platform::FileOpEvent& e) {
+            if (e.op == FileOp::ReadBack)
+                ++readBacks;
+            // The first read after the first read-back opened is its own.
+            return readBacks == 1 && int(e.op) == op ? EIO : 0;
+        });
+        fileops::Copyto1Click(h);
+        QCOMPARE(h.notices, std::vector<std::string>{"Copy verification failed: bad"});
+        QCOMPARE(readFile(d2 + "bad"), kBadOld);
+        QCOMPARE(readFile(d2 + "good"), kGoodNew);
+        QCOMPARE(namesIn(d2), (std::vector<std::string>{"bad", "good"}));
+    }
+
     void cleanReadBackChangesNothing_data() { forms(); }
     void cleanReadBackChangesNothing()
     {

@@ -47,4 +47,16 @@ bool selectCurrentAsClick(QAbstractItemView& view, const QKeyEvent* event)
     return true;
 }
 
+bool claimEnter(QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+        (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    event->accept();
+    return true;
+}
+
 } // namespace ui

@@ -1,8 +1,9 @@
 #pragma once
 // The Ctrl key commands and the popup keys shared by the category lists and
-// the detail views.
+// the detail views, and the controls that keep Enter for themselves.
 
 class QAbstractItemView;
+class QEvent;
 class QKeyEvent;
 
 namespace ui
@@ -21,5 +22,10 @@ bool isPopupKey(const QKeyEvent* event);
 // Shift ranges start from it (a view's own Space adds it to the selection
 // and leaves the range's start where it was).  False for any other key.
 bool selectCurrentAsClick(QAbstractItemView& view, const QKeyEvent* event);
+
+// For a control whose Enter is its own even while the window gives Enter to
+// a default button: accepts the shortcut override of a plain Enter and says
+// so (the control's event() then returns true).
+bool claimEnter(QEvent* event);
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "DetailHeader.h"
 
 #include <ui/common/FocusFrame.h>
+#include <ui/common/SelectionKeys.h>
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -60,6 +61,15 @@ void DetailHeader::moveTo(int visual)
             return;
         }
     }
+}
+
+bool DetailHeader::event(QEvent* event)
+{
+    // Enter sorts here, before the window's Enter (the view's Back) can
+    // take it.
+    if (ui::claimEnter(event))
+        return true;
+    return QHeaderView::event(event);
 }
 
 void DetailHeader::keyPressEvent(QKeyEvent* event)

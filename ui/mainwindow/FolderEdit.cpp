@@ -1,6 +1,7 @@
 #include "FolderEdit.h"
 
 #include <ui/common/NativeText.h>
+#include <ui/common/SelectionKeys.h>
 
 #include <QDropEvent>
 #include <QFocusEvent>
@@ -85,14 +86,8 @@ bool FolderEdit::event(QEvent* event)
 {
     // Claimed before the window's Enter shortcut (the default button of a
     // detail view or of the comparison results) can take it.
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            event->accept();
-            return true;
-        }
-    }
+    if (ui::claimEnter(event))
+        return true;
     return QLineEdit::event(event);
 }
 

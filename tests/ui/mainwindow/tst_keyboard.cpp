@@ -408,8 +408,8 @@ void TestKeyboard::detailViewByKeys()
     QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
     // Tab leaves the table instead of walking its cells, for its headings:
     // Right moves to "Size", Space sorts by it as a click does (ascending,
-    // where a second Space on "Filename" would have reversed the names), a
-    // second Space reverses.
+    // where a Space on "Filename" would have reversed the names), Enter
+    // reverses and leaves the view open.
     press(Qt::Key_Tab);
     QVERIFY(focusName() != QStringLiteral("OnlyDetailsListView"));
     QHeaderView* header = static_cast<QTableView*>(table)->horizontalHeader();
@@ -420,8 +420,9 @@ void TestKeyboard::detailViewByKeys()
     press(Qt::Key_Right);
     press(Qt::Key_Space);
     QCOMPARE(firstRow(), QStringLiteral("o1.txt"));
-    press(Qt::Key_Space);
+    press(Qt::Key_Return);
     QCOMPARE(firstRow(), QStringLiteral("o3.txt"));
+    QVERIFY(m_form->OnlyDetailsPanel->isVisible());
     const QImage image = header->viewport()->grab().toImage();
     const int sizeLeft = header->sectionViewportPosition(1);
     QCOMPARE(image.pixelColor(sizeLeft + 1, image.height() / 2),
