@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <sys/resource.h>
+#include <utility>
 
 namespace fileops {
 
@@ -55,8 +56,9 @@ WriteBatch::WriteBatch(NotPlaced notPlaced, NotPlaced leftAlone)
 
 WriteBatch::~WriteBatch()
 {
-    for (Entry& e : m_group)
-        takeBack(e);
+    for (std::vector<Entry>* entries : {&m_group, &m_copies})
+        for (Entry& e : *entries)
+            takeBack(e);
 }
 
 void WriteBatch::verifyCopies(NotPlaced failed)
@@ -95,11 +97,13 @@ bool WriteBatch::full() const
 
 bool WriteBatch::failed(int err, const std::string& where)
 {
-    for (Entry& e : m_group) {
-        e.copy.drop();
-        takeBack(e);
+    for (std::vector<Entry>* entries : {&m_group, &m_copies}) {
+        for (Entry& e : *entries) {
+            e.copy.drop();
+            takeBack(e);
+        }
+        entries->clear();
     }
-    m_group.clear();
     m_groupBytes = 0;
     util::ReportError(platform::errorCodeFromErrno(err, true), util::cat({"Error writing ", where, " [syncfs]"}));
     return false;
@@ -108,7 +112,7 @@ bool WriteBatch::failed(int err, const std::string& where)
 void WriteBatch::keepOlderVersions()
 {
     for (Entry& e : m_group) {
-        if (!e.replacing())
+        if (!e.replacing() || !e.kept.file.empty())
             continue;
         // Where no link was made the trash is asked again before the rename
         // (it finds nothing when the older version has gone meanwhile).
@@ -131,6 +135,23 @@ void WriteBatch::takeBack(Entry& e)
     e.kept = {};
 }
 
+bool WriteBatch::copyInstead(Entry& e)
+{
+    util::StagedCopy copy;
+    util::CopyFailure failure;
+    if (!util::StageCopy(e.sourcePath, e.renamedTo, util::CopyTarget::Replace, copy, failure))
+        return false;
+    Entry c;
+    c.copy = std::move(copy);
+    c.name = e.name;
+    c.sourcePath = e.sourcePath;
+    c.removeSource = true;
+    c.still = std::move(e.still);
+    c.kept = std::exchange(e.kept, {});
+    m_copies.push_back(std::move(c));
+    return true;
+}
+
 void WriteBatch::placeRename(Entry& e)
 {
     if ((e.still.target && !e.still.target()) || (e.still.source && !e.still.source())) {
@@ -140,7 +161,12 @@ void WriteBatch::placeRename(Entry& e)
         return;
     }
     trashIfUnlinked(e);
-    if (platform::renameReplacing(e.sourcePath, e.renamedTo) != 0) {
+    const int err = platform::renameReplacing(e.sourcePath, e.renamedTo);
+    // Two mounts of one file system take no rename between them: the file
+    // is copied and its source removed, as across file systems.
+    if (err == EXDEV && copyInstead(e))
+        return;
+    if (err != 0) {
         takeBack(e);
         m_notPlaced(e.name);
         return;
@@ -250,7 +276,13 @@ bool WriteBatch::flush()
     }
     m_group.clear();
     m_groupBytes = 0;
-    return true;
+    if (m_copies.empty())
+        return true;
+    // The renames that became copies are put in place as a group of their own.
+    m_group = std::exchange(m_copies, {});
+    for (const Entry& e : m_group)
+        m_groupBytes += e.copy.size();
+    return flush();
 }
 
 void WriteBatch::changed(const std::string& folder)

@@ -98,7 +98,10 @@ private:
     static void trashIfUnlinked(Entry& e);
     // Removes an entry's trash link: its older version keeps its name.
     static void takeBack(Entry& e);
+    // Renames a move's file over the older version; a rename the file
+    // system refuses between two mounts is staged as a copy instead.
     void placeRename(Entry& e);
+    bool copyInstead(Entry& e);
     bool syncGroup();
     // One flush per file system among the folders.
     bool syncFileSystems(const std::vector<std::string>& folders);
@@ -109,6 +112,7 @@ private:
     NotPlaced m_verifyFailed;
     std::unique_ptr<util::CopyVerifier> m_verifier;
     std::vector<Entry> m_group;
+    std::vector<Entry> m_copies; // renames of the group that became copies
     std::int64_t m_groupBytes = 0;
     std::size_t m_maxFiles;
     std::vector<std::string> m_changed;

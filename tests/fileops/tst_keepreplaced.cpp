@@ -28,9 +28,10 @@ namespace {
 constexpr std::time_t kOld = 1000000000;
 constexpr std::time_t kNew = kOld + 3600;
 
-// Where the trash cannot take the older version: no hard link there (the
-// file is then moved to the trash), or no trash at all.
-enum class Refusal { None, NoLink, NoTrash };
+// What the system refuses: a hard link in the trash (the older version is
+// then moved there), any trash at all, or the rename of a move (as between
+// two mounts of one file system: the file is then copied).
+enum class Refusal { None, NoLink, NoTrash, NoRename };
 
 // The trash that takes the older versions of files below dir and the path
 // its records keep for path.
@@ -142,6 +143,10 @@ private Q_SLOTS:
             << Copy << false << true << rec << false << false << false << Refusal::NoTrash << false;
         QTest::newRow("move, no trash: replaced")
             << Move << false << true << rec << false << false << false << Refusal::NoTrash << false;
+        QTest::newRow("move between two mounts of one file system, kept")
+            << Move << false << true << rec << false << false << false << Refusal::NoRename << true;
+        QTest::newRow("move between two mounts of one file system, option off")
+            << Move << false << false << rec << false << false << false << Refusal::NoRename << false;
     }
     void replacedVersion()
     {
@@ -192,7 +197,7 @@ private Q_SLOTS:
         FaultHook hook([&](const platform::FileOpEvent& e) {
             if (e.op == FileOp::Link && e.path == target) {
                 calls.push_back(e.op);
-                if (refusal != Refusal::None)
+                if (refusal == Refusal::NoLink || refusal == Refusal::NoTrash)
                     return EPERM;
             }
             if (e.op == FileOp::Trash && refusal == Refusal::NoTrash)
@@ -202,6 +207,8 @@ private Q_SLOTS:
             if (e.op == FileOp::Rename && e.target == target) {
                 calls.push_back(e.op);
                 presentAtRename = exists(target);
+                if (refusal == Refusal::NoRename && e.path == source)
+                    return EXDEV;
             }
             return 0;
         });
