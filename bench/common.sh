@@ -20,6 +20,60 @@ bench_build() {
     cmake --build "$BUILD_DIR" --parallel --target "$@" >&2
 }
 
+# bench_alternate CSV PREPARE RUNS NAME CMD [NAME CMD]...: times each command
+# (a shell line, its output dropped) RUNS times after two untimed rounds, each
+# run after PREPARE.  The commands take turns, in reverse order every other
+# round, so a change in the machine's load meets all of them alike; hyperfine
+# would run all runs of one command first.  A failing command ends the
+# script.  Writes CSV (command,mean,stddev,median,min,max in seconds) and a
+# summary to standard error.
+bench_alternate() {
+    local csv=$1 prepare=$2 runs=$3
+    shift 3
+    local -a names=() cmds=() order=()
+    while [ $# -ge 2 ]; do
+        names+=("$1")
+        cmds+=("$2")
+        shift 2
+    done
+    local raw round i start end
+    raw=$(mktemp)
+    for ((round = 0; round < runs + 2; round++)); do
+        order=("${!cmds[@]}")
+        if ((round % 2)); then
+            order=()
+            for ((i = ${#cmds[@]} - 1; i >= 0; i--)); do order+=("$i"); done
+        fi
+        for i in "${order[@]}"; do
+            bash -c "$prepare" >/dev/null
+            start=$(date +%s%N)
+            if ! bash -c "${cmds[i]}" >/dev/null; then
+                echo "Failed: ${cmds[i]}" >&2
+                rm -f "$raw"
+                exit 1
+            fi
+            end=$(date +%s%N)
+            ((round < 2)) || echo "${names[i]} $((end - start))" >>"$raw"
+        done
+    done
+    sort -k1,1 -k2,2n "$raw" | awk -v csv="$csv" '
+        function flush() {
+            if (n == 0) return
+            mean = sum / n; var = 0
+            for (j = 1; j <= n; j++) var += (t[j] - mean) ^ 2
+            sd = n > 1 ? sqrt(var / (n - 1)) : 0
+            med = n % 2 ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2
+            printf "%s,%.6f,%.6f,%.6f,%.6f,%.6f\n", name, mean, sd, med, t[1], t[n] >> csv
+            printf "  %-28s median %8.3f s   mean %8.3f s ± %.3f   range %.3f … %.3f   %d runs\n",
+                name, med, mean, sd, t[1], t[n], n > "/dev/stderr"
+        }
+        BEGIN { print "command,mean,stddev,median,min,max" > csv }
+        $1 != name { flush(); name = $1; n = 0; sum = 0 }
+        { t[++n] = $2 / 1e9; sum += $2 / 1e9 }
+        END { flush() }'
+    rm -f "$raw"
+}
+
 # For the scripts that time zelvaran-filebench: installs the project's
 # packages, hyperfine, coreutils and any packages given, builds the program
 # and sets fb to it.

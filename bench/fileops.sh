@@ -2,7 +2,7 @@
 # Times the file commands against the system's own tools in one run, warm
 # cache, and reports the ratios.  A command puts everything it wrote on the
 # device before it says it is done, so its peers are followed by sync:
-#   copy of one 1 GiB file               against cp --preserve=timestamps && sync
+#   copy of one 1 GiB file               against cp -p && sync
 #   copy of 10,000 files of 4 KiB        against cp -p && sync
 #   same-volume move of 10,000           against mv && sync
 #   move of 10,000 files of 4 KiB from a
@@ -13,12 +13,12 @@
 #   bench/fileops.sh
 # Environment: BUILD_DIR (default build/), BENCH_WORK (a folder for the test
 # files, about 2.5 GiB; default a new folder under $TMPDIR or /var/tmp),
-# RUNS (hyperfine's minimum runs, 10).
+# RUNS (timed runs of each command, 15).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bench_filebench
-runs=${RUNS:-10}
+runs=${RUNS:-15}
 
 bench_workdir zelvaran-fileops
 
@@ -31,14 +31,19 @@ head -c 256M /dev/urandom >wipe-256m
 touch -d '2024-05-01 12:00:00' big/file-1g small/* wipe-256m
 sync
 
-csv() { # name -> mean seconds of the last export
-    awk -F, -v n="$1" 'NR > 1 && $1 == n { print $2 }' "$work/times.csv"
+csv() { # name -> median seconds of the last bench
+    awk -F, -v n="$1" 'NR > 1 && $1 == n { print $4 }' "$work/times.csv"
 }
-bench() { # hyperfine over two named commands with a shared prepare step
+bench() { # PREPARE -n NAME COMMAND -n NAME COMMAND...: the commands in turn
     local prepare=$1
     shift
-    hyperfine --warmup 2 --min-runs "$runs" --style basic --export-csv "$work/times.csv" \
-        --prepare "$prepare" "$@" >&2
+    local -a named=()
+    while [ $# -ge 3 ] && [ "$1" = -n ]; do
+        named+=("$2" "$3")
+        shift 3
+    done
+    echo "Timing ${named[0]} against ${named[2]}, $runs runs each, taking turns:" >&2
+    bench_alternate "$work/times.csv" "$prepare" "$runs" "${named[@]}"
 }
 
 # One checked run of each command first: a failing program must not pass for
@@ -51,7 +56,7 @@ cmp small/f00042 out/f00042
 # Each prepare step ends with sync, so no run flushes what the one before
 # it left.
 bench "rm -rf '$work/out' && mkdir '$work/out' && sync" \
-    -n cp-1g "cp --preserve=timestamps '$work/big/file-1g' '$work/out/' && sync" \
+    -n cp-1g "cp -p '$work/big/file-1g' '$work/out/' && sync" \
     -n zelvaran-1g "'$fb' copy '$work/big' '$work/out'"
 cp1g=$(csv cp-1g) z1g=$(csv zelvaran-1g)
 
@@ -104,8 +109,8 @@ amv=$(alone "rm -rf '$work/mv-src' '$work/mv-dst' && cp -al '$work/small' '$work
 awk -v a="$z1g" -v b="$cp1g" -v c="$z10k" -v d="$cp10k" -v e="$zmv" -v f="$mv10k" -v g="$zwipe" -v h="$shred" -v i="$a10k" -v j="$amv" \
     -v k="$zxmv" -v l="$xmv10k" '
     BEGIN {
-        printf "\nFile commands, warm cache, mean times:\n"
-        printf "  copy 1 GiB          zelvaran %7.3f s   cp --preserve=timestamps && sync %7.3f s   ratio %.2f (target <= 1.0)\n", a, b, a / b
+        printf "\nFile commands, warm cache, median times:\n"
+        printf "  copy 1 GiB          zelvaran %7.3f s   cp -p && sync                    %7.3f s   ratio %.2f (target <= 1.0)\n", a, b, a / b
         printf "  copy 10,000 x 4 KiB zelvaran %7.3f s   cp -p && sync                    %7.3f s   ratio %.2f (target <= 1.0)\n", c, d, c / d
         printf "  move 10,000, same fs zelvaran %6.3f s   mv && sync                       %7.3f s   ratio %.2f (target <= 1.0)\n", e, f, e / f
         if (l > 0)

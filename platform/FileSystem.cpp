@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -209,9 +210,26 @@ int File::linkName(const std::string& path)
 {
     if (int err = injected(FileOp::Link, m_path, path))
         return err;
+    // Linking the descriptor itself saves the walk through /proc, but the
+    // kernel allows that only to a process that may search every folder
+    // (CAP_DAC_READ_SEARCH; ENOENT otherwise): the first refusal that /proc
+    // then gets past turns it off for the rest of the run.
+    static std::atomic<bool> emptyPath{true};
+    int err = 0;
+    if (emptyPath.load(std::memory_order_relaxed)) {
+        if (::linkat(m_fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) {
+            m_path = path;
+            return 0;
+        }
+        err = errno;
+        if (err != ENOENT && err != EPERM)
+            return err;
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
         return errno;
+    if (err != 0)
+        emptyPath.store(false, std::memory_order_relaxed);
     m_path = path;
     return 0;
 }

@@ -3,7 +3,8 @@
 // go to the main window's handlers; the Ctrl key commands act on release
 // only, and a right click never changes the selection by itself.  Tab leaves
 // the table (for its column headings, which sort from the keyboard too), and
-// the menu key or Shift+F10 asks for the popup menu.
+// the menu key or Shift+F10 asks for the popup menu.  A selection made with
+// no key or mouse event (a screen reader's select action) is told apart.
 
 #include <ui/common/FocusFrame.h>
 
@@ -22,13 +23,20 @@ Q_SIGNALS:
     void mousePressed(QMouseEvent* event);
     // The menu key or Shift+F10.
     void popupKeyPressed();
+    // The selection changed outside any key or mouse event of the table.
+    void selectionChangedByTool();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
 private:
     bool m_leftPressed = false;
+    int m_inputDepth = 0; // inside a key or mouse handler of the table
 };

@@ -488,7 +488,9 @@ void TForm1::connectHandlers()
     connect(Wipe1, &QAction::triggered, this, &TForm1::Wipe1Click);
     connect(WindowsLongFilenames1, &QAction::triggered, this, &TForm1::WindowsLongFilenames1Click);
     connect(DOSShort83Filenames1, &QAction::triggered, this, &TForm1::DOSShort83Filenames1Click);
-    connect(ReverseSpeedButton, &QToolButton::clicked, this, &TForm1::ReverseSpeedButtonClick);
+    // Toggled, not clicked: a screen reader's toggle action checks the
+    // button without a click, and the functions must follow what it reads.
+    connect(ReverseSpeedButton, &QToolButton::toggled, this, &TForm1::ReverseSpeedButtonClick);
     connect(m_storedOptions, &ui::StoredOptions::changed, this, &TForm1::storedOptionChanged);
     connect(m_storedOptions, &ui::StoredOptions::excludeChanged, this, [this] {
         if (!m_commandRunning)

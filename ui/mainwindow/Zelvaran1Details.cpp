@@ -286,6 +286,11 @@ void TForm1::connectDetailHandlers()
     for (DetailView v : {DetailView::Only, DetailView::Both}) {
         DetailListView* list = detailRow(v).list;
         connect(list, &DetailListView::popupKeyPressed, this, [this, v] { detailPopupKey(v); });
+        // A screen reader's selection in an open view counts as a click.
+        connect(list, &DetailListView::selectionChangedByTool, this, [this, v] {
+            if (detailRow(v).panel->isVisible())
+                detailClick(v);
+        });
     }
     connect(Compare2, &QAction::triggered, this, &TForm1::compare1Click);
     connect(compare1, &QAction::triggered, this, &TForm1::compare1Click);

@@ -9,7 +9,7 @@
 #include <ui/common/Contrast.h>
 #include <ui/common/ImageList.h>
 #include <ui/options/StoredOptions.h>
-#include <ui/common/UncaptionedEntry.h>
+#include <ui/common/MenuEntries.h>
 
 #include <QAction>
 #include <QActionGroup>
@@ -134,6 +134,7 @@ const CommandLabels* labelsFor(int source, bool reversed)
 
 void TForm1::buildMenus()
 {
+    ui::presentMenuEntries();
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     setMenuBar(MainMenu1);
@@ -312,8 +313,10 @@ void TForm1::setReverseButtonLook(bool down)
 
 void TForm1::ReverseSpeedButtonClick()
 {
-    m_reversed = !m_reversed;
     const bool down = ReverseSpeedButton->isChecked();
+    if (down == m_reversed)
+        return;
+    m_reversed = down;
     setReverseButtonLook(down);
     // The marked caption panel moves between aqua and red.
     const QColor from = down ? CaptionPanel::aqua() : CaptionPanel::red();

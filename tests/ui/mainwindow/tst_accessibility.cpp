@@ -1,14 +1,18 @@
 // What a screen reader finds in the window: the status bar's hint, summary
 // and free-space values by their text, the file commands' entries named even
 // without a caption, the progress window as a dialog with a named bar, and
-// the two-folder view's headings naming their folder.
+// the two-folder view's headings naming their folder, and what a screen
+// reader's actions do: a menu press that returns before its command raises a
+// box, the Reverse Functions toggle, a selection in a detail view.
 #include "common/WindowFixture.h"
 
+#include <fileops/FileCommands.h>
 #include <ui/details/DetailListView.h>
 #include <ui/details/DetailModels.h>
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QDialog>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -43,6 +47,10 @@ private Q_SLOTS:
     void bothViewHeadingsNameTheirFolder_data();
     void bothViewHeadingsNameTheirFolder();
     void headingsInTheWindow();
+    void menuPressReturnsBeforeItsBox_data();
+    void menuPressReturnsBeforeItsBox();
+    void reverseToggleThroughItsAction();
+    void detailViewSelectionByTool();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -240,6 +248,102 @@ void TestAccessibility::headingsInTheWindow()
     QCOMPARE(nameOf(header), QStringLiteral("Folder 1 Size"));
     QTest::keyClick(header, Qt::Key_End);
     QCOMPARE(nameOf(header), QStringLiteral("Folder 2 Modified"));
+}
+
+void TestAccessibility::menuPressReturnsBeforeItsBox_data()
+{
+    // Entries whose command raises a box or a dialog at once.
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("file command, nothing selected") << "copyto2" << "Action1";
+    QTest::newRow("Select Folder 1") << "selectfolder1" << "Select1";
+    QTest::newRow("Exclude...") << "Exclude1" << "ComparisonOptions1";
+    QTest::newRow("About") << "About1" << "Help1";
+}
+
+void TestAccessibility::menuPressReturnsBeforeItsBox()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, menu);
+    auto* action = m_form->findChild<QAction*>(entry);
+    auto* holder = m_form->findChild<QMenu*>(menu);
+    QVERIFY(action && holder);
+    bool pressing = false;
+    int shown = 0;
+    int shownWhilePressing = 0;
+    auto seen = [&] {
+        ++shown;
+        shownWhilePressing += pressing ? 1 : 0;
+    };
+    ui::MessageService::instance().onShown = [&](const ui::ShownMessage&) { seen(); };
+    ui::MessageService::instance().dialogHandler = [&](QDialog*) {
+        seen();
+        return int(QDialog::Rejected);
+    };
+
+    holder->popup(m_form->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(holder->isVisible());
+    // The entry as a screen reader reaches it: through its menu.
+    QAccessibleInterface* menuIface = QAccessible::queryAccessibleInterface(holder);
+    QAccessibleInterface* iface = nullptr;
+    for (int i = 0; menuIface && i < menuIface->childCount(); ++i)
+        if (menuIface->child(i)->object() == action)
+            iface = menuIface->child(i);
+    QVERIFY(iface && iface->actionInterface());
+    pressing = true;
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    pressing = false;
+    // The call came back at once and closed the menu; the command runs next.
+    QVERIFY(!holder->isVisible());
+    QTRY_COMPARE(shown, 1);
+    QCOMPARE(shownWhilePressing, 0);
+    ui::MessageService::instance().onShown = nullptr;
+}
+
+void TestAccessibility::reverseToggleThroughItsAction()
+{
+    auto* toggle = child<QToolButton>(m_form, "ReverseSpeedButton");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(toggle);
+    QVERIFY(iface && iface->actionInterface());
+    QVERIFY(iface->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::toggleAction()));
+    for (bool reversed : {true, false}) {
+        iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(iface->state().checked, reversed);
+        QCOMPARE(m_form->reversed(), reversed);
+        QCOMPARE(nameOf(toggle), reversed ? QStringLiteral("Functions Reversed")
+                                          : QStringLiteral("Reverse Functions"));
+    }
+}
+
+void TestAccessibility::detailViewSelectionByTool()
+{
+    // A list had a selection before the view opened.
+    auto* identical = child<CategoryListView>(m_form, kLists[4]);
+    QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
+                      identical->visualRect(identical->model()->index(0, 0)).center());
+    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("1 selected  (19 bytes)"));
+    QTest::mouseClick(child<QAbstractButton>(m_form, kButtons[0]), Qt::LeftButton);
+    QVERIFY(m_form->OnlyDetailsPanel->isVisible());
+
+    // A screen reader selects both rows of the view, with no mouse or key.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(m_form->OnlyDetailsListView);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->tableInterface()->rowCount(), 2);
+    for (int row : {0, 1})
+        QVERIFY(table->tableInterface()->selectRow(row));
+    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
+    QCOMPARE(nameOf(m_form->SelectionPanel), m_form->selectionSummaryText());
+    const fileops::SelectionSourceInfo* source = fileops::selectionSourceInfo(m_form->SelectionSource);
+    QVERIFY(source && source->detail);
+
+    // The arrow keys still only move the selection, as before.
+    m_form->OnlyDetailsListView->setFocus(Qt::OtherFocusReason);
+    m_form->OnlyDetailsListView->setCurrentIndex(m_form->OnlyDetailsListView->model()->index(0, 0));
+    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("1 selected  (1,500 bytes)"));
+    QTest::keyClick(m_form->OnlyDetailsListView, Qt::Key_Down);
+    QCOMPARE(m_form->OnlyDetailsListView->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("1 selected  (1,500 bytes)"));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -1,4 +1,6 @@
-#include "UncaptionedEntry.h"
+#include "MenuEntries.h"
+
+#include <QApplication>
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -35,12 +37,12 @@ QString spokenCaption(const QString& caption)
     return out;
 }
 
-// A menu entry as Qt's own interface presents it, with a name while its
-// caption is empty.
-class UncaptionedEntry : public QAccessibleInterface, public QAccessibleActionInterface
+// A plain menu entry as Qt's own interface presents it, with a name while
+// its caption is empty, and a press that runs the entry from the event loop.
+class MenuEntry : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    explicit UncaptionedEntry(QAction* action) : m_action(action) {}
+    explicit MenuEntry(QAction* action) : m_action(action) {}
 
     bool isValid() const override { return m_action && menu(); }
     QObject* object() const override { return m_action; }
@@ -109,8 +111,23 @@ public:
     }
     void doAction(const QString& actionName) override
     {
-        if (m_action && m_action->isEnabled() && actionName == pressAction())
-            m_action->trigger();
+        if (!m_action || !m_action->isEnabled() || actionName != pressAction())
+            return;
+        // As a click does, the open menus close first; the entry runs once
+        // the call has returned, since it may open a modal box.
+        for (QWidget* popup = QApplication::activePopupWidget(); popup;) {
+            popup->close();
+            QWidget* next = QApplication::activePopupWidget();
+            popup = next == popup ? nullptr : next;
+        }
+        QAction* action = m_action;
+        QMetaObject::invokeMethod(
+            action,
+            [action] {
+                if (action->isEnabled())
+                    action->trigger();
+            },
+            Qt::QueuedConnection);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -129,22 +146,32 @@ private:
     QPointer<QAction> m_action;
 };
 
-QAccessibleInterface* uncaptionedEntryFactory(const QString& key, QObject* object)
+QAccessibleInterface* menuEntryFactory(const QString& key, QObject* object)
 {
-    if (key != QLatin1String("QAction") || !object || !object->property(kNameProperty).isValid())
+    auto* action = qobject_cast<QAction*>(object);
+    if (key != QLatin1String("QAction") || !action || action->menu())
         return nullptr;
-    return new UncaptionedEntry(static_cast<QAction*>(object));
+    const QList<QObject*> holders = action->associatedObjects();
+    for (QObject* holder : holders)
+        if (qobject_cast<QMenu*>(holder))
+            return new MenuEntry(action);
+    return nullptr;
 }
 
 } // namespace
 
-void setNameWhileUncaptioned(QAction* entry, const QString& name)
+void presentMenuEntries()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(uncaptionedEntryFactory);
+        QAccessible::installFactory(menuEntryFactory);
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void setNameWhileUncaptioned(QAction* entry, const QString& name)
+{
+    presentMenuEntries();
     entry->setProperty(kNameProperty, name);
 }
 
