@@ -13,10 +13,9 @@ source "$ZELVARAN_ROOT/scripts/setup.sh"
 
 zelvaran_install "${ZELVARAN_PACKAGES[@]}" "${ZELVARAN_TEST_PACKAGES[@]}"
 build="$ZELVARAN_ROOT/build-asan"
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$ZELVARAN_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DZELVARAN_SANITIZE=ON -DZELVARAN_BUILD_BENCH=OFF >/dev/null
-fi
+# Configured every time, so that a folder made with other settings gets these.
+cmake -S "$ZELVARAN_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZELVARAN_SANITIZE=ON -DZELVARAN_BUILD_BENCH=OFF >/dev/null
 zelvaran_build "$build" RelWithDebInfo
 
 marks=$(mktemp -d)

@@ -310,6 +310,8 @@ class TestCrashPoints : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // Recycled and replaced files go to this test's own trash.
+        QVERIFY(qEnvironmentVariable("XDG_DATA_HOME").contains(QStringLiteral("test-env")));
         m_tmp = std::make_unique<QTemporaryDir>();
         QVERIFY(m_tmp->isValid());
         m_shm = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zelvaran-crash-XXXXXX"));

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QAbstractProxyModel>
 #include <QFileSystemModel>
 #include <QFrame>
 #include <QGridLayout>
@@ -116,6 +117,9 @@ protected:
             return true;
         return isAncestorOrSelf(model->filePath(index), m_kept);
     }
+    // The tree shows names only.  With one column, a screen reader's select
+    // action on a folder and its row selection both reach that folder.
+    bool filterAcceptsColumn(int column, const QModelIndex&) const override { return column == 0; }
 
 private:
     QString m_kept;
@@ -150,6 +154,99 @@ protected:
 private:
     QString m_folder;
     std::string m_mask;
+};
+
+// The files of one folder of the filtered model as a flat list of names.  A
+// list view rooted in a tree model reads, to a screen reader, the rows and
+// columns of the tree's top level instead of its own; this list has no
+// root but its own, and one column.
+class FolderRows : public QAbstractProxyModel
+{
+public:
+    explicit FolderRows(QAbstractItemModel* source, QObject* parent) : QAbstractProxyModel(parent)
+    {
+        setSourceModel(source);
+        auto under = [this](const QModelIndex& parent) { return m_root.isValid() && parent == m_root; };
+        connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this, under](const QModelIndex& parent, int first, int last) {
+                    if (under(parent))
+                        beginInsertRows({}, first, last);
+                });
+        connect(source, &QAbstractItemModel::rowsInserted, this, [this, under](const QModelIndex& parent) {
+            if (under(parent))
+                endInsertRows();
+        });
+        connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this, under](const QModelIndex& parent, int first, int last) {
+                    if (under(parent))
+                        beginRemoveRows({}, first, last);
+                });
+        connect(source, &QAbstractItemModel::rowsRemoved, this, [this, under](const QModelIndex& parent) {
+            if (under(parent))
+                endRemoveRows();
+        });
+        connect(source, &QAbstractItemModel::dataChanged, this,
+                [this, under](const QModelIndex& from, const QModelIndex& to) {
+                    if (under(from.parent()) && from.column() == 0)
+                        Q_EMIT dataChanged(index(from.row(), 0), index(to.row(), 0));
+                });
+        // Whatever else moves rows starts the list over.
+        auto begin = [this] { beginResetModel(); };
+        auto end = [this] { endResetModel(); };
+        connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, begin);
+        connect(source, &QAbstractItemModel::layoutChanged, this, end);
+        connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, begin);
+        connect(source, &QAbstractItemModel::rowsMoved, this, end);
+        connect(source, &QAbstractItemModel::modelAboutToBeReset, this, begin);
+        connect(source, &QAbstractItemModel::modelReset, this, end);
+    }
+
+    void setRoot(const QModelIndex& root)
+    {
+        beginResetModel();
+        m_root = root;
+        endResetModel();
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
+    {
+        return !parent.isValid() && column == 0 && row >= 0 && row < rowCount()
+                   ? createIndex(row, 0)
+                   : QModelIndex();
+    }
+    QModelIndex parent(const QModelIndex&) const override { return {}; }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || !m_root.isValid() ? 0 : sourceModel()->rowCount(m_root);
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    bool hasChildren(const QModelIndex& parent = {}) const override
+    {
+        return !parent.isValid() && rowCount() > 0;
+    }
+    QModelIndex mapToSource(const QModelIndex& index) const override
+    {
+        return index.isValid() && m_root.isValid() ? sourceModel()->index(index.row(), 0, m_root)
+                                                   : QModelIndex();
+    }
+    QModelIndex mapFromSource(const QModelIndex& index) const override
+    {
+        return index.isValid() && index.column() == 0 && m_root.isValid() && index.parent() == m_root
+                   ? createIndex(index.row(), 0)
+                   : QModelIndex();
+    }
+    bool canFetchMore(const QModelIndex& parent) const override
+    {
+        return !parent.isValid() && m_root.isValid() && sourceModel()->canFetchMore(m_root);
+    }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (!parent.isValid() && m_root.isValid())
+            sourceModel()->fetchMore(m_root);
+    }
+
+private:
+    QPersistentModelIndex m_root;
 };
 
 template <typename W> W* named(W* widget, const char* name, const QString& accessible)
@@ -206,7 +303,8 @@ void TDirPicker::buildControls()
     Label6 = named<QLabel>(folderLabel, "Label6", QStringLiteral("Selected folder"));
     Label6->setFixedWidth(kPathLabelWidth);
     Label7 = label("Label7", QStringLiteral("Selected Filter:"), Panel1);
-    auto* filterLabel = new PathLabel(QStringLiteral("*.*"), Panel1);
+    auto* filterLabel = new PathLabel(Panel1);
+    filterLabel->setPath(QStringLiteral("*.*"));
     Label8 = named<QLabel>(filterLabel, "Label8", QStringLiteral("Selected filter"));
     Label8->setFixedWidth(kPathLabelWidth);
     auto* choice = new QGridLayout(Panel1);
@@ -237,14 +335,13 @@ void TDirPicker::buildControls()
     DirectoryListBox1 = named(new QTreeView(this), "DirectoryListBox1", QStringLiteral("Folder"));
     DirectoryListBox1->setModel(m_dirFilter);
     DirectoryListBox1->setIndentation(12);
-    for (int column = 1; column < m_dirModel->columnCount(); ++column)
-        DirectoryListBox1->hideColumn(column);
     DirectoryListBox1->setHeaderHidden(true);
     DirectoryListBox1->header()->setStretchLastSection(false);
     DirectoryListBox1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     DirectoryListBox1->setSortingEnabled(true);
     DirectoryListBox1->sortByColumn(0, Qt::AscendingOrder);
     DirectoryListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DirectoryListBox1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DirectoryListBox1->setMinimumSize(kListWidth, kListHeight);
     Label1->setBuddy(DirectoryListBox1);
 
@@ -256,7 +353,8 @@ void TDirPicker::buildControls()
     filter->sort(0, Qt::AscendingOrder);
     Label4 = label("Label4", QStringLiteral("Files:"), this);
     FileListBox1 = named(new QListView(this), "FileListBox1", QStringLiteral("Files"));
-    FileListBox1->setModel(m_fileFilter);
+    m_fileRows = new FolderRows(m_fileFilter, this);
+    FileListBox1->setModel(m_fileRows);
     FileListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     FileListBox1->setUniformItemSizes(true);
     FileListBox1->setMinimumSize(kListWidth, kListHeight);
@@ -359,6 +457,15 @@ void TDirPicker::connectControls()
             &TDirPicker::DriveComboBox1Change);
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TDirPicker::DirectoryListBox1Change);
+    // A screen reader's select action selects a folder without making it
+    // the current one; the picker follows the current folder, so make it so.
+    connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                const QModelIndexList chosen = selected.indexes();
+                if (!chosen.isEmpty() &&
+                    chosen.first().siblingAtColumn(0) != DirectoryListBox1->currentIndex().siblingAtColumn(0))
+                    DirectoryListBox1->setCurrentIndex(chosen.first().siblingAtColumn(0));
+            });
     // Folders show up in the tree (and get sorted) as the model reads them;
     // keep the current one in view while its branch arrives.
     m_followTimer = new QTimer(this);
@@ -475,7 +582,7 @@ void TDirPicker::showFolder()
     static_cast<PathLabel*>(Label6)->setPath(ui::displayText(m_currentFolder));
     m_fileModel->setRootPath(path);
     static_cast<MaskFilter*>(m_fileFilter)->setFolderAndMask(path, fileMask());
-    FileListBox1->setRootIndex(m_fileFilter->mapFromSource(m_fileModel->index(path)));
+    static_cast<FolderRows*>(m_fileRows)->setRoot(m_fileFilter->mapFromSource(m_fileModel->index(path)));
     selectDriveOf(m_currentFolder);
 }
 
@@ -488,7 +595,7 @@ void TDirPicker::applyFileMask()
 {
     const QString path = pathText(m_currentFolder);
     static_cast<MaskFilter*>(m_fileFilter)->setFolderAndMask(path, fileMask());
-    FileListBox1->setRootIndex(m_fileFilter->mapFromSource(m_fileModel->index(path)));
+    static_cast<FolderRows*>(m_fileRows)->setRoot(m_fileFilter->mapFromSource(m_fileModel->index(path)));
 }
 
 void TDirPicker::Edit1Change()

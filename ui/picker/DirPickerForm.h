@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QString>
 
+class QAbstractProxyModel;
 class QComboBox;
 class QFileSystemModel;
 class QFrame;
@@ -118,5 +119,6 @@ private:
     QTimer* m_followTimer = nullptr;
     QFileSystemModel* m_fileModel = nullptr;
     QSortFilterProxyModel* m_fileFilter = nullptr;
+    QAbstractProxyModel* m_fileRows = nullptr; // the current folder's rows of m_fileFilter
     bool m_settingFolder = false;
 };

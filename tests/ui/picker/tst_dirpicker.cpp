@@ -6,6 +6,8 @@
 #include <ui/picker/DirPickerForm.h>
 
 #include <QAbstractProxyModel>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileSystemModel>
@@ -51,6 +53,18 @@ QStringList listedFiles(const TDirPicker& picker)
     QStringList names;
     for (int row = 0; row < model->rowCount(root); ++row)
         names << model->index(row, 0, root).data().toString();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The file list's entries as a screen reader reads them: one item a file.
+QStringList spokenFiles(const TDirPicker& picker)
+{
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker.FileListBox1);
+    QStringList names;
+    for (int i = 0; list && i < list->childCount(); ++i)
+        if (QAccessibleInterface* item = list->child(i); item && item->role() == QAccessible::ListItem)
+            names << item->text(QAccessible::Name);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -171,8 +185,12 @@ private Q_SLOTS:
         QVERIFY(!widget->accessibleName().isEmpty());
         if (caption.isNull())
             return;
-        if (auto* l = qobject_cast<QLabel*>(widget))
+        if (auto* l = qobject_cast<QLabel*>(widget)) {
             QCOMPARE(l->text(), caption);
+            // A label named for what it shows reads the value as its description.
+            if (l->accessibleName() != caption)
+                QCOMPARE(l->accessibleDescription(), caption);
+        }
         else if (auto* b = qobject_cast<QPushButton*>(widget))
             QCOMPARE(b->text(), caption);
         else if (auto* e = qobject_cast<QLineEdit*>(widget))
@@ -354,6 +372,7 @@ private Q_SLOTS:
         picker.setCurrentFolder(QFile::encodeName(m_root + QStringLiteral("/files")));
         picker.Edit1->setText(mask);
         QTRY_COMPARE(listedFiles(picker), files);
+        QCOMPARE(spokenFiles(picker), files);
     }
 
     void treeShowsFoldersOnly()
@@ -379,15 +398,33 @@ private Q_SLOTS:
                      (QStringList{QStringLiteral("a"), QStringLiteral("files")}));
     }
 
+    void treeChoiceIsTheResult_data()
+    {
+        QTest::addColumn<bool>("bySelectAction");
+        QTest::newRow("current folder of the tree") << false;
+        QTest::newRow("a screen reader's select action") << true;
+    }
     void treeChoiceIsTheResult()
     {
+        QFETCH(bool, bySelectAction);
         TDirPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root));
         const QString target = m_root + QStringLiteral("/a");
         QTRY_VERIFY(treeChildren(picker, m_root).contains(QStringLiteral("a")));
-        picker.DirectoryListBox1->setCurrentIndex(treeIndex(picker, target));
+        if (bySelectAction) {
+            QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(picker.DirectoryListBox1);
+            QAccessibleInterface* cell = nullptr;
+            for (int i = 0; tree && i < tree->childCount(); ++i)
+                if (tree->child(i)->text(QAccessible::Name) == QLatin1String("a"))
+                    cell = tree->child(i);
+            QVERIFY(cell && cell->actionInterface());
+            cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        } else {
+            picker.DirectoryListBox1->setCurrentIndex(treeIndex(picker, target));
+        }
         QCOMPARE(picker.currentFolder(), QFile::encodeName(target));
         QCOMPARE(picker.Label6->text(), target);
+        QCOMPARE(picker.Label6->accessibleDescription(), target);
         QTRY_COMPARE(listedFiles(picker), QStringList{QStringLiteral("f.txt")});
     }
 
