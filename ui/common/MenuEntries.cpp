@@ -132,16 +132,7 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QMenu* menu() const
-    {
-        if (!m_action)
-            return nullptr;
-        const QList<QObject*> holders = m_action->associatedObjects();
-        for (QObject* holder : holders)
-            if (auto* m = qobject_cast<QMenu*>(holder))
-                return m;
-        return nullptr;
-    }
+    QMenu* menu() const { return menuShowing(m_action); }
 
     QPointer<QAction> m_action;
 };
@@ -149,16 +140,23 @@ private:
 QAccessibleInterface* menuEntryFactory(const QString& key, QObject* object)
 {
     auto* action = qobject_cast<QAction*>(object);
-    if (key != QLatin1String("QAction") || !action || action->menu())
+    if (key != QLatin1String("QAction") || !action || action->menu() || !menuShowing(action))
         return nullptr;
-    const QList<QObject*> holders = action->associatedObjects();
-    for (QObject* holder : holders)
-        if (qobject_cast<QMenu*>(holder))
-            return new MenuEntry(action);
-    return nullptr;
+    return new MenuEntry(action);
 }
 
 } // namespace
+
+QMenu* menuShowing(QAction* entry)
+{
+    if (!entry)
+        return nullptr;
+    const QList<QObject*> holders = entry->associatedObjects();
+    for (QObject* holder : holders)
+        if (auto* m = qobject_cast<QMenu*>(holder))
+            return m;
+    return nullptr;
+}
 
 void presentMenuEntries()
 {

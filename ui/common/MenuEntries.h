@@ -9,9 +9,13 @@
 #include <QString>
 
 class QAction;
+class QMenu;
 
 namespace ui
 {
+
+// The menu the entry is in, or null.
+QMenu* menuShowing(QAction* entry);
 
 // Makes every plain menu entry present itself as described above.  Call
 // before the entries are first read; later calls do nothing.

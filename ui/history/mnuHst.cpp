@@ -2,6 +2,7 @@
 
 #include "HistoryStore.h"
 
+#include <ui/common/MenuEntries.h>
 #include <ui/common/NativeText.h>
 
 #include <QAction>
@@ -38,13 +39,9 @@ QByteArray fileNamePart(const QByteArray& text)
 
 QMenu* menuHolding(QAction* action)
 {
-    if (!action)
-        return nullptr;
-    const QList<QObject*> holders = action->associatedObjects();
-    for (QObject* holder : holders)
-        if (auto* menu = qobject_cast<QMenu*>(holder))
-            return menu;
-    return qobject_cast<QMenu*>(action->parent());
+    if (QMenu* menu = ui::menuShowing(action))
+        return menu;
+    return action ? qobject_cast<QMenu*>(action->parent()) : nullptr;
 }
 
 } // namespace

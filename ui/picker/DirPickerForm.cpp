@@ -167,24 +167,23 @@ public:
     {
         setSourceModel(source);
         auto under = [this](const QModelIndex& parent) { return m_root.isValid() && parent == m_root; };
-        connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                [this, under](const QModelIndex& parent, int first, int last) {
-                    if (under(parent))
-                        beginInsertRows({}, first, last);
-                });
-        connect(source, &QAbstractItemModel::rowsInserted, this, [this, under](const QModelIndex& parent) {
-            if (under(parent))
-                endInsertRows();
-        });
-        connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-                [this, under](const QModelIndex& parent, int first, int last) {
-                    if (under(parent))
-                        beginRemoveRows({}, first, last);
-                });
-        connect(source, &QAbstractItemModel::rowsRemoved, this, [this, under](const QModelIndex& parent) {
-            if (under(parent))
-                endRemoveRows();
-        });
+        // Rows that arrive in or leave the folder shown, passed on as ours.
+        using Begin = void (QAbstractItemModel::*)(const QModelIndex&, int, int);
+        using End = void (QAbstractItemModel::*)();
+        auto pass = [this, source, under](auto aboutTo, auto done, Begin begin, End end) {
+            connect(source, aboutTo, this, [this, under, begin](const QModelIndex& parent, int first, int last) {
+                if (under(parent))
+                    (this->*begin)({}, first, last);
+            });
+            connect(source, done, this, [this, under, end](const QModelIndex& parent) {
+                if (under(parent))
+                    (this->*end)();
+            });
+        };
+        pass(&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsInserted,
+             &FolderRows::beginInsertRows, &FolderRows::endInsertRows);
+        pass(&QAbstractItemModel::rowsAboutToBeRemoved, &QAbstractItemModel::rowsRemoved,
+             &FolderRows::beginRemoveRows, &FolderRows::endRemoveRows);
         connect(source, &QAbstractItemModel::dataChanged, this,
                 [this, under](const QModelIndex& from, const QModelIndex& to) {
                     if (under(from.parent()) && from.column() == 0)
