@@ -37,7 +37,7 @@ else
     floor="$bin/zelvaran-scanfloor '$one' '$two'"
     find="find '$one' '$two' -maxdepth 1 -type f -printf '%f %s %T@\\n'"
     rsync_opts="-n -rlt --itemize-changes --update"
-    floor_target=1.3
+    floor_target=0.75
     what="Two folders of $n files"
 fi
 printf -v compare_line '%q ' "${compare[@]}"

@@ -15,10 +15,11 @@ namespace fileops {
 namespace {
 
 // A group is flushed at this many bytes or files.  Each flush waits for the
-// device, so groups are large; their files stay open (each holds the lock on
+// device, so groups are large (10,000 small files make one group where the
+// process may open that many); their files stay open (each holds the lock on
 // its temporary name), so the process may open enough files for a group.
 constexpr std::int64_t kGroupBytes = std::int64_t(256) << 20;
-constexpr std::size_t kGroupFiles = 8192;
+constexpr std::size_t kGroupFiles = 16384;
 
 std::size_t maxGroupFiles()
 {
