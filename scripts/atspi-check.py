@@ -237,6 +237,7 @@ try:
         press(find(box, "push button", "Cancel")[0])
     else:
         check("the picker shows its tree", False)
+    check("the window is still running", window.poll() is None, window.poll())
 finally:
     window.terminate()
     window.wait(10)

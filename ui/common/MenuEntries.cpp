@@ -113,17 +113,19 @@ public:
     {
         if (!m_action || !m_action->isEnabled() || actionName != pressAction())
             return;
-        // As a click does, the open menus close first; the entry runs once
-        // the call has returned, since it may open a modal box.
-        for (QWidget* popup = QApplication::activePopupWidget(); popup;) {
-            popup->close();
-            QWidget* next = QApplication::activePopupWidget();
-            popup = next == popup ? nullptr : next;
-        }
+        // The entry runs once the call has returned, since it may open a
+        // modal box.  As a click does, it closes the open menus first (a
+        // menu that deletes itself on close does so only later, so the
+        // entry is still there to run).
         QAction* action = m_action;
         QMetaObject::invokeMethod(
             action,
             [action] {
+                for (QWidget* popup = QApplication::activePopupWidget(); popup;) {
+                    popup->close();
+                    QWidget* next = QApplication::activePopupWidget();
+                    popup = next == popup ? nullptr : next;
+                }
                 if (action->isEnabled())
                     action->trigger();
             },

@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
 #include <QMenu>
 #include <QProgressBar>
 #include <QStatusTipEvent>
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void headingsInTheWindow();
     void menuPressReturnsBeforeItsBox_data();
     void menuPressReturnsBeforeItsBox();
+    void pressInAMenuThatDeletesItself();
     void reverseToggleThroughItsAction();
     void detailViewSelectionByTool();
 
@@ -293,11 +296,33 @@ void TestAccessibility::menuPressReturnsBeforeItsBox()
     pressing = true;
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     pressing = false;
-    // The call came back at once and closed the menu; the command runs next.
-    QVERIFY(!holder->isVisible());
+    // The call came back at once; the menu closes and the command runs next.
+    QCOMPARE(shown, 0);
     QTRY_COMPARE(shown, 1);
+    QVERIFY(!holder->isVisible());
     QCOMPARE(shownWhilePressing, 0);
     ui::MessageService::instance().onShown = nullptr;
+}
+
+void TestAccessibility::pressInAMenuThatDeletesItself()
+{
+    // A field's own context menu goes away when it closes; its entry still runs.
+    QLineEdit* field = m_form->Folder1Edit;
+    QVERIFY(!field->text().isEmpty());
+    field->deselect();
+    QPointer<QMenu> menu = field->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(field->mapToGlobal(QPoint(5, 5)));
+    QTRY_VERIFY(menu->isVisible());
+    QAccessibleInterface* menuIface = QAccessible::queryAccessibleInterface(menu.data());
+    QAccessibleInterface* selectAll = nullptr;
+    for (int i = 0; menuIface && i < menuIface->childCount(); ++i)
+        if (menuIface->child(i)->text(QAccessible::Name).startsWith(QLatin1String("Select All")))
+            selectAll = menuIface->child(i);
+    QVERIFY(selectAll && selectAll->actionInterface());
+    selectAll->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(menu.isNull());
+    QCOMPARE(field->selectedText(), field->text());
 }
 
 void TestAccessibility::reverseToggleThroughItsAction()
