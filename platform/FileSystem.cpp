@@ -210,8 +210,8 @@ int File::linkName(const std::string& path)
 {
     if (int err = injected(FileOp::Link, m_path, path))
         return err;
-    // Linking the descriptor itself saves the walk through /proc, but the
-    // kernel allows that only to a process that may search every folder
+    // Linking the descriptor itself saves the walk through /proc, but older
+    // kernels allow that only to a process that may search every folder
     // (CAP_DAC_READ_SEARCH; ENOENT otherwise): the first refusal that /proc
     // then gets past turns it off for the rest of the run.
     static std::atomic<bool> emptyPath{true};
