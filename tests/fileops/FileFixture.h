@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -19,6 +20,10 @@
 #include <vector>
 
 namespace fixture {
+
+// The two file times the command tests give older and newer versions.
+constexpr std::time_t kOld = 1000000000; // 2001-09-09
+constexpr std::time_t kNew = kOld + 3600;
 
 inline std::string slash(const QString& dir)
 {

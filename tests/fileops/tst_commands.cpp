@@ -21,9 +21,6 @@ using fileops::DetailView;
 
 namespace {
 
-constexpr std::time_t kOld = 1000000000; // 2001-09-09
-constexpr std::time_t kNew = kOld + 3600;
-
 std::vector<std::string> tzpFiles(const std::string& dir)
 {
     std::vector<std::string> out;

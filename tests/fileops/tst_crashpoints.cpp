@@ -30,9 +30,6 @@ using platform::FileOp;
 
 namespace {
 
-constexpr std::time_t kOld = 1000000000;
-constexpr std::time_t kNew = kOld + 3600;
-
 enum class Command { Copy, Move, Remove };
 
 // How a run is stopped at the chosen call: not at all (the calls are

@@ -25,9 +25,6 @@ using platform::FileOp;
 
 namespace {
 
-constexpr std::time_t kOld = 1000000000;
-constexpr std::time_t kNew = kOld + 3600;
-
 // What the system refuses: a hard link in the trash (the older version is
 // then moved there), any trash at all, or the rename of a move (as between
 // two mounts of one file system: the file is then copied).

@@ -24,8 +24,6 @@ using engine::Category;
 
 namespace {
 
-constexpr std::time_t kOld = 1000000000; // 2001-09-09
-constexpr std::time_t kNew = kOld + 3600;
 constexpr std::time_t kLater = kNew + 3600;
 
 const std::string kChanged = "Changed since the comparison, left alone:";

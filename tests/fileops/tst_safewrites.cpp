@@ -21,9 +21,6 @@ using platform::FileOp;
 
 namespace {
 
-constexpr std::time_t kOld = 1000000000;
-constexpr std::time_t kNew = kOld + 3600;
-
 struct Call {
     FileOp op;
     std::string path;

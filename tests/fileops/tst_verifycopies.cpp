@@ -22,9 +22,6 @@ using platform::FileOp;
 
 namespace {
 
-constexpr std::time_t kOld = 1000000000;
-constexpr std::time_t kNew = kOld + 3600;
-
 enum class Command { Copy, Move };
 
 struct Form {
