@@ -142,8 +142,9 @@ inline std::string pathInMemoryTrash(const std::string& path)
 }
 
 // Takes out of the trash the entries whose record keeps a path starting
-// with prefix, and the trash's folders when nothing else is left in them:
-// a shared trash is left as it was found.
+// with prefix.  The trash's folders stay: tests running at the same time may
+// be linking into that shared trash, and a folder taken away under them
+// would send their files through the fallback instead.
 inline void removeTrashEntries(const std::string& trash, const std::string& prefix)
 {
     for (const TrashEntry& e : trashEntries(trash)) {
@@ -152,9 +153,6 @@ inline void removeTrashEntries(const std::string& trash, const std::string& pref
         ::unlink((trash + "/files/" + e.name).c_str());
         ::unlink((trash + "/info/" + e.name + ".trashinfo").c_str());
     }
-    ::rmdir((trash + "/files").c_str());
-    ::rmdir((trash + "/info").c_str());
-    ::rmdir(trash.c_str());
 }
 
 // Records fatal reports and returns, so a test sees what would have halted.
