@@ -157,8 +157,10 @@ QVariant DetailModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return text(index.row(), index.column());
     case Qt::ToolTipRole: {
+        // The whole text (the view may show it shortened), then the warnings.
         const EntryWarnings w = index.column() == 0 ? warnings(index.row()) : EntryWarnings{};
-        return w.any() ? warningNote(w) : text(index.row(), index.column());
+        const QString whole = text(index.row(), index.column());
+        return w.any() ? whole + u'\n' + warningNote(w) : whole;
     }
     case Qt::AccessibleDescriptionRole: {
         const EntryWarnings w = index.column() == 0 ? warnings(index.row()) : EntryWarnings{};
@@ -167,9 +169,7 @@ QVariant DetailModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole:
         if (index.column() != 0 || !warnings(index.row()).any())
             return {};
-        if (m_warningIcon.isNull())
-            m_warningIcon = warningIcon();
-        return m_warningIcon;
+        return m_icons.icon(warnings(index.row()));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(
             (rightAligned(m_view, m_mode, index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));

@@ -29,13 +29,37 @@ QString warningNote(EntryWarnings w)
     return lines.join(u'\n');
 }
 
-QIcon warningIcon()
+namespace
+{
+
+QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback)
 {
     // Pictures need the widget application (core-only tests have none).
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return {};
-    return QIcon::fromTheme(QStringLiteral("dialog-warning"),
-                            QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+}
+
+} // namespace
+
+QIcon warningIcon()
+{
+    return themeIcon("dialog-warning", QStyle::SP_MessageBoxWarning);
+}
+
+QIcon WarningIcons::icon(EntryWarnings w) const
+{
+    if (w.sizeDiffers) {
+        if (m_sizeDiffers.isNull())
+            m_sizeDiffers = warningIcon();
+        return m_sizeDiffers;
+    }
+    if (w.caseTwin) {
+        if (m_caseTwin.isNull())
+            m_caseTwin = themeIcon("dialog-information", QStyle::SP_MessageBoxInformation);
+        return m_caseTwin;
+    }
+    return {};
 }
 
 } // namespace ui

@@ -26,8 +26,21 @@ EntryWarnings warningsOf(const engine::FileEntry& entry, const engine::FileEntry
 // different size", one line a warning); empty without warnings.
 QString warningNote(EntryWarnings w);
 
-// The mark itself: the desktop's warning icon (looked up on each call;
-// models keep it).
+// The desktop's warning icon (looked up on each call; models keep it).
 QIcon warningIcon();
+
+// The mark of a row, told apart at a glance: the warning sign where the two
+// files of an identical pair differ in size (with or without a letter-case
+// twin), the information sign for a letter-case twin alone; null without
+// warnings.  Looked up when first asked for, then kept.
+class WarningIcons
+{
+public:
+    QIcon icon(EntryWarnings w) const;
+
+private:
+    mutable QIcon m_sizeDiffers;
+    mutable QIcon m_caseTwin;
+};
 
 } // namespace ui

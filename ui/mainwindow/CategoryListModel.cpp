@@ -27,13 +27,15 @@ QVariant CategoryListModel::data(const QModelIndex& index, int role) const
     case Qt::UserRole:
         return ui::toByteArray(m_comparison.itemEntry(m_category, row).Name);
     case Qt::DecorationRole: {
-        if (!warnings(row).any())
-            return {};
-        if (m_warningIcon.isNull())
-            m_warningIcon = ui::warningIcon();
-        return m_warningIcon;
+        const ui::EntryWarnings w = warnings(row);
+        return w.any() ? QVariant(m_icons.icon(w)) : QVariant();
     }
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
+        // The whole name (the list may show it shortened), then the warnings.
+        const QString name = ui::displayText(m_comparison.itemEntry(m_category, row).Name);
+        const ui::EntryWarnings w = warnings(row);
+        return w.any() ? name + u'\n' + ui::warningNote(w) : name;
+    }
     case Qt::AccessibleDescriptionRole: {
         const ui::EntryWarnings w = warnings(row);
         return w.any() ? QVariant(ui::warningNote(w)) : QVariant();

@@ -8,10 +8,12 @@
 #include "Zelvaran1Commands.h"
 
 #include <ui/about/About.h>
+#include <ui/common/ElidedLabel.h>
 #include <ui/common/ImageList.h>
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
 #include <ui/common/Teardown.h>
+#include <ui/common/UserManual.h>
 #include <ui/details/DetailListView.h>
 #include <ui/history/HistoryStore.h>
 #include <ui/history/mnuHst.h>
@@ -75,7 +77,7 @@ TForm1::TForm1(QWidget* parent, const StartPatterns& start)
     : QMainWindow(parent), m_commandHost(std::make_unique<WindowCommandHost>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Zelvaran for Windows"));
+    setWindowTitle(QStringLiteral("Zelvaran"));
     setWindowIcon(ImageList1::programIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -100,10 +102,10 @@ TForm1::TForm1(QWidget* parent, const StartPatterns& start)
     connectHandlers();
     setKeyboardOrder();
     FormCreate(start);
-    // A damaged settings file was kept aside while the histories loaded.
-    const QString notice = ui::HistoryStore::takeDamageNotice();
-    if (!notice.isEmpty())
-        SelectionPanel->setText(notice);
+    // A damaged settings file was kept aside while the histories loaded:
+    // said among the notices for as long as the window is open.
+    m_settingsNotice = ui::HistoryStore::takeDamageNotice();
+    showNotices();
 }
 
 TForm1::~TForm1()
@@ -233,20 +235,15 @@ void TForm1::buildMainPanel()
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
 
-    // A small condensed face, so that counts and totals of large folders fit
-    // the five columns of a window 769 pixels wide.
-    QFont captionFont = font();
-    captionFont.setPixelSize(10);
-    captionFont.setFamilies({QStringLiteral("DejaVu Sans Condensed"), captionFont.family()});
-    const QFont& smallCaptionFont = captionFont;
-
+    // The captions are in the user's font; a caption longer than its column
+    // is shortened in the middle, whole in its tooltip.
     // The two lists of files found in one folder only.
     struct OnlyColumn {
         Category category;
         QFrame*& panel;
         CaptionPanel*& caption;
-        QLabel*& label1;
-        QLabel*& label2;
+        ui::ElidedLabel*& label1;
+        ui::ElidedLabel*& label2;
         QPushButton*& button;
         CategoryListView*& list;
         const char* prefix;
@@ -266,19 +263,18 @@ void TForm1::buildMainPanel()
         o.panel->setObjectName(prefix + QStringLiteral("Panel"));
         o.caption = new CaptionPanel(o.panel);
         o.caption->setObjectName(prefix + QStringLiteral("CaptionPanel"));
-        o.label1 = makeLabel(prefix + QStringLiteral("Label1"), QString(), o.caption);
-        o.label2 = makeLabel(prefix + QStringLiteral("Label2"), QString(), o.caption);
-        o.label1->setFont(captionFont);
-        o.label2->setFont(captionFont);
+        o.label1 = new ui::ElidedLabel(o.caption);
+        o.label1->setObjectName(prefix + QStringLiteral("Label1"));
+        o.label2 = new ui::ElidedLabel(o.caption);
+        o.label2->setObjectName(prefix + QStringLiteral("Label2"));
         o.button = new QPushButton(QStringLiteral("Details"), o.caption);
         o.button->setObjectName(QLatin1String(o.buttonName));
         setHint(o.button, QStringLiteral("Show size and date/time information"));
-        o.button->setFont(captionFont);
         o.button->setFocusPolicy(Qt::StrongFocus);
         o.button->setAutoDefault(false);
         o.button->setFixedHeight(o.button->fontMetrics().height() + 6);
         o.button->setFixedWidth(
-            o.button->fontMetrics().horizontalAdvance(QStringLiteral("&Details")) + 12);
+            o.button->fontMetrics().horizontalAdvance(QStringLiteral("Details")) + 16);
         auto* g = new QGridLayout(o.caption);
         g->setContentsMargins(3, 2, 3, 2);
         g->setSpacing(1);
@@ -286,7 +282,7 @@ void TForm1::buildMainPanel()
         g->addWidget(o.label2, 1, 0);
         g->addWidget(o.button, 1, 1);
         g->setColumnStretch(0, 1);
-        o.caption->setMinimumHeight(32);
+        o.caption->setMinimumHeight(2 * o.label1->fontMetrics().height() + 6);
 
         o.list = makeList(o.category, o.panel, o.caption, o.button, QStringLiteral("Details"));
 
@@ -343,13 +339,15 @@ void TForm1::buildMainPanel()
         auto* column = new QWidget(FilesOnBothPanel);
         b.caption = new CaptionPanel(column);
         b.caption->setObjectName(QLatin1String(b.captionName));
-        b.caption->captionLabel()->setFont(smallCaptionFont);
         b.caption->setText(QString());
         b.button = new QToolButton(b.caption);
         b.button->setObjectName(QLatin1String(b.buttonName));
         b.button->setText(QStringLiteral("D"));
-        b.button->setFont(smallCaptionFont);
-        b.button->setFixedSize(16, 16);
+        {
+            const QFontMetrics m = b.button->fontMetrics();
+            const int side = std::max(16, m.height() + 4);
+            b.button->setFixedSize(std::max(side, m.horizontalAdvance(QStringLiteral("D")) + 8), side);
+        }
         b.button->setFocusPolicy(Qt::StrongFocus);
         setHint(b.button, QStringLiteral("Show size and date/time information"));
         auto* h = new QHBoxLayout(b.caption);
@@ -383,19 +381,24 @@ void TForm1::buildStatusBar()
 {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    HintPanel = makeLabel(QStringLiteral("HintPanel"), QString(), StatusBar1);
-    HintPanel->setFixedWidth(270);
-    // The panels' text is their accessible name, so that a screen reader
-    // reads the hint and the summary themselves.
+    // Each panel asks for the room its text needs in the user's font and is
+    // shortened in the middle only where the window is too narrow for all
+    // three; the whole text is its tooltip.  The panels' text is their
+    // accessible name, so that a screen reader reads the hint and the
+    // summary themselves.
+    HintPanel = new ui::ElidedLabel(StatusBar1);
+    HintPanel->setObjectName(QStringLiteral("HintPanel"));
     HintPanel->setAccessibleDescription(QStringLiteral("Hint"));
-    SelectionPanel = makeLabel(QStringLiteral("SelectionPanel"), QString(), StatusBar1);
-    SelectionPanel->setMinimumWidth(50);
+    SelectionPanel = new ui::ElidedLabel(StatusBar1);
+    SelectionPanel->setObjectName(QStringLiteral("SelectionPanel"));
     SelectionPanel->setAccessibleDescription(QStringLiteral("Selection"));
-    NoticePanel = makeLabel(QStringLiteral("NoticePanel"), QString(), StatusBar1);
+    NoticePanel = new ui::ElidedLabel(StatusBar1);
+    NoticePanel->setObjectName(QStringLiteral("NoticePanel"));
     NoticePanel->setAccessibleDescription(QStringLiteral("Notices"));
     StatusBar1->addWidget(HintPanel);
-    StatusBar1->addWidget(SelectionPanel, 1);
-    StatusBar1->addWidget(NoticePanel, 2);
+    StatusBar1->addWidget(SelectionPanel);
+    // The notices take what is left and grow with the window.
+    StatusBar1->addWidget(NoticePanel, 1);
     StatusBar1->setMinimumHeight(22);
     setStatusBar(StatusBar1);
     buildScanPanel();
@@ -483,6 +486,7 @@ void TForm1::connectHandlers()
     connect(Help1, &QMenu::aboutToShow, this, &TForm1::Help1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(Manual1, &QAction::triggered, this, &TForm1::Manual1Click);
     connect(Recycle1, &QAction::triggered, this, &TForm1::Recycle1Click);
     connect(Delete1, &QAction::triggered, this, &TForm1::Delete1Click);
     connect(Wipe1, &QAction::triggered, this, &TForm1::Wipe1Click);
@@ -726,9 +730,18 @@ void TForm1::fillpanes()
     FilesOnFolder2Label2->setText(ui::displayText(panes.bytesCaption[1]));
     Folder1FreeSpaceLabel->setText(ui::displayText(panes.freeSpaceText[0]));
     Folder2FreeSpaceLabel->setText(ui::displayText(panes.freeSpaceText[1]));
-    const QString notices = passNotices().join(u' ');
-    NoticePanel->setText(notices);
-    NoticePanel->setToolTip(notices);
+    showNotices();
+}
+
+void TForm1::showNotices()
+{
+    QStringList notices = passNotices();
+    if (!m_settingsNotice.isEmpty())
+        notices.prepend(m_settingsNotice);
+    // One line; where it is shortened, the tooltip holds every notice, one
+    // a line.
+    NoticePanel->setText(notices.join(u' '));
+    NoticePanel->setFullToolTip(notices.join(u'\n'));
 }
 
 QStringList TForm1::passNotices() const
@@ -755,6 +768,11 @@ QStringList TForm1::passNotices() const
 void TForm1::Exit1Click()
 {
     close();
+}
+
+void TForm1::Manual1Click()
+{
+    ui::openUserManual(this);
 }
 
 void TForm1::About1Click()

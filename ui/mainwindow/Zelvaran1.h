@@ -6,6 +6,7 @@
 
 #include "CaptionPanel.h"
 
+#include <ui/common/ElidedLabel.h>
 #include <ui/details/DetailSort.h>
 
 #include <engine/Comparison.h>
@@ -94,6 +95,8 @@ public:
     void fillpanes();
     // The sentences the status bar's third panel shows after a pass.
     QStringList passNotices() const;
+    // Every notice in the third panel: the settings file's, then the pass's.
+    void showNotices();
 
     // Writes both histories to the settings file now (the halt path uses it).
     void saveHistories();
@@ -133,6 +136,7 @@ public:
     QAction* WindowsLongFilenames1 = nullptr;
     QAction* DOSShort83Filenames1 = nullptr;
     QMenu* Help1 = nullptr;
+    QAction* Manual1 = nullptr;
     QAction* About1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* Copyto1 = nullptr;
@@ -158,14 +162,14 @@ public:
     QFrame* MainPanel = nullptr;
     QFrame* FilesOnFolder1Panel = nullptr;
     CaptionPanel* FilesOnFolder1CaptionPanel = nullptr;
-    QLabel* FilesOnFolder1Label1 = nullptr;
-    QLabel* FilesOnFolder1Label2 = nullptr;
+    ui::ElidedLabel* FilesOnFolder1Label1 = nullptr;
+    ui::ElidedLabel* FilesOnFolder1Label2 = nullptr;
     QPushButton* Folder1OnlyButton = nullptr;
     CategoryListView* FilesOnFolder1ListBox = nullptr;
     QFrame* FilesOnFolder2Panel = nullptr;
     CaptionPanel* FilesOnFolder2CaptionPanel = nullptr;
-    QLabel* FilesOnFolder2Label1 = nullptr;
-    QLabel* FilesOnFolder2Label2 = nullptr;
+    ui::ElidedLabel* FilesOnFolder2Label1 = nullptr;
+    ui::ElidedLabel* FilesOnFolder2Label2 = nullptr;
     QPushButton* Folder2OnlyButton = nullptr;
     CategoryListView* FilesOnFolder2ListBox = nullptr;
     QFrame* FilesOnBothPanel = nullptr;
@@ -192,9 +196,9 @@ public:
     ui::CompareResults* ComparePanel = nullptr;
 
     QStatusBar* StatusBar1 = nullptr;
-    QLabel* HintPanel = nullptr;      // first panel: the hint under the pointer
-    QLabel* SelectionPanel = nullptr; // second panel: the selection summary
-    QLabel* NoticePanel = nullptr;    // third panel: what the last pass found worth saying
+    ui::ElidedLabel* HintPanel = nullptr;      // first panel: the hint under the pointer
+    ui::ElidedLabel* SelectionPanel = nullptr; // second panel: the selection summary
+    ui::ElidedLabel* NoticePanel = nullptr;    // third panel: what the last pass found worth saying
     // Shown while a scan has run for more than half a second.
     QWidget* ScanPanel = nullptr;
     QProgressBar* ScanProgressBar = nullptr;
@@ -290,6 +294,7 @@ private Q_SLOTS:
     void PopupMenu1Popup();
     void Exit1Click();
     void About1Click();
+    void Manual1Click();
 
     // Options.
     void Recycle1Click() { setDeleteMode(engine::Recycle); }
@@ -423,6 +428,7 @@ private:
     bool m_shownOnce = false;
     QByteArray m_rememberedMask = QByteArrayLiteral("*.*"); // until a picker is set
     int m_quietSelection = 0; // selection changes made by the window itself
+    QString m_settingsNotice; // what happened to a damaged settings file
 
     // The pass (Zelvaran1Scan.cpp).
     void buildScanPanel();

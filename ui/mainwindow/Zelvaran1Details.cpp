@@ -15,6 +15,7 @@
 #include <ui/details/DetailListView.h>
 #include <ui/details/DetailModels.h>
 #include <ui/details/DetailSort.h>
+#include <ui/common/ElidedLabel.h>
 
 #include <fileops/FileCommands.h>
 #include <platform/DosTime.h>
@@ -103,9 +104,10 @@ QString summaryText(qsizetype count, std::int64_t bytes)
 
 void TForm1::buildDetailViews()
 {
-    QFont captionFont = font();
-    captionFont.setPixelSize(11);
-    captionFont.setFamilies({QStringLiteral("DejaVu Sans Condensed"), captionFont.family()});
+    // Everything in the user's font: strips and rows as high as it needs.
+    const QFontMetrics metrics = fontMetrics();
+    const int captionHeight = std::max(kCaptionHeight, metrics.height() + 10);
+    const int groupHeaderHeight = std::max(kGroupHeaderHeight, metrics.height() + 2);
 
     for (int v = 0; v < 2; ++v) {
         const PanelLayout& l = kPanels[v];
@@ -122,32 +124,30 @@ void TForm1::buildDetailViews()
 
         d.caption = new CaptionPanel(d.panel);
         d.caption->setObjectName(QLatin1String(l.captionName));
-        d.caption->setFixedHeight(kCaptionHeight);
-        d.caption->captionLabel()->setFont(captionFont);
-        d.caption->captionLabel()->setTextFormat(Qt::PlainText);
+        d.caption->setFixedHeight(captionHeight);
         d.caption->setText(QString());
         auto* strip = new QHBoxLayout(d.caption);
-        strip->setContentsMargins(2, 0, 0, 0);
-        // The caption ends before the Back button, which keeps its place
-        // when the panel widens.
-        d.caption->captionLabel()->setMaximumWidth(l.backButton.left() - 4);
+        strip->setContentsMargins(2, 0, 4, 0);
+        strip->setSpacing(4);
+        // The caption ends before the Back button and is shortened in the
+        // middle where it would reach it.
         strip->addWidget(d.caption->captionLabel(), 1);
-        strip->addStretch(0);
 
         d.back = new QPushButton(QStringLiteral("&Back"), d.caption);
         d.back->setObjectName(QLatin1String(l.backName));
         d.back->setToolTip(QStringLiteral("Close this window"));
         d.back->setStatusTip(QStringLiteral("Close this window"));
         d.back->setAccessibleName(QStringLiteral("Back"));
-        d.back->setFont(captionFont);
-        d.back->setGeometry(l.backButton);
+        d.back->setMinimumWidth(l.backButton.width());
+        d.back->setFixedHeight(std::max(l.backButton.height(), metrics.height() + 4));
         d.back->setAutoDefault(false);
+        strip->addWidget(d.back);
 
         d.list = new DetailListView(d.panel);
         d.list->setObjectName(QLatin1String(l.listName));
-        // The condensed face fits sizes and date-times into their columns.
-        d.list->setFont(captionFont);
-        d.list->horizontalHeader()->setFont(captionFont);
+        // Long names and paths are shortened in the middle, whole in the
+        // tooltip: the start and the end tell two files apart.
+        d.list->setTextElideMode(Qt::ElideMiddle);
 
         auto* box = new QVBoxLayout(d.panel);
         box->setContentsMargins(1, 1, 1, 1);
@@ -158,8 +158,7 @@ void TForm1::buildDetailViews()
             Folder1Folder2Panel->setObjectName(QStringLiteral("Folder1Folder2Panel"));
             Folder1Folder2Panel->setTextFormat(Qt::PlainText);
             Folder1Folder2Panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            Folder1Folder2Panel->setFixedHeight(kGroupHeaderHeight);
-            Folder1Folder2Panel->setFont(captionFont);
+            Folder1Folder2Panel->setFixedHeight(groupHeaderHeight);
             Folder1Folder2Panel->setAccessibleDescription(QStringLiteral("Column groups"));
             Folder1Folder2Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
             box->addWidget(Folder1Folder2Panel);
@@ -180,8 +179,7 @@ void TForm1::buildDetailViews()
 
     ComparePanel = new ui::CompareResults(MainPanel);
     QTableWidget* grid = ComparePanel->grid();
-    grid->setFont(captionFont);
-    grid->horizontalHeader()->setFont(captionFont);
+    grid->setTextElideMode(Qt::ElideMiddle);
     // The verdict column is as wide as the longest verdict needs.
     const int verdict =
         grid->fontMetrics().horizontalAdvance(QStringLiteral("Files are Different Size")) + 12;
@@ -208,6 +206,9 @@ void TForm1::attachDetailViews()
     for (int v = 0; v < 2; ++v) {
         DetailViewRow& d = m_details[static_cast<std::size_t>(v)];
         d.model->attach(d.list);
+        // Rows as high as the user's font needs.
+        d.list->verticalHeader()->setDefaultSectionSize(
+            std::max(d.list->verticalHeader()->defaultSectionSize(), d.list->fontMetrics().height() + 4));
         // Header clicks go through the window's handlers.
         QHeaderView* header = d.list->horizontalHeader();
         disconnect(header, &QHeaderView::sectionClicked, d.model, &ui::DetailModel::columnClicked);
@@ -367,10 +368,10 @@ void TForm1::openDetails(Category c)
     }
     for (CategoryRow& o : m_rows) {
         if (&o == &r)
-            o.captionPanel->setColor(o.redWhenReversed && m_reversed ? CaptionPanel::red()
-                                                                     : CaptionPanel::aqua());
+            o.captionPanel->setMark(o.redWhenReversed && m_reversed ? CaptionPanel::Mark::Reversed
+                                                                    : CaptionPanel::Mark::Active);
         else
-            o.captionPanel->setColor(CaptionPanel::buttonFace());
+            o.captionPanel->setMark(CaptionPanel::Mark::None);
     }
     for (CategoryRow& o : m_rows)
         clearListSelection(o);
@@ -383,7 +384,7 @@ void TForm1::openDetails(Category c)
         Folder1Folder2Panel->setText(m_bothDetails->groupHeaderText());
     }
     d.caption->setText(d.model->caption());
-    d.caption->captionLabel()->setToolTip(d.model->caption().trimmed());
+    d.caption->captionLabel()->setFullToolTip(d.model->caption().trimmed());
     d.panel->resize(d.model->panelWidth(), d.height);
     d.back->setDefault(true);
     d.list->scrollToTop();

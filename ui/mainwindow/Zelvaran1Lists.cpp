@@ -7,6 +7,7 @@
 #include "CategoryListView.h"
 
 #include <ui/common/SelectionKeys.h>
+#include <ui/common/ElidedLabel.h>
 
 #include <util/StrUtil.h>
 
@@ -82,11 +83,11 @@ void TForm1::listClick(CategoryRow& r)
         return;
     for (CategoryRow& other : m_rows) {
         if (&other == &r) {
-            r.captionPanel->setColor(r.redWhenReversed && m_reversed ? CaptionPanel::red()
-                                                                     : CaptionPanel::aqua());
+            r.captionPanel->setMark(r.redWhenReversed && m_reversed ? CaptionPanel::Mark::Reversed
+                                                                    : CaptionPanel::Mark::Active);
             r.detailsButton->setText(r.activeDetailsCaption);
         } else {
-            other.captionPanel->setColor(CaptionPanel::buttonFace());
+            other.captionPanel->setMark(CaptionPanel::Mark::None);
             other.detailsButton->setText(other.detailsCaption);
         }
     }

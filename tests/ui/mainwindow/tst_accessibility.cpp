@@ -170,7 +170,7 @@ void TestAccessibility::selectActionChoosesTheList()
     QCOMPARE(m_form->SelectionSource, kSources[0]);
     QVERIFY(!identical->selectionModel()->hasSelection());
     QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
-    QCOMPARE(child<CaptionPanel>(m_form, kPanels[0])->color(), CaptionPanel::aqua());
+    QCOMPARE(child<CaptionPanel>(m_form, kPanels[0])->color(), CaptionPanel::active());
     QCOMPARE(child<CaptionPanel>(m_form, kPanels[4])->color(), CaptionPanel::buttonFace());
 
     // The command acts on the list that reads as selected.

@@ -197,7 +197,7 @@ void TestKeyboard::arrowsAndSpaceSelect()
     press(Qt::Key_Space);
     QCOMPARE(selectedRows(0), QList<int>{0});
     QCOMPARE(m_form->SelectionSource, kSources[0]);
-    QCOMPARE(panel(0)->color(), CaptionPanel::aqua());
+    QCOMPARE(panel(0)->color(), CaptionPanel::active());
     QCOMPARE(panel(4)->color(), CaptionPanel::buttonFace());
     QVERIFY(selectedRows(4).isEmpty());
     QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("1 selected  (100 bytes)"));
@@ -227,7 +227,7 @@ void TestKeyboard::arrowsAndSpaceSelect()
     press(Qt::Key_Down);
     QCOMPARE(m_form->SelectionSource, kSources[1]);
     QVERIFY(selectedRows(0).isEmpty());
-    QCOMPARE(panel(1)->color(), CaptionPanel::aqua());
+    QCOMPARE(panel(1)->color(), CaptionPanel::active());
     QCOMPARE(panel(0)->color(), CaptionPanel::buttonFace());
 }
 
@@ -334,7 +334,7 @@ void TestKeyboard::selectionCommandMakesTheSource()
     QCOMPARE(selectedRows(1).size(), selectedAfter);
     QCOMPARE(m_form->SelectionSource, kSources[1]);
     QVERIFY(selectedRows(0).isEmpty());
-    QCOMPARE(panel(1)->color(), CaptionPanel::aqua());
+    QCOMPARE(panel(1)->color(), CaptionPanel::active());
     QCOMPARE(panel(0)->color(), CaptionPanel::buttonFace());
     QCOMPARE(child<QPushButton>(m_form, "Folder2OnlyButton")->text(), QStringLiteral("&Details"));
     QCOMPARE(child<QPushButton>(m_form, "Folder1OnlyButton")->text(), QStringLiteral("Details"));

@@ -211,7 +211,7 @@ void TestMenus::selectConfigHelpClear()
     QVERIFY(!child<QWidget>(m_form, "BothDetailsPanel")->isVisible());
     QCOMPARE(m_form->SelectionSource, 31);
     QCOMPARE(child<CaptionPanel>(m_form, "FilesIdenticalOnBothCaptionPanel")->color(),
-             CaptionPanel::aqua());
+             CaptionPanel::active());
 }
 
 QTEST_MAIN(TestMenus)

@@ -221,10 +221,13 @@ void TestStartup::damagedSettingsFile()
     auto* f2 = child<FolderEdit>(form, "Folder2Edit");
     QCOMPARE(f1->text(), m_here + QStringLiteral("/*.*"));
     QVERIFY(form->mnuHst1->items().isEmpty());
-    const QString said = child<QLabel>(form, "SelectionPanel")->text();
+    // Said among the notices, naming the file it was kept as, and still
+    // said once the selection summary has been written.
+    const QString said = child<QLabel>(form, "NoticePanel")->text();
     QVERIFY2(said.contains(QStringLiteral("could not be read")) &&
-                 said.contains(QStringLiteral("Zelvaran History.ini.damaged")),
+                 said.contains(QLatin1Char('"') + aside + QLatin1Char('"')),
              qPrintable(said));
+    QVERIFY(child<QLabel>(form, "SelectionPanel")->text().isEmpty());
     QFile kept(aside);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), damaged);
@@ -331,12 +334,13 @@ void TestStartup::controlsAndNames()
     QCOMPARE(child<QPushButton>(form, "Folder2Button")->text(), QStringLiteral("Select &2"));
     auto* reverse = child<QToolButton>(form, "ReverseSpeedButton");
     QCOMPARE(reverse->text(), QStringLiteral("Reverse Functions"));
-    QCOMPARE(reverse->size(), QSize(100, 14));
+    // As wide and high as its caption needs in the user's font.
+    QVERIFY(reverse->width() > reverse->fontMetrics().horizontalAdvance(reverse->text()));
+    QVERIFY(reverse->height() >= reverse->fontMetrics().height());
     QCOMPARE(reverse->toolTip(), QStringLiteral("Copy/move OLDER files instead of NEWER"));
     QCOMPARE(child<QLabel>(form, "FreeSpaceLabel")->text(), QStringLiteral("FreeSpace"));
     for (const char* hidden : {"OnlyDetailsPanel", "BothDetailsPanel", "ComparePanel"})
         QVERIFY(!child<QWidget>(form, hidden)->isVisible());
-    QCOMPARE(child<QLabel>(form, "HintPanel")->width(), 270);
 
     // A hint shows in the first panel while the summary stays in the second.
     child<QLabel>(form, "SelectionPanel")->setText(QStringLiteral("kept"));
