@@ -63,6 +63,13 @@ void CategoryListView::keyPressEvent(QKeyEvent* event)
         Q_EMIT popupKeyPressed();
         return;
     }
+    if (ui::isRemovalKey(event)) {
+        event->accept();
+        // Held down, the key asks once.
+        if (!event->isAutoRepeat())
+            Q_EMIT removalKeyPressed();
+        return;
+    }
     if (ui::selectCurrentAsClick(*this, event))
         event->accept();
     else

@@ -27,6 +27,8 @@ Q_SIGNALS:
     void mousePressed(QMouseEvent* event);
     // The menu key or Shift+F10.
     void popupKeyPressed();
+    // Delete alone: the removal of the selection.
+    void removalKeyPressed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

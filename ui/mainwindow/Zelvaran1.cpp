@@ -477,6 +477,7 @@ void TForm1::connectHandlers()
         connect(list, &CategoryListView::mousePressed, this, h.mouseDown);
         connect(list, &CategoryListView::popupKeyPressed, this,
                 [this, c = h.category] { listPopupKey(row(c)); });
+        connect(list, &CategoryListView::removalKeyPressed, this, &TForm1::Deletefrom1Click);
     }
 
     connect(Select1, &QMenu::aboutToShow, this, &TForm1::Select1Click);

@@ -315,8 +315,8 @@ private Q_SLOTS:
     void Folder1NewerButtonClick() { openDetails(engine::Category::NewerIn1); }
     void Folder2NewerButtonClick() { openDetails(engine::Category::NewerIn2); }
     void IdenticalButtonClick() { openDetails(engine::Category::Identical); }
-    void OnlyDetailsClearButtonClick() { closeDetails(ui::DetailView::Only); }
-    void BothDetailsClearButtonClick() { closeDetails(ui::DetailView::Both); }
+    void OnlyDetailsClearButtonClick() { backFromDetails(ui::DetailView::Only); }
+    void BothDetailsClearButtonClick() { backFromDetails(ui::DetailView::Both); }
     void OnlyDetailsListViewClick() { detailClick(ui::DetailView::Only); }
     void BothDetailsListViewClick() { detailClick(ui::DetailView::Both); }
     void OnlyDetailsListViewKeyUp(QKeyEvent* e) { detailKeyUp(ui::DetailView::Only, e); }
@@ -470,6 +470,7 @@ private:
         DetailListView* list = nullptr;
         ui::DetailModel* model = nullptr;
         int height = 0;
+        engine::Category from = engine::Category::OnlyIn1; // the list it was opened from
     };
     DetailViewRow& detailRow(ui::DetailView v);
     void buildDetailViews();
@@ -479,6 +480,11 @@ private:
     void stopWatchingDetailPanels();
     void openDetails(engine::Category c);
     void closeDetails(ui::DetailView v);
+    // Back (the button, Esc or Ctrl+W): closes the view and gives the focus
+    // to the list it was opened from.
+    void backFromDetails(ui::DetailView v);
+    // The heading the rows are sorted by shows the sort arrow.
+    void showSortArrow(DetailViewRow& d);
     // Closes both views, clears their selection and takes SelectionSource
     // off them, so that no command acts on rows of an earlier comparison.
     void dropDetailViews();

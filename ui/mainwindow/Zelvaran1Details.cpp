@@ -215,7 +215,11 @@ void TForm1::attachDetailViews()
         connect(header, &QHeaderView::sectionClicked, this, columnClick[v]);
         setDetailSelection(commandView(d.view), d.list->selectionModel());
         // After the model's own widths of every fill.
-        connect(d.model, &QAbstractItemModel::modelReset, this, [this, &d] { fitDateColumns(d); });
+        connect(d.model, &QAbstractItemModel::modelReset, this, [this, &d] {
+            fitDateColumns(d);
+            showSortArrow(d);
+        });
+        showSortArrow(d);
     }
 }
 
@@ -287,6 +291,13 @@ void TForm1::connectDetailHandlers()
     for (DetailView v : {DetailView::Only, DetailView::Both}) {
         DetailListView* list = detailRow(v).list;
         connect(list, &DetailListView::popupKeyPressed, this, [this, v] { detailPopupKey(v); });
+        // Delete removes the rows selected here, which become the ones acted
+        // on as a click makes them.
+        connect(list, &DetailListView::removalKeyPressed, this, [this, v] {
+            if (detailRow(v).list->selectionModel()->hasSelection())
+                detailClick(v);
+            Deletefrom1Click();
+        });
         // A screen reader's selection in an open view counts as a click.
         connect(list, &DetailListView::selectionChangedByTool, this, [this, v] {
             if (detailRow(v).panel->isVisible())
@@ -296,9 +307,9 @@ void TForm1::connectDetailHandlers()
     connect(Compare2, &QAction::triggered, this, &TForm1::compare1Click);
     connect(compare1, &QAction::triggered, this, &TForm1::compare1Click);
 
-    // Esc and Enter press the Back button of the view shown, Enter first the
-    // Close button of the comparison results, which stand in front of the
-    // views; while none is shown the keys keep their meaning in the
+    // Esc, Ctrl+W and Enter press the Back button of the view shown, Enter
+    // first the Close button of the comparison results, which stand in front
+    // of the views; while none is shown the keys keep their meaning in the
     // window's controls.
     auto press = [this](bool enter) {
         if (enter && ComparePanel->isVisible()) {
@@ -309,14 +320,14 @@ void TForm1::connectDetailHandlers()
             if (d.panel->isVisible())
                 d.back->click();
     };
-    const QKeySequence keys[] = {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return),
-                                 QKeySequence(Qt::Key_Enter)};
+    const QKeySequence keys[] = {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W),
+                                 QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)};
     std::vector<QShortcut*> shortcuts;
     for (const QKeySequence& k : keys) {
         auto* s = new QShortcut(k, this);
         s->setContext(Qt::WindowShortcut);
         s->setEnabled(false);
-        const bool enter = k != QKeySequence(Qt::Key_Escape);
+        const bool enter = k == QKeySequence(Qt::Key_Return) || k == QKeySequence(Qt::Key_Enter);
         connect(s, &QShortcut::activated, this, [press, enter] { press(enter); });
         shortcuts.push_back(s);
     }
@@ -326,8 +337,12 @@ void TForm1::connectDetailHandlers()
             OnlyDetailsPanel->isVisibleTo(this) || BothDetailsPanel->isVisibleTo(this);
         const bool results = ComparePanel->isVisibleTo(this);
         for (QShortcut* s : shortcuts) {
-            const bool esc = s->key() == QKeySequence(Qt::Key_Escape);
-            s->setEnabled(esc ? shown && !m_scanShown : shown || results);
+            if (s->key() == QKeySequence(Qt::Key_Escape))
+                s->setEnabled(shown && !m_scanShown);
+            else if (s->key() == QKeySequence(Qt::CTRL | Qt::Key_W))
+                s->setEnabled(shown);
+            else
+                s->setEnabled(shown || results);
         }
     };
     new VisibilityWatcher(OnlyDetailsPanel, update);
@@ -394,7 +409,26 @@ void TForm1::openDetails(Category c)
     if (ComparePanel->isVisible())
         ComparePanel->raise();
     d.back->setFocus(Qt::OtherFocusReason);
+    d.from = c;
     SelectionSource = d.model->openSelectionSource();
+}
+
+void TForm1::backFromDetails(DetailView v)
+{
+    DetailViewRow& d = detailRow(v);
+    closeDetails(v);
+    row(d.from).list->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::showSortArrow(DetailViewRow& d)
+{
+    QHeaderView* header = d.list->horizontalHeader();
+    const int column = m_detailSort->SortColumn;
+    const bool shown = column >= 0 && column < d.model->columnCount();
+    header->setSortIndicatorShown(shown);
+    if (shown)
+        header->setSortIndicator(column, m_detailSort->SortAscending ? Qt::AscendingOrder
+                                                                     : Qt::DescendingOrder);
 }
 
 void TForm1::closeDetails(DetailView v)
@@ -504,7 +538,9 @@ void TForm1::detailPopupKey(DetailView v)
 
 void TForm1::detailColumnClick(DetailView v, int column)
 {
-    detailRow(v).model->columnClicked(column);
+    DetailViewRow& d = detailRow(v);
+    d.model->columnClicked(column);
+    showSortArrow(d);
 }
 
 // ------------------------------------------------------------ comparison

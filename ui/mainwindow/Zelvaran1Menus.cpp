@@ -252,10 +252,9 @@ void TForm1::buildMenus()
 
 void TForm1::relabel(QAction* copy, QAction* move, QAction* del, QAction* compare)
 {
-    // A source no entry of the table names (none chosen) reads as none.
     const CommandLabels* l = labelsFor(SelectionSource, m_reversed);
     if (!l)
-        l = labelsFor(0, m_reversed);
+        return;
     // DeleteMode 1 to 3; before the first pass it is 0 and reads as recycle.
     const int mode = qBound(1, m_comparison.DeleteMode, 3) - 1;
     auto apply = [mode](QAction* a, const CommandText& t) {
