@@ -345,7 +345,8 @@ void reportUnreadable(const engine::Comparison& cmp, std::FILE* err)
     const std::size_t n = cmp.unreadableCount();
     if (n == 0)
         return;
-    std::string text = util::cat({"zelvaran-compare: ", std::to_string(n), " folders could not be read.\n"});
+    std::string text = util::cat(
+        {"zelvaran-compare: ", std::to_string(n), n == 1 ? " folder" : " folders", " could not be read.\n"});
     for (int s = 0; s < 2; ++s) {
         const std::string folder = platform::splitPattern(cmp.pattern[s]).folder;
         std::vector<std::string> names = cmp.scanReport[s].unreadable;
@@ -400,6 +401,11 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
 
     writeAll(out, args.json ? jsonReport(cmp, out) : humanReport(cmp, out));
     reportUnreadable(cmp, err);
+    // The other folder inside one of them was listed on its own side only.
+    if (cmp.holdsOther(engine::Side::One))
+        writeAll(err, "zelvaran-compare: Folder 2 is inside Folder 1.\n");
+    if (cmp.holdsOther(engine::Side::Two))
+        writeAll(err, "zelvaran-compare: Folder 1 is inside Folder 2.\n");
 
     const auto& count = cmp.panes.CategoryCount;
     using engine::Category, engine::categoryIndex;

@@ -53,6 +53,10 @@ struct ScanOptions {
     // Masks of names left out: file names, and with subfolders folder names
     // too (an excluded folder is not entered).
     std::vector<std::string> exclude;
+    // Folders below the pattern's folder that are not entered, by identity
+    // (device and inode): the other folder of a comparison when it lies
+    // inside this one, so that its files are not listed twice.
+    std::vector<FileIdentity> leaveOut;
     const std::atomic<bool>* cancel = nullptr;      // set to stop the scan
     std::atomic<std::uint64_t>* progress = nullptr; // files found so far are added here
     // A pause after each file listed, to watch a slow scan (a network share,
@@ -67,6 +71,9 @@ struct ScanReport {
     // Folders below it that could not be read, relative to it, each ending
     // in "/"; they are skipped.
     std::vector<std::string> unreadable;
+    // Folders of ScanOptions::leaveOut met below it, relative to it, each
+    // ending in "/"; they were not entered.
+    std::vector<std::string> leftOut;
     bool cancelled = false; // stopped through ScanOptions::cancel: what was found is partial
 };
 
@@ -96,6 +103,13 @@ public:
     // sources of a real file system walk subfolders.
     virtual void scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
                       const FindSink& sink);
+    // The identity of a pattern's folder as it is now; unknown by default
+    // (sources that read no real folder).
+    virtual FileIdentity folderOf(const std::string& pattern)
+    {
+        (void)pattern;
+        return {};
+    }
 };
 
 // The real file system.  Lists regular files only: a link is listed as the
@@ -111,6 +125,7 @@ public:
     // depth works; with subfolders, several folders are read at once.
     void scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
               const FindSink& sink) override;
+    FileIdentity folderOf(const std::string& pattern) override;
 };
 
 // The folder part of a pattern (up to and including its last "/") and the mask

@@ -740,9 +740,32 @@ void TForm1::showNotices()
     if (!m_settingsNotice.isEmpty())
         notices.prepend(m_settingsNotice);
     // One line; where it is shortened, the tooltip holds every notice, one
-    // a line.
+    // a line, and names the folders that could not be read.
     NoticePanel->setText(notices.join(u' '));
-    NoticePanel->setFullToolTip(notices.join(u'\n'));
+    QStringList tip = notices;
+    const QStringList unread = unreadableFolders();
+    if (!unread.isEmpty() && !m_comparison.stopped) {
+        constexpr qsizetype kNamed = 20;
+        tip << QStringLiteral("Not read:");
+        for (qsizetype i = 0; i < std::min(kNamed, unread.size()); ++i)
+            tip << QStringLiteral("  ") + unread[i];
+        if (unread.size() > kNamed)
+            tip << QStringLiteral("  and %1 more").arg(unread.size() - kNamed);
+    }
+    NoticePanel->setFullToolTip(tip.join(u'\n'));
+}
+
+QStringList TForm1::unreadableFolders() const
+{
+    QStringList folders;
+    for (std::size_t s = 0; s < 2; ++s) {
+        const std::string dir = platform::splitPattern(m_comparison.pattern[s]).folder;
+        std::vector<std::string> names = m_comparison.scanReport[s].unreadable;
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            folders << ui::displayText(dir + name);
+    }
+    return folders;
 }
 
 QStringList TForm1::passNotices() const
@@ -756,7 +779,15 @@ QStringList TForm1::passNotices() const
     if (m_comparison.stopped)
         notices << QStringLiteral("Comparison stopped.");
     else if (const std::size_t n = m_comparison.unreadableCount())
-        notices << QStringLiteral("%1 folders could not be read.").arg(n);
+        notices << (n == 1 ? QStringLiteral("1 folder could not be read.")
+                           : QStringLiteral("%1 folders could not be read.").arg(n));
+    // Each side's scan left the other folder out where it lies inside.
+    if (!m_comparison.stopped) {
+        if (m_comparison.holdsOther(Side::One))
+            notices << QStringLiteral("Folder 2 is inside Folder 1.");
+        if (m_comparison.holdsOther(Side::Two))
+            notices << QStringLiteral("Folder 1 is inside Folder 2.");
+    }
     const engine::PaneContents& panes = m_comparison.panes;
     if (panes.sizeDiffersCount > 0)
         notices << ui::displayText(engine::sizeDiffersText(panes.sizeDiffersCount));

@@ -97,6 +97,9 @@ public:
     QStringList passNotices() const;
     // Every notice in the third panel: the settings file's, then the pass's.
     void showNotices();
+    // The folders below both folders that the last pass could not read,
+    // whole paths in name order.
+    QStringList unreadableFolders() const;
 
     // Writes both histories to the settings file now (the halt path uses it).
     void saveHistories();
