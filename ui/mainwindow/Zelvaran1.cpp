@@ -477,7 +477,14 @@ void TForm1::connectHandlers()
         connect(list, &CategoryListView::mousePressed, this, h.mouseDown);
         connect(list, &CategoryListView::popupKeyPressed, this,
                 [this, c = h.category] { listPopupKey(row(c)); });
-        connect(list, &CategoryListView::removalKeyPressed, this, &TForm1::Deletefrom1Click);
+        // Delete removes what this list selects: it is made the list acted
+        // on first, as a click in it does.
+        connect(list, &CategoryListView::removalKeyPressed, this, [this, c = h.category] {
+            CategoryRow& r = row(c);
+            if (SelectionSource != engine::categoryInfo(c).selectionSource)
+                listClick(r);
+            Deletefrom1Click();
+        });
     }
 
     connect(Select1, &QMenu::aboutToShow, this, &TForm1::Select1Click);
