@@ -47,11 +47,21 @@ QString ElidedLabel::shownText() const
     return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
 }
 
+void ElidedLabel::setYielding(bool yielding)
+{
+    m_yielding = yielding;
+    updateGeometry();
+}
+
 QSize ElidedLabel::sizeHint() const
 {
+    if (m_yielding)
+        return minimumSizeHint();
     const QFontMetrics m = fontMetrics();
     const QMargins margins = contentsMargins();
-    const int w = m.horizontalAdvance(text()) + margins.left() + margins.right() + 2 * margin();
+    // A pixel or two beyond the advance: the shortening measures the text
+    // with its glyphs' overhang.
+    const int w = m.horizontalAdvance(text()) + 2 + margins.left() + margins.right() + 2 * margin();
     const int h = m.height() + margins.top() + margins.bottom() + 2 * margin();
     return QSize(w, h);
 }

@@ -25,6 +25,10 @@ public:
     // A tooltip of its own in place of the text (several notices, one a
     // line, say); empty: the text.
     void setFullToolTip(const QString& tip);
+    // A label that asks for no more than its minimum: in a layout it takes
+    // the room the others leave (a stretch gives it that), and it is the
+    // first to be shortened.
+    void setYielding(bool yielding);
     // The text as painted now: the whole text or its shortened form.
     QString shownText() const;
     // The narrowest the label may be made: a few characters and an ellipsis.
@@ -38,6 +42,7 @@ protected:
 private:
     void updateTips();
     QString m_tip;
+    bool m_yielding = false;
 };
 
 } // namespace ui

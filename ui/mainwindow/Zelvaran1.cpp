@@ -397,7 +397,9 @@ void TForm1::buildStatusBar()
     NoticePanel->setAccessibleDescription(QStringLiteral("Notices"));
     StatusBar1->addWidget(HintPanel);
     StatusBar1->addWidget(SelectionPanel);
-    // The notices take what is left and grow with the window.
+    // The notices take what is left and grow with the window; they are
+    // shortened first.
+    NoticePanel->setYielding(true);
     StatusBar1->addWidget(NoticePanel, 1);
     StatusBar1->setMinimumHeight(22);
     setStatusBar(StatusBar1);
