@@ -345,6 +345,63 @@ private Q_SLOTS:
         }
     }
 
+    // Letter case beyond ASCII, as simple case folding has it, in pairing
+    // and in the case-twin mark; bytes that are not UTF-8 pair only with
+    // the same bytes.
+    void foldedNames_data()
+    {
+        QTest::addColumn<QByteArrayList>("folder1");
+        QTest::addColumn<QByteArrayList>("folder2");
+        QTest::addColumn<QByteArray>("codes1"); // in listing order
+        QTest::addColumn<QByteArray>("codes2");
+        QTest::addColumn<bool>("twins1");
+        QTest::newRow("Czech") << QByteArrayList{"\xc5\xbdlu\xc5\xa5.txt"} << QByteArrayList{"\xc5\xbelu\xc5\xa5.TXT"}
+                               << QByteArray("I") << QByteArray("I") << false;
+        QTest::newRow("German") << QByteArrayList{"\xc3\x84rger.txt", "\xc3\x96l.TXT"}
+                                << QByteArrayList{"\xc3\xb6l.txt", "\xc3\xa4rger.txt"} << QByteArray("II")
+                                << QByteArray("II") << false;
+        QTest::newRow("sharp s is not SS") << QByteArrayList{"Stra\xc3\x9f" "e.txt"} << QByteArrayList{"STRASSE.txt"}
+                                           << QByteArray("O") << QByteArray("O") << false;
+        QTest::newRow("capital sharp s") << QByteArrayList{"STRA\xe1\xba\x9e" "E.txt"}
+                                         << QByteArrayList{"stra\xc3\x9f" "e.txt"} << QByteArray("I") << QByteArray("I")
+                                         << false;
+        QTest::newRow("Greek sigmas") << QByteArrayList{"\xce\x9f\xce\xa3.txt"} << QByteArrayList{"\xce\xbf\xcf\x82.txt"}
+                                      << QByteArray("I") << QByteArray("I") << false;
+        // "\xcf\x82" (CF 82) lists before "\xcf\x83"; neither is the exact name.
+        QTest::newRow("Greek sigmas as twins") << QByteArrayList{"\xcf\x83", "\xcf\x82"} << QByteArrayList{"\xce\xa3"}
+                                               << QByteArray("IO") << QByteArray("I") << true;
+        QTest::newRow("Turkish, plain folding") << QByteArrayList{"\xc4\xb1.txt", "\xc4\xb0.txt", "I.txt"}
+                                                << QByteArrayList{"i.txt"} << QByteArray("IOO") << QByteArray("I") << false;
+        QTest::newRow("twins beyond ASCII") << QByteArrayList{"\xc5\xbelu\xc5\xa5.txt", "\xc5\xbdLU\xc5\xa4.txt"}
+                                            << QByteArrayList{"\xc5\xbdlu\xc5\xa5.txt"} << QByteArray("IO") << QByteArray("I")
+                                            << true;
+        QTest::newRow("Kelvin sign") << QByteArrayList{"\xe2\x84\xaa.txt"} << QByteArrayList{"k.TXT"} << QByteArray("I")
+                                     << QByteArray("I") << false;
+        QTest::newRow("not UTF-8") << QByteArrayList{"caf\xe9.txt", "\xc3" "A.txt"}
+                                   << QByteArrayList{"CAF\xc9.TXT", "\xc3" "a.txt"} << QByteArray("OI") << QByteArray("OI")
+                                   << false;
+        QTest::newRow("paths") << QByteArrayList{"Ann\xc3\xa9" "e/a.txt", "Ann\xc3\xa9" "e/b.txt"}
+                               << QByteArrayList{"ANN\xc3\x89" "E/A.TXT"} << QByteArray("IO") << QByteArray("I") << false;
+    }
+    void foldedNames()
+    {
+        QFETCH(QByteArrayList, folder1);
+        QFETCH(QByteArrayList, folder2);
+        QFETCH(QByteArray, codes1);
+        QFETCH(QByteArray, codes2);
+        QFETCH(bool, twins1);
+        FedSource src;
+        feedNames(src, folder1, folder2);
+        Comparison c(src);
+        c.pattern = {kOne, kTwo};
+        c.runPass(true, false);
+        QCOMPARE(::codes(c.Folder1ListView), codes1);
+        QCOMPARE(::codes(c.Folder2ListView), codes2);
+        QCOMPARE(c.panes.caseTwins, (std::array<bool, 2>{twins1, false}));
+        for (const FileEntry& e : c.Folder1ListView.entries)
+            QCOMPARE(e.caseTwin, twins1);
+    }
+
     // Each older twin is sized from its own partner in folder 2.
     void caseTwinsPartnerSizes()
     {
