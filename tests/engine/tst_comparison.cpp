@@ -62,37 +62,8 @@ QByteArray bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.s
 
 using fixture::writeFile;
 
-// Sets a file's modification time to the nanosecond; false when the file
-// system keeps it coarser.
-bool setExactTime(const std::string& path, std::int64_t sec, int nsec)
-{
-    const timespec times[2] = {{0, UTIME_OMIT}, {std::time_t(sec), nsec}};
-    struct stat st;
-    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && ::stat(path.c_str(), &st) == 0
-        && st.st_mtim.tv_sec == sec && st.st_mtim.tv_nsec == nsec;
-}
-
-// The local time zone of the process, for the life of the object.
-class ZoneSetting {
-public:
-    explicit ZoneSetting(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        ::tzset();
-    }
-    ~ZoneSetting()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
+using fixture::ZoneSetting;
+using fixture::setFileTime;
 
 // Both folders fed with files of the given names, all of one size and time.
 void feedNames(FedSource& src, const QByteArrayList& folder1, const QByteArrayList& folder2)
@@ -196,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(::mkdir(two.c_str(), 0755), 0);
         QVERIFY(writeFile(one + "f.txt", 3));
         QVERIFY(writeFile(two + "F.TXT", 3));
-        if (!setExactTime(one + "f.txt", sec1, nsec1) || !setExactTime(two + "F.TXT", sec2, nsec2))
+        if (!setFileTime(one + "f.txt", sec1, nsec1) || !setFileTime(two + "F.TXT", sec2, nsec2))
             QSKIP("The file system of the temporary folder does not keep nanoseconds.");
 
         platform::DirectoryFinder finder;
