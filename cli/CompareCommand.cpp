@@ -214,18 +214,6 @@ std::string humanReport(const engine::Comparison& cmp, std::FILE* sink)
     return out;
 }
 
-// The exact modification time as an ISO 8601 instant: the local date-time
-// to the second with the UTC offset in force then ("2021-03-04T06:06:09+01:00"),
-// in quotes.
-void appendInstant(std::string& out, const platform::FileIdentity& id)
-{
-    const platform::LocalTime local = reportClock().local(id.mtimeSec);
-    out += '"';
-    platform::appendIsoDateTime(out, local.civil, 'T');
-    platform::appendIsoOffset(out, local.offset);
-    out += '"';
-}
-
 // "name":"...", with "name_bytes" beside it when the name is not valid UTF-8.
 void appendName(std::string& out, std::string_view name)
 {
@@ -239,15 +227,23 @@ void appendName(std::string& out, std::string_view name)
     }
 }
 
-// "size":..,"modified":"..","modified_at":".." of one file.
+// "size":..,"modified":"..","modified_at":".." of one file: the local
+// date-time the lists show, and the exact time to the second as an ISO 8601
+// instant with the UTC offset in force then ("2021-03-04T06:06:09+01:00").
 void appendFileFields(std::string& out, const engine::FileEntry& e)
 {
     out += "\"size\":";
     out += std::to_string(e.Size);
     out += ",\"modified\":\"";
-    appendShownTime(out, e, nullptr, 'T');
-    out += "\",\"modified_at\":";
-    appendInstant(out, e.id);
+    const platform::LocalTime local = reportClock().local(e.id.mtimeSec);
+    if (exactTime(e))
+        platform::appendIsoDateTime(out, local.civil, 'T');
+    else
+        appendPackedTime(out, e.Time, 'T');
+    out += "\",\"modified_at\":\"";
+    platform::appendIsoDateTime(out, local.civil, 'T');
+    platform::appendIsoOffset(out, local.offset);
+    out += '"';
 }
 
 // Returns what is left to write after the parts already written to sink.

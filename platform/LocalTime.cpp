@@ -90,6 +90,9 @@ CivilTime civilFromSeconds(std::int64_t t)
 const LocalClock::Zone& LocalClock::dayZone(std::int64_t t, Zone& exact)
 {
     const std::int64_t day = floorDiv(t, kDay);
+    Slot& slot = m_recent[static_cast<std::uint64_t>(day) % m_recent.size()];
+    if (slot.day == day && !slot.zone.mixed)
+        return slot.zone;
     auto it = m_days.find(day);
     if (it == m_days.end()) {
         Zone first, last;
@@ -101,6 +104,7 @@ const LocalClock::Zone& LocalClock::dayZone(std::int64_t t, Zone& exact)
         first.mixed = first.offset != last.offset || std::strcmp(first.name.data(), last.name.data()) != 0;
         it = m_days.emplace(day, first).first;
     }
+    slot = {day, it->second};
     if (!it->second.mixed)
         return it->second;
     exact = Zone{};

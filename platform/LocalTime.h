@@ -5,6 +5,7 @@
 // ISO 8601 texts.
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -45,6 +46,12 @@ private:
     };
     const Zone& dayZone(std::int64_t t, Zone& exact);
     std::unordered_map<std::int64_t, Zone> m_days;
+    // A small table in front of the map answers most days at once.
+    struct Slot {
+        std::int64_t day = INT64_MIN;
+        Zone zone;
+    };
+    std::array<Slot, 256> m_recent{};
 };
 
 // "YYYY-MM-DD", the separator, "hh:mm:ss"; a year outside 0000 to 9999 in

@@ -3,8 +3,9 @@
 
 ZELVARAN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libglib2.0-dev libicu-dev)
 # What the tests use beside the build: a client of the desktop trash, the
-# desktop's validators, the Debian package tools and the man page formatter.
-ZELVARAN_TEST_PACKAGES=(trash-cli desktop-file-utils appstream dpkg-dev groff-base locales)
+# desktop's validators, the Debian package tools, the man page formatter,
+# the locales and the time zones some tests read dates in.
+ZELVARAN_TEST_PACKAGES=(trash-cli desktop-file-utils appstream dpkg-dev groff-base locales tzdata)
 
 zelvaran_missing_packages() {
     local p

@@ -111,12 +111,13 @@ inline std::vector<DatedFile> datedFiles()
         {"fall-b.txt", 2, 0, 0, autumn + 2400, 0},
     };
 }
-// Makes root (unless it is there), root/one/ and root/two/ with the dated files.
+// Makes root/one/ and root/two/ (and the folders that are not there yet)
+// with the dated files.
 inline bool makeDatedFolders(const std::string& root)
 {
-    if ((::mkdir(root.c_str(), 0755) != 0 && errno != EEXIST) || ::mkdir((root + "/one").c_str(), 0755) != 0
-        || ::mkdir((root + "/two").c_str(), 0755) != 0)
-        return false;
+    for (const std::string& folder : {root, root + "/one", root + "/two"})
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
     for (const DatedFile& f : datedFiles()) {
         if ((f.folders & 1) && !(writeFile(root + "/one/" + f.name, 1) && setFileTime(root + "/one/" + f.name, f.sec1, f.nsec1)))
             return false;

@@ -27,7 +27,7 @@ enum class SortKeyKind {
     Caption,  // the row caption as it is
     Text,     // a text as it is
     Size,     // a size text right-aligned to 10 characters
-    DateTime, // a modified text read back and written year first
+    DateTime, // a modified text read back and written year first; exact times by the instant
     None,     // not a column of the view: rows compare equal
 };
 
