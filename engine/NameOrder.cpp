@@ -197,6 +197,10 @@ int compnames(std::string_view a, std::string_view b)
 
 bool sameName(std::string_view a, std::string_view b)
 {
+    // Names of different lengths fold alike only through characters beyond
+    // ASCII; most pairs asked about are told apart here.
+    if (a.size() != b.size() && !platform::hasNonAscii(a) && !platform::hasNonAscii(b))
+        return false;
     return compnames(a, b) == 0;
 }
 

@@ -73,6 +73,14 @@ char* putDigits(char* p, std::uint64_t value, int width)
     return p;
 }
 
+// Two digits of a value below 100.
+char* putTwo(char* p, unsigned value)
+{
+    p[0] = static_cast<char>('0' + value / 10);
+    p[1] = static_cast<char>('0' + value % 10);
+    return p + 2;
+}
+
 } // namespace
 
 CivilTime civilFromSeconds(std::int64_t t)
@@ -146,19 +154,23 @@ void appendIsoDateTime(std::string& out, const CivilTime& t, char separator)
 {
     char buf[48];
     char* p = buf;
-    if (t.year < 0 || t.year > 9999)
+    if (t.year >= 0 && t.year <= 9999) {
+        const unsigned y = static_cast<unsigned>(t.year);
+        p = putTwo(putTwo(p, y / 100), y % 100);
+    } else {
         *p++ = t.year < 0 ? '-' : '+';
-    p = putDigits(p, t.year < 0 ? 0 - static_cast<std::uint64_t>(t.year) : static_cast<std::uint64_t>(t.year), 4);
+        p = putDigits(p, t.year < 0 ? 0 - static_cast<std::uint64_t>(t.year) : static_cast<std::uint64_t>(t.year), 4);
+    }
     *p++ = '-';
-    p = putDigits(p, static_cast<std::uint64_t>(t.month), 2);
+    p = putTwo(p, static_cast<unsigned>(t.month));
     *p++ = '-';
-    p = putDigits(p, static_cast<std::uint64_t>(t.day), 2);
+    p = putTwo(p, static_cast<unsigned>(t.day));
     *p++ = separator;
-    p = putDigits(p, static_cast<std::uint64_t>(t.hour), 2);
+    p = putTwo(p, static_cast<unsigned>(t.hour));
     *p++ = ':';
-    p = putDigits(p, static_cast<std::uint64_t>(t.minute), 2);
+    p = putTwo(p, static_cast<unsigned>(t.minute));
     *p++ = ':';
-    p = putDigits(p, static_cast<std::uint64_t>(t.second), 2);
+    p = putTwo(p, static_cast<unsigned>(t.second));
     out.append(buf, p);
 }
 
@@ -170,7 +182,7 @@ void appendIsoOffset(std::string& out, long offset)
     *p++ = offset < 0 ? '-' : '+';
     p = putDigits(p, static_cast<std::uint64_t>(minutes / 60), 2);
     *p++ = ':';
-    p = putDigits(p, static_cast<std::uint64_t>(minutes % 60), 2);
+    p = putTwo(p, static_cast<unsigned>(minutes % 60));
     out.append(buf, p);
 }
 
