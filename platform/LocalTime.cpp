@@ -20,6 +20,14 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b)
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+// The seconds of t into its UTC day (0 to 86399), without forming the day's
+// start, which for the first and last days lies past 64 bits.
+std::int64_t secondOfDay(std::int64_t t)
+{
+    const std::int64_t r = t % kDay;
+    return r < 0 ? r + kDay : r;
+}
+
 // Days since 1970-01-01 to a civil date.
 void civilFromDays(std::int64_t z, CivilTime& c)
 {
@@ -87,7 +95,7 @@ CivilTime civilFromSeconds(std::int64_t t)
 {
     CivilTime c;
     const std::int64_t days = floorDiv(t, kDay);
-    const std::int64_t secs = t - days * kDay;
+    const std::int64_t secs = secondOfDay(t);
     civilFromDays(days, c);
     c.hour = static_cast<int>(secs / 3600);
     c.minute = static_cast<int>(secs / 60 % 60);
@@ -97,6 +105,9 @@ CivilTime civilFromSeconds(std::int64_t t)
 
 const LocalClock::Zone& LocalClock::dayZone(std::int64_t t, Zone& exact)
 {
+    // Far times ask for the zone at the same moment of a nearer era, whose
+    // days are then kept.
+    t = withinReach(t);
     const std::int64_t day = floorDiv(t, kDay);
     Slot& slot = m_recent[static_cast<std::uint64_t>(day) % m_recent.size()];
     if (slot.day == day && !slot.zone.mixed)
@@ -135,7 +146,7 @@ LocalTime LocalClock::local(std::int64_t t)
     l.zone = zone.name;
     // Day and second apart, so the offset cannot carry t past 64 bits.
     std::int64_t days = floorDiv(t, kDay);
-    std::int64_t secs = t - days * kDay + zone.offset;
+    std::int64_t secs = secondOfDay(t) + zone.offset;
     if (secs < 0) {
         secs += kDay;
         --days;
