@@ -184,8 +184,8 @@ void Comparison::comppair(std::size_t i, std::size_t j)
 
 void Comparison::pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::size_t j2)
 {
-    // Exact names pair first, then the rest in listing order; what is left is
-    // only in its folder.
+    // Exact names pair first, then (unless names must match exactly) the rest
+    // in listing order; what is left is only in its folder.
     std::vector<bool> paired2(j2 - j, false);
     std::vector<std::size_t> rest1;
     for (std::size_t a = i; a < i2; ++a) {
@@ -200,6 +200,8 @@ void Comparison::pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::si
         }
     }
     std::size_t b = j;
+    if (CaseSensitive)
+        rest1.clear();
     for (std::size_t a : rest1) {
         while (b < j2 && paired2[b - j])
             ++b;
@@ -226,7 +228,7 @@ void Comparison::compdirs()
             // A Linux folder may hold names that differ in letter case only
             // ("a.txt" and "A.txt"); such twins are paired by pairTwins.
             const std::size_t i2 = runEnd(l1, i), j2 = runEnd(l2, j);
-            if (i2 - i == 1 && j2 - j == 1) {
+            if (i2 - i == 1 && j2 - j == 1 && (!CaseSensitive || l1[i].Name == l2[j].Name)) {
                 comppair(i, j);
                 l1[i].caseTwin = l2[j].caseTwin = false;
             } else {
@@ -343,6 +345,11 @@ const FileEntry& Comparison::sizedEntry(Category c, std::size_t item) const
 std::string sizeDiffersText(std::int64_t count)
 {
     return std::to_string(count) + " identical files differ in size.";
+}
+
+std::string contentDiffersText(std::int64_t count)
+{
+    return std::to_string(count) + " identical files differ in contents.";
 }
 
 std::string caseTwinsText(Side side)
