@@ -195,7 +195,7 @@ std::string humanReport(const engine::Comparison& cmp, std::FILE* sink, bool sta
         out += "\n" + warnings;
     // The pairs whose contents differ, named once more at the end.
     if (cmp.panes.contentDiffersCount > 0 && !stat) {
-        out += util::cat({"\n", reasonText(Reason::ContentsDiffer), "\n"});
+        out += "\nSame date and time, different contents:\n";
         const auto& items = cmp.panes.lists[engine::categoryIndex(engine::Category::Identical)].items;
         for (std::size_t i = 0; i < items.size(); ++i)
             if (const engine::FileEntry& e = cmp.itemEntry(engine::Category::Identical, i); e.contentDiffers)

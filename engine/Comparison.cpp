@@ -200,8 +200,11 @@ void Comparison::pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::si
         }
     }
     std::size_t b = j;
-    if (CaseSensitive)
+    if (CaseSensitive) {
+        for (std::size_t a : rest1)
+            setOnly(Folder1ListView[a]);
         rest1.clear();
+    }
     for (std::size_t a : rest1) {
         while (b < j2 && paired2[b - j])
             ++b;
