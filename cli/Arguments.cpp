@@ -138,7 +138,7 @@ const OptionSpec kOptions[] = {
                                 "newer file over its older copy", .apply = setTwoWay},
     {.name = "dry-run", .shortName = 'n', .help = "print what the run would do, one line a file, and\n"
                                                   "change nothing", .flag = &Arguments::dryRun},
-    {.name = "remove", .valueName = "HOW", .help = "how a mirror removes files: trash (the default),\n"
+    {.name = "remove", .valueName = "HOW", .help = "how a run removes files: trash (the default),\n"
                                                   "delete (for good) or wipe",
      .apply = setRemove},
     {.name = "no-keep-replaced", .help = "do not keep the older version of a replaced file\n"
