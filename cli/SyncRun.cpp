@@ -124,7 +124,7 @@ public:
                     std::FILE* err, const RunHooks& hooks, const platform::StopSignals& signals,
                     ProgressLine& progress)
         : m_plan(plan), m_cmp(cmp), m_args(args), m_out(out), m_err(err), m_hooks(hooks), m_signals(signals),
-          m_progress(progress)
+          m_progress(progress), m_outIsTerminal(platform::isTerminal(out))
     {
         for (int s = 0; s < 2; ++s)
             m_fields[s] = cmp.pattern[s];
@@ -264,7 +264,9 @@ public:
         ++m_reachedCount;
         m_pending = at;
         if (!m_args.quiet && !m_args.json) {
-            m_progress.clear();
+            // A line for the same terminal first takes the progress line away.
+            if (m_outIsTerminal)
+                m_progress.clear();
             const std::string line = planLine(m_plan.entries[at], m_args.removeMode) + "\n";
             std::fwrite(line.data(), 1, line.size(), m_out);
             std::fflush(m_out);
@@ -296,6 +298,7 @@ private:
     const RunHooks& m_hooks;
     const platform::StopSignals& m_signals;
     ProgressLine& m_progress;
+    bool m_outIsTerminal;
     std::string m_fields[2];
     const PlanStep* m_step = nullptr;
     std::array<std::vector<char>, engine::kCategoryCount> m_selected;

@@ -276,6 +276,7 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
         case ClassCode::Identical:
             add(Category::Identical, index, e.Size);
             panes.sizeDiffersCount += e.sizeDiffers;
+            panes.contentDiffersCount += e.contentDiffers;
             break;
         case ClassCode::Older: {
             add(Category::NewerIn2, index, 0);

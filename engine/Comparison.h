@@ -43,6 +43,7 @@ struct PaneContents {
 
 // The tooltip and accessible description of an entry's warning mark.
 constexpr std::string_view kSizeDiffersNote = "Same date and time, different size";
+constexpr std::string_view kContentDiffersNote = "Same date and time, different contents";
 constexpr std::string_view kCaseTwinNote = "Another file in this folder differs only in letter case";
 // "N identical files differ in size."
 std::string sizeDiffersText(std::int64_t count);

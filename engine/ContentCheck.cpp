@@ -12,8 +12,18 @@ namespace engine {
 ContentCheckResult compareContents(Comparison& cmp, unsigned threads, const std::atomic<bool>* cancel)
 {
     ContentCheckResult result;
-    const CategoryList& list = cmp.panes.lists[categoryIndex(Category::Identical)];
-    const std::size_t n = list.items.size();
+    // The identical pairs by their folder 1 entries, in listing order.
+    std::vector<std::size_t> pairs;
+    for (std::size_t i = 0; i < cmp.Folder1ListView.size(); ++i) {
+        FileEntry& e = cmp.Folder1ListView[i];
+        e.contentDiffers = false;
+        if (e.Code == ClassCode::Identical && e.partner >= 0) {
+            cmp.Folder2ListView[static_cast<std::size_t>(e.partner)].contentDiffers = false;
+            pairs.push_back(i);
+        }
+    }
+    const std::size_t n = pairs.size();
+    cmp.panes.contentDiffersCount = 0;
     if (n == 0)
         return result;
     const std::string dir1 = platform::splitPattern(cmp.pattern[0]).folder;
@@ -37,9 +47,7 @@ ContentCheckResult compareContents(Comparison& cmp, unsigned threads, const std:
             const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
             if (k >= n)
                 return;
-            FileEntry& a = cmp.Folder1ListView[list.items[k]];
-            if (a.partner < 0)
-                continue;
+            FileEntry& a = cmp.Folder1ListView[pairs[k]];
             FileEntry& b = cmp.Folder2ListView[static_cast<std::size_t>(a.partner)];
             int verdict = util::FilesDifferentSize;
             if (a.Size == b.Size)
