@@ -560,7 +560,7 @@ std::string runSummary(const Arguments& args, const RunPlan& plan, const RunResu
     return out + leftAloneSections(plan);
 }
 
-int runStatus(const Arguments& args, const RunPlan& plan, const RunResult& result)
+int runStatus(const RunPlan& plan, const RunResult& result)
 {
     if (result.stopSignal)
         return 128 + result.stopSignal;
@@ -572,7 +572,6 @@ int runStatus(const Arguments& args, const RunPlan& plan, const RunResult& resul
     }
     if (result.trouble)
         return Trouble;
-    (void)args;
     return leftAlone ? Differences : NoDifferences;
 }
 
@@ -680,7 +679,7 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
         writeAll(out, "\n" + runSummary(args, plan, result));
     else if (std::string sections = leftAloneSections(plan); !sections.empty())
         writeAll(err, sections.substr(1));
-    return runStatus(args, plan, result);
+    return runStatus(plan, result);
 }
 
 } // namespace cli

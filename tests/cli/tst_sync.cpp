@@ -16,6 +16,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,6 +128,23 @@ std::map<std::string, std::string> actionsOf(const QJsonObject& report, const ch
 }
 
 using Actions = std::map<std::string, std::string>;
+
+// The original paths of everything in the test's own trash
+// ($XDG_DATA_HOME/Trash, which the tests' environment points at a folder of
+// their own).
+std::set<std::string> trashedPaths()
+{
+    std::set<std::string> paths;
+    const fs::path info = fs::path(qEnvironmentVariable("XDG_DATA_HOME").toStdString()) / "Trash/info";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(info, ec)) {
+        std::istringstream lines(bytesOf(e.path()));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Path=", 0) == 0)
+                paths.insert(QByteArray::fromPercentEncoding(QByteArray::fromStdString(line.substr(5))).toStdString());
+    }
+    return paths;
+}
 
 } // namespace
 
@@ -247,6 +266,40 @@ private Q_SLOTS:
         const Result again = run(dry);
         QCOMPARE(again.status, 0);
         QVERIFY(actionsOf(again.json()).empty());
+    }
+
+    // A mirror's removals and the versions it replaces go to the trash
+    // unless the options say otherwise.
+    void trash_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("removedKept");
+        QTest::addColumn<bool>("replacedKept");
+        QTest::newRow("by default") << QStringList{} << true << true;
+        QTest::newRow("deleted for good") << QStringList{u"--remove=delete"_qs} << false << true;
+        QTest::newRow("replaced not kept") << QStringList{u"--no-keep-replaced"_qs} << true << false;
+        QTest::newRow("wiped") << QStringList{u"--remove=wipe"_qs} << false << false;
+    }
+    void trash()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, removedKept);
+        QFETCH(bool, replacedKept);
+        fillFolders();
+        std::vector<std::string> args{"--mirror=1to2"};
+        for (const QString& o : options)
+            args.push_back(o.toStdString());
+        args.insert(args.end(), {m_one, m_two});
+        const Result r = run(args);
+        QVERIFY2(r.status == 0, r.err.constData());
+        QVERIFY(!fs::exists(m_two + "only2.txt"));
+        QCOMPARE(bytesOf(m_two + "newer2.txt"), std::string("1:old"));
+        const std::set<std::string> trashed = trashedPaths();
+        // The folder's path as the trash records it: the real one.
+        const std::string two = fs::canonical(m_two).string() + "/";
+        QCOMPARE(trashed.count(two + "only2.txt") > 0, removedKept);
+        QCOMPARE(trashed.count(two + "newer2.txt") > 0, replacedKept);
+        QCOMPARE(trashed.count(two + "newer1.txt") > 0, replacedKept);
     }
 
     // A file edited between the plan and the act is left alone and named
