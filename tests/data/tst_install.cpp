@@ -15,7 +15,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QRegularExpression>
-#include <QSettings>
+#include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,8 +23,7 @@
 
 using fixture::runProgram;
 
-namespace
-{
+namespace {
 
 const QString kAppId = QStringLiteral(ZELVARAN_APP_ID);
 const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
@@ -36,8 +35,7 @@ QStringList expectedFiles()
                       QStringLiteral("bin/zelvaran-compare"),
                       QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop"),
                       QStringLiteral("share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml"),
-                      QStringLiteral("share/icons/hicolor/scalable/apps/") + kAppId +
-                          QStringLiteral(".svg"),
+                      QStringLiteral("share/icons/hicolor/scalable/apps/") + kAppId + QStringLiteral(".svg"),
                       QStringLiteral("share/man/man1/zelvaran.1.gz"),
                       QStringLiteral("share/man/man1/zelvaran-compare.1.gz"),
                       QStringLiteral("share/doc/zelvaran/copyright"),
@@ -85,16 +83,15 @@ double meanDifference(const QImage& a, const QImage& b)
     for (int row = 0; row < x.height(); ++row)
         for (int col = 0; col < x.width(); ++col) {
             const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) +
+                   std::abs(qAlpha(p) - qAlpha(q));
         }
     return sum / (4.0 * x.width() * x.height());
 }
 
 } // namespace
 
-class TestInstall : public QObject
-{
+class TestInstall : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_tmp;
@@ -108,9 +105,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_tmp.isValid());
         m_prefix = m_tmp.filePath(QStringLiteral("prefix"));
-        const auto r = runProgram(QStringLiteral(ZELVARAN_CMAKE),
-                                  {QStringLiteral("--install"), QStringLiteral(ZELVARAN_BUILD_DIR),
-                                   QStringLiteral("--prefix"), m_prefix});
+        const auto r =
+            runProgram(QStringLiteral(ZELVARAN_CMAKE), {QStringLiteral("--install"), QStringLiteral(ZELVARAN_BUILD_DIR),
+                                                        QStringLiteral("--prefix"), m_prefix});
         QVERIFY2(r.status == 0, r.err.constData());
     }
 
@@ -128,9 +125,8 @@ private Q_SLOTS:
     void installedProgramsRun()
     {
         for (const char* program : {"zelvaran", "zelvaran-compare"}) {
-            const auto r =
-                runProgram(installed(QStringLiteral("bin/") + QString::fromLatin1(program)),
-                           {QStringLiteral("--version")});
+            const auto r = runProgram(installed(QStringLiteral("bin/") + QString::fromLatin1(program)),
+                                      {QStringLiteral("--version")});
             QCOMPARE(r.status, 0);
             QVERIFY2(r.out.endsWith(" " ZELVARAN_VERSION "\n"), r.out.constData());
         }
@@ -138,8 +134,7 @@ private Q_SLOTS:
 
     void desktopEntry()
     {
-        const QString entry =
-            installed(QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop"));
+        const QString entry = installed(QStringLiteral("share/applications/") + kAppId + QStringLiteral(".desktop"));
         if (tool("desktop-file-validate").isEmpty())
             QSKIP("desktop-file-validate is not installed (desktop-file-utils)");
         const auto r = runProgram(tool("desktop-file-validate"), {entry});
@@ -148,12 +143,10 @@ private Q_SLOTS:
 
         // The keys of the entry's one group, as the desktop reads them.
         QMap<QString, QString> keys;
-        const QStringList lines =
-            QString::fromUtf8(readFile(entry)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(readFile(entry)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.value(0), QStringLiteral("[Desktop Entry]"));
         for (const QString& line : lines.mid(1)) {
-            QVERIFY2(line.contains(QLatin1Char('=')) && !line.startsWith(QLatin1Char('[')),
-                     qPrintable(line));
+            QVERIFY2(line.contains(QLatin1Char('=')) && !line.startsWith(QLatin1Char('[')), qPrintable(line));
             keys.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
         }
         // Folders given by a file manager or dropped on the launcher reach the program.
@@ -162,8 +155,7 @@ private Q_SLOTS:
         QCOMPARE(keys.value(QStringLiteral("StartupNotify")), QStringLiteral("true"));
         // No type of file or folder is claimed: installing must not make the
         // program the one that opens every folder.
-        QVERIFY2(!keys.contains(QStringLiteral("MimeType")),
-                 qPrintable(keys.value(QStringLiteral("MimeType"))));
+        QVERIFY2(!keys.contains(QStringLiteral("MimeType")), qPrintable(keys.value(QStringLiteral("MimeType"))));
         // What users type into the desktop's search to find it.
         const QStringList words = keys.value(QStringLiteral("Keywords")).split(QLatin1Char(';'));
         for (const char* word : {"compare", "sync", "folder", "directory", "diff", "backup"})
@@ -172,12 +164,10 @@ private Q_SLOTS:
 
     void metainfo()
     {
-        const QString path =
-            installed(QStringLiteral("share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml"));
+        const QString path = installed(QStringLiteral("share/metainfo/") + kAppId + QStringLiteral(".metainfo.xml"));
         if (tool("appstreamcli").isEmpty())
             QSKIP("appstreamcli is not installed (appstream)");
-        const auto r = runProgram(tool("appstreamcli"),
-                                  {QStringLiteral("validate"), QStringLiteral("--no-net"), path});
+        const auto r = runProgram(tool("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), path});
         QVERIFY2(r.status == 0, (r.out + r.err).constData());
         QVERIFY2(!r.out.contains("\nW:") && !r.out.startsWith("W:"), r.out.constData());
 
@@ -201,19 +191,19 @@ private Q_SLOTS:
             else if (name == QLatin1String("developer_name"))
                 QVERIFY(!xml.readElementText().trimmed().isEmpty());
             else if (name == QLatin1String("release")) {
-                releases << xml.attributes().value(QLatin1String("version")).toString() +
-                                QLatin1Char(' ') +
+                releases << xml.attributes().value(QLatin1String("version")).toString() + QLatin1Char(' ') +
                                 xml.attributes().value(QLatin1String("date")).toString();
                 inRelease = true;
-            } else if (name == QLatin1String("li") && inRelease)
+            }
+            else if (name == QLatin1String("li") && inRelease)
                 ++releaseItems;
             else if (name == QLatin1String("image"))
                 images << xml.readElementText();
             seen << name;
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-        for (const char* element : {"description", "launchable", "screenshot", "image", "release",
-                                    "project_license", "developer_name"})
+        for (const char* element :
+             {"description", "launchable", "screenshot", "image", "release", "project_license", "developer_name"})
             QVERIFY2(seen.contains(QString::fromLatin1(element)), element);
         // The releases are those of NEWS, the newest this version, each
         // with its changes.
@@ -236,16 +226,13 @@ private Q_SLOTS:
         const QImage drawn = ImageList1::programIcon().pixmap(64, 64).toImage();
         QCOMPARE(drawn.size(), QSize(64, 64));
         for (int size : kIconSizes) {
-            const QImage png(installed(
-                QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kAppId)));
+            const QImage png(installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kAppId)));
             QCOMPARE(png.size(), QSize(size, size));
             QVERIFY(png.hasAlphaChannel());
             if (size == 64)
-                QVERIFY2(meanDifference(png, drawn) < 8,
-                         qPrintable(QString::number(meanDifference(png, drawn))));
+                QVERIFY2(meanDifference(png, drawn) < 8, qPrintable(QString::number(meanDifference(png, drawn))));
         }
-        QFile svg(installed(QStringLiteral("share/icons/hicolor/scalable/apps/") + kAppId +
-                            QStringLiteral(".svg")));
+        QFile svg(installed(QStringLiteral("share/icons/hicolor/scalable/apps/") + kAppId + QStringLiteral(".svg")));
         QVERIFY(svg.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&svg);
         QVERIFY(xml.readNextStartElement());
@@ -263,8 +250,7 @@ private Q_SLOTS:
         QByteArray text = "[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps";
         QByteArray sections = "\n[scalable/apps]\nSize=64\nMinSize=8\nMaxSize=512\nType=Scalable\n";
         for (int size : kIconSizes) {
-            const QByteArray dir =
-                QByteArray::number(size) + 'x' + QByteArray::number(size) + "/apps";
+            const QByteArray dir = QByteArray::number(size) + 'x' + QByteArray::number(size) + "/apps";
             text += ',' + dir;
             sections += "[" + dir + "]\nSize=" + QByteArray::number(size) + "\nType=Fixed\n";
         }
@@ -289,13 +275,12 @@ private Q_SLOTS:
         QFile file(installed(QStringLiteral("share/doc/zelvaran/copyright")));
         QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
         const QString text = QString::fromUtf8(file.readAll());
-        QVERIFY(text.startsWith(QStringLiteral(
-            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
+        QVERIFY(text.startsWith(
+            QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
         QVERIFY(!text.contains(QRegularExpression(QStringLiteral("@[A-Z_]+@"))));
         QVERIFY(text.contains(QStringLiteral("\nFiles: *\n")));
-        static const QRegularExpression field(
-            QStringLiteral("^(Upstream-Name|Copyright|License): *(\\S.*)$"),
-            QRegularExpression::MultilineOption);
+        static const QRegularExpression field(QStringLiteral("^(Upstream-Name|Copyright|License): *(\\S.*)$"),
+                                              QRegularExpression::MultilineOption);
         QStringList seen;
         QStringList licences;
         for (const auto& m : field.globalMatch(text)) {
@@ -312,8 +297,8 @@ private Q_SLOTS:
         // GPL-3.0-or-later, by Debian's short name, pointing at the text
         // every Debian system has; the full text is the source's COPYING.
         QCOMPARE(licences[0], QStringLiteral("GPL-3+"));
-        QVERIFY(text.contains(QStringLiteral(
-            "either version 3 of the License, or\n (at your option) any later version.")));
+        QVERIFY(
+            text.contains(QStringLiteral("either version 3 of the License, or\n (at your option) any later version.")));
         QVERIFY(text.contains(QStringLiteral("\"/usr/share/common-licenses/GPL-3\"")));
         const QByteArray copying = readFile(sourceFile("COPYING"));
         QVERIFY(copying.startsWith("                    GNU GENERAL PUBLIC LICENSE\n               "
@@ -328,8 +313,7 @@ private Q_SLOTS:
         if (tool("dpkg-parsechangelog").isEmpty())
             QSKIP("dpkg-parsechangelog is not installed (dpkg-dev)");
         const auto unpacked = runProgram(
-            tool("gzip"),
-            {QStringLiteral("-dc"), installed(QStringLiteral("share/doc/zelvaran/changelog.gz"))});
+            tool("gzip"), {QStringLiteral("-dc"), installed(QStringLiteral("share/doc/zelvaran/changelog.gz"))});
         QCOMPARE(unpacked.status, 0);
         const QString path = m_tmp.filePath(QStringLiteral("changelog"));
         QFile file(path);
@@ -338,20 +322,17 @@ private Q_SLOTS:
         file.close();
         const QStringList news = newsReleases();
         QVERIFY(!news.isEmpty());
-        const auto all = runProgram(tool("dpkg-parsechangelog"),
-                                    {QStringLiteral("-l"), path, QStringLiteral("--all"),
-                                     QStringLiteral("-S"), QStringLiteral("Version")});
+        const auto all = runProgram(tool("dpkg-parsechangelog"), {QStringLiteral("-l"), path, QStringLiteral("--all"),
+                                                                  QStringLiteral("-S"), QStringLiteral("Version")});
         QCOMPARE(all.status, 0);
         QStringList versions;
         for (const QString& release : news)
             versions << release.section(QLatin1Char(' '), 0, 0);
         QCOMPARE(QString::fromUtf8(all.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), versions);
-        const auto newest = runProgram(
-            tool("dpkg-parsechangelog"),
-            {QStringLiteral("-l"), path, QStringLiteral("-S"), QStringLiteral("Timestamp")});
+        const auto newest = runProgram(tool("dpkg-parsechangelog"),
+                                       {QStringLiteral("-l"), path, QStringLiteral("-S"), QStringLiteral("Timestamp")});
         QCOMPARE(newest.status, 0);
-        const QDate date =
-            QDateTime::fromSecsSinceEpoch(newest.out.trimmed().toLongLong()).toUTC().date();
+        const QDate date = QDateTime::fromSecsSinceEpoch(newest.out.trimmed().toLongLong()).toUTC().date();
         QCOMPARE(date.toString(Qt::ISODate), news[0].section(QLatin1Char(' '), 1));
         QVERIFY(unpacked.out.startsWith("zelvaran (" ZELVARAN_VERSION ") "));
         for (const QByteArray& line : unpacked.out.split('\n'))
@@ -371,8 +352,7 @@ private Q_SLOTS:
             QSKIP("groff is not installed (groff-base)");
         // Installed compressed; groff reads the page unpacked.
         const auto unpacked = runProgram(
-            tool("gzip"), {QStringLiteral("-dc"), installed(QStringLiteral("share/man/man1/") +
-                                                            page + QStringLiteral(".1.gz"))});
+            tool("gzip"), {QStringLiteral("-dc"), installed(QStringLiteral("share/man/man1/") + page + QStringLiteral(".1.gz"))});
         QCOMPARE(unpacked.status, 0);
         const QString path = m_tmp.filePath(page + QStringLiteral(".1"));
         QFile file(path);
@@ -380,15 +360,13 @@ private Q_SLOTS:
         file.write(unpacked.out);
         file.close();
         // -ww: every warning; -z: format and discard.
-        const auto check =
-            runProgram(tool("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"),
-                                       QStringLiteral("-ww"), QStringLiteral("-z"), path});
+        const auto check = runProgram(tool("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"),
+                                                      QStringLiteral("-ww"), QStringLiteral("-z"), path});
         QCOMPARE(check.status, 0);
         QVERIFY2(check.err.isEmpty(), check.err.constData());
         // -P-cbu: plain text, without bold or underlining.
-        const auto text =
-            runProgram(tool("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"),
-                                       QStringLiteral("-P-cbu"), path});
+        const auto text = runProgram(
+            tool("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-P-cbu"), path});
         QVERIFY(text.out.contains("NAME"));
         QVERIFY(text.out.contains("\nEXAMPLES\n"));
         QVERIFY(text.out.contains(page.toUtf8() + " -"));
@@ -398,10 +376,8 @@ private Q_SLOTS:
         const auto help = runProgram(fixture::builtProgram(page), {QStringLiteral("--help")});
         QCOMPARE(help.status, 0);
         const QString usage = QString::fromUtf8(help.out.left(help.out.indexOf('\n')));
-        const QString synopsis = QString::fromUtf8(text.out)
-                                     .section(QStringLiteral("SYNOPSIS"), 1)
-                                     .section(QStringLiteral("DESCRIPTION"), 0, 0)
-                                     .simplified();
+        const QString synopsis = QString::fromUtf8(text.out).section(QStringLiteral("SYNOPSIS"), 1).section(
+            QStringLiteral("DESCRIPTION"), 0, 0).simplified();
         QCOMPARE(synopsis, usage.section(QStringLiteral("Usage: "), 1));
         // The help fits a terminal of 80 columns.
         for (const QByteArray& line : help.out.split('\n'))
@@ -420,30 +396,26 @@ private Q_SLOTS:
             if (tool(t).isEmpty())
                 QSKIP("dpkg-deb or dpkg-shlibdeps is not installed (dpkg-dev)");
         const QString out = m_tmp.filePath(QStringLiteral("package"));
-        const auto pack = runProgram(
-            QStringLiteral(ZELVARAN_CPACK),
-            {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-             QStringLiteral(ZELVARAN_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out},
-            {}, m_tmp.path());
+        const auto pack =
+            runProgram(QStringLiteral(ZELVARAN_CPACK),
+                       {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                        QStringLiteral(ZELVARAN_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out},
+                       {}, m_tmp.path());
         QVERIFY2(pack.status == 0, (pack.out + pack.err).constData());
-        const QStringList debs =
-            QDir(out).entryList({QStringLiteral("zelvaran_*.deb")}, QDir::Files);
+        const QStringList debs = QDir(out).entryList({QStringLiteral("zelvaran_*.deb")}, QDir::Files);
         QCOMPARE(debs.size(), 1);
         const QString deb = out + QLatin1Char('/') + debs[0];
-        QVERIFY2(debs[0].startsWith(QStringLiteral("zelvaran_" ZELVARAN_VERSION "_")),
-                 qPrintable(debs[0]));
+        QVERIFY2(debs[0].startsWith(QStringLiteral("zelvaran_" ZELVARAN_VERSION "_")), qPrintable(debs[0]));
         m_deb = deb;
 
-        const auto fields =
-            runProgram(tool("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Package"),
-                                          QStringLiteral("Version"), QStringLiteral("Depends")});
+        const auto fields = runProgram(tool("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Package"),
+                                                          QStringLiteral("Version"), QStringLiteral("Depends")});
         QCOMPARE(fields.status, 0);
         QVERIFY2(fields.out.contains("Package: zelvaran\n"), fields.out.constData());
         QVERIFY2(fields.out.contains("Version: " ZELVARAN_VERSION "\n"), fields.out.constData());
         // From the linked libraries (with versions), and what is used unlinked.
-        for (const char* dep :
-             {"libc6 (>=", "libstdc++6 (>=", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-              "libicu", "qt6-qpa-plugins", "hicolor-icon-theme"})
+        for (const char* dep : {"libc6 (>=", "libstdc++6 (>=", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libicu",
+                                "qt6-qpa-plugins", "hicolor-icon-theme"})
             QVERIFY2(fields.out.contains(dep), dep);
 
         const auto list = runProgram(tool("dpkg-deb"), {QStringLiteral("-c"), deb});
@@ -456,9 +428,8 @@ private Q_SLOTS:
         const QString root = m_tmp.filePath(QStringLiteral("unpacked"));
         QCOMPARE(runProgram(tool("dpkg-deb"), {QStringLiteral("-x"), deb, root}).status, 0);
         for (const char* program : {"zelvaran", "zelvaran-compare"}) {
-            const auto r =
-                runProgram(root + QStringLiteral("/usr/bin/") + QString::fromLatin1(program),
-                           {QStringLiteral("--version")});
+            const auto r = runProgram(root + QStringLiteral("/usr/bin/") + QString::fromLatin1(program),
+                                      {QStringLiteral("--version")});
             QCOMPARE(r.status, 0);
             QVERIFY2(r.out.startsWith(program), r.out.constData());
         }
@@ -473,15 +444,12 @@ private Q_SLOTS:
             QSKIP("lintian is not installed");
         if (m_deb.isEmpty())
             QSKIP("no package was made (see debianPackage)");
-        const auto lint = runProgram(tool("lintian"), {QStringLiteral("--display-info"),
-                                                       QStringLiteral("--pedantic"),
+        const auto lint = runProgram(tool("lintian"), {QStringLiteral("--display-info"), QStringLiteral("--pedantic"),
                                                        QStringLiteral("--no-cfg"), m_deb});
         QVERIFY2(lint.status == 0, (lint.out + lint.err).constData());
-        static const QRegularExpression tag(QStringLiteral("^[A-Z]: .*$"),
-                                            QRegularExpression::MultilineOption);
+        static const QRegularExpression tag(QStringLiteral("^[A-Z]: .*$"), QRegularExpression::MultilineOption);
         for (const auto& m : tag.globalMatch(QString::fromUtf8(lint.out)))
-            QVERIFY2(!m.captured().startsWith(QLatin1String("E:")) &&
-                         !m.captured().startsWith(QLatin1String("W:")) &&
+            QVERIFY2(!m.captured().startsWith(QLatin1String("E:")) && !m.captured().startsWith(QLatin1String("W:")) &&
                          !m.captured().contains(QLatin1String("hardening")),
                      qPrintable(m.captured()));
     }
