@@ -3,7 +3,7 @@
 # pair of sample folders made here, with HOME and the XDG folders in a
 # scratch folder.  Writes the PNGs that the README and the metainfo show:
 #   docs/window.png    the main window with its five lists
-#   docs/details.png   the detail view of the files in both folders
+#   docs/details.png   the detail view of the files newer in folder 1
 # Run it after a change to what the window shows, and commit the PNGs.
 #   scripts/screenshots.sh [OUTPUT-FOLDER]     (docs/ by default)
 set -euo pipefail
@@ -15,7 +15,10 @@ zelvaran_build "$ZELVARAN_ROOT/build" Release zelvaran
 program="$ZELVARAN_ROOT/build/bin/zelvaran"
 out=$(realpath "${1:-$ZELVARAN_ROOT/docs}")
 
-scratch=$(mktemp -d)
+# A scratch folder of a fixed name, so that the folder fields read the same
+# on every run.
+scratch="${TMPDIR:-/tmp}/zelvaran-screenshots"
+mkdir -m 700 "$scratch" || { echo "$scratch is in the way: remove it first" >&2; exit 1; }
 xvfb=""
 window_pid=""
 cleanup() {
@@ -67,7 +70,7 @@ done
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
 export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
 export DISPLAY=":$(head -n1 "$scratch/display")" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 TZ=UTC
-"$program" "$one" "$two" >"$scratch/window.log" 2>&1 &
+"$program" "~/Documents" "~/Stick/Documents" >"$scratch/window.log" 2>&1 &
 window_pid=$!
 
 window=$(xdotool search --sync --onlyvisible --pid "$window_pid" --class Zelvaran | head -n1)
@@ -82,3 +85,11 @@ shot() {
     echo "$out/$1.png"
 }
 shot window
+
+# The detail view of the files newer in folder 1, opened from the keyboard
+# as a user would: Tab from the first field walks the second, each list's
+# button and list and Reverse Functions, up to the button of that list.
+xdotool windowfocus --sync "$window"
+xdotool key --delay 150 Tab Tab Tab Tab Tab Tab Tab space
+sleep 1
+shot details

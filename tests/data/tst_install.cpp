@@ -14,8 +14,8 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
-#include <QRegularExpression>
 #include <QMap>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
