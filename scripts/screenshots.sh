@@ -69,11 +69,13 @@ done
 
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
 export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
-export DISPLAY=":$(head -n1 "$scratch/display")" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 TZ=UTC
-"$program" "~/Documents" "~/Stick/Documents" >"$scratch/window.log" 2>&1 &
+display=":$(head -n1 "$scratch/display")"
+export DISPLAY="$display" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 TZ=UTC
+"$program" "$one" "$two" >"$scratch/window.log" 2>&1 &
 window_pid=$!
 
-window=$(xdotool search --sync --onlyvisible --pid "$window_pid" --class Zelvaran | head -n1)
+window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$window_pid" --class Zelvaran | head -n1) || true
+[ -n "$window" ] || { echo "The window did not appear:" >&2; cat "$scratch/window.log" >&2; exit 1; }
 # The pass over the two small folders ends at once; give the lists a moment
 # to be drawn.
 sleep 2
