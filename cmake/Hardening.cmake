@@ -28,6 +28,7 @@ endfunction()
 # zelvaran_harden(): the hardening flags for the targets of the folders
 # added after it, until zelvaran_unharden().
 function(zelvaran_harden)
+  set(ZELVARAN_HARDENED OFF CACHE INTERNAL "Whether the shipped code takes the hardening flags")
   get_directory_property(compile COMPILE_OPTIONS)
   get_directory_property(link LINK_OPTIONS)
   set_property(GLOBAL PROPERTY zelvaran_unhardened_compile "${compile}")
@@ -53,6 +54,7 @@ function(zelvaran_harden)
     add_compile_options($<$<COMPILE_LANGUAGE:C>:${flag}>)
   endforeach()
   add_link_options(${ldflags})
+  set(ZELVARAN_HARDENED ON CACHE INTERNAL "Whether the shipped code takes the hardening flags")
 endfunction()
 
 function(zelvaran_unharden)

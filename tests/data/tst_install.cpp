@@ -435,9 +435,9 @@ private Q_SLOTS:
         }
     }
 
-    // Debian's package checker finds no error or warning in the package, nor
-    // a program built without the hardening flags (tags it tells as
-    // information).
+    // Debian's package checker finds no error or warning in the package, nor,
+    // where this build takes the hardening flags (not the sanitized one), a
+    // program built without them (tags it tells as information).
     void lintianClean()
     {
         if (tool("lintian").isEmpty())
@@ -450,7 +450,7 @@ private Q_SLOTS:
         static const QRegularExpression tag(QStringLiteral("^[A-Z]: .*$"), QRegularExpression::MultilineOption);
         for (const auto& m : tag.globalMatch(QString::fromUtf8(lint.out)))
             QVERIFY2(!m.captured().startsWith(QLatin1String("E:")) && !m.captured().startsWith(QLatin1String("W:")) &&
-                         !m.captured().contains(QLatin1String("hardening")),
+                         !(ZELVARAN_HARDENED && m.captured().contains(QLatin1String("hardening"))),
                      qPrintable(m.captured()));
     }
 };
