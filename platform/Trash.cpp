@@ -169,15 +169,19 @@ void removeOwnOrphanRecords(const std::string& trash)
         const int fd = ::openat(info, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
+        // The mark is the record's last line.
         struct stat byFd, byName, file;
-        char text[8192];
-        const ssize_t n = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &byFd) == 0 && S_ISREG(byFd.st_mode)
-                              ? ::pread(fd, text, sizeof text, 0)
-                              : -1;
-        const std::string_view content(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+        char head[13], tail[kOwnRecordMark.size()];
+        const bool marked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &byFd) == 0 && S_ISREG(byFd.st_mode)
+                            && byFd.st_size >= static_cast<off_t>(sizeof head + sizeof tail)
+                            && ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head)
+                            && ::pread(fd, tail, sizeof tail, byFd.st_size - static_cast<off_t>(sizeof tail))
+                                   == static_cast<ssize_t>(sizeof tail)
+                            && std::string_view(head, sizeof head) == "[Trash Info]\n"
+                            && std::string_view(tail, sizeof tail) == kOwnRecordMark;
         // Looked at again under the lock: the file still absent, the name
         // still the record read.
-        if (content.starts_with("[Trash Info]\n") && content.find(kOwnRecordMark) != std::string_view::npos
+        if (marked
             && ::fstatat(files, name.substr(0, name.size() - kRecordSuffix.size()).c_str(), &file,
                          AT_SYMLINK_NOFOLLOW) != 0
             && errno == ENOENT && ::fstatat(info, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0
