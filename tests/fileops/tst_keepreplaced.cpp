@@ -143,27 +143,25 @@ public:
     int error() const { return m_error; }
 
     // Fills it with files of one page each until not one byte more fits;
-    // with roomForAPage the first of them goes again.
+    // with roomForAPage the first of them gives its page back.
     bool fill(bool roomForAPage)
     {
         const QByteArray page(4096, 'f');
         for (int i = 0;; ++i) {
-            const std::string path = m_dir + "filler-" + std::to_string(i);
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            const int fd = ::open((m_dir + "filler-" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
             if (fd < 0)
                 return false;
             const ssize_t written = ::write(fd, page.constData(), std::size_t(page.size()));
             ::close(fd);
-            if (written == page.size())
-                continue;
-            ::unlink(path.c_str());
-            break;
+            if (written != page.size())
+                break; // the last one got no page
         }
-        const int fd = ::open((m_dir + "probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        // The first filler, one whole page, cannot grow by a byte.
+        const std::string first = m_dir + "filler-0";
+        const int fd = ::open(first.c_str(), O_WRONLY | O_APPEND);
         const bool full = fd >= 0 && ::write(fd, "x", 1) < 0 && errno == ENOSPC;
         ::close(fd);
-        ::unlink((m_dir + "probe").c_str());
-        return full && (!roomForAPage || ::unlink((m_dir + "filler-0").c_str()) == 0);
+        return full && (!roomForAPage || ::truncate(first.c_str(), 0) == 0);
     }
 
 private:
