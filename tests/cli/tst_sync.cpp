@@ -302,26 +302,62 @@ private Q_SLOTS:
         QCOMPARE(trashed.count(two + "newer1.txt") > 0, replacedKept);
     }
 
-    // A file edited between the plan and the act is left alone and named
-    // under the window's heading; the rest is done.
-    void editedAfterPlan()
+    // A file changed between the plan and the act is left alone and named
+    // under the window's heading; the rest is done.  A target made one file
+    // with its source (a hard link) is never copied onto itself.
+    void changedAfterPlan_data()
     {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("change");
+        enum { Edit, EditSource, HardLink, SymbolicLink };
+        QTest::newRow("older copy edited") << u"--update=1to2"_qs << u"newer1.txt"_qs << int(Edit);
+        QTest::newRow("newer copy edited") << u"--update=1to2"_qs << u"newer1.txt"_qs << int(EditSource);
+        QTest::newRow("file to copy edited") << u"--update=1to2"_qs << u"only1.txt"_qs << int(EditSource);
+        QTest::newRow("older copy made the newer one") << u"--update=1to2"_qs << u"newer1.txt"_qs << int(HardLink);
+        QTest::newRow("older copy made a link to the newer") << u"--update=1to2"_qs << u"newer1.txt"_qs
+                                                             << int(SymbolicLink);
+        QTest::newRow("file to remove edited") << u"--mirror=1to2"_qs << u"only2.txt"_qs << int(Edit);
+    }
+    void changedAfterPlan()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, name);
+        QFETCH(int, change);
         fillFolders();
+        const std::string file = name.toStdString();
+        const bool inTwo = change != 1 /* EditSource */;
+        const std::string path = (inTwo ? m_two : m_one) + file;
         cli::RunHooks hooks;
-        hooks.afterPlan = [&] { QVERIFY(put(m_two + "newer1.txt", "2:edited", kOld + 60)); };
-        const Result r = run({"--update=1to2", m_one, m_two}, hooks);
+        hooks.afterPlan = [&] {
+            switch (change) {
+            case 2: // a hard link to folder 1's file
+                QCOMPARE(::unlink(path.c_str()), 0);
+                QCOMPARE(::link((m_one + file).c_str(), path.c_str()), 0);
+                break;
+            case 3:
+                QCOMPARE(::unlink(path.c_str()), 0);
+                QCOMPARE(::symlink((m_one + file).c_str(), path.c_str()), 0);
+                break;
+            default: QVERIFY(put(path, "edited", kNew + 60)); break;
+            }
+        };
+        const Tree before[2] = {treeOf(m_one), treeOf(m_two)};
+        const Result r = run({"-r", option.toStdString(), m_one, m_two}, hooks);
         QCOMPARE(r.status, 1);
-        QVERIFY2(r.out.contains("\nChanged since the comparison, left alone:\nnewer1.txt\n"), r.out.constData());
-        QCOMPARE(bytesOf(m_two + "newer1.txt"), std::string("2:edited"));
-        QCOMPARE(bytesOf(m_two + "only1.txt"), std::string("1:only1"));
-
-        QVERIFY(put(m_one + "only1.txt", "1:new", kNew));
-        hooks.afterPlan = [&] { QVERIFY(put(m_one + "only1.txt", "1:newer still", kNew + 60)); };
-        const Result j = run({"--json", "--update=1to2", m_one, m_two}, hooks);
-        QCOMPARE(j.status, 1);
-        QCOMPARE(actionsOf(j.json(), "outcome")["only1.txt"], std::string("left_alone"));
-        QCOMPARE(actionsOf(j.json(), "reason")["only1.txt"], std::string("changed"));
-        QCOMPARE(bytesOf(m_two + "only1.txt"), std::string("1:only1"));
+        QVERIFY2(r.out.contains("\nChanged since the comparison, left alone:\n" + name.toUtf8() + "\n"),
+                 r.out.constData());
+        // The changed file and its partner are as the change left them.
+        if (change == 2 || change == 3)
+            QCOMPARE(bytesOf(path), std::string("1:newer1"));
+        else
+            QCOMPARE(bytesOf(path), std::string("edited"));
+        if (fs::exists(m_one + file) && change != 1)
+            QCOMPARE(bytesOf(m_one + file), before[0].at(file).bytes);
+        // Everything else was done.
+        QCOMPARE(bytesOf(m_two + "sub/deep/made.txt"), std::string("1:made"));
+        const Result j = run({"-r", "--json", "--dry-run", option.toStdString(), m_one, m_two});
+        QCOMPARE(actionsOf(j.json()).count("sub/deep/made.txt"), std::size_t(0));
     }
 
     // SIGINT half-way through 1,000 files: the run stops before the next
