@@ -646,7 +646,8 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
         return differ ? Differences : NoDifferences;
     }
 
-    RunPlan plan = makePlan(cmp, args, args.run == Arguments::Run::TwoWay ? noMatchHistory(cmp) : MatchHistory{});
+    const MatchMemory memory = hooks.memory ? hooks.memory : MatchMemory(noMatchHistory);
+    RunPlan plan = makePlan(cmp, args, args.run == Arguments::Run::TwoWay ? memory(cmp) : MatchHistory{});
     if (hooks.afterPlan)
         hooks.afterPlan();
     RunResult result;

@@ -6,6 +6,7 @@
 
 #include "Arguments.h"
 #include "RunPlan.h"
+#include "SinceLastMatch.h"
 
 #include <cstdio>
 #include <functional>
@@ -13,9 +14,12 @@
 
 namespace cli {
 
-// Calls into a run that tests make: before each file a command takes up
+// What a run asks beyond its arguments.  memory gives a two-way run the
+// verdicts since the folders last matched (none when empty); the calls are
+// for tests: after the plan is made, and before each file a command takes up
 // (its name, and how many files were taken up before it).
 struct RunHooks {
+    MatchMemory memory;
     std::function<void()> afterPlan;
     std::function<void(const std::string& name, std::size_t before)> beforeFile;
 };

@@ -360,6 +360,46 @@ private Q_SLOTS:
         QCOMPARE(actionsOf(j.json()).count("sub/deep/made.txt"), std::size_t(0));
     }
 
+    // A two-way run with what a memory of the last match says: a file
+    // deleted on the other side since is removed (into the trash) instead
+    // of copied back, and a conflict is left alone and named.
+    void twoWayWithMemory()
+    {
+        fillFolders();
+        cli::RunHooks hooks;
+        hooks.memory = [](const engine::Comparison& cmp) {
+            cli::MatchHistory h;
+            for (engine::Category c : {engine::Category::OnlyIn1, engine::Category::NewerIn2}) {
+                const int k = engine::categoryIndex(c);
+                const std::size_t n = cmp.panes.lists[k].items.size();
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::string& name = cmp.itemEntry(c, i).Name;
+                    h[k].push_back(name == "only1.txt"    ? cli::SinceLastMatch::DeletedInOther
+                                   : name == "newer2.txt" ? cli::SinceLastMatch::Conflict
+                                                          : cli::SinceLastMatch::Unknown);
+                }
+            }
+            return h;
+        };
+        const Result planned = run({"--json", "-n", "--two-way", m_one, m_two}, hooks);
+        QCOMPARE(planned.status, 1); // the conflict stays
+        const Actions actions = actionsOf(planned.json());
+        QCOMPARE(actions.at("only1.txt"), std::string("remove"));
+        QCOMPARE(actions.at("newer2.txt"), std::string("left_alone"));
+        QCOMPARE(actions.at("only2.txt"), std::string("copy"));
+
+        const Result r = run({"--two-way", m_one, m_two}, hooks);
+        QCOMPARE(r.status, 1);
+        QVERIFY(r.out.contains("remove from 1 (trash): only1.txt\n"));
+        QVERIFY2(r.out.contains("\nChanged in both folders since they last matched, left alone:\nnewer2.txt\n"),
+                 r.out.constData());
+        QVERIFY(!fs::exists(m_one + "only1.txt") && !fs::exists(m_two + "only1.txt"));
+        QCOMPARE(bytesOf(m_one + "newer2.txt"), std::string("1:old"));
+        QCOMPARE(bytesOf(m_two + "newer2.txt"), std::string("2:newer2"));
+        QCOMPARE(bytesOf(m_one + "only2.txt"), std::string("2:only2"));
+        QCOMPARE(bytesOf(m_two + "newer1.txt"), std::string("1:newer1"));
+    }
+
     // SIGINT half-way through 1,000 files: the run stops before the next
     // file, every file it reached is whole in place, none other is, and the
     // report says so.
