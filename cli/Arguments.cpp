@@ -125,7 +125,7 @@ const OptionSpec kOptions[] = {
     {.name = "stat", .help = "print only the counts and byte totals", .flag = &Arguments::stat},
     {.name = "names", .help = "print only the names of the files that differ, one\n"
                               "a line, without headings", .flag = &Arguments::names},
-    {.name = "null", .shortName = '0', .help = "with --names, end each name with a NUL byte",
+    {.name = "null", .shortName = '0', .help = "the same as --names, each name ended by a NUL byte",
      .flag = &Arguments::nulNames},
     {.name = "update", .valueName = "DIR", .help = "copy the files only in one folder and those newer\n"
                                                   "there to the other; DIR is 1to2 or 2to1",
@@ -315,6 +315,8 @@ Arguments parseArguments(int argc, char** argv)
         args.names = true;
     if (args.stat && args.names)
         return fail("--stat and --names exclude each other");
+    if (args.json && args.names)
+        return fail("--json and --names exclude each other");
     const bool running = args.run != Arguments::Run::None;
     if (running && (args.stat || args.names))
         return fail(std::string(args.stat ? "--stat" : "--names") + " is for the comparison, not for --"

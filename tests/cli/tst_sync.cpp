@@ -493,6 +493,7 @@ private Q_SLOTS:
         QTest::newRow("dry run without a run") << QStringList{u"-n"_qs} << 2 << QByteArray();
         QTest::newRow("two runs") << QStringList{u"--two-way"_qs, u"--update=1to2"_qs} << 2 << QByteArray();
         QTest::newRow("bad direction") << QStringList{u"--mirror=up"_qs} << 2 << QByteArray();
+        QTest::newRow("names as JSON") << QStringList{u"--names"_qs, u"--json"_qs} << 2 << QByteArray();
         QTest::newRow("names in a run") << QStringList{u"--names"_qs, u"--two-way"_qs} << 2 << QByteArray();
         QTest::newRow("bad removal") << QStringList{u"--mirror=1to2"_qs, u"--remove=shred"_qs} << 2 << QByteArray();
     }
