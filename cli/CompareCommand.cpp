@@ -505,7 +505,8 @@ void reportUnreadable(const engine::Comparison& cmp, std::FILE* err)
 std::string leftAloneSections(const RunPlan& plan)
 {
     std::string out;
-    for (Reason r : {Reason::Changed, Reason::SameFile, Reason::Conflict, Reason::ContentsDiffer, Reason::VerifyFailed}) {
+    for (Reason r :
+         {Reason::Changed, Reason::SameFile, Reason::Conflict, Reason::ContentsDiffer, Reason::VerifyFailed}) {
         const bool prefixed = r == Reason::VerifyFailed;
         std::string names;
         for (const PlanEntry& e : plan.entries)
@@ -621,7 +622,8 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
     if (args.compareContents) {
         const engine::ContentCheckResult checked = engine::compareContents(cmp);
         if (!checked.unreadable.empty()) {
-            std::string text = util::cat({"zelvaran-compare: the contents of ", std::to_string(checked.unreadable.size()),
+            std::string text = util::cat({"zelvaran-compare: the contents of ",
+                                          std::to_string(checked.unreadable.size()),
                                           " identical pairs could not be compared:\n"});
             for (const std::string& name : checked.unreadable)
                 text += util::cat({"  ", terminalName(name), "\n"});

@@ -31,8 +31,7 @@ std::vector<ListRule> rulesFor(const Arguments& args)
 {
     const Side s = args.from, t = engine::otherSide(args.from);
     switch (args.run) {
-    case Arguments::Run::Update:
-        return {{onlyIn(s), Action::Copy, s}, {newerIn(s), Action::Replace, s}};
+    case Arguments::Run::Update: return {{onlyIn(s), Action::Copy, s}, {newerIn(s), Action::Replace, s}};
     case Arguments::Run::Mirror:
         // Removals last: a run stopped half-way has removed the least.
         return {{onlyIn(s), Action::Copy, s},

@@ -21,11 +21,11 @@ enum class Outcome { Planned, Done, LeftAlone, Failed, NotDone };
 // Why an entry was left alone, by the plan or by the command.
 enum class Reason {
     None,
-    Conflict,        // two-way: both files changed since the folders last matched
-    ContentsDiffer,  // identical by time, but not byte for byte
-    Changed,         // changed since the comparison (the re-check before the act)
-    SameFile,        // one file under both names
-    VerifyFailed,    // the copy read back did not match its source
+    Conflict,       // two-way: both files changed since the folders last matched
+    ContentsDiffer, // identical by time, but not byte for byte
+    Changed,        // changed since the comparison (the re-check before the act)
+    SameFile,       // one file under both names
+    VerifyFailed,   // the copy read back did not match its source
 };
 
 struct PlanEntry {
@@ -34,7 +34,7 @@ struct PlanEntry {
     std::string name;     // the name the list shows
     Action action = Action::LeftAlone;
     engine::Side from = engine::Side::One; // copies: the source; removals: the folder removed from
-    std::int64_t bytes = 0; // what a copy writes, or what a removal frees
+    std::int64_t bytes = 0;                // what a copy writes, or what a removal frees
     Reason reason = Reason::None;
     Outcome outcome = Outcome::Planned;
     bool otherLinks = false; // removed by taking the name only (other links hold the data)
@@ -44,8 +44,8 @@ struct PlanEntry {
 // One file command over part of one list.
 struct PlanStep {
     engine::Category list;
-    bool remove;   // removal rather than copy
-    bool reversed; // the reverse state the copy runs with
+    bool remove;                      // removal rather than copy
+    bool reversed;                    // the reverse state the copy runs with
     std::vector<std::size_t> entries; // indices into RunPlan::entries, in list order
 };
 

@@ -120,9 +120,8 @@ private:
 // and what the window would show goes to standard output and error.
 class CommandLineHost final : public fileops::CommandHost, public fileops::StatusDisplay {
 public:
-    CommandLineHost(RunPlan& plan, const engine::Comparison& cmp, const Arguments& args, std::FILE* out,
-                    std::FILE* err, const RunHooks& hooks, const platform::StopSignals& signals,
-                    ProgressLine& progress)
+    CommandLineHost(RunPlan& plan, const engine::Comparison& cmp, const Arguments& args, std::FILE* out, std::FILE* err,
+                    const RunHooks& hooks, const platform::StopSignals& signals, ProgressLine& progress)
         : m_plan(plan), m_cmp(cmp), m_args(args), m_out(out), m_err(err), m_hooks(hooks), m_signals(signals),
           m_progress(progress), m_outIsTerminal(platform::isTerminal(out))
     {
@@ -162,10 +161,7 @@ public:
         if (m_signals.pending())
             fileops::CancelRequested = true;
     }
-    int selectionSource() const override
-    {
-        return m_step ? engine::categoryInfo(m_step->list).selectionSource : 0;
-    }
+    int selectionSource() const override { return m_step ? engine::categoryInfo(m_step->list).selectionSource : 0; }
     bool reversed() const override { return m_step && m_step->reversed; }
     int deleteMode() const override { return m_args.removeMode; }
     bool verifyCopies() const override { return m_args.verify; }
@@ -231,7 +227,9 @@ public:
                     continue;
                 }
                 e.outcome = Outcome::LeftAlone;
-                e.reason = r == L::Changed ? Reason::Changed : r == L::SameFile ? Reason::SameFile : Reason::VerifyFailed;
+                e.reason = r == L::Changed    ? Reason::Changed
+                           : r == L::SameFile ? Reason::SameFile
+                                              : Reason::VerifyFailed;
             }
         }
     }
@@ -336,8 +334,8 @@ std::string planLine(const PlanEntry& e, int removeMode)
         break;
     case Action::Remove: {
         static constexpr const char* kHow[] = {"trash", "delete", "wipe"};
-        line += util::cat({" from ", sideDigit(e.from), " (", kHow[removeMode >= 1 && removeMode <= 3 ? removeMode - 1 : 0],
-                           ")"});
+        line += util::cat(
+            {" from ", sideDigit(e.from), " (", kHow[removeMode >= 1 && removeMode <= 3 ? removeMode - 1 : 0], ")"});
         break;
     }
     case Action::LeftAlone: line += util::cat({" (", reasonKey(e.reason), ")"}); break;

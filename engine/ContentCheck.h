@@ -25,7 +25,6 @@ struct ContentCheckResult {
 // FileEntry::contentDiffers on both entries of each pair that differs (a
 // pair of different sizes differs without being read).  cancel, when given
 // and set, stops it between pairs.
-ContentCheckResult compareContents(Comparison& cmp, unsigned threads = 0,
-                                   const std::atomic<bool>* cancel = nullptr);
+ContentCheckResult compareContents(Comparison& cmp, unsigned threads = 0, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace engine
