@@ -403,20 +403,29 @@ private Q_SLOTS:
     // SIGINT half-way through 1,000 files: the run stops before the next
     // file, every file it reached is whole in place, none other is, and the
     // report says so.
+    void stoppedHalfWay_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Ctrl+C") << int(SIGINT) << u"SIGINT"_qs;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << u"SIGTERM"_qs;
+    }
     void stoppedHalfWay()
     {
+        QFETCH(int, signal);
+        QFETCH(QString, name);
         constexpr int kFiles = 1000;
         for (int i = 0; i < kFiles; ++i)
             QVERIFY(put(m_one + "f" + std::to_string(1000 + i), std::string(4096, char('a' + i % 26)), kOld));
         cli::RunHooks hooks;
-        hooks.beforeFile = [](const std::string&, std::size_t before) {
+        hooks.beforeFile = [signal](const std::string&, std::size_t before) {
             if (before == kFiles / 2)
-                std::raise(SIGINT);
+                std::raise(signal);
         };
         const Result r = run({"--json", "--update=1to2", m_one, m_two}, hooks);
-        QCOMPARE(r.status, 128 + SIGINT);
+        QCOMPARE(r.status, 128 + signal);
         const QJsonObject report = r.json();
-        QCOMPARE(report[u"run"_qs].toObject()[u"stopped_by"_qs].toString(), u"SIGINT"_qs);
+        QCOMPARE(report[u"run"_qs].toObject()[u"stopped_by"_qs].toString(), name);
         const Actions outcomes = actionsOf(report, "outcome");
         QCOMPARE(int(outcomes.size()), kFiles);
         const Tree source = treeOf(m_one), target = treeOf(m_two);
