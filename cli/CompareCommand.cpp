@@ -652,6 +652,16 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
     RunPlan plan = makePlan(cmp, args, args.run == Arguments::Run::TwoWay ? memory(cmp) : MatchHistory{});
     if (hooks.afterPlan)
         hooks.afterPlan();
+    // The report of a run, also written when a failure ends the program.
+    auto report = [&](const RunResult& result) {
+        reportUnreadable(cmp, err);
+        if (args.json)
+            writeAll(out, jsonReport(cmp, out, false, &plan, jsonRun(args, plan, result)));
+        else if (!args.quiet)
+            writeAll(out, util::cat({"\n", runSummary(args, plan, result)}));
+        else if (std::string sections = leftAloneSections(plan); !sections.empty())
+            writeAll(err, sections.substr(1));
+    };
     RunResult result;
     if (args.dryRun) {
         if (!args.json && !args.quiet) {
@@ -672,16 +682,10 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
                     lines += planLine(e, args.removeMode) + "\n";
             writeAll(out, lines);
         }
-        result = executePlan(plan, cmp, args, out, err, hooks);
+        result = executePlan(plan, cmp, args, out, err, hooks, report);
     }
     result.trouble |= trouble;
-    reportUnreadable(cmp, err);
-    if (args.json)
-        writeAll(out, jsonReport(cmp, out, false, &plan, jsonRun(args, plan, result)));
-    else if (!args.quiet)
-        writeAll(out, "\n" + runSummary(args, plan, result));
-    else if (std::string sections = leftAloneSections(plan); !sections.empty())
-        writeAll(err, sections.substr(1));
+    report(result);
     return runStatus(plan, result);
 }
 

@@ -12,7 +12,9 @@
 #include <util/StrUtil.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 
@@ -93,19 +95,32 @@ private:
     bool m_shown = false;
 };
 
-// A failure of the utility routines during a run: its message, then the
-// end of the program as trouble.
+// A failure of the utility routines during a run: its message, then what
+// the run did up to there, and the end of the program as trouble.
 class HaltOnCommandLine final : public util::HaltHandler {
 public:
-    HaltOnCommandLine(std::FILE* err, ProgressLine& progress) : m_err(err), m_progress(progress) {}
+    HaltOnCommandLine(std::FILE* err, ProgressLine& progress, std::function<void(const std::string&)> report)
+        : m_err(err), m_progress(progress), m_report(std::move(report))
+    {
+    }
     void showHaltMessage(std::string_view message) override
     {
         m_progress.clear();
-        std::fprintf(m_err, "%s%s\n", kProgram, terminalName(message).c_str());
+        m_message = message;
+        // The message's lines stay lines; control characters in them do not reach the terminal.
+        std::string shown;
+        for (std::size_t from = 0; from <= message.size();) {
+            const std::size_t end = std::min(message.find('\n', from), message.size());
+            shown += util::cat({kProgram, terminalName(message.substr(from, end - from)), "\n"});
+            from = end + 1;
+        }
+        std::fputs(shown.c_str(), m_err);
         std::fflush(m_err);
     }
     [[noreturn]] void endProgram(int) override
     {
+        if (m_report)
+            m_report(m_message);
         std::fflush(nullptr);
         std::exit(2);
     }
@@ -113,6 +128,8 @@ public:
 private:
     std::FILE* m_err;
     ProgressLine& m_progress;
+    std::function<void(const std::string&)> m_report;
+    std::string m_message;
 };
 
 // The command line as the file commands' window: a step's entries are the
@@ -150,7 +167,7 @@ public:
         m_step = nullptr;
     }
 
-    bool reached(std::size_t entry) const { return entry < m_reached.size() && m_reached[entry]; }
+    const std::vector<bool>& reachedEntries() const { return m_reached; }
     bool trouble() const { return m_trouble; }
     std::int64_t filesDone() const { return m_filesDone; }
     std::int64_t bytesDone() const { return m_bytesDone; }
@@ -322,6 +339,53 @@ bool removalHappened(const engine::Comparison& cmp, const PlanEntry& e)
            != fileops::NameState::Unchanged;
 }
 
+// A copy said to be done: the target holds a file of the source's size and
+// exact modification time.
+bool copyInPlace(const engine::Comparison& cmp, const PlanEntry& e)
+{
+    const Side nameSide = engine::categoryInfo(e.list).nameSide;
+    const Side to = engine::otherSide(e.from);
+    const std::string own = fileops::ownName(cmp, nameSide, e.name, e.from);
+    const std::ptrdiff_t i = cmp.listing(e.from).findExact(own);
+    if (i < 0)
+        return false;
+    const engine::FileEntry& source = cmp.listing(e.from)[static_cast<std::size_t>(i)];
+    const std::string target = platform::fieldDirectory(cmp.pattern[engine::sideIndex(to)])
+                               + fileops::ownName(cmp, nameSide, e.name, to);
+    platform::FileStatus st;
+    return platform::fileStatus(target, st) == 0 && st.regular && st.size == source.Size
+           && (!source.id.known()
+               || (st.mtime.tv_sec == source.id.mtimeSec && st.mtime.tv_nsec == long(source.id.mtimeNsec)));
+}
+
+// Each entry of the plan's steps that no command has judged: done when a
+// command reached it, otherwise not done.  After a halt, whether a reached
+// file was done is read from the folders.
+void settleOutcomes(RunPlan& plan, const engine::Comparison& cmp, const std::vector<bool>& reached,
+                    const std::string& halt, std::FILE* err)
+{
+    for (const PlanStep& step : plan.steps)
+        for (std::size_t at : step.entries) {
+            PlanEntry& e = plan.entries[at];
+            if (e.outcome != Outcome::Planned)
+                continue;
+            e.outcome = at < reached.size() && reached[at] ? Outcome::Done : Outcome::NotDone;
+            if (e.outcome != Outcome::Done)
+                continue;
+            if (e.action == Action::Remove && !removalHappened(cmp, e)) {
+                e.outcome = Outcome::Failed;
+                e.error = "Unable to delete file: " + e.name;
+                std::fprintf(err, "%s%s\n", kProgram, terminalName(e.error).c_str());
+            } else if (!halt.empty() && e.action != Action::Remove && !copyInPlace(cmp, e)) {
+                e.outcome = Outcome::Failed;
+                e.error = halt;
+            }
+        }
+    for (PlanEntry& e : plan.entries)
+        if (e.action == Action::LeftAlone)
+            e.outcome = Outcome::LeftAlone;
+}
+
 } // namespace
 
 std::string planLine(const PlanEntry& e, int removeMode)
@@ -344,7 +408,7 @@ std::string planLine(const PlanEntry& e, int removeMode)
 }
 
 RunResult executePlan(RunPlan& plan, const engine::Comparison& cmp, const Arguments& args, std::FILE* out,
-                      std::FILE* err, const RunHooks& hooks)
+                      std::FILE* err, const RunHooks& hooks, const std::function<void(const RunResult&)>& haltReport)
 {
     RunResult result;
     std::int64_t files = 0, bytes = 0;
@@ -355,9 +419,16 @@ RunResult executePlan(RunPlan& plan, const engine::Comparison& cmp, const Argume
         }
     ProgressLine progress(err, !args.quiet && platform::isTerminal(err), files, bytes);
     platform::StopSignals signals;
-    HaltOnCommandLine halt(err, progress);
-    util::SetHaltHandler(&halt);
     CommandLineHost host(plan, cmp, args, out, err, hooks, signals, progress);
+    HaltOnCommandLine halt(err, progress, [&](const std::string& message) {
+        settleOutcomes(plan, cmp, host.reachedEntries(), message.empty() ? std::string("halted") : message, err);
+        RunResult halted;
+        halted.stopSignal = signals.pending();
+        halted.trouble = true;
+        if (haltReport)
+            haltReport(halted);
+    });
+    util::SetHaltHandler(&halt);
     for (const PlanStep& step : plan.steps) {
         if (signals.pending())
             break;
@@ -373,22 +444,7 @@ RunResult executePlan(RunPlan& plan, const engine::Comparison& cmp, const Argume
     progress.clear();
     result.stopSignal = signals.pending();
     result.trouble = host.trouble();
-
-    for (const PlanStep& step : plan.steps)
-        for (std::size_t at : step.entries) {
-            PlanEntry& e = plan.entries[at];
-            if (e.outcome != Outcome::Planned)
-                continue;
-            e.outcome = host.reached(at) ? Outcome::Done : Outcome::NotDone;
-            if (e.outcome == Outcome::Done && e.action == Action::Remove && !removalHappened(cmp, e)) {
-                e.outcome = Outcome::Failed;
-                e.error = "Unable to delete file: " + e.name;
-                std::fprintf(err, "%s%s\n", kProgram, terminalName(e.error).c_str());
-            }
-        }
-    for (PlanEntry& e : plan.entries)
-        if (e.action == Action::LeftAlone)
-            e.outcome = Outcome::LeftAlone;
+    settleOutcomes(plan, cmp, host.reachedEntries(), {}, err);
     return result;
 }
 

@@ -33,9 +33,11 @@ struct RunResult {
 // made from, which stays as it is: every file is re-checked against it),
 // filling each entry's outcome.  Each file's line goes to out as the run
 // reaches it, errors to err; a progress line goes to err when it is a
-// terminal.
+// terminal.  A failure of the utility routines ends the program: haltReport
+// is first given the outcomes so far, read from the folders where needed.
 RunResult executePlan(RunPlan& plan, const engine::Comparison& cmp, const Arguments& args, std::FILE* out,
-                      std::FILE* err, const RunHooks& hooks);
+                      std::FILE* err, const RunHooks& hooks,
+                      const std::function<void(const RunResult&)>& haltReport = {});
 
 // A plan entry's line: "copy 1 to 2: NAME", "remove from 2 (trash): NAME",
 // "left alone (conflict): NAME".

@@ -2,6 +2,8 @@
 // temporary folders, run in this process so that a test can step in between
 // the plan and the act, and the report options of the comparison.
 
+#include "common/ProgramRun.h"
+
 #include <cli/CompareCommand.h>
 
 #include <QJsonArray>
@@ -444,6 +446,38 @@ private Q_SLOTS:
         QCOMPARE(int(fs::directory_entry(m_two).exists()), 1);
         for (const auto& e : fs::directory_iterator(m_two))
             QVERIFY2(e.is_regular_file() && target.count(e.path().filename().string()), e.path().c_str());
+    }
+
+    // A copy the system refuses ends the program (the utility routines'
+    // failure), after a report that tells the files done, the one that
+    // failed and those not reached.
+    void haltedRun()
+    {
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            QVERIFY(put(m_one + name, name, kOld));
+        QCOMPARE(::chmod(m_two.c_str(), 0555), 0);
+        const QString program = fixture::builtProgram(u"zelvaran-compare"_qs);
+        const QStringList args{u"--json"_qs, u"--update=1to2"_qs, QString::fromStdString(m_one),
+                               QString::fromStdString(m_two)};
+        fixture::ProgramRun r;
+        if (::geteuid() == 0) {
+            // The superuser writes anywhere: the run is made as nobody, who owns the folders.
+            const std::string root = m_tmp->path().toStdString();
+            for (const std::string& p : {root, m_one, m_two, m_one + "a.txt", m_one + "b.txt", m_one + "c.txt"})
+                QCOMPARE(::chown(p.c_str(), 65534, 65534), 0);
+            r = fixture::runProgram(u"setpriv"_qs,
+                                    QStringList{u"--reuid=65534"_qs, u"--regid=65534"_qs, u"--clear-groups"_qs,
+                                                u"--"_qs, program} + args);
+        } else {
+            r = fixture::runProgram(program, args);
+        }
+        ::chmod(m_two.c_str(), 0755);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains("Error"), r.err.constData());
+        const Result result{r.status, r.out, r.err};
+        const Actions outcomes = actionsOf(result.json(), "outcome");
+        QCOMPARE(outcomes, (Actions{{"a.txt", "failed"}, {"b.txt", "not_done"}, {"c.txt", "not_done"}}));
+        QVERIFY(treeOf(m_two).empty());
     }
 
     // One differing byte of a pair of equal size and time, wherever it lies.
