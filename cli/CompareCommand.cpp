@@ -555,9 +555,11 @@ std::string runSummary(const Arguments& args, const RunPlan& plan, const RunResu
                      " removed (", util::addcommas(written), " Bytes written); ",
                      n(c.byOutcome[static_cast<int>(Outcome::LeftAlone)]), " left alone, ",
                      n(c.byOutcome[static_cast<int>(Outcome::Failed)]), " failed.\n"});
+    const std::int64_t notDone = c.byOutcome[static_cast<int>(Outcome::NotDone)];
     if (result.stopSignal)
-        out += util::cat({"Stopped by ", signalName(result.stopSignal), ": ",
-                          n(c.byOutcome[static_cast<int>(Outcome::NotDone)]), " files not done.\n"});
+        out += util::cat({"Stopped by ", signalName(result.stopSignal), ": ", n(notDone), " files not done.\n"});
+    else if (notDone > 0)
+        out += util::cat({"Ended early: ", n(notDone), " files not done.\n"});
     return out + leftAloneSections(plan);
 }
 
