@@ -1,4 +1,5 @@
 #include "common/CoreFixtures.h"
+#include "common/TestRoot.h"
 #include "common/LocaleFixture.h"
 #include "common/ProgramRun.h"
 
@@ -33,7 +34,7 @@ using Run = fixture::ProgramRun;
 class TestCompare : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_tmp;
+    fixture::TestRoot m_tmp;
     QString m_root;
 
     // Runs the command in the temporary folder; arguments are bytes, env
@@ -114,10 +115,10 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        std::filesystem::remove_all(m_root.toStdString());
+        QVERIFY_REMOVED(m_tmp.clear());
         const std::string home = qEnvironmentVariable("HOME").toStdString();
-        std::filesystem::remove_all(home + "/h1");
-        std::filesystem::remove_all(home + "/h2");
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(home + "/h1"));
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(home + "/h2"));
     }
 
     // How the arguments are read: folders, "~", the GNU forms of options.

@@ -185,6 +185,15 @@ inline Removal removeEntry(int parentFd, const std::string& name, dev_t device, 
 
 } // namespace rootwalk
 
+class TestRoot;
+
+// The test's roots alive now, for helpers that are handed a path only.
+inline std::vector<const TestRoot*>& liveRoots()
+{
+    static std::vector<const TestRoot*> roots;
+    return roots;
+}
+
 class TestRoot {
 public:
     // A new temporary folder (as QTemporaryDir makes it: under TMPDIR, or
@@ -195,6 +204,7 @@ public:
     {
         record();
     }
+    explicit TestRoot(const char* templatePath) : TestRoot(QString::fromUtf8(templatePath)) {}
     // An existing folder that the test owns as a whole (the folder ctest
     // gives it): removals below it are checked the same way, but the folder
     // itself is never removed.
@@ -210,6 +220,8 @@ public:
 
     ~TestRoot()
     {
+        std::vector<const TestRoot*>& live = liveRoots();
+        live.erase(std::remove(live.begin(), live.end(), this), live.end());
         if (!m_tmp || !m_valid)
             return;
         m_tmp->setAutoRemove(false);
@@ -227,6 +239,7 @@ public:
     // The folder, without a final "/" (as QTemporaryDir gives it).
     QString path() const { return QFile::decodeName(QByteArray::fromStdString(m_path)); }
     const std::string& nativePath() const { return m_path; }
+    QString filePath(const QString& name) const { return path() + QLatin1Char('/') + name; }
 
     // Removes path (absolute, or relative to the root) with everything
     // below it.  Refused: the root itself, anything outside it or given with
@@ -274,6 +287,16 @@ public:
     }
     [[nodiscard]] Removal removeBelow(const char* path) const { return removeBelow(std::string(path)); }
 
+    // Whether path (absolute) lies strictly below the root, name by name;
+    // the number of the root's names it starts with, else 0.
+    std::size_t depthOf(const std::string& path) const
+    {
+        std::vector<std::string> rel;
+        if (path.empty() || path.front() != '/' || !relativeParts(path, rel) || rel.empty())
+            return 0;
+        return m_parts.size();
+    }
+
     // Removes everything the root holds; the root stays.
     [[nodiscard]] Removal clear() const
     {
@@ -310,6 +333,7 @@ private:
             std::free(real);
         }
         m_valid = true;
+        liveRoots().push_back(this);
     }
 
     // The names of path below the root, compared name by name with the
@@ -383,6 +407,24 @@ private:
     bool m_valid = false;
 };
 
+// Removes a path below the root when the scope ends, also when a check
+// returns early; a refusal fails the test.
+class RemovedAtEnd {
+public:
+    RemovedAtEnd(const TestRoot& root, std::string path) : m_root(root), m_path(std::move(path)) {}
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+    ~RemovedAtEnd()
+    {
+        if (const Removal r = m_root.removeBelow(m_path); !r)
+            QTest::qFail(r.why.c_str(), __FILE__, __LINE__);
+    }
+
+private:
+    const TestRoot& m_root;
+    std::string m_path;
+};
+
 // The same, as a free function.
 [[nodiscard]] inline Removal removeBelow(const TestRoot& root, const std::string& path)
 {
@@ -391,6 +433,28 @@ private:
 [[nodiscard]] inline Removal removeBelow(const TestRoot& root, const QString& path)
 {
     return root.removeBelow(path);
+}
+
+const TestRoot& environmentRoot();
+
+// Removes path (absolute) below the innermost of the test's roots alive now
+// (or the folder ctest gives the test) that holds it; refused when none does.
+[[nodiscard]] inline Removal removeBelowOwnRoot(const std::string& path)
+{
+    const TestRoot* best = nullptr;
+    std::size_t depth = 0;
+    for (const TestRoot* root : liveRoots())
+        if (const std::size_t d = root->depthOf(path); d > depth) {
+            best = root;
+            depth = d;
+        }
+    if (!best)
+        best = &environmentRoot();
+    return best->removeBelow(path);
+}
+[[nodiscard]] inline Removal removeBelowOwnRoot(const QString& path)
+{
+    return removeBelowOwnRoot(QFile::encodeName(path).toStdString());
 }
 
 // The folder ctest gives this test (ZELVARAN_TEST_ENV): its HOME, XDG

@@ -1,13 +1,13 @@
 // The copy, move and removal commands over real temporary folders, driven
 // through a stand-in window.
 
+#include "common/TestRoot.h"
 #include "CommandFolders.h"
 
 #include <fileops/FileCommands.h>
 #include <fileops/Removal.h>
 
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -350,7 +350,7 @@ private Q_SLOTS:
         h.select(Category::Identical);
         const std::string& removed = move ? d2 : d1;
         const std::string& kept = move ? d1 : d2;
-        ::unlink((removed + "b").c_str()); // vanished since the pass
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(removed + "b")); // vanished since the pass
         (move ? fileops::Moveto1Click : fileops::Copyto1Click)(h);
         QVERIFY(h.questions.empty());
         QCOMPARE(h.errors, std::vector<std::string>{"Unable to delete file: b"});
@@ -369,7 +369,7 @@ private Q_SLOTS:
         StandInHost& h = makeHost();
         h.mode = engine::Recycle;
         h.select(Category::OnlyIn1);
-        ::unlink((d1 + "a").c_str());
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(d1 + "a"));
         fileops::Deletefrom1Click(h);
         QVERIFY(h.errors.empty());
         QCOMPARE(h.status.position, 100);
@@ -434,9 +434,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, move);
         QFETCH(bool, otherVolume);
-        std::unique_ptr<QTemporaryDir> shm;
+        std::unique_ptr<fixture::TestRoot> shm;
         if (otherVolume) {
-            shm = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
+            shm = std::make_unique<fixture::TestRoot>(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
             if (!shm->isValid() || platform::sameFileSystem(slash(shm->path()), d1))
                 QSKIP("no second file system");
             d2 = slash(shm->path());
@@ -684,7 +684,7 @@ private Q_SLOTS:
     // Across file systems: copied, dated, source deleted.
     void moveOtherVolume()
     {
-        QTemporaryDir shm(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
+        fixture::TestRoot shm(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
         if (!shm.isValid() || platform::sameFileSystem(slash(shm.path()), d1))
             QSKIP("no second file system");
         d2 = slash(shm.path());
@@ -773,7 +773,7 @@ private Q_SLOTS:
         RecordingHalt halt;
         std::unique_ptr<FaultHook> hook;
         if (vanished) {
-            ::unlink((d1 + "a").c_str());
+            QVERIFY_REMOVED(fixture::removeBelowOwnRoot(d1 + "a"));
         } else {
             // Root ignores permission bits; the refusal is injected where the
             // folder would give it.

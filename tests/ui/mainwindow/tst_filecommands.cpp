@@ -3,6 +3,7 @@
 // Cancel and the held controls work while a walk runs, and the lists are
 // rebuilt after every command.
 #include "common/WindowFixture.h"
+#include "common/TestRoot.h"
 
 #include <fileops/FileCommands.h>
 #include <platform/FileSystem.h>
@@ -331,7 +332,7 @@ void TestFileCommands::recycleToTrash()
     const QString listed = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(listed.contains(QDir(one()).canonicalPath() + "/gone.txt"), qPrintable(listed));
     QVERIFY(!listed.contains("stays.txt"));
-    QVERIFY(QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively());
+    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"));
 }
 
 void TestFileCommands::keepReplacedOption_data()
@@ -368,7 +369,7 @@ void TestFileCommands::keepReplacedOption()
         QVERIFY(info.readAll().contains("\nPath=" + QFile::encodeName(QDir(two()).canonicalPath()) + "/newer.txt\n"));
         QCOMPARE(QFileInfo(trash + "/files/newer.txt").size(), 21);
     }
-    QDir(trash).removeRecursively();
+    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(trash));
 }
 
 void TestFileCommands::identicalConfirmation_data()

@@ -1,6 +1,7 @@
 // Choosing folders: leaving a field, Enter, the picker, the history entries
 // and "&Clear History".
 #include "common/WindowFixture.h"
+#include "common/TestRoot.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -43,7 +44,7 @@ private:
     QString expand(QString s) const;
     void leave(FolderEdit* field, const QString& typed, FolderEdit* next);
 
-    QTemporaryDir m_dir;
+    fixture::TestRoot m_dir;
     TForm1* m_form = nullptr;
     FolderEdit* m_f1 = nullptr;
     FolderEdit* m_f2 = nullptr;
@@ -391,10 +392,7 @@ void TestFolderFields::dropOnAField()
     path.replace('$', root);
     const QByteArray odd = root + "/d\xff";
     ::mkdir(odd.constData(), 0755);
-    struct Remove {
-        QByteArray folder;
-        ~Remove() { ::rmdir(folder.constData()); }
-    } remove{odd};
+    const fixture::RemovedAtEnd remove(m_dir, odd.toStdString());
     picker(m_form)->RememberedMask = mask.toUtf8();
     const QString before = m_f2->text();
     const QStringList listedBefore = rows(child<CategoryListView>(m_form, "FilesOnFolder2ListBox"));

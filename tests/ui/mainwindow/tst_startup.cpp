@@ -1,6 +1,7 @@
 // Start-up of the main window: its size, the folder fields from the stored
 // histories or the working folder, the first pass, and the About box.
 #include "common/WindowFixture.h"
+#include "common/TestRoot.h"
 
 #include <QAction>
 #include <QMenu>
@@ -38,7 +39,7 @@ private Q_SLOTS:
     void fourWindows();
 
 private:
-    QTemporaryDir m_dir;
+    fixture::TestRoot m_dir;
     QString m_here; // the working folder of the run, with files
 };
 
@@ -174,15 +175,7 @@ void TestStartup::nonUtf8FolderFromHistory()
     QVERIFY(QDir().mkpath(m_dir.path()));
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
     const QByteArray file = folder + "/f\xe9.txt";
-    // QTemporaryDir cannot remove names that are not UTF-8; these go here.
-    struct Remove {
-        QByteArray file, folder;
-        ~Remove()
-        {
-            std::remove(file.constData());
-            ::rmdir(folder.constData());
-        }
-    } remove{file, folder};
+    const fixture::RemovedAtEnd remove(m_dir, folder.toStdString());
     FILE* f = std::fopen(file.constData(), "w");
     QVERIFY(f);
     std::fputs("x", f);
@@ -204,7 +197,7 @@ void TestStartup::damagedSettingsFile()
 {
     const QString path = ui::HistoryStore::filePathFor(kHistoryKey);
     const QString aside = path + QStringLiteral(".damaged");
-    QFile::remove(aside);
+    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(aside));
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -245,7 +238,7 @@ void TestStartup::damagedSettingsFile()
     QCOMPARE(child<FolderEdit>(form, "Folder1Edit")->text(),
              m_dir.path() + QStringLiteral("/two/*.*"));
     QVERIFY(child<QLabel>(form, "SelectionPanel")->text().isEmpty());
-    QFile::remove(aside);
+    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(aside));
 }
 
 void TestStartup::startArguments_data()
