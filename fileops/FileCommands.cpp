@@ -388,6 +388,32 @@ bool wipeMayGoOn(CommandHost& host, const SelectionSourceInfo& source, const std
     return host.confirmWarning(text);
 }
 
+// Before a removal from one folder that cannot be undone: "Delete 3 files
+// permanently?" or "Wipe 3 files?", one file by its name.  The trash needs
+// no question.  False when the user answers No.
+bool removalConfirmed(CommandHost& host, const SelectionSourceInfo& source, int n)
+{
+    const int mode = host.deleteMode();
+    if (mode != engine::Delete && mode != engine::Wipe)
+        return true;
+    std::string what;
+    if (n == 1) {
+        std::string name;
+        if (source.detail) {
+            name = host.rowName(source.view, host.nextSelectedRow(source.view, -1));
+        } else {
+            const int lines = host.lineCount(source.category);
+            for (int line = 0; line < lines && name.empty(); ++line)
+                if (host.lineSelected(source.category, line))
+                    name = host.lineName(source.category, line);
+        }
+        what = "\"" + name + "\"";
+    } else {
+        what = std::to_string(n) + " files";
+    }
+    return host.confirmRemoval(mode == engine::Wipe ? "Wipe " + what + "?" : "Delete " + what + " permanently?");
+}
+
 int removalStatusMode(const CommandHost& host)
 {
     return host.deleteMode() == engine::Recycle ? RecycleStatusMode : DeleteStatusMode;
@@ -469,7 +495,7 @@ void transfer(CommandHost& host, bool move)
         // The other folder's copy is what makes the removal safe: it must
         // still be the one compared.
         const Side side = move ? Side::Two : Side::One;
-        if (!wipeMayGoOn(host, *source, {side})) {
+        if (!removalConfirmed(host, *source, n) || !wipeMayGoOn(host, *source, {side})) {
             host.runPass();
             return;
         }
@@ -612,6 +638,11 @@ bool CommandHost::verifyCopies() const
     return false;
 }
 
+bool CommandHost::confirmRemoval(const std::string& text)
+{
+    return confirmWarning(text);
+}
+
 void CommandHost::showWarning(const std::string& text)
 {
     showError(text);
@@ -691,7 +722,7 @@ void Deletefrom1Click(CommandHost& host)
         return;
     }
     const std::vector<Side> sides = removalSides(source->category, host.reversed());
-    if (!wipeMayGoOn(host, *source, sides)) {
+    if ((!both && !removalConfirmed(host, *source, n)) || !wipeMayGoOn(host, *source, sides)) {
         host.runPass();
         return;
     }

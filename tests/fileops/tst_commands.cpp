@@ -1,7 +1,6 @@
 // The copy, move and removal commands over real temporary folders, driven
 // through a stand-in window.
 
-#include "common/TestRoot.h"
 #include "CommandFolders.h"
 
 #include <fileops/FileCommands.h>
@@ -281,6 +280,82 @@ private Q_SLOTS:
         QCOMPARE(!exists(d2 + "f"), goneFromTwo);
         QVERIFY(h.questions.empty());
         QCOMPARE(h.status.from, goneFromOne ? h.fields[0] : h.fields[1]);
+    }
+
+    // A removal from one folder that cannot be undone asks first, one file
+    // by its name; No removes nothing but refreshes.  The trash asks
+    // nothing.  The copy on the identical list removes from folder 1.
+    void oneFolderRemovalConfirmation_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("command"); // 0 delete only in 1, 1 delete older in 2, 2 copy identical
+        QTest::addColumn<bool>("detail");
+        QTest::addColumn<QByteArrayList>("selected");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QByteArray>("question"); // empty: none
+        const int del = engine::Delete, wipe = engine::Wipe, recycle = engine::Recycle;
+        const QByteArrayList three{"a", "b", "c"}, one{"b"};
+        // clang-format off
+        QTest::newRow("delete 3, Yes")             << del << 0 << false << three << true  << QByteArray("Delete 3 files permanently?");
+        QTest::newRow("delete 3, No")              << del << 0 << false << three << false << QByteArray("Delete 3 files permanently?");
+        QTest::newRow("delete one, named, Yes")    << del << 0 << false << one   << true  << QByteArray("Delete \"b\" permanently?");
+        QTest::newRow("delete one, named, No")     << del << 0 << false << one   << false << QByteArray("Delete \"b\" permanently?");
+        QTest::newRow("wipe 3, Yes")               << wipe << 0 << false << three << true  << QByteArray("Wipe 3 files?");
+        QTest::newRow("wipe 3, No")                << wipe << 0 << false << three << false << QByteArray("Wipe 3 files?");
+        QTest::newRow("wipe one from a view, No")  << wipe << 0 << true  << one   << false << QByteArray("Wipe \"b\"?");
+        QTest::newRow("delete older, view, Yes")   << del << 1 << true  << three << true  << QByteArray("Delete 3 files permanently?");
+        QTest::newRow("delete older, No")          << del << 1 << false << three << false << QByteArray("Delete 3 files permanently?");
+        QTest::newRow("copy identical deletes, No") << del << 2 << false << three << false << QByteArray("Delete 3 files permanently?");
+        QTest::newRow("copy identical wipes, Yes") << wipe << 2 << false << one  << true  << QByteArray("Wipe \"b\"?");
+        QTest::newRow("trash: no question")        << recycle << 0 << false << three << false << QByteArray();
+        // clang-format on
+    }
+    void oneFolderRemovalConfirmation()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, command);
+        QFETCH(bool, detail);
+        QFETCH(QByteArrayList, selected);
+        QFETCH(bool, answer);
+        QFETCH(QByteArray, question);
+        const Category category = command == 0 ? Category::OnlyIn1 : command == 1 ? Category::NewerIn1 : Category::Identical;
+        for (const char* n : {"a", "b", "c", "d"}) {
+            writeFile(d1 + n, n, command == 1 ? kNew : kOld);
+            if (command > 0)
+                writeFile(d2 + n, n, kOld);
+        }
+        StandInHost& h = makeHost();
+        h.mode = mode;
+        std::set<std::string> which;
+        for (const QByteArray& n : selected)
+            which.insert(n.toStdString());
+        const int code = command == 0 ? 112 : command == 1 ? 1121 : 32;
+        if (detail)
+            h.selectInView(command == 0 ? DetailView::Only : DetailView::Both, category, code, which);
+        else
+            h.select(category, which);
+        h.removalAnswers.push_back(answer);
+        (command == 2 ? fileops::Copyto1Click : fileops::Deletefrom1Click)(h);
+
+        QCOMPARE(h.removalQuestions,
+                 question.isEmpty() ? std::vector<std::string>{} : std::vector<std::string>{question.toStdString()});
+        QVERIFY(h.questions.empty());
+        QCOMPARE(h.passes, 1);
+        // Removed from folder 1 (only in 1, the copy on the identical list)
+        // or folder 2 (the older copies).
+        const std::string& from = command == 1 ? d2 : d1;
+        const std::string& other = command == 1 ? d1 : d2;
+        const bool removed = question.isEmpty() || answer;
+        std::vector<std::string> left{"a", "b", "c", "d"};
+        if (removed)
+            std::erase_if(left, [&](const std::string& n) { return which.count(n) > 0; });
+        QCOMPARE(namesIn(from), left);
+        if (command > 0)
+            QCOMPARE(namesIn(other).size(), size_t(4));
+        QCOMPARE(h.status.setups, removed ? 1 : 0);
+        QCOMPARE(h.hiddenPanels.size(), size_t(removed && detail ? 1 : 0));
+        if (mode == engine::Recycle)
+            removeTrashEntries(qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Trash", d1);
     }
 
     // "Delete files from BOTH Folders?": No removes nothing but refreshes;

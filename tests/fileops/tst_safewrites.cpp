@@ -3,7 +3,6 @@
 // in place where the folder takes no new file, and tidying the leftovers of
 // an earlier copy that was killed.
 
-#include "common/TestRoot.h"
 #include "CommandFolders.h"
 
 #include <fileops/FileCommands.h>

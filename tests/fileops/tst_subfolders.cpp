@@ -4,7 +4,6 @@
 // comparison and the command, which never lead a command out of the folders
 // compared.
 
-#include "common/TestRoot.h"
 #include "CommandFolders.h"
 #include "RunCommand.h"
 

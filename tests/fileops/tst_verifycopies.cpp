@@ -3,7 +3,6 @@
 // the end, its older version and its source stay, and the walk goes on; a
 // clean read-back leaves everything as a command without it does.
 
-#include "common/TestRoot.h"
 #include "CommandFolders.h"
 
 #include <fileops/FileCommands.h>
