@@ -18,6 +18,7 @@ struct Arguments {
     bool ignoreHourShift = false;
     std::vector<std::string> exclude; // each value of --exclude, as given
     std::vector<std::string> patterns; // resolved by resolvePattern
+    std::vector<std::string> given;    // the same as the command line gives them
     std::string error;                 // what was wrong, for Action::Error
 };
 

@@ -320,6 +320,21 @@ const SelectionSourceInfo* startCommand(CommandHost& host, int& n)
     return selectionSourceInfo(host.selectionSource());
 }
 
+// A folder the command would write to that the last pass found missing:
+// the command refuses, saying so ("Folder 2 does not exist: ~/Bx").  Its
+// field's text would name another folder (the one holding it).
+bool refusedForMissingFolder(CommandHost& host, const std::vector<Side>& sides)
+{
+    for (Side side : sides) {
+        const std::string& missing = host.comparison().missingFolder[engine::sideIndex(side)];
+        if (!missing.empty()) {
+            host.showError(engine::missingFolderText(side, missing));
+            return true;
+        }
+    }
+    return false;
+}
+
 // The folders below the side's folder that hold files of the selection,
 // each once, as directory parts ("sub/deep/").
 std::set<std::string> selectedSubfolders(const CommandHost& host, const SelectionSourceInfo& source, Side side)
@@ -481,9 +496,21 @@ void transfer(CommandHost& host, bool move)
     const SelectionSourceInfo* source = startCommand(host, n);
     if (!source)
         return;
+    const Category category = source->category;
+    {
+        // A copy writes to its target, a move to both folders; on the
+        // identical list, each removes from one folder.
+        const Side from = transferSource(category, host.reversed());
+        std::vector<Side> written{engine::otherSide(from)};
+        if (move)
+            written.push_back(from);
+        if (category == Category::Identical)
+            written = {move ? Side::Two : Side::One};
+        if (refusedForMissingFolder(host, written))
+            return;
+    }
     Running running(host);
     Frame frame(host, *source, n);
-    const Category category = source->category;
     const std::string failedText = move ? "Unable to move file: " : "Unable to copy file: ";
     WriteBatch batch([&](const std::string& name) { host.showError(failedText + name); },
                      [&](const std::string& name) { frame.leftAlone().add(LeftAlone::Changed, name); });
@@ -714,6 +741,8 @@ void Deletefrom1Click(CommandHost& host)
     int n = 0;
     const SelectionSourceInfo* source = startCommand(host, n);
     if (!source)
+        return;
+    if (refusedForMissingFolder(host, removalSides(source->category, host.reversed())))
         return;
     Running running(host);
     const bool both = source->category == Category::Identical;

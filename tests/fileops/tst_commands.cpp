@@ -282,6 +282,36 @@ private Q_SLOTS:
         QCOMPARE(h.status.from, goneFromOne ? h.fields[0] : h.fields[1]);
     }
 
+    // A field naming a folder that does not exist: nothing is listed there,
+    // and a copy or move there refuses with "Folder 2 does not exist: ..."
+    // instead of writing into the folder that holds it.
+    void missingFolderRefusesWrites_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<QByteArray>("field2"); // "$" stands for the temporary folder
+        QTest::newRow("copy, a name that names nothing") << false << QByteArray("$Bx");
+        QTest::newRow("move, a name that names nothing") << true << QByteArray("$Bx");
+        QTest::newRow("copy, a mask below a missing folder") << false << QByteArray("$Bx/*.*");
+    }
+    void missingFolderRefusesWrites()
+    {
+        QFETCH(bool, move);
+        QFETCH(QByteArray, field2);
+        const std::string top = slash(m_tmp->path());
+        const std::string field = field2.replace("$", QByteArray::fromStdString(top)).toStdString();
+        writeFile(d1 + "a", "a", kOld);
+        StandInHost h(d1 + "*.*", field);
+        h.pass();
+        QCOMPARE(h.cmp.missingFolder[1], top + "Bx");
+        QVERIFY(h.cmp.Folder2ListView.empty());
+        h.select(Category::OnlyIn1);
+        (move ? fileops::Moveto1Click : fileops::Copyto1Click)(h);
+        QCOMPARE(h.errors, std::vector<std::string>{"Folder 2 does not exist: " + top + "Bx"});
+        QCOMPARE(h.status.setups, 0);
+        QCOMPARE(namesIn(top), (std::vector<std::string>{"one", "two"}));
+        QCOMPARE(namesIn(d1), std::vector<std::string>{"a"});
+    }
+
     // A removal from one folder that cannot be undone asks first, one file
     // by its name; No removes nothing but refreshes.  The trash asks
     // nothing.  The copy on the identical list removes from folder 1.

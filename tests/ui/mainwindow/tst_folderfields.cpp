@@ -68,6 +68,7 @@ void TestFolderFields::init()
                              {"two/a.txt", 10, "2000-05-01 10:00:00"},
                              {"two/c.txt", 30, "2001-05-01 10:00:00"}});
     storeHistories({}, {});
+    QVERIFY(QDir().mkpath(QDir::homePath() + QStringLiteral("/sub"))); // for "~/sub"
     m_form = startWindows(m_dir.path() + QStringLiteral("/one"));
     m_f1 = child<FolderEdit>(m_form, "Folder1Edit");
     m_f2 = child<FolderEdit>(m_form, "Folder2Edit");
@@ -77,6 +78,7 @@ void TestFolderFields::cleanup()
 {
     stopWindows();
     m_form = nullptr;
+    QVERIFY_REMOVED(fixture::removeBelowOwnRoot(QDir::homePath() + QStringLiteral("/sub")));
 }
 
 void TestFolderFields::leave(FolderEdit* field, const QString& typed, FolderEdit* next)
