@@ -400,7 +400,9 @@ private Q_SLOTS:
             runProgram(QStringLiteral(ZELVARAN_CPACK),
                        {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
                         QStringLiteral(ZELVARAN_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out},
-                       {}, m_tmp.path());
+                       // Its archive library takes paths beyond ASCII only
+                       // in a UTF-8 locale.
+                       {QStringLiteral("LC_ALL=C.UTF-8")}, m_tmp.path());
         QVERIFY2(pack.status == 0, (pack.out + pack.err).constData());
         const QStringList debs = QDir(out).entryList({QStringLiteral("zelvaran_*.deb")}, QDir::Files);
         QCOMPARE(debs.size(), 1);

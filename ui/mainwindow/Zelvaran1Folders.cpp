@@ -80,7 +80,8 @@ void TForm1::folderButtonClick(Side side)
         return;
     TDirPicker& picker = *m_dirPicker;
     picker.MaskChanged = false;
-    const std::string ownText = fieldText(own);
+    // A missing folder's text may still hold "~" as typed.
+    const std::string ownText = platform::expandHome(fieldText(own));
     if (ownText.find('/') != std::string::npos)
         picker.setCurrentFolder(ui::toByteArray(folderPart(ownText)));
     picker.setWindowTitle(own.pickerCaption);

@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QToolButton>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <memory>
@@ -375,15 +376,19 @@ void TestFileCommands::keepReplacedOption()
     QCOMPARE(contents(two()), QStringList{"newer.txt 20"});
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
+    // Emptied also when a check below fails, for the next row.
+    auto emptyTrash = qScopeGuard([&trash] { QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(trash)); });
     const QString record = trash + "/info/newer.txt.trashinfo";
     QCOMPARE(QFileInfo::exists(record), keep);
     if (keep) {
         QFile info(record);
         QVERIFY(info.open(QIODevice::ReadOnly));
-        QVERIFY(info.readAll().contains("\nPath=" + QFile::encodeName(QDir(two()).canonicalPath()) + "/newer.txt\n"));
+        // The record keeps the path percent-encoded.
+        const QByteArray path =
+            QUrl::toPercentEncoding(QFile::encodeName(QDir(two()).canonicalPath()) + "/newer.txt", "/");
+        QVERIFY(info.readAll().contains("\nPath=" + path + "\n"));
         QCOMPARE(QFileInfo(trash + "/files/newer.txt").size(), 21);
     }
-    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(trash));
 }
 
 void TestFileCommands::identicalConfirmation_data()
@@ -620,7 +625,7 @@ void TestFileCommands::unappliedFieldEdit()
     const QString three = m_dir->path() + "/three/*.*";
     m_form->Folder2Edit->setFocus();
     m_form->Folder2Edit->selectAll();
-    QTest::keyClicks(m_form->Folder2Edit, three);
+    fixture::typeText(m_form->Folder2Edit, three);
     QCOMPARE(m_form->Folder2Edit->text(), three);
     QCOMPARE(rows(list(2)), QStringList{"newer.txt"});
     run("copyto2", 2);

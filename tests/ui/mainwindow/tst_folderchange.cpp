@@ -105,7 +105,7 @@ void TestFolderChange::leaveField2(const QString& typed)
     f2->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(f2->hasFocus());
     f2->selectAll();
-    QTest::keyClicks(f2, typed);
+    fixture::typeText(f2, typed);
     m_form->Folder1Edit->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(m_form->Folder1Edit->hasFocus());
 }

@@ -89,7 +89,7 @@ void TestFolderFields::leave(FolderEdit* field, const QString& typed, FolderEdit
     if (typed.isEmpty())
         QTest::keyClick(field, Qt::Key_Delete);
     else
-        QTest::keyClicks(field, typed);
+        fixture::typeText(field, typed);
     next->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(next->hasFocus());
 }
@@ -184,7 +184,7 @@ void TestFolderFields::enterMovesToOtherField()
     m_f1->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(m_f1->hasFocus());
     m_f1->selectAll();
-    QTest::keyClicks(m_f1, m_dir.path() + QStringLiteral("/two"));
+    fixture::typeText(m_f1, m_dir.path() + QStringLiteral("/two"));
     QTest::keyClick(m_f1, Qt::Key_Return);
     QTRY_VERIFY(m_f2->hasFocus());
     // Field 1 was left: it got field 2's mask and was scanned.

@@ -67,7 +67,7 @@ void TestMissingFolder::leave(int side, const QString& typed)
     f->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(f->hasFocus());
     f->selectAll();
-    QTest::keyClicks(f, typed);
+    fixture::typeText(f, typed);
     field(3 - side)->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(field(3 - side)->hasFocus());
 }

@@ -226,7 +226,7 @@ void TestStartup::damagedSettingsFile()
     f1->setFocus(Qt::MouseFocusReason);
     f1->selectAll();
     QTest::keyClick(f1, Qt::Key_Delete);
-    QTest::keyClicks(f1, m_dir.path() + QStringLiteral("/two"));
+    fixture::typeText(f1, m_dir.path() + QStringLiteral("/two"));
     QTest::keyClick(f1, Qt::Key_Return);
     QCOMPARE(storedHistory(kSection1),
              QList<QByteArray>{QFile::encodeName(m_dir.path()) + "/two/*.*"});
