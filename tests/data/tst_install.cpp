@@ -446,6 +446,11 @@ private Q_SLOTS:
             QSKIP("lintian is not installed");
         if (m_deb.isEmpty())
             QSKIP("no package was made (see debianPackage)");
+        // lintian encodes such a path twice and then cannot open its own
+        // unpacked files.
+        for (const QChar c : m_deb)
+            if (c.unicode() >= 0x80)
+                QSKIP("lintian cannot check a package under a path with letters beyond ASCII");
         const auto lint = runProgram(tool("lintian"), {QStringLiteral("--display-info"), QStringLiteral("--pedantic"),
                                                        QStringLiteral("--no-cfg"), m_deb});
         QVERIFY2(lint.status == 0, (lint.out + lint.err).constData());
