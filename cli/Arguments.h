@@ -38,6 +38,7 @@ struct Arguments {
     std::string runOption; // the option that chose the run, for messages
     std::vector<std::string> exclude; // each value of --exclude, as given
     std::vector<std::string> patterns; // resolved by resolvePattern
+    std::vector<std::string> given;    // the same as the command line gives them
     std::string error;                 // what was wrong, for Action::Error
 };
 
