@@ -251,6 +251,8 @@ public:
         }
     }
     bool confirm(const std::string&) override { return false; }
+    // "Delete 3 files permanently?": --remove=delete or --remove=wipe said Yes.
+    bool confirmRemoval(const std::string&) override { return true; }
     bool confirmWarning(const std::string& text) override
     {
         // Only a wipe asks, when the storage may keep the old data: the
