@@ -3,13 +3,13 @@
 // the plan and the act, and the report options of the comparison.
 
 #include "common/ProgramRun.h"
+#include "common/TestRoot.h"
 
 #include <cli/CompareCommand.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -155,7 +155,7 @@ Q_DECLARE_METATYPE(Actions)
 class TestSync : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_tmp;
+    std::unique_ptr<fixture::TestRoot> m_tmp;
     std::string m_one, m_two;
 
     // The folders every run starts from: each kind of entry once.
@@ -182,7 +182,7 @@ class TestSync : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_tmp = std::make_unique<QTemporaryDir>();
+        m_tmp = std::make_unique<fixture::TestRoot>();
         QVERIFY(m_tmp->isValid());
         m_one = m_tmp->filePath(u"one/"_qs).toStdString();
         m_two = m_tmp->filePath(u"two/"_qs).toStdString();
@@ -334,11 +334,11 @@ private Q_SLOTS:
         hooks.afterPlan = [&] {
             switch (change) {
             case 2: // a hard link to folder 1's file
-                QCOMPARE(::unlink(path.c_str()), 0);
+                QVERIFY_REMOVED(m_tmp->removeBelow(path));
                 QCOMPARE(::link((m_one + file).c_str(), path.c_str()), 0);
                 break;
             case 3:
-                QCOMPARE(::unlink(path.c_str()), 0);
+                QVERIFY_REMOVED(m_tmp->removeBelow(path));
                 QCOMPARE(::symlink((m_one + file).c_str(), path.c_str()), 0);
                 break;
             default: QVERIFY(put(path, "edited", kNew + 60)); break;
