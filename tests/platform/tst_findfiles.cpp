@@ -212,8 +212,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, mask);
         QFETCH(QByteArrayList, exclude);
         QFETCH(QByteArrayList, found);
-        QTemporaryDir tmp;
-        const std::string d = tmp.path().toStdString() + "/";
+        // Names that are not valid UTF-8 go too: the removal works on bytes.
+        fixture::TestRoot tmp;
+        const std::string d = tmp.nativePath() + "/";
         for (const char* name : {"\xc5\xbdlu\xc5\xa5.txt", "\xc3\xa4rger.TXT", "Stra\xc3\x9f" "e.txt", "STRASSE.txt",
                                  "\xce\x9f\xce\xa3.txt", "\xc4\xb0.txt", "\xc4\xb1.txt", "caf\xe9.txt", "\xc3.txt"})
             QVERIFY(writeFile(d + name, 1));
@@ -230,10 +231,6 @@ private Q_SLOTS:
         QByteArrayList expected = found;
         std::sort(expected.begin(), expected.end());
         QCOMPARE(names(results), expected);
-        // The names that are not UTF-8 leave with their folder (QTemporaryDir
-        // removes by UTF-16 names).
-        for (const char* name : {"caf\xe9.txt", "\xc3.txt"})
-            ::unlink((d + name).c_str());
     }
 
     void splitPattern_data()
