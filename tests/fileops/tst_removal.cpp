@@ -8,7 +8,6 @@
 
 #include <QProcess>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -79,7 +78,7 @@ class TestRemoval : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir* m_tmp = nullptr;
+    fixture::TestRoot* m_tmp = nullptr;
     std::string dir;
 
 private Q_SLOTS:
@@ -90,13 +89,13 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_tmp = new QTemporaryDir;
+        m_tmp = new fixture::TestRoot;
         QVERIFY(m_tmp->isValid());
         dir = slash(m_tmp->path());
     }
     void cleanup()
     {
-        std::filesystem::remove_all(m_tmp->path().toStdString());
+        QVERIFY_REMOVED(m_tmp->clear());
         delete m_tmp;
     }
 
@@ -142,7 +141,7 @@ private Q_SLOTS:
             const QByteArray recorded = info.mid(at, info.indexOf('\n', at) - at);
             QCOMPARE(QByteArray::fromPercentEncoding(recorded).toStdString(), path);
             QCOMPARE(::rename(trashed.c_str(), path.c_str()), 0);
-            ::unlink((trash + "info/" + name.toStdString() + ".trashinfo").c_str());
+            QVERIFY_REMOVED(fixture::removeBelowOwnRoot(trash + "info/" + name.toStdString() + ".trashinfo"));
         }
         QCOMPARE(mtimeOf(path).tv_sec, std::time_t(1000000000));
     }
@@ -177,7 +176,7 @@ private Q_SLOTS:
     // A file on another mount goes to that mount's own trash folder.
     void recycleOnOtherMount()
     {
-        QTemporaryDir shm(QStringLiteral("/dev/shm/zelvaran-trash-XXXXXX"));
+        fixture::TestRoot shm(QStringLiteral("/dev/shm/zelvaran-trash-XXXXXX"));
         if (!shm.isValid() || platform::sameFileSystem(slash(shm.path()), dir))
             QSKIP("no second file system");
         // That mount's trash is shared: only this test's entry is taken out.
@@ -354,6 +353,57 @@ private Q_SLOTS:
         QCOMPARE(left.size(), size_t(1));
         QCOMPARE(dir + left[0], failure.path);
         QCOMPARE(statOf(failure.path).st_size, off_t(1000));
+    }
+
+    // A wipe needs no file outside the folder it works in: with $TMPDIR
+    // missing it wipes all the same, and it leaves nothing in $TMPDIR.
+    void wipeNeedsNoTemporaryFolder_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("temporary folder there") << false;
+        QTest::newRow("temporary folder missing") << true;
+    }
+    void wipeNeedsNoTemporaryFolder()
+    {
+        QFETCH(bool, missing);
+        const std::string tmp = dir + "tmp/";
+        if (!missing)
+            QCOMPARE(::mkdir(tmp.c_str(), 0700), 0);
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QByteArray::fromStdString(tmp));
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", saved); });
+        const std::string folder = dir + "files/", path = folder + "secret";
+        QCOMPARE(::mkdir(folder.c_str(), 0700), 0);
+        writeFile(path, QByteArray(5000, 's'));
+        RecordingHalt halt;
+        fileops::WipeFailure failure;
+        QVERIFY2(fileops::WipeFile(path, failure), qPrintable(QString::fromStdString(fileops::wipeFailureText(failure))));
+        QCOMPARE(failure.error, 0);
+        QCOMPARE(halt.messages, std::vector<std::string>{});
+        QCOMPARE(namesIn(folder), std::vector<std::string>{});
+        QCOMPARE(exists(tmp), !missing);
+        QCOMPARE(namesIn(tmp), std::vector<std::string>{});
+    }
+
+    // A spare name that is taken is never wiped over: another one is drawn.
+    void wipeSpareNameTaken()
+    {
+        const std::string path = dir + "secret";
+        writeFile(path, QByteArray(100, 's'));
+        std::vector<std::string> tried;
+        FaultHook hook([&](const platform::FileOpEvent& e) {
+            if (e.op != platform::FileOp::RenameNoReplace)
+                return 0;
+            tried.emplace_back(e.target);
+            return tried.size() == 1 ? EEXIST : 0;
+        });
+        fileops::WipeFailure failure;
+        QVERIFY(fileops::WipeFile(path, failure));
+        QCOMPARE(tried.size(), std::size_t(2));
+        QVERIFY(tried[0] != tried[1]);
+        for (const std::string& t : tried)
+            QVERIFY2(startsWith(t, dir + "TZP") && t.size() == dir.size() + 9, t.c_str());
+        QCOMPARE(namesIn(dir), std::vector<std::string>{});
     }
 };
 

@@ -14,6 +14,7 @@ EntryWarnings warningsOf(const engine::FileEntry& entry, const engine::FileEntry
     EntryWarnings w;
     w.sizeDiffers = entry.sizeDiffers || (partner && partner->sizeDiffers);
     w.caseTwin = entry.caseTwin || (partner && partner->caseTwin);
+    w.contentDiffers = entry.contentDiffers || (partner && partner->contentDiffers);
     return w;
 }
 
@@ -23,6 +24,9 @@ QString warningNote(EntryWarnings w)
     if (w.sizeDiffers)
         lines << QString::fromLatin1(engine::kSizeDiffersNote.data(),
                                      static_cast<qsizetype>(engine::kSizeDiffersNote.size()));
+    if (w.contentDiffers)
+        lines << QString::fromLatin1(engine::kContentDiffersNote.data(),
+                                     static_cast<qsizetype>(engine::kContentDiffersNote.size()));
     if (w.caseTwin)
         lines << QString::fromLatin1(engine::kCaseTwinNote.data(),
                                      static_cast<qsizetype>(engine::kCaseTwinNote.size()));
@@ -42,13 +46,20 @@ QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback)
 
 } // namespace
 
-QIcon warningIcon()
+QIcon warningIcon(bool contentDiffers)
 {
+    if (contentDiffers)
+        return themeIcon("dialog-error", QStyle::SP_MessageBoxCritical);
     return themeIcon("dialog-warning", QStyle::SP_MessageBoxWarning);
 }
 
 QIcon WarningIcons::icon(EntryWarnings w) const
 {
+    if (w.contentDiffers) {
+        if (m_contentDiffers.isNull())
+            m_contentDiffers = warningIcon(true);
+        return m_contentDiffers;
+    }
     if (w.sizeDiffers) {
         if (m_sizeDiffers.isNull())
             m_sizeDiffers = warningIcon();

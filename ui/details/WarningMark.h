@@ -1,7 +1,7 @@
 #pragma once
 // The warning mark beside a name whose verdict asks for a second look: an
-// identical pair whose two files differ in size, or a name that another file
-// of its folder repeats but for letter case.  The category lists and the
+// identical pair whose two files differ in size (or, compared, in contents),
+// or a name that another file of its folder repeats but for letter case.  The category lists and the
 // detail views show the same mark, tooltip and accessible description.
 
 #include <engine/FileEntry.h>
@@ -15,7 +15,8 @@ namespace ui
 struct EntryWarnings {
     bool sizeDiffers = false;
     bool caseTwin = false;
-    bool any() const { return sizeDiffers || caseTwin; }
+    bool contentDiffers = false;
+    bool any() const { return sizeDiffers || caseTwin || contentDiffers; }
 };
 
 // The warnings of a list's or a view's row: its entry's, and for a pair
@@ -26,19 +27,21 @@ EntryWarnings warningsOf(const engine::FileEntry& entry, const engine::FileEntry
 // different size", one line a warning); empty without warnings.
 QString warningNote(EntryWarnings w);
 
-// The desktop's warning icon (looked up on each call; models keep it).
-QIcon warningIcon();
+// The desktop's warning icon, or for a pair whose contents differ the error
+// icon (looked up on each call; models keep them).
+QIcon warningIcon(bool contentDiffers = false);
 
-// The mark of a row, told apart at a glance: the warning sign where the two
-// files of an identical pair differ in size (with or without a letter-case
-// twin), the information sign for a letter-case twin alone; null without
-// warnings.  Looked up when first asked for, then kept.
+// The mark of a row, told apart at a glance: the error sign where the
+// contents of a pair differ, the warning sign where the two files of an
+// identical pair differ in size, the information sign for a letter-case twin
+// alone; null without warnings.  Looked up when first asked for, then kept.
 class WarningIcons
 {
 public:
     QIcon icon(EntryWarnings w) const;
 
 private:
+    mutable QIcon m_contentDiffers;
     mutable QIcon m_sizeDiffers;
     mutable QIcon m_caseTwin;
 };

@@ -7,7 +7,6 @@
 #include "CategoryListView.h"
 
 #include <ui/common/SelectionKeys.h>
-#include <ui/common/ElidedLabel.h>
 
 #include <util/StrUtil.h>
 

@@ -10,7 +10,6 @@
 #include <ui/common/ImageList.h>
 #include <ui/options/StoredOptions.h>
 #include <ui/common/MenuEntries.h>
-#include <ui/common/ElidedLabel.h>
 
 #include <QAction>
 #include <QActionGroup>
@@ -305,9 +304,10 @@ void TForm1::setFilenameMode(int mode)
 void TForm1::storedOptionChanged(ui::StoredOption option)
 {
     // The hour-shift rule changes which pairs are identical; the subfolder
-    // option what is compared.
-    const bool compares =
-        option == ui::StoredOption::IgnoreHourShift || option == ui::StoredOption::IncludeSubfolders;
+    // option what is compared; the contents option which pairs are marked.
+    const bool compares = option == ui::StoredOption::IgnoreHourShift
+                          || option == ui::StoredOption::IncludeSubfolders
+                          || option == ui::StoredOption::CompareContents;
     if (compares && !m_commandRunning)
         runPass();
 }

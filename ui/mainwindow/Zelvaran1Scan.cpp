@@ -6,7 +6,7 @@
 #include "CategoryListModel.h"
 #include "Zelvaran1.h"
 
-#include <ui/common/ElidedLabel.h>
+#include <ui/options/StoredOptions.h>
 
 #include <QAction>
 #include <QEventLoop>
@@ -109,6 +109,7 @@ void TForm1::scanFolders()
         m_passAgain = false;
         QEventLoop loop;
         BackgroundScan scan(m_finder, m_comparison);
+        scan.compareContentsToo(m_storedOptions->value(ui::StoredOption::CompareContents));
         m_scan = &scan;
         scan.start([&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
         if (!handleEvents) {

@@ -370,6 +370,7 @@ void TestKeyboard::removalByKeysAlone()
     press(Qt::Key_A, Qt::AltModifier);
     QTRY_VERIFY(m_form->Action1->isVisible());
     QCOMPARE(m_form->deletefrom2->text(), QStringLiteral("&Delete from Folder 2"));
+    ui::MessageService::instance().queueAnswer(QMessageBox::Yes); // "Delete 2 files permanently?"
     press(Qt::Key_D);
     QTRY_VERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/two/t1.txt")));
     QTRY_VERIFY(!fileops::operationRunning());
@@ -497,8 +498,13 @@ void TestKeyboard::deleteKey()
     }
     press(Qt::Key_A, Qt::ControlModifier);
     ui::MessageService::instance().clearShown();
+    ui::MessageService::instance().queueAnswer(QMessageBox::Yes);
     press(Qt::Key_Delete);
     QTRY_VERIFY(!fileops::operationRunning());
+    // The removal's own question was asked, and answered Yes.
+    QCOMPARE(ui::MessageService::instance().shown().size(), 1);
+    QCOMPARE(ui::MessageService::instance().shown().first().buttons,
+             QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
     for (const char* gone : {"t1.txt", "t2.txt"})
         QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/two/") + QLatin1String(gone)));
     for (const char* kept : {"o1.txt", "o2.txt", "o3.txt", "n1.txt"})
