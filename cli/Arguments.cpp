@@ -70,6 +70,10 @@ const OptionSpec kOptions[] = {
                                           "take 2 seconds) as identical: a clock change, or a\n"
                                           "card written in another time zone",
      .flag = &Arguments::ignoreHourShift},
+    {.name = "no-memory", .help = "neither read nor update the memory of matched files\n"
+                                  "(the pairs found identical, kept per pair of folders\n"
+                                  "and options as the window keeps it)",
+     .flag = &Arguments::noMemory},
     {.name = "help", .shortName = 'h', .help = "show this text and exit", .apply = askHelp},
     {.name = "version", .shortName = 'V', .help = "show the version and exit", .apply = askVersion},
 };

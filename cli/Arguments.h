@@ -16,6 +16,7 @@ struct Arguments {
     bool dosNames = false;
     bool subfolders = false;
     bool ignoreHourShift = false;
+    bool noMemory = false; // --no-memory: the memory of matched files is neither read nor written
     std::vector<std::string> exclude; // each value of --exclude, as given
     std::vector<std::string> patterns; // resolved by resolvePattern
     std::string error;                 // what was wrong, for Action::Error

@@ -6,6 +6,7 @@
 #include <ZelvaranVersion.h>
 
 #include <engine/Comparison.h>
+#include <engine/MatchMemory.h>
 #include <platform/DosTime.h>
 #include <platform/FindFiles.h>
 #include <util/LocaleStyle.h>
@@ -44,7 +45,7 @@ constexpr const char* kUsageHead =
 
 constexpr const char* kUsageTail =
     "\n"
-    "The JSON object has \"schema\" (1, raised when a field changes meaning);\n"
+    "The JSON object has \"schema\" (2, raised when a field changes meaning);\n"
     "\"categories\" with the keys only_in_1, only_in_2, newer_in_1, newer_in_2 and\n"
     "identical, each an array of {\"name\", \"size\", \"modified\", \"modified_at\"}\n"
     "(the file the list is sized from: for newer_in_2 the folder 2 file, under\n"
@@ -63,6 +64,17 @@ constexpr const char* kUsageTail =
     "\"size_differs\": true; an entry whose file (either file, for a pair) has\n"
     "a name in its folder that differs from its own only in letter case carries\n"
     "\"case_twin\": true.\n"
+    "An entry that the memory of matched files judges carries\n"
+    "\"since_last_match\": \"deleted_in_1\", \"deleted_in_2\", \"changed_in_both\",\n"
+    "\"changed_in_1_deleted_in_2\" or \"changed_in_2_deleted_in_1\".\n"
+    "\n"
+    "After every pass the state of each identical pair in both folders is\n"
+    "remembered under $XDG_STATE_HOME/zelvaran/ (by default\n"
+    "~/.local/state/zelvaran/), one memory per pair of folders and options, as\n"
+    "the window does; the next pass marks a file only in one folder whose pair\n"
+    "matched then (deleted from the other folder since) and a pair changed in\n"
+    "both folders since (a conflict). The marks never change the lists or the\n"
+    "exit status.\n"
     "\n"
     "Folders below a pattern's folder that cannot be read are skipped and named\n"
     "on standard error.\n"
@@ -175,6 +187,8 @@ std::string humanReport(const engine::Comparison& cmp, std::FILE* sink)
     for (const engine::Side side : {engine::Side::One, engine::Side::Two})
         if (cmp.panes.caseTwins[engine::sideIndex(side)])
             warnings += engine::caseTwinsText(side) + "\n";
+    for (const std::string& text : engine::sinceLastMatchTexts(cmp.panes.sinceLastMatchCount))
+        warnings += text + "\n";
     if (!warnings.empty())
         out += "\n" + warnings;
     return out;
@@ -243,7 +257,7 @@ std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink)
 {
     std::string out;
     out.reserve(kOutputPart + 4096);
-    out += "{\"schema\":1,\n\"categories\":{";
+    out += "{\"schema\":2,\n\"categories\":{";
     for (const auto& info : engine::kCategories) {
         const int k = engine::categoryIndex(info.category);
         if (k)
@@ -275,6 +289,11 @@ std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink)
             if (named.caseTwin || (named.partner >= 0 && info.code != engine::ClassCode::Only
                                    && cmp.Folder2ListView[static_cast<std::size_t>(named.partner)].caseTwin))
                 out += ",\"case_twin\":true";
+            if (named.sinceLastMatch != engine::SinceLastMatch::None) {
+                out += ",\"since_last_match\":\"";
+                out += engine::sinceLastMatchName(named.sinceLastMatch);
+                out += '"';
+            }
             out += '}';
             writePart(sink, out);
         }
@@ -387,7 +406,12 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
     for (const std::string& list : args.exclude)
         for (std::string& mask : platform::splitMaskList(list))
             cmp.scanOptions.exclude.push_back(std::move(mask));
-    cmp.runPass(true, false);
+    cmp.readdirs();
+    cmp.compdirs();
+    engine::MemoryPass memory;
+    if (!args.noMemory)
+        memory = engine::rememberPass(cmp);
+    cmp.fillpanes(true, false);
     for (int s = 0; s < 2; ++s) {
         // Readable a moment ago, but not when the scan came to it.
         const platform::PatternParts parts = platform::splitPattern(cmp.pattern[s]);
@@ -400,6 +424,13 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
 
     writeAll(out, args.json ? jsonReport(cmp, out) : humanReport(cmp, out));
     reportUnreadable(cmp, err);
+    if (!memory.notice.empty())
+        std::fprintf(err, "zelvaran-compare: %s\n", terminalName(memory.notice).c_str());
+    if (memory.changed) {
+        if (const int e = engine::writeMatchMemory(memory.updated))
+            std::fprintf(err, "zelvaran-compare: the memory of matched files could not be written: %s\n",
+                         std::strerror(e));
+    }
 
     const auto& count = cmp.panes.CategoryCount;
     using engine::Category, engine::categoryIndex;

@@ -265,6 +265,7 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
         const FileEntry& e = Folder1ListView[i];
         const auto index = static_cast<std::uint32_t>(i);
         twins1 |= e.caseTwin;
+        ++panes.sinceLastMatchCount[static_cast<std::size_t>(e.sinceLastMatch)];
         switch (e.Code) {
         case ClassCode::Only: add(Category::OnlyIn1, index, e.Size); break;
         case ClassCode::Newer: add(Category::NewerIn1, index, e.Size); break;
@@ -297,8 +298,10 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
     for (std::size_t j = 0; j < n2; ++j) {
         const FileEntry& e = Folder2ListView[j];
         twins2 |= e.caseTwin;
-        if (e.Code == ClassCode::Only)
+        if (e.Code == ClassCode::Only) {
             add(Category::OnlyIn2, static_cast<std::uint32_t>(j), e.Size);
+            ++panes.sinceLastMatchCount[static_cast<std::size_t>(e.sinceLastMatch)];
+        }
     }
     panes.caseTwins = {twins1, twins2};
 

@@ -162,7 +162,7 @@ private Q_SLOTS:
         const Run r = compare({"--json", "one", "two"}, {u"TZ=CET-1CEST,M3.5.0,M10.5.0/3"_qs});
         QCOMPARE(r.status, 1);
         const QJsonObject top = jsonOf(r);
-        QCOMPARE(top[u"schema"_qs].toInteger(-1), 1);
+        QCOMPARE(top[u"schema"_qs].toInteger(-1), 2);
         const QJsonObject categories = top[u"categories"_qs].toObject();
 
         const QJsonObject old = categories[u"newer_in_2"_qs].toArray()[0].toObject();
