@@ -134,6 +134,7 @@ EntryWarnings DetailModel::warnings(int r) const
     EntryWarnings w;
     w.sizeDiffers = dr.sizeDiffers;
     w.caseTwin = dr.caseTwin;
+    w.sinceLastMatch = dr.sinceLastMatch;
     return w;
 }
 
@@ -164,12 +165,15 @@ QVariant DetailModel::data(const QModelIndex& index, int role) const
         const EntryWarnings w = index.column() == 0 ? warnings(index.row()) : EntryWarnings{};
         return w.any() ? QVariant(warningNote(w)) : QVariant();
     }
-    case Qt::DecorationRole:
-        if (index.column() != 0 || !warnings(index.row()).any())
+    case Qt::DecorationRole: {
+        const EntryWarnings w = index.column() == 0 ? warnings(index.row()) : EntryWarnings{};
+        if (!w.any())
             return {};
-        if (m_warningIcon.isNull())
-            m_warningIcon = warningIcon();
-        return m_warningIcon;
+        QIcon& icon = m_markIcons[static_cast<std::size_t>(markKind(w))];
+        if (icon.isNull())
+            icon = markIcon(markKind(w));
+        return icon;
+    }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(
             (rightAligned(m_view, m_mode, index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));

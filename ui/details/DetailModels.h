@@ -25,6 +25,7 @@
 #include <QIcon>
 #include <QModelIndexList>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,6 +62,7 @@ struct DetailRow {
     // The row's warnings (WarningMark.h), from its entry and its partner.
     bool sizeDiffers = false;
     bool caseTwin = false;
+    engine::SinceLastMatch sinceLastMatch = engine::SinceLastMatch::None;
 };
 
 // What the two views share: columns by view and FilenameMode, row texts,
@@ -193,7 +195,7 @@ protected:
     QString m_caption;
     int m_openSource = 0;
     int m_selectSource = 0;
-    mutable QIcon m_warningIcon; // looked up when first shown
+    mutable std::array<QIcon, ui::kMarkKindCount> m_markIcons; // each looked up when first shown
 };
 
 // The single-folder view of the files only in folder 1 or only in folder 2.

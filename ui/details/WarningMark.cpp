@@ -1,6 +1,7 @@
 #include "WarningMark.h"
 
 #include <engine/Comparison.h>
+#include <engine/MatchMemory.h>
 
 #include <QApplication>
 #include <QStringList>
@@ -14,6 +15,8 @@ EntryWarnings warningsOf(const engine::FileEntry& entry, const engine::FileEntry
     EntryWarnings w;
     w.sizeDiffers = entry.sizeDiffers || (partner && partner->sizeDiffers);
     w.caseTwin = entry.caseTwin || (partner && partner->caseTwin);
+    w.sinceLastMatch = entry.sinceLastMatch != engine::SinceLastMatch::None || !partner ? entry.sinceLastMatch
+                                                                                         : partner->sinceLastMatch;
     return w;
 }
 
@@ -26,7 +29,35 @@ QString warningNote(EntryWarnings w)
     if (w.caseTwin)
         lines << QString::fromLatin1(engine::kCaseTwinNote.data(),
                                      static_cast<qsizetype>(engine::kCaseTwinNote.size()));
+    if (w.sinceLastMatch != engine::SinceLastMatch::None) {
+        const std::string_view note = engine::sinceLastMatchNote(w.sinceLastMatch);
+        lines << QString::fromLatin1(note.data(), static_cast<qsizetype>(note.size()));
+    }
     return lines.join(u'\n');
+}
+
+MarkKind markKind(EntryWarnings w)
+{
+    if (engine::isConflict(w.sinceLastMatch))
+        return MarkKind::Conflict;
+    if (w.sinceLastMatch != engine::SinceLastMatch::None && !w.sizeDiffers && !w.caseTwin)
+        return MarkKind::Deleted;
+    return MarkKind::Warning;
+}
+
+QIcon markIcon(MarkKind kind)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return {};
+    switch (kind) {
+    case MarkKind::Warning: break;
+    case MarkKind::Deleted:
+        return QIcon::fromTheme(QStringLiteral("edit-delete"), QApplication::style()->standardIcon(QStyle::SP_TrashIcon));
+    case MarkKind::Conflict:
+        return QIcon::fromTheme(QStringLiteral("dialog-error"),
+                                QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical));
+    }
+    return warningIcon();
 }
 
 QIcon warningIcon()

@@ -1,8 +1,10 @@
 #pragma once
 // The warning mark beside a name whose verdict asks for a second look: an
-// identical pair whose two files differ in size, or a name that another file
-// of its folder repeats but for letter case.  The category lists and the
-// detail views show the same mark, tooltip and accessible description.
+// identical pair whose two files differ in size, a name that another file
+// of its folder repeats but for letter case, or what the memory of matched
+// files says became of the entry since its folders last matched.  The
+// category lists and the detail views show the same mark, tooltip and
+// accessible description.
 
 #include <engine/FileEntry.h>
 
@@ -15,8 +17,16 @@ namespace ui
 struct EntryWarnings {
     bool sizeDiffers = false;
     bool caseTwin = false;
-    bool any() const { return sizeDiffers || caseTwin; }
+    engine::SinceLastMatch sinceLastMatch = engine::SinceLastMatch::None;
+    bool any() const { return sizeDiffers || caseTwin || sinceLastMatch != engine::SinceLastMatch::None; }
 };
+
+// The kinds of mark, each with an icon of its own: a warning of the pass,
+// a file deleted from the other folder since the folders last matched, and
+// a conflict (changed in both folders, or changed and deleted).
+enum class MarkKind { Warning = 0, Deleted, Conflict };
+constexpr std::size_t kMarkKindCount = 3;
+MarkKind markKind(EntryWarnings w);
 
 // The warnings of a list's or a view's row: its entry's, and for a pair
 // also those of the partner in the other folder (null when none).
@@ -29,5 +39,7 @@ QString warningNote(EntryWarnings w);
 // The mark itself: the desktop's warning icon (looked up on each call;
 // models keep it).
 QIcon warningIcon();
+// The icon of a kind of mark (looked up on each call; models keep them).
+QIcon markIcon(MarkKind kind);
 
 } // namespace ui

@@ -8,6 +8,7 @@
 #include <QAbstractListModel>
 #include <QIcon>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -36,7 +37,7 @@ private:
     ui::EntryWarnings warnings(std::size_t row) const;
 
     const engine::Comparison& m_comparison;
-    mutable QIcon m_warningIcon; // looked up when first shown
+    mutable std::array<QIcon, ui::kMarkKindCount> m_markIcons; // each looked up when first shown
     engine::Category m_category;
     int m_rows = 0;
     std::vector<std::int64_t> m_prefix; // m_prefix[i]: bytes of rows 0..i-1

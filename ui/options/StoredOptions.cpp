@@ -35,6 +35,9 @@ const OptionRow kOptions[kStoredOptionCount] = {
      "Ignore 1-Hour Time Shifts", false},
     {StoredOption::IncludeSubfolders, true, "IncludeSubfolders1", "Include &Subfolders",
      "Compare the folders below both folders too, by their paths", "Include Subfolders", false},
+    {StoredOption::RememberMatchedFiles, true, "RememberMatchedFiles1", "&Remember Matched Files",
+     "Remember which files matched, to mark files deleted or changed in both folders since",
+     "Remember Matched Files", true},
 };
 
 const char* const kExcludeSetting = "Exclude";
