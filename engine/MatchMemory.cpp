@@ -347,14 +347,13 @@ MatchMemory::Decoded MatchMemory::decode(std::string_view bytes, const MemoryKey
         return Decoded::Damaged;
     Reader r{bytes.substr(0, bytes.size() - 8)};
     r.at = kMagic.size();
-    const std::uint32_t version = r.fixed32();
-    const std::uint64_t sum = digest(r.in);
+    // The version first: another version may check itself another way.
+    if (r.fixed32() != kVersion)
+        return Decoded::OtherVersion;
     Reader tail{bytes.substr(bytes.size() - 8)};
     const std::uint64_t stored = tail.fixed32() | (std::uint64_t(tail.fixed32()) << 32);
-    if (sum != stored)
+    if (digest(r.in) != stored)
         return Decoded::Damaged;
-    if (version != kVersion)
-        return Decoded::OtherVersion;
     const MemoryKey found = readKey(r);
     if (!r.ok)
         return Decoded::Damaged;

@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform
 {
@@ -81,6 +84,33 @@ int writeAll(int fd, std::string_view bytes)
     return 0;
 }
 
+// Removes the new files of name that writers killed before their rename
+// left behind: those of processes that no longer run.
+void removeDeadWriters(int folderFd, const std::string& name)
+{
+    const int fd = ::dup(folderFd);
+    if (fd < 0)
+        return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    const std::string prefix = name + ".new-";
+    std::vector<std::string> dead;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view n = e->d_name;
+        if (n.substr(0, prefix.size()) != prefix)
+            continue;
+        const long pid = std::strtol(e->d_name + prefix.size(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            dead.emplace_back(n);
+    }
+    for (const std::string& n : dead)
+        ::unlinkat(dirfd(dir), n.c_str(), 0);
+    ::closedir(dir);
+}
+
 } // namespace
 
 std::string stateFolder()
@@ -138,6 +168,7 @@ int replaceStateFile(std::string_view name, std::string_view bytes)
     FolderFd folder;
     if (const int e = openStateFolder(true, folder))
         return e;
+    removeDeadWriters(folder.fd, std::string(name));
     // A name of this process and write of its own, so that two programs
     // writing the same memory never share a half-written file.
     static std::atomic<unsigned> serial{0};
