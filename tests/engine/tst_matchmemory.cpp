@@ -9,6 +9,7 @@
 #include <platform/FindFiles.h>
 #include <platform/StateFiles.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -385,6 +386,9 @@ void TestMatchMemory::killWhileWriting()
     const engine::MatchMemory a = sampleMemory(60000, 0), b = sampleMemory(60000, 1);
     std::string name = a.key.fileName();
     QCOMPARE(engine::writeMatchMemory(a), 0);
+    const QDir state(QString::fromStdString(platform::stateFolder()));
+    const QString newFiles = QString::fromStdString(name) + QStringLiteral(".new-*");
+    int killedWhileWriting = 0;
     for (int round = 0; round < 12; ++round) {
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
@@ -396,12 +400,17 @@ void TestMatchMemory::killWhileWriting()
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        killedWhileWriting += !state.entryList({newFiles}, QDir::Files).isEmpty();
         std::string bytes;
         QCOMPARE(platform::readStateFile(name, bytes), 0);
         engine::MatchMemory back;
         QCOMPARE(back.decode(bytes, a.key), engine::MatchMemory::Decoded::Ok);
         QVERIFY(back.sameContents(a) || back.sameContents(b));
     }
+    QVERIFY(killedWhileWriting > 0);
+    // The next write clears what the killed writers left.
+    QCOMPARE(engine::writeMatchMemory(a), 0);
+    QCOMPARE(state.entryList({newFiles}, QDir::Files), QStringList());
     QCOMPARE(engine::forgetMatchMemory(a.key), 0);
 }
 
