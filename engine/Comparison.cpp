@@ -129,6 +129,7 @@ void setOnly(FileEntry& e)
     e.Code = ClassCode::Only;
     e.partner = -1;
     e.sizeDiffers = false;
+    e.sinceLastMatch = SinceLastMatch::None;
 }
 
 // End of the run of names equal but for letter case that starts at i.
@@ -180,6 +181,7 @@ void Comparison::comppair(std::size_t i, std::size_t j)
         b.Code = ClassCode::Newer;
     }
     a.sizeDiffers = b.sizeDiffers = identical && a.Size != b.Size;
+    a.sinceLastMatch = b.sinceLastMatch = SinceLastMatch::None; // judged later, against the memory
 }
 
 void Comparison::pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::size_t j2)

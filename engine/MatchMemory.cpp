@@ -6,6 +6,7 @@
 #include <platform/UserFolders.h>
 #include <util/StrUtil.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -447,11 +448,21 @@ Drift driftOf(const FileEntry& e, const MemoryRecord& r, int side)
 // none.  cursor only moves forward, over names before this one.
 std::ptrdiff_t locate(const FolderListing& l, std::size_t& cursor, std::string_view name)
 {
-    while (cursor < l.size() && compnames(l[cursor].Name, name) < 0)
+    // Most remembered names are in the listing as they were: a plain
+    // compare finds them, and only the names passed over take compnames.
+    int order = -1;
+    while (cursor < l.size()) {
+        const std::string& here = l[cursor].Name;
+        if (here == name)
+            return static_cast<std::ptrdiff_t>(cursor);
+        order = compnames(here, name);
+        if (order >= 0)
+            break;
         ++cursor;
-    if (cursor == l.size() || !sameName(l[cursor].Name, name))
+    }
+    if (order != 0)
         return -1;
-    for (std::size_t k = cursor; k < l.size() && sameName(l[k].Name, name); ++k)
+    for (std::size_t k = cursor + 1; k < l.size() && sameName(l[k].Name, name); ++k)
         if (l[k].Name == name)
             return static_cast<std::ptrdiff_t>(k);
     return static_cast<std::ptrdiff_t>(cursor);
@@ -484,33 +495,53 @@ bool rememberable(const FileEntry& a, const FileEntry& b)
 
 } // namespace
 
-MatchMemory judgeAgainstMemory(Comparison& cmp, const MatchMemory& before)
+bool judgeAgainstMemory(Comparison& cmp, const MatchMemory& before, MatchMemory& after)
 {
+    // compdirs left every entry unmarked.
     FolderListing &l1 = cmp.Folder1ListView, &l2 = cmp.Folder2ListView;
-    for (FileEntry& e : l1.entries)
-        e.sinceLastMatch = SinceLastMatch::None;
-    for (FileEntry& e : l2.entries)
-        e.sinceLastMatch = SinceLastMatch::None;
     const Unread unread(cmp);
 
     // The remembered pairs kept as they were, in order; a record whose pair
-    // is identical now is replaced by the pair's state now.
+    // is identical now is replaced by the pair's state now (the same state
+    // when nothing changed).
     std::vector<std::uint32_t> kept;
-    kept.reserve(before.records.size());
-    std::size_t c1 = 0, c2 = 0;
+    std::size_t unchanged = 0;
+    std::size_t c1 = 0, c2 = 0, next1 = 0;
     for (std::size_t k = 0; k < before.records.size(); ++k) {
         const MemoryRecord& r = before.records[k];
         const std::string_view name = before.name(r);
-        const std::ptrdiff_t i = locate(l1, c1, name), j = locate(l2, c2, name);
+        // Each remembered name usually has the next identical entry of
+        // folder 1, and its pair the partner: no name is walked over.
+        std::ptrdiff_t i = -1;
+        std::size_t f = std::max(c1, next1);
+        while (f < l1.size() && l1[f].Code != ClassCode::Identical)
+            ++f;
+        if (f < l1.size() && l1[f].Name == name) {
+            i = static_cast<std::ptrdiff_t>(f);
+            c1 = f;
+        } else {
+            i = locate(l1, c1, name);
+        }
+        next1 = i >= 0 ? static_cast<std::size_t>(i) + 1 : std::max(next1, c1);
+        FileEntry* a = i >= 0 ? &l1[static_cast<std::size_t>(i)] : nullptr;
+        std::ptrdiff_t j = -1;
+        if (a && a->partner >= 0) {
+            j = a->partner;
+            c2 = std::max(c2, static_cast<std::size_t>(j));
+        } else if (!a) {
+            j = locate(l2, c2, name);
+        }
         if (i < 0 && j < 0) {
             if (unread.covers(name))
                 kept.push_back(static_cast<std::uint32_t>(k));
             continue; // deleted in both folders: forgotten
         }
-        FileEntry* a = i >= 0 ? &l1[static_cast<std::size_t>(i)] : nullptr;
         FileEntry* b = j >= 0 ? &l2[static_cast<std::size_t>(j)] : nullptr;
-        if (a && a->partner >= 0 && rememberable(*a, l2[static_cast<std::size_t>(a->partner)]))
+        if (a && b && a->partner == j && rememberable(*a, *b)) {
+            unchanged += a->Name == name && a->Size == r.size && rememberedOf(*a) == r.file[0]
+                         && rememberedOf(*b) == r.file[1];
             continue;
+        }
         kept.push_back(static_cast<std::uint32_t>(k));
         if ((a && a->caseTwin) || (b && b->caseTwin) || unread.covers(name))
             continue;
@@ -528,9 +559,20 @@ MatchMemory judgeAgainstMemory(Comparison& cmp, const MatchMemory& before)
         }
     }
 
+    // Nothing changed: every remembered pair is identical as it was, and
+    // no other pair is identical now.
+    const MemoryKey key = memoryKeyOf(cmp);
+    if (kept.empty() && unchanged == before.records.size() && key == before.key) {
+        std::size_t identical = 0;
+        for (std::size_t i = 0; i < l1.size() && identical <= unchanged; ++i)
+            identical += l1[i].partner >= 0 && rememberable(l1[i], l2[static_cast<std::size_t>(l1[i].partner)]);
+        if (identical == unchanged)
+            return false;
+    }
+
     // The kept records and the pairs identical now, merged in name order.
-    MatchMemory after;
-    after.key = memoryKeyOf(cmp);
+    after = MatchMemory{};
+    after.key = key;
     after.records.reserve(kept.size() + l1.size() / 2);
     after.names.reserve(before.names.size());
     std::size_t k = 0;
@@ -556,7 +598,7 @@ MatchMemory judgeAgainstMemory(Comparison& cmp, const MatchMemory& before)
     }
     while (k < kept.size())
         putKept();
-    return after;
+    return true;
 }
 
 // ------------------------------------------------------------------ store
@@ -592,8 +634,10 @@ MemoryPass rememberPass(Comparison& cmp)
         pass.used = false;
         return pass;
     }
-    pass.updated = judgeAgainstMemory(cmp, before);
-    pass.changed = !pass.updated.sameContents(before) || (readError == ENOENT && !pass.updated.records.empty());
+    pass.changed = judgeAgainstMemory(cmp, before, pass.updated)
+                   && (!pass.updated.sameContents(before) || (readError == ENOENT && !pass.updated.records.empty()));
+    if (!pass.changed)
+        pass.updated = std::move(before);
     return pass;
 }
 

@@ -91,12 +91,13 @@ public:
     Decoded decode(std::string_view bytes, const MemoryKey& expected);
 };
 
-// Judges every entry of a comparison's last pass (after compdirs) against
-// the memory before it, setting each entry's sinceLastMatch, and returns
-// the memory to keep: the pairs identical now with their state now, and
-// the remembered pairs whose name is still in a folder (or under a folder
-// the pass could not read) as they were.
-MatchMemory judgeAgainstMemory(Comparison& cmp, const MatchMemory& before);
+// Judges every entry of a comparison's last pass (after compdirs, which
+// leaves them unmarked) against the memory before it, setting each entry's
+// sinceLastMatch.  Returns false when the memory to keep is before as it
+// is; otherwise fills after with it: the pairs identical now with their
+// state now, and the remembered pairs whose name is still in a folder (or
+// under a folder the pass could not read) as they were.
+bool judgeAgainstMemory(Comparison& cmp, const MatchMemory& before, MatchMemory& after);
 
 // The memory of a pass: read, judged against, brought up to date.
 struct MemoryPass {
