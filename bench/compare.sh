@@ -116,7 +116,7 @@ for a in "${compare[@]}"; do
     [ "$a" = --no-memory ] || remember+=("$a")
 done
 "${remember[@]}" >"$work/first.json" || true
-pairs=$(grep -o '"identical":[0-9]*' "$work/first.json" | tail -1 | cut -d: -f2)
+pairs=$(grep -o '"counts":{[^}]*}' "$work/first.json" | grep -o '"identical":[0-9]*' | cut -d: -f2)
 rm -f "$work/first.json"
 memory_file=$(ls "$XDG_STATE_HOME"/zelvaran/*.memory)
 memory_bytes=$(stat -c %s "$memory_file")

@@ -90,6 +90,7 @@ public:
 
     engine::Comparison& comparison() { return m_cmp; }
     std::size_t remembered() const { return m_remembered; }
+    void setSubfolders(bool on) { m_cmp.scanOptions.subfolders = on; }
 
     // Every entry of the last pass with a mark, as "1:a" -> "deleted_in_2".
     std::map<QString, QString> marks() const
@@ -189,6 +190,7 @@ private Q_SLOTS:
     void storedFormRefusesOthers();
     void damagedMemorySetAside();
     void offMeansUntouched();
+    void unreadableFolderMarksNothing();
     void killWhileWriting();
 };
 
@@ -377,6 +379,37 @@ void TestMatchMemory::offMeansUntouched()
     QVERIFY(!pass.used);
     QVERIFY(!pass.changed);
     QVERIFY(h.marks().empty());
+}
+
+void TestMatchMemory::unreadableFolderMarksNothing()
+{
+    // Files below a folder of folder 2 that the pass cannot read are not
+    // taken as deleted, and their pairs stay remembered.
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    History h(root.path());
+    h.setSubfolders(true);
+    for (int s = 1; s <= 2; ++s)
+        QCOMPARE(::mkdir(h.path(s, "sub").c_str(), 0755), 0);
+    QVERIFY(h.run("both sub/a"));
+    QVERIFY(h.run("both b"));
+    QVERIFY(h.run("compare"));
+    QCOMPARE(h.remembered(), std::size_t(2));
+    QCOMPARE(::chmod(h.path(2, "sub").c_str(), 0), 0);
+    bool ran = false;
+    fixture::withoutAccessOverride([&] { ran = h.run("compare"); });
+    QCOMPARE(::chmod(h.path(2, "sub").c_str(), 0755), 0);
+    QVERIFY(ran);
+    QCOMPARE(h.comparison().unreadableCount(), std::size_t(1));
+    const std::ptrdiff_t a = h.comparison().Folder1ListView.findExact("sub/a");
+    QVERIFY(a >= 0);
+    QCOMPARE(h.comparison().Folder1ListView[std::size_t(a)].Code, engine::ClassCode::Only);
+    QVERIFY(h.marks().empty());
+    QCOMPARE(h.remembered(), std::size_t(2));
+    // Readable again, and then deleted: now the memory speaks.
+    QVERIFY(h.run("delete 2 sub/a"));
+    QVERIFY(h.run("compare"));
+    QCOMPARE(h.marks(), (std::map<QString, QString>{{"1:sub/a", "deleted_in_2"}}));
 }
 
 void TestMatchMemory::killWhileWriting()
