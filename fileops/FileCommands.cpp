@@ -578,7 +578,8 @@ void transfer(CommandHost& host, bool move)
     const Side nameSide = engine::categoryInfo(category).nameSide;
     // Copies killed half-way by an earlier run go before new ones are made.
     platform::removeLeftovers(directoryOf(host, to));
-    batch.keepReplaced(!plain && host.keepReplacedFiles() && host.deleteMode() != engine::Wipe);
+    batch.keepReplaced(!plain && host.keepReplacedFiles() && host.deleteMode() != engine::Wipe,
+                       [&](const std::string& name) { frame.leftAlone().add(LeftAlone::NotKept, name); });
     batch.changed(directoryOf(host, to));
     if (move)
         batch.changed(directoryOf(host, from));
@@ -649,8 +650,14 @@ void transfer(CommandHost& host, bool move)
         }
         util::StagedCopy copy;
         util::CopyFailure failure;
-        if (!util::StageCopy(sourcePath, targetPath, plain ? util::CopyTarget::CreateNew : util::CopyTarget::Replace,
-                             copy, failure)) {
+        const util::CopyTarget how = plain                  ? util::CopyTarget::CreateNew
+                                     : batch.keepsReplaced() ? util::CopyTarget::ReplaceWhole
+                                                             : util::CopyTarget::Replace;
+        if (!util::StageCopy(sourcePath, targetPath, how, copy, failure)) {
+            if (failure.onlyInPlace) {
+                frame.leftAlone().add(LeftAlone::NotKept, name);
+                return Step::NotDone;
+            }
             if (failure.code == 0) {
                 host.showError(failedText + name);
                 return Step::NotDone;

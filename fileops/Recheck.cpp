@@ -70,6 +70,7 @@ std::string LeftAlone::text() const
         {"Same file in both folders, left alone:", ""},
         {"Has other links, removed without overwriting:", ""},
         {"", "Copy verification failed: "},
+        {"Could not keep the older version, left alone:", ""},
     };
     std::string text;
     for (std::size_t r = 0; r < m_names.size(); ++r) {

@@ -34,11 +34,11 @@ NameState recheckName(const std::string& path, const engine::FileEntry& recorded
 bool sameFolder(const std::string& directory, const platform::FileIdentity& recorded);
 
 // The names a command left alone (or removed in a safer way than asked,
-// or whose copy failed its verification), shown in one box at the end of
-// the command.
+// or whose copy failed its verification, or whose older version could not
+// be kept), shown in one box at the end of the command.
 class LeftAlone {
 public:
-    enum Reason { Changed, SameFile, OtherLinks, VerifyFailed };
+    enum Reason { Changed, SameFile, OtherLinks, VerifyFailed, NotKept };
 
     // Adds the name once per reason.
     void add(Reason reason, const std::string& name);
@@ -50,8 +50,8 @@ public:
     static constexpr std::size_t kMaxLines = 20;
 
 private:
-    std::array<std::vector<std::string>, 4> m_names;
-    std::array<std::set<std::string>, 4> m_seen;
+    std::array<std::vector<std::string>, 5> m_names;
+    std::array<std::set<std::string>, 5> m_seen;
 };
 
 } // namespace fileops

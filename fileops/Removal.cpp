@@ -32,6 +32,18 @@ bool fail(WipeFailure& failure, int error, bool writing, const std::string& path
     return false;
 }
 
+// A "TZP" name with six random letters and digits.
+std::string spareName()
+{
+    static std::mt19937 random{std::random_device{}()};
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string name = "TZP";
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[pick(random)];
+    return name;
+}
+
 } // namespace
 
 bool RecycleFile(const std::string& path)
@@ -83,13 +95,17 @@ bool WipeFile(const std::string& path, WipeFailure& failure, RemovalCheck* check
         return fail(failure, EINVAL, false, path);
 
     const WipeBytes w = drawWipeBytes();
-    const std::string spare = util::UniqueFilename();
-    if (spare.empty())
-        return fail(failure, EIO, false, path);
-    const std::string wiped = platform::directoryPart(path) + platform::namePart(spare);
-    // Never onto an existing name: that file would be wiped in its place.
-    if (int err = platform::renameNoReplace(path, wiped))
-        return fail(failure, err, true, path);
+    // The spare name is drawn in the file's own folder, never onto an
+    // existing name (that file would be wiped in its place): the wipe needs
+    // no file anywhere else.
+    std::string wiped;
+    int renamed = EEXIST;
+    for (int attempt = 0; attempt < 100 && renamed == EEXIST; ++attempt) {
+        wiped = platform::directoryPart(path) + spareName();
+        renamed = platform::renameNoReplace(path, wiped);
+    }
+    if (renamed != 0)
+        return fail(failure, renamed, true, path);
 
     // Under its private name the file is ours alone: what is open now is what
     // gets overwritten, so it is checked here, on the open file.

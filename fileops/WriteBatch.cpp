@@ -121,12 +121,18 @@ void WriteBatch::keepOlderVersions()
     }
 }
 
-void WriteBatch::trashIfUnlinked(Entry& e)
+bool WriteBatch::trashIfUnlinked(Entry& e)
 {
-    // Without a trash that takes it the older version is replaced as it is.
-    if (e.trashFirst)
-        platform::trashFile(platform::absolutePath(e.target()));
-    e.trashFirst = false;
+    if (!std::exchange(e.trashFirst, false) || platform::trashFile(platform::absolutePath(e.target())) == 0)
+        return true;
+    // An older version gone meanwhile leaves nothing to keep.
+    platform::FileStatus st;
+    return platform::fileStatusNoFollow(e.target(), st) == ENOENT;
+}
+
+void WriteBatch::notKept(const std::string& name)
+{
+    (m_notKept ? m_notKept : m_notPlaced)(name);
 }
 
 void WriteBatch::takeBack(Entry& e)
@@ -140,8 +146,14 @@ bool WriteBatch::copyInstead(Entry& e)
 {
     util::StagedCopy copy;
     util::CopyFailure failure;
-    if (!util::StageCopy(e.sourcePath, e.renamedTo, util::CopyTarget::Replace, copy, failure))
-        return false;
+    const util::CopyTarget how = m_keep ? util::CopyTarget::ReplaceWhole : util::CopyTarget::Replace;
+    if (!util::StageCopy(e.sourcePath, e.renamedTo, how, copy, failure)) {
+        if (!failure.onlyInPlace)
+            return false;
+        takeBack(e);
+        notKept(e.name);
+        return true;
+    }
     Entry c;
     c.copy = std::move(copy);
     c.name = e.name;
@@ -161,7 +173,10 @@ void WriteBatch::placeRename(Entry& e)
             m_leftAlone(e.name);
         return;
     }
-    trashIfUnlinked(e);
+    if (!trashIfUnlinked(e)) {
+        notKept(e.name);
+        return;
+    }
     const int err = platform::renameReplacing(e.sourcePath, e.renamedTo);
     // Two mounts of one file system take no rename between them: the file
     // is copied and its source removed, as across file systems.
@@ -234,8 +249,12 @@ bool WriteBatch::flush()
                 m_leftAlone(e.name);
             continue;
         }
-        if (!inPlace)
-            trashIfUnlinked(e);
+        if (!inPlace && !trashIfUnlinked(e)) {
+            e.copy.drop();
+            e.removeSource = false;
+            notKept(e.name);
+            continue;
+        }
         // A copy made in place keeps its file open until the second flush.
         if (int err = inPlace ? 0 : e.copy.commit(); err != 0) {
             takeBack(e);

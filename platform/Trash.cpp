@@ -5,13 +5,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <ctime>
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <set>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -130,6 +134,75 @@ std::string trashBaseName(const std::string& name)
     return name.substr(0, cut);
 }
 
+// The line that marks a record as written by this program; the trash's
+// clients ignore lines they do not know.
+constexpr std::string_view kOwnRecordMark = "\nX-Zelvaran-Record=true\n";
+constexpr std::string_view kRecordSuffix = ".trashinfo";
+
+// Removes the records of the trash that this program wrote and whose file
+// is not in files/: a kill between a record and its file leaves one, which
+// the trash's clients list and nothing can restore.  A record without the
+// mark, one whose file is there, and one its writer still holds locked (its
+// file is on the way) all stay.
+void removeOwnOrphanRecords(const std::string& trash)
+{
+    const int info = ::open((trash + "/info").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int files = ::open((trash + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    DIR* dir = info < 0 || files < 0 ? nullptr : ::fdopendir(::dup(info));
+    std::vector<std::string> orphans;
+    while (dir) {
+        const dirent* e = ::readdir(dir);
+        if (!e)
+            break;
+        const std::string_view name = e->d_name;
+        struct stat st;
+        if ((e->d_type == DT_REG || e->d_type == DT_UNKNOWN) && name.size() > kRecordSuffix.size()
+            && name.ends_with(kRecordSuffix)
+            && ::fstatat(files, std::string(name.substr(0, name.size() - kRecordSuffix.size())).c_str(), &st,
+                         AT_SYMLINK_NOFOLLOW) != 0
+            && errno == ENOENT)
+            orphans.emplace_back(name);
+    }
+    if (dir)
+        ::closedir(dir);
+    for (const std::string& name : orphans) {
+        const int fd = ::openat(info, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // The mark is the record's last line.
+        struct stat byFd, byName, file;
+        char head[13], tail[kOwnRecordMark.size()];
+        const bool marked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &byFd) == 0 && S_ISREG(byFd.st_mode)
+                            && byFd.st_size >= static_cast<off_t>(sizeof head + sizeof tail)
+                            && ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head)
+                            && ::pread(fd, tail, sizeof tail, byFd.st_size - static_cast<off_t>(sizeof tail))
+                                   == static_cast<ssize_t>(sizeof tail)
+                            && std::string_view(head, sizeof head) == "[Trash Info]\n"
+                            && std::string_view(tail, sizeof tail) == kOwnRecordMark;
+        // Looked at again under the lock: the file still absent, the name
+        // still the record read.
+        if (marked
+            && ::fstatat(files, name.substr(0, name.size() - kRecordSuffix.size()).c_str(), &file,
+                         AT_SYMLINK_NOFOLLOW) != 0
+            && errno == ENOENT && ::fstatat(info, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0
+            && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino)
+            ::unlinkat(info, name.c_str(), 0);
+        ::close(fd);
+    }
+    if (info >= 0)
+        ::close(info);
+    if (files >= 0)
+        ::close(files);
+}
+
+// Trash folders whose own orphan records were looked for in this run.
+void removeOwnOrphanRecordsOnce(const std::string& trash)
+{
+    static std::set<std::string> swept;
+    if (swept.insert(trash).second)
+        removeOwnOrphanRecords(trash);
+}
+
 // How a file goes into a trash folder: moved there, or given a second name
 // there (a hard link) while it keeps its own.
 enum class Placing { Move, Link };
@@ -149,6 +222,7 @@ bool trashFolderReady(const std::string& trash)
     if (!ownPrivateFolders(trash) || !ownPrivateFolder(trash + "/files") || !ownPrivateFolder(trash + "/info"))
         return false;
     readyTrashFolders().insert(trash);
+    removeOwnOrphanRecordsOnce(trash);
     return true;
 }
 
@@ -168,7 +242,8 @@ int trashInto(const std::string& trash, const std::string& absolutePath, const s
     std::tm tm{};
     localtime_r(&now, &tm);
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tm);
-    const std::string info = "[Trash Info]\nPath=" + percentEncoded(recorded) + "\nDeletionDate=" + date + "\n";
+    const std::string info =
+        "[Trash Info]\nPath=" + percentEncoded(recorded) + "\nDeletionDate=" + date + std::string(kOwnRecordMark);
 
     const std::string original = namePart(absolutePath);
     const std::string base = trashBaseName(original);
@@ -176,31 +251,42 @@ int trashInto(const std::string& trash, const std::string& absolutePath, const s
         // A shortened name always carries its number: it is never the name.
         const std::string name = n == 1 && base == original ? base : base + "." + std::to_string(n);
         const std::string infoPath = trash + "/info/" + name + ".trashinfo";
-        const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
+        int fd = -1;
+        int err = runFileOpHook(FileOpEvent(FileOp::Create, infoPath));
+        if (err == 0) {
+            fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            err = fd < 0 ? errno : 0;
+        }
+        if (err != 0) {
+            if (err == EEXIST)
                 continue;
             // The trash folder went away since it was made: made again once.
-            if (errno == ENOENT && readyTrashFolders().erase(trash) > 0 && trashFolderReady(trash)) {
+            if (err == ENOENT && readyTrashFolders().erase(trash) > 0 && trashFolderReady(trash)) {
                 --n;
                 continue;
             }
-            return errno;
+            return err;
         }
-        const bool written = ::write(fd, info.data(), info.size()) == static_cast<ssize_t>(info.size());
-        ::close(fd);
-        if (!written) {
+        // Locked until its file is in files/: the sweep of orphan records
+        // leaves a locked record alone.
+        ::flock(fd, LOCK_EX);
+        const ssize_t written = ::write(fd, info.data(), info.size());
+        if (written != static_cast<ssize_t>(info.size())) {
+            err = written < 0 ? errno : ENOSPC;
             ::unlink(infoPath.c_str());
-            return EIO;
+            ::close(fd);
+            return err;
         }
         const std::string filePath = trash + "/files/" + name;
-        const int err = how == Placing::Move ? renameNoReplace(absolutePath, filePath) : linkFile(absolutePath, filePath);
+        err = how == Placing::Move ? renameNoReplace(absolutePath, filePath) : linkFile(absolutePath, filePath);
+        if (err != 0)
+            ::unlink(infoPath.c_str());
+        ::close(fd);
         if (err == 0) {
             if (made)
                 *made = TrashLink{filePath, infoPath};
             return 0;
         }
-        ::unlink(infoPath.c_str());
         if (err != EEXIST)
             return err;
     }
@@ -277,6 +363,8 @@ int trashFile(const std::string& absolutePath)
         return err;
     if (namePart(absolutePath).size() > kLongestTrashName)
         return trashLongName(absolutePath);
+    if (std::string trash, recorded; trashOnFileSystemOf(absolutePath, trash, recorded) == 0)
+        removeOwnOrphanRecordsOnce(trash);
     const Gio& g = gio();
     if (!g.loaded)
         return trashOnMount(absolutePath) == 0 ? 0 : ENOTSUP;

@@ -273,6 +273,10 @@ bool StageCopy(const std::string& source, const std::string& target, CopyTarget 
             return refuseSelf();
         staged.m_target = replacedFile(target);
         const int err = platform::createTemporaryCopy(platform::directoryPart(staged.m_target), out);
+        if ((err == EACCES || err == EPERM) && how == CopyTarget::ReplaceWhole) {
+            failure.onlyInPlace = true;
+            return false;
+        }
         if (err == EACCES || err == EPERM) {
             if (openInPlace(staged.m_target, out) != 0)
                 return writeFailure(err);

@@ -26,6 +26,9 @@ enum class CopyTarget {
     // file but the target itself is writable, the target is overwritten in
     // place, as cp does.
     Replace,
+    // As Replace, never in place, which would leave nothing of the older
+    // version: where the folder takes no new file nothing is copied.
+    ReplaceWhole,
     // The target must not exist.  The bytes go into a new file in the target's
     // folder that takes the target's name only once it is whole, never
     // replacing a file that took the name meanwhile; it gets the permission
@@ -38,6 +41,8 @@ enum class CopyTarget {
 struct CopyFailure {
     std::uint16_t code = 0;
     std::string detail;
+    // With ReplaceWhole, only a copy in place could have been made (code 0).
+    bool onlyInPlace = false;
     // Reports the failure through ReportError when its code is not 0.
     void report() const;
 };
@@ -62,8 +67,8 @@ public:
     // The name the copy goes under (for a replaced link, the file behind it).
     const std::string& target() const { return m_target; }
     bool inPlace() const { return m_inPlace; }
-    // The copy goes over an older version (CopyTarget::Replace).
-    bool replaces() const { return m_how == CopyTarget::Replace; }
+    // The copy goes over an older version (CopyTarget::Replace, ReplaceWhole).
+    bool replaces() const { return m_how != CopyTarget::CreateNew; }
     std::int64_t size() const { return m_size; }
     // The copy carries the source's exact modification time.
     bool exactTime() const { return m_exactTime; }
@@ -95,9 +100,9 @@ private:
 
 // Writes the copy of source meant for target and leaves it staged; nothing
 // is reported.  False with failure filled when nothing was staged: with
-// CreateNew and an existing target with code 0.  A source and target that
-// are one file (same device and inode, or the same full path) fail with
-// code 220.
+// CreateNew and an existing target, or with onlyInPlace, with code 0.  A
+// source and target that are one file (same device and inode, or the same
+// full path) fail with code 220.
 bool StageCopy(const std::string& source, const std::string& target, CopyTarget how, StagedCopy& out,
                CopyFailure& failure);
 
