@@ -122,8 +122,9 @@ memory_file=$(ls "$XDG_STATE_HOME"/zelvaran/*.memory)
 memory_bytes=$(stat -c %s "$memory_file")
 written_at=$(stat -c %Y.%N "$memory_file")
 printf -v remember_line '%q ' "${remember[@]}"
+# Status 1 (files differ) is what these folders give.
 bench_alternate "$work/memory.csv" true "${RUNS:-10}" \
-    pass "$compare_line" pass-with-memory "$remember_line"
+    pass "$compare_line || [ \$? = 1 ]" pass-with-memory "$remember_line || [ \$? = 1 ]"
 rewritten=no
 [ "$(stat -c %Y.%N "$memory_file")" = "$written_at" ] || rewritten=yes
 awk -F, -v pairs="$pairs" -v bytes="$memory_bytes" -v rewritten="$rewritten" '
