@@ -18,12 +18,18 @@ namespace engine
 std::string_view sinceLastMatchNote(SinceLastMatch mark)
 {
     switch (mark) {
-    case SinceLastMatch::None: break;
-    case SinceLastMatch::DeletedIn1: return "Deleted from Folder 1 since the folders last matched";
-    case SinceLastMatch::DeletedIn2: return "Deleted from Folder 2 since the folders last matched";
-    case SinceLastMatch::ChangedInBoth: return "Changed in both folders since they last matched";
-    case SinceLastMatch::ChangedIn1DeletedIn2: return "Changed in Folder 1, deleted from Folder 2";
-    case SinceLastMatch::ChangedIn2DeletedIn1: return "Changed in Folder 2, deleted from Folder 1";
+    case SinceLastMatch::None:
+        break;
+    case SinceLastMatch::DeletedIn1:
+        return "Deleted from Folder 1 since the folders last matched";
+    case SinceLastMatch::DeletedIn2:
+        return "Deleted from Folder 2 since the folders last matched";
+    case SinceLastMatch::ChangedInBoth:
+        return "Changed in both folders since they last matched";
+    case SinceLastMatch::ChangedIn1DeletedIn2:
+        return "Changed in Folder 1, deleted from Folder 2";
+    case SinceLastMatch::ChangedIn2DeletedIn1:
+        return "Changed in Folder 2, deleted from Folder 1";
     }
     return {};
 }
@@ -31,41 +37,52 @@ std::string_view sinceLastMatchNote(SinceLastMatch mark)
 std::string_view sinceLastMatchName(SinceLastMatch mark)
 {
     switch (mark) {
-    case SinceLastMatch::None: break;
-    case SinceLastMatch::DeletedIn1: return "deleted_in_1";
-    case SinceLastMatch::DeletedIn2: return "deleted_in_2";
-    case SinceLastMatch::ChangedInBoth: return "changed_in_both";
-    case SinceLastMatch::ChangedIn1DeletedIn2: return "changed_in_1_deleted_in_2";
-    case SinceLastMatch::ChangedIn2DeletedIn1: return "changed_in_2_deleted_in_1";
+    case SinceLastMatch::None:
+        break;
+    case SinceLastMatch::DeletedIn1:
+        return "deleted_in_1";
+    case SinceLastMatch::DeletedIn2:
+        return "deleted_in_2";
+    case SinceLastMatch::ChangedInBoth:
+        return "changed_in_both";
+    case SinceLastMatch::ChangedIn1DeletedIn2:
+        return "changed_in_1_deleted_in_2";
+    case SinceLastMatch::ChangedIn2DeletedIn1:
+        return "changed_in_2_deleted_in_1";
     }
     return {};
 }
 
 bool isConflict(SinceLastMatch mark)
 {
-    return mark == SinceLastMatch::ChangedInBoth || mark == SinceLastMatch::ChangedIn1DeletedIn2
-           || mark == SinceLastMatch::ChangedIn2DeletedIn1;
+    return mark == SinceLastMatch::ChangedInBoth || mark == SinceLastMatch::ChangedIn1DeletedIn2 ||
+           mark == SinceLastMatch::ChangedIn2DeletedIn1;
 }
 
-std::vector<std::string> sinceLastMatchTexts(const std::array<std::int64_t, kSinceLastMatchCount>& counts)
+std::vector<std::string>
+sinceLastMatchTexts(const std::array<std::int64_t, kSinceLastMatchCount>& counts)
 {
     std::vector<std::string> texts;
     auto count = [&counts](SinceLastMatch m) { return counts[static_cast<std::size_t>(m)]; };
     for (int folder = 2; folder >= 1; --folder) {
-        const std::int64_t n = count(folder == 2 ? SinceLastMatch::DeletedIn2 : SinceLastMatch::DeletedIn1);
+        const std::int64_t n =
+            count(folder == 2 ? SinceLastMatch::DeletedIn2 : SinceLastMatch::DeletedIn1);
         if (n > 0)
-            texts.push_back(util::cat({std::to_string(n), n == 1 ? " file was" : " files were", " deleted from Folder ",
-                                       std::to_string(folder), " since the folders last matched."}));
+            texts.push_back(util::cat({std::to_string(n), n == 1 ? " file was" : " files were",
+                                       " deleted from Folder ", std::to_string(folder),
+                                       " since the folders last matched."}));
     }
     if (const std::int64_t n = count(SinceLastMatch::ChangedInBoth); n > 0)
-        texts.push_back(util::cat({std::to_string(n), n == 1 ? " file" : " files", " changed in both folders."}));
+        texts.push_back(util::cat(
+            {std::to_string(n), n == 1 ? " file" : " files", " changed in both folders."}));
     for (int folder = 1; folder <= 2; ++folder) {
-        const std::int64_t n =
-            count(folder == 1 ? SinceLastMatch::ChangedIn1DeletedIn2 : SinceLastMatch::ChangedIn2DeletedIn1);
+        const std::int64_t n = count(folder == 1 ? SinceLastMatch::ChangedIn1DeletedIn2
+                                                 : SinceLastMatch::ChangedIn2DeletedIn1);
         if (n > 0)
-            texts.push_back(util::cat({std::to_string(n), n == 1 ? " file" : " files", " changed in Folder ",
-                                       std::to_string(folder), n == 1 ? " was" : " were", " deleted from Folder ",
-                                       std::to_string(3 - folder), "."}));
+            texts.push_back(
+                util::cat({std::to_string(n), n == 1 ? " file" : " files", " changed in Folder ",
+                           std::to_string(folder), n == 1 ? " was" : " were",
+                           " deleted from Folder ", std::to_string(3 - folder), "."}));
     }
     return texts;
 }
@@ -253,7 +270,8 @@ MemoryKey memoryKeyOf(const Comparison& cmp)
 
 // ----------------------------------------------------------------- memory
 
-void MatchMemory::add(std::string_view name, std::int64_t size, const RememberedFile& one, const RememberedFile& two)
+void MatchMemory::add(std::string_view name, std::int64_t size, const RememberedFile& one,
+                      const RememberedFile& two)
 {
     MemoryRecord& r = records.emplace_back();
     r.nameAt = static_cast<std::uint32_t>(names.size());
@@ -280,7 +298,7 @@ namespace
 
 // Flags of a stored record: which numbers equal others and are left out.
 enum RecordFlag : unsigned {
-    SameTimes = 1,    // folder 2's modification time is folder 1's
+    SameTimes = 1,     // folder 2's modification time is folder 1's
     CtimeIsMtime1 = 2, // folder 1's change time is its modification time
     CtimeIsMtime2 = 4,
 };
@@ -321,11 +339,13 @@ std::string MatchMemory::encode() const
                 // Folder 1's time follows the record before; folder 2's is
                 // within a few seconds of folder 1's.
                 putVarint(out, zigzag(static_cast<std::uint64_t>(f.mtimeSec),
-                                      static_cast<std::uint64_t>(s == 0 ? last[0].mtimeSec : a.mtimeSec)));
+                                      static_cast<std::uint64_t>(s == 0 ? last[0].mtimeSec
+                                                                        : a.mtimeSec)));
                 putFixed32(out, f.mtimeNsec);
             }
             if (!(flags & (s == 0 ? CtimeIsMtime1 : CtimeIsMtime2))) {
-                putVarint(out, zigzag(static_cast<std::uint64_t>(f.ctimeSec), static_cast<std::uint64_t>(f.mtimeSec)));
+                putVarint(out, zigzag(static_cast<std::uint64_t>(f.ctimeSec),
+                                      static_cast<std::uint64_t>(f.mtimeSec)));
                 putFixed32(out, f.ctimeNsec);
             }
             putVarint(out, zigzag(f.device, last[s].device));
@@ -385,15 +405,17 @@ MatchMemory::Decoded MatchMemory::decode(std::string_view bytes, const MemoryKey
         for (int s = 0; s < 2; ++s) {
             RememberedFile& f = rec.file[s];
             if (s == 0 || !(flags & SameTimes)) {
-                f.mtimeSec = static_cast<std::int64_t>(
-                    unzigzag(r.varint(), static_cast<std::uint64_t>(s == 0 ? last[0].mtimeSec : rec.file[0].mtimeSec)));
+                f.mtimeSec = static_cast<std::int64_t>(unzigzag(
+                    r.varint(),
+                    static_cast<std::uint64_t>(s == 0 ? last[0].mtimeSec : rec.file[0].mtimeSec)));
                 f.mtimeNsec = r.fixed32();
             } else {
                 f.mtimeSec = rec.file[0].mtimeSec;
                 f.mtimeNsec = rec.file[0].mtimeNsec;
             }
             if (!(flags & (s == 0 ? CtimeIsMtime1 : CtimeIsMtime2))) {
-                f.ctimeSec = static_cast<std::int64_t>(unzigzag(r.varint(), static_cast<std::uint64_t>(f.mtimeSec)));
+                f.ctimeSec = static_cast<std::int64_t>(
+                    unzigzag(r.varint(), static_cast<std::uint64_t>(f.mtimeSec)));
                 f.ctimeNsec = r.fixed32();
             } else {
                 f.ctimeSec = f.mtimeSec;
@@ -438,8 +460,9 @@ Drift driftOf(const FileEntry& e, const MemoryRecord& r, int side)
     const RememberedFile& f = r.file[side];
     if (!e.id.known() || e.id.device != f.device || e.id.inode != f.inode)
         return Drift::Unknown;
-    const bool same = e.Size == r.size && e.id.mtimeSec == f.mtimeSec && e.id.mtimeNsec == f.mtimeNsec
-                      && e.id.ctimeSec == f.ctimeSec && e.id.ctimeNsec == f.ctimeNsec;
+    const bool same = e.Size == r.size && e.id.mtimeSec == f.mtimeSec &&
+                      e.id.mtimeNsec == f.mtimeNsec && e.id.ctimeSec == f.ctimeSec &&
+                      e.id.ctimeNsec == f.ctimeNsec;
     return same ? Drift::Unchanged : Drift::Changed;
 }
 
@@ -489,8 +512,8 @@ struct Unread {
 
 bool rememberable(const FileEntry& a, const FileEntry& b)
 {
-    return a.Code == ClassCode::Identical && a.Size == b.Size && !a.caseTwin && !b.caseTwin && a.id.known()
-           && b.id.known();
+    return a.Code == ClassCode::Identical && a.Size == b.Size && !a.caseTwin && !b.caseTwin &&
+           a.id.known() && b.id.known();
 }
 
 } // namespace
@@ -538,8 +561,8 @@ bool judgeAgainstMemory(Comparison& cmp, const MatchMemory& before, MatchMemory&
         }
         FileEntry* b = j >= 0 ? &l2[static_cast<std::size_t>(j)] : nullptr;
         if (a && b && a->partner == j && rememberable(*a, *b)) {
-            unchanged += a->Name == name && a->Size == r.size && rememberedOf(*a) == r.file[0]
-                         && rememberedOf(*b) == r.file[1];
+            unchanged += a->Name == name && a->Size == r.size && rememberedOf(*a) == r.file[0] &&
+                         rememberedOf(*b) == r.file[1];
             continue;
         }
         kept.push_back(static_cast<std::uint32_t>(k));
@@ -548,12 +571,15 @@ bool judgeAgainstMemory(Comparison& cmp, const MatchMemory& before, MatchMemory&
         if (a && !b && a->Code == ClassCode::Only) {
             const Drift d = driftOf(*a, r, 0);
             if (d != Drift::Unknown)
-                a->sinceLastMatch = d == Drift::Unchanged ? SinceLastMatch::DeletedIn2 : SinceLastMatch::ChangedIn1DeletedIn2;
+                a->sinceLastMatch = d == Drift::Unchanged ? SinceLastMatch::DeletedIn2
+                                                          : SinceLastMatch::ChangedIn1DeletedIn2;
         } else if (b && !a && b->Code == ClassCode::Only) {
             const Drift d = driftOf(*b, r, 1);
             if (d != Drift::Unknown)
-                b->sinceLastMatch = d == Drift::Unchanged ? SinceLastMatch::DeletedIn1 : SinceLastMatch::ChangedIn2DeletedIn1;
-        } else if (a && b && a->partner == j && (a->Code == ClassCode::Newer || a->Code == ClassCode::Older)) {
+                b->sinceLastMatch = d == Drift::Unchanged ? SinceLastMatch::DeletedIn1
+                                                          : SinceLastMatch::ChangedIn2DeletedIn1;
+        } else if (a && b && a->partner == j &&
+                   (a->Code == ClassCode::Newer || a->Code == ClassCode::Older)) {
             if (driftOf(*a, r, 0) == Drift::Changed && driftOf(*b, r, 1) == Drift::Changed)
                 a->sinceLastMatch = b->sinceLastMatch = SinceLastMatch::ChangedInBoth;
         }
@@ -565,7 +591,8 @@ bool judgeAgainstMemory(Comparison& cmp, const MatchMemory& before, MatchMemory&
     if (kept.empty() && unchanged == before.records.size() && key == before.key) {
         std::size_t identical = 0;
         for (std::size_t i = 0; i < l1.size() && identical <= unchanged; ++i)
-            identical += l1[i].partner >= 0 && rememberable(l1[i], l2[static_cast<std::size_t>(l1[i].partner)]);
+            identical += l1[i].partner >= 0 &&
+                         rememberable(l1[i], l2[static_cast<std::size_t>(l1[i].partner)]);
         if (identical == unchanged)
             return false;
     }
@@ -607,7 +634,8 @@ MemoryPass rememberPass(Comparison& cmp)
 {
     MemoryPass pass;
     const MemoryKey key = memoryKeyOf(cmp);
-    if (cmp.stopped || !cmp.scanReport[0].folderRead || !cmp.scanReport[1].folderRead || !key.usable())
+    if (cmp.stopped || !cmp.scanReport[0].folderRead || !cmp.scanReport[1].folderRead ||
+        !key.usable())
         return pass;
     pass.used = true;
     const std::string file = key.fileName();
@@ -620,22 +648,26 @@ MemoryPass rememberPass(Comparison& cmp)
         bytes = std::string();
         if (d != MatchMemory::Decoded::Ok) {
             std::string aside;
-            const char* why = d == MatchMemory::Decoded::Damaged      ? "was damaged"
+            const char* why = d == MatchMemory::Decoded::Damaged        ? "was damaged"
                               : d == MatchMemory::Decoded::OtherVersion ? "is of another version"
-                                                                         : "is of other folders";
+                                                                        : "is of other folders";
             if (platform::setStateFileAside(file, aside) == 0)
-                pass.notice = util::cat({"The memory of matched files ", why, "; it was set aside as ", aside, "."});
+                pass.notice = util::cat(
+                    {"The memory of matched files ", why, "; it was set aside as ", aside, "."});
             else
-                pass.notice = util::cat({"The memory of matched files ", why, " and could not be set aside."});
+                pass.notice = util::cat(
+                    {"The memory of matched files ", why, " and could not be set aside."});
         }
     } else if (readError != ENOENT) {
-        pass.notice = util::cat({"The memory of matched files could not be read: ", std::strerror(readError), "."});
+        pass.notice = util::cat(
+            {"The memory of matched files could not be read: ", std::strerror(readError), "."});
         // Left alone: a memory that may be whole is not replaced unread.
         pass.used = false;
         return pass;
     }
-    pass.changed = judgeAgainstMemory(cmp, before, pass.updated)
-                   && (!pass.updated.sameContents(before) || (readError == ENOENT && !pass.updated.records.empty()));
+    pass.changed = judgeAgainstMemory(cmp, before, pass.updated) &&
+                   (!pass.updated.sameContents(before) ||
+                    (readError == ENOENT && !pass.updated.records.empty()));
     if (!pass.changed)
         pass.updated = std::move(before);
     return pass;

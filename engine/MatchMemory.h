@@ -27,7 +27,8 @@ std::string_view sinceLastMatchName(SinceLastMatch mark);
 bool isConflict(SinceLastMatch mark);
 // The status bar's and the report's sentences for the counts of each mark
 // (PaneContents::sinceLastMatchCount), in a fixed order; none for a count of 0.
-std::vector<std::string> sinceLastMatchTexts(const std::array<std::int64_t, kSinceLastMatchCount>& counts);
+std::vector<std::string>
+sinceLastMatchTexts(const std::array<std::int64_t, kSinceLastMatchCount>& counts);
 
 // What names one memory: the two folders by path and identity, and the
 // options that decide which files a pass lists.
@@ -77,8 +78,12 @@ public:
     std::string names;
     std::vector<MemoryRecord> records; // in name order (compnames), as the listings
 
-    std::string_view name(const MemoryRecord& r) const { return {names.data() + r.nameAt, r.nameSize}; }
-    void add(std::string_view name, std::int64_t size, const RememberedFile& one, const RememberedFile& two);
+    std::string_view name(const MemoryRecord& r) const
+    {
+        return {names.data() + r.nameAt, r.nameSize};
+    }
+    void add(std::string_view name, std::int64_t size, const RememberedFile& one,
+             const RememberedFile& two);
     bool sameContents(const MatchMemory& other) const;
 
     // The memory as stored: a header with the key, then the records with

@@ -19,7 +19,8 @@ void MatchMemoryWriter::post(MatchMemory memory)
     m_thread = std::thread([this, memory = std::move(memory)] {
         if (const int e = writeMatchMemory(memory)) {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            m_error = util::cat({"The memory of matched files could not be written: ", std::strerror(e), "."});
+            m_error = util::cat(
+                {"The memory of matched files could not be written: ", std::strerror(e), "."});
         }
     });
 }

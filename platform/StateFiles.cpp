@@ -66,8 +66,8 @@ int openStateFolder(bool create, FolderFd& out)
 
 bool plainName(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
-           && name.find('\0') == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 int writeAll(int fd, std::string_view bytes)
@@ -130,10 +130,12 @@ int readStateFile(std::string_view name, std::string& out)
     FolderFd folder;
     if (const int e = openStateFolder(false, folder))
         return e;
-    const int fd = ::openat(folder.fd, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::openat(folder.fd, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    struct stat st {};
+    struct stat st {
+    };
     int result = 0;
     if (::fstat(fd, &st) != 0) {
         result = errno;
@@ -172,9 +174,10 @@ int replaceStateFile(std::string_view name, std::string_view bytes)
     // A name of this process and write of its own, so that two programs
     // writing the same memory never share a half-written file.
     static std::atomic<unsigned> serial{0};
-    const std::string temp = std::string(name) + ".new-" + std::to_string(::getpid()) + "-"
-                             + std::to_string(serial.fetch_add(1));
-    const int fd = ::openat(folder.fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string temp = std::string(name) + ".new-" + std::to_string(::getpid()) + "-" +
+                             std::to_string(serial.fetch_add(1));
+    const int fd = ::openat(folder.fd, temp.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
     int result = writeAll(fd, bytes);
@@ -182,7 +185,8 @@ int replaceStateFile(std::string_view name, std::string_view bytes)
         result = errno;
     if (::close(fd) != 0 && result == 0)
         result = errno;
-    if (result == 0 && ::renameat(folder.fd, temp.c_str(), folder.fd, std::string(name).c_str()) != 0)
+    if (result == 0 &&
+        ::renameat(folder.fd, temp.c_str(), folder.fd, std::string(name).c_str()) != 0)
         result = errno;
     if (result != 0) {
         ::unlinkat(folder.fd, temp.c_str(), 0);
@@ -200,7 +204,8 @@ int setStateFileAside(std::string_view name, std::string& asideName)
         return e;
     for (int n = 1; n < 10000; ++n) {
         const std::string aside = std::string(name) + ".set-aside-" + std::to_string(n);
-        if (::renameat2(folder.fd, std::string(name).c_str(), folder.fd, aside.c_str(), RENAME_NOREPLACE) == 0) {
+        if (::renameat2(folder.fd, std::string(name).c_str(), folder.fd, aside.c_str(),
+                        RENAME_NOREPLACE) == 0) {
             asideName = aside;
             ::fsync(folder.fd);
             return 0;

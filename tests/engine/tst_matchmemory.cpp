@@ -73,7 +73,8 @@ public:
             return setTime(file, fixture::utc(2020, 1, 1));
         if (verb == "sync") {
             const std::string target = path(3 - side, name(w, 2));
-            struct stat st {};
+            struct stat st {
+            };
             if (::stat(file.c_str(), &st) != 0)
                 return false;
             // In place when the target is there (its inode stays), else new.
@@ -97,7 +98,8 @@ public:
     {
         std::map<QString, QString> out;
         for (int s = 0; s < 2; ++s)
-            for (const engine::FileEntry& e : m_cmp.listing(s == 0 ? engine::Side::One : engine::Side::Two).entries)
+            for (const engine::FileEntry& e :
+                 m_cmp.listing(s == 0 ? engine::Side::One : engine::Side::Two).entries)
                 if (e.sinceLastMatch != SinceLastMatch::None)
                     out[QStringLiteral("%1:%2").arg(s + 1).arg(QString::fromStdString(e.Name))] =
                         QString::fromLatin1(engine::sinceLastMatchName(e.sinceLastMatch).data());
@@ -204,11 +206,12 @@ void TestMatchMemory::histories_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected"); // "side:name=mark" of every marked entry
-    QTest::addColumn<int>("remembered");        // pairs in the memory after the last pass
+    QTest::addColumn<int>("remembered");       // pairs in the memory after the last pass
 
     auto row = [](const char* name, const char* steps, const char* expected, int remembered) {
         QTest::newRow(name) << QString::fromLatin1(steps).split(u',', Qt::SkipEmptyParts)
-                            << QString::fromLatin1(expected).split(u',', Qt::SkipEmptyParts) << remembered;
+                            << QString::fromLatin1(expected).split(u',', Qt::SkipEmptyParts)
+                            << remembered;
     };
     row("first comparison marks nothing", "both a,new 1 b,new 2 c,both d,edit 2 d,compare", "", 1);
     row("deleted from folder 2", "both a,both b,compare,delete 2 a,compare", "1:a=deleted_in_2", 2);
@@ -223,24 +226,30 @@ void TestMatchMemory::histories_data()
     row("touched back in time in 1, edited in 2", "both a,compare,touchback 1 a,edit 2 a,compare",
         "1:a=changed_in_both,2:a=changed_in_both", 1);
     row("touched back in time in 2 only", "both a,compare,touchback 2 a,compare", "", 1);
-    row("recreated in 1 (another inode), edited in 2", "both a,compare,recreate 1 a,edit 2 a,compare", "", 1);
-    row("recreated in 2 (another inode), deleted from 1", "both a,compare,delete 1 a,recreate 2 a,compare", "", 1);
+    row("recreated in 1 (another inode), edited in 2",
+        "both a,compare,recreate 1 a,edit 2 a,compare", "", 1);
+    row("recreated in 2 (another inode), deleted from 1",
+        "both a,compare,delete 1 a,recreate 2 a,compare", "", 1);
     row("renamed in folder 2", "both a,compare,rename 2 a b,compare", "1:a=deleted_in_2", 1);
-    row("deleted in both folders is forgotten", "both a,both b,compare,delete 1 a,delete 2 a,compare", "", 1);
-    row("deleted in both, then made anew in 1", "both a,compare,delete 1 a,delete 2 a,compare,new 1 a,compare", "",
-        0);
-    row("matched, drifted, matched again, deleted", "both a,compare,edit 1 a,compare,sync 1 a,compare,delete 2 a,compare",
-        "1:a=deleted_in_2", 1);
+    row("deleted in both folders is forgotten",
+        "both a,both b,compare,delete 1 a,delete 2 a,compare", "", 1);
+    row("deleted in both, then made anew in 1",
+        "both a,compare,delete 1 a,delete 2 a,compare,new 1 a,compare", "", 0);
+    row("matched, drifted, matched again, deleted",
+        "both a,compare,edit 1 a,compare,sync 1 a,compare,delete 2 a,compare", "1:a=deleted_in_2",
+        1);
     row("matched, drifted, matched again, changed in both",
         "both a,compare,edit 2 a,compare,sync 2 a,compare,edit 1 a,edit 2 a,compare",
         "1:a=changed_in_both,2:a=changed_in_both", 1);
-    row("drifted without matching again, then deleted", "both a,compare,edit 1 a,compare,delete 2 a,compare",
-        "1:a=changed_in_1_deleted_in_2", 1);
+    row("drifted without matching again, then deleted",
+        "both a,compare,edit 1 a,compare,delete 2 a,compare", "1:a=changed_in_1_deleted_in_2", 1);
     row("deleted, copied back, deleted again",
-        "both a,compare,delete 2 a,compare,sync 1 a,compare,delete 2 a,compare", "1:a=deleted_in_2", 1);
-    row("a pair that never matched", "new 1 a,compare,new 2 a,edit 1 a,compare,delete 2 a,compare", "", 0);
-    row("the marks of one pass are not kept by the next", "both a,compare,delete 2 a,compare,delete 1 a,compare",
+        "both a,compare,delete 2 a,compare,sync 1 a,compare,delete 2 a,compare", "1:a=deleted_in_2",
+        1);
+    row("a pair that never matched", "new 1 a,compare,new 2 a,edit 1 a,compare,delete 2 a,compare",
         "", 0);
+    row("the marks of one pass are not kept by the next",
+        "both a,compare,delete 2 a,compare,delete 1 a,compare", "", 0);
 }
 
 void TestMatchMemory::histories()
@@ -263,7 +272,8 @@ void TestMatchMemory::histories()
     for (std::int64_t n : h.comparison().panes.sinceLastMatchCount)
         marked += n;
     marked -= h.comparison().panes.sinceLastMatchCount[0];
-    const std::int64_t pairs = h.comparison().panes.sinceLastMatchCount[std::size_t(SinceLastMatch::ChangedInBoth)];
+    const std::int64_t pairs =
+        h.comparison().panes.sinceLastMatchCount[std::size_t(SinceLastMatch::ChangedInBoth)];
     QCOMPARE(marked, std::int64_t(want.size()) - pairs);
 }
 
@@ -275,7 +285,8 @@ void TestMatchMemory::storedForm()
     QCOMPARE(back.decode(bytes, m.key), engine::MatchMemory::Decoded::Ok);
     QVERIFY(back.sameContents(m));
     // Names share their folders' leading bytes, numbers are differences.
-    QVERIFY2(bytes.size() <= 64 * m.records.size(), qPrintable(QString::number(bytes.size() / m.records.size())));
+    QVERIFY2(bytes.size() <= 64 * m.records.size(),
+             qPrintable(QString::number(bytes.size() / m.records.size())));
 
     // Every byte matters: a flipped byte anywhere, or a cut, is damage.
     for (std::size_t at : {std::size_t(3), std::size_t(40), bytes.size() / 2, bytes.size() - 1}) {
@@ -309,10 +320,18 @@ void TestMatchMemory::storedFormRefusesOthers()
     std::string bytes = m.encode();
     engine::MemoryKey key = m.key;
     switch (change) {
-    case 0: key.inode[1] = 3; break;
-    case 1: key.mask[0] = "*.jpg"; break;
-    case 2: key.subfolders = false; break;
-    case 3: key.exclude.pop_back(); break;
+    case 0:
+        key.inode[1] = 3;
+        break;
+    case 1:
+        key.mask[0] = "*.jpg";
+        break;
+    case 2:
+        key.subfolders = false;
+        break;
+    case 3:
+        key.exclude.pop_back();
+        break;
     case 4:
         // A later format: its version number comes first and is read
         // before anything else, its checksum included, is trusted.
@@ -344,7 +363,8 @@ void TestMatchMemory::damagedMemorySetAside()
     cmp.compdirs();
     engine::MemoryPass pass = engine::rememberPass(cmp);
     QVERIFY(pass.used);
-    QVERIFY2(QString::fromStdString(pass.notice).contains(QStringLiteral("was damaged; it was set aside as ")),
+    QVERIFY2(QString::fromStdString(pass.notice)
+                 .contains(QStringLiteral("was damaged; it was set aside as ")),
              pass.notice.c_str());
     QVERIFY(h.marks().empty());
     const std::string aside = key.fileName() + ".set-aside-1";

@@ -86,7 +86,8 @@ void TestMatchMemoryWindow::init()
     QVERIFY(QString::fromStdString(platform::stateFolder()).contains(QStringLiteral("test-env")));
     QVERIFY(QDir().mkpath(path("one")));
     QVERIFY(QDir().mkpath(path("two")));
-    storeHistories({QFile::encodeName(path("one")) + "/*.*"}, {QFile::encodeName(path("two")) + "/*.*"});
+    storeHistories({QFile::encodeName(path("one")) + "/*.*"},
+                   {QFile::encodeName(path("two")) + "/*.*"});
 }
 
 void TestMatchMemoryWindow::cleanup()
@@ -122,7 +123,8 @@ void TestMatchMemoryWindow::select(CategoryListView* view, const QStringList& na
     for (int k = 0; k < names.size(); ++k) {
         const int r = rowNamed(view->model(), names[k]);
         QVERIFY2(r >= 0, qPrintable(names[k]));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, k == 0 ? Qt::NoModifier : Qt::ControlModifier,
+        QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                          k == 0 ? Qt::NoModifier : Qt::ControlModifier,
                           view->visualRect(view->model()->index(r, 0)).center());
     }
     QCOMPARE(view->selectionModel()->selectedRows().size(), names.size());
@@ -138,11 +140,17 @@ void TestMatchMemoryWindow::marksAfterDrift()
     QCOMPARE(noteOf(list("FilesOnFolder1ListBox")->model(), "new.txt"), QString());
     QCOMPARE(noteOf(list("FilesNewerOnFolder1ListBox")->model(), "b.txt"), kBoth);
     QCOMPARE(noteOf(list("FilesIdenticalOnBothListBox")->model(), "c.txt"), QString());
-    QCOMPARE(notice(), QStringLiteral("1 file was deleted from Folder 2 since the folders last matched. "
-                                      "1 file changed in both folders."));
+    QCOMPARE(notice(),
+             QStringLiteral("1 file was deleted from Folder 2 since the folders last matched. "
+                            "1 file changed in both folders."));
     // The icons of a deletion and of a conflict are not the size warning's.
-    const QIcon deleted = list("FilesOnFolder1ListBox")->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>();
-    const QIcon both = list("FilesNewerOnFolder1ListBox")->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+    const QIcon deleted =
+        list("FilesOnFolder1ListBox")->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>();
+    const QIcon both = list("FilesNewerOnFolder1ListBox")
+                           ->model()
+                           ->index(0, 0)
+                           .data(Qt::DecorationRole)
+                           .value<QIcon>();
     QVERIFY(deleted.cacheKey() != both.cacheKey());
 
     // The detail views mark the same rows in their name column.
@@ -164,31 +172,42 @@ void TestMatchMemoryWindow::commandsAsk_data()
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QStringList>("inFolder2"); // (name:size) afterwards
 
-    const QString deleted = "1 of the selected files were deleted from Folder 2 since the folders last matched. "
-                            "Copy them back anyway?";
+    const QString deleted =
+        "1 of the selected files were deleted from Folder 2 since the folders last matched. "
+        "Copy them back anyway?";
     const QString both = "1 of the selected files changed in both folders since they last matched. "
                          "Replace them anyway?";
     QTest::newRow("bring back, No: the rest is copied")
-        << "copyto2" << "FilesOnFolder1ListBox" << QStringList{"a.txt", "new.txt"} << deleted << false
+        << "copyto2"
+        << "FilesOnFolder1ListBox" << QStringList{"a.txt", "new.txt"} << deleted << false
         << QStringList{"b.txt:8", "c.txt:5", "new.txt:3"};
-    QTest::newRow("bring back, Yes") << "copyto2" << "FilesOnFolder1ListBox" << QStringList{"a.txt", "new.txt"} << deleted << true
-                                     << QStringList{"a.txt:5", "b.txt:8", "c.txt:5", "new.txt:3"};
-    QTest::newRow("conflict, No") << "copyto2" << "FilesNewerOnFolder1ListBox" << QStringList{"b.txt"} << both << false
-                                  << QStringList{"b.txt:8", "c.txt:5"};
-    QTest::newRow("conflict, Yes") << "copyto2" << "FilesNewerOnFolder1ListBox" << QStringList{"b.txt"} << both << true
-                                   << QStringList{"b.txt:7", "c.txt:5"};
-    QTest::newRow("move back, No")
-        << "moveto2" << "FilesOnFolder1ListBox" << QStringList{"a.txt"}
-        << "1 of the selected files were deleted from Folder 2 since the folders last matched. Move them back anyway?"
-        << false << QStringList{"b.txt:8", "c.txt:5"};
+    QTest::newRow("bring back, Yes")
+        << "copyto2"
+        << "FilesOnFolder1ListBox" << QStringList{"a.txt", "new.txt"} << deleted << true
+        << QStringList{"a.txt:5", "b.txt:8", "c.txt:5", "new.txt:3"};
+    QTest::newRow("conflict, No") << "copyto2"
+                                  << "FilesNewerOnFolder1ListBox" << QStringList{"b.txt"} << both
+                                  << false << QStringList{"b.txt:8", "c.txt:5"};
+    QTest::newRow("conflict, Yes") << "copyto2"
+                                   << "FilesNewerOnFolder1ListBox" << QStringList{"b.txt"} << both
+                                   << true << QStringList{"b.txt:7", "c.txt:5"};
+    QTest::newRow("move back, No") << "moveto2"
+                                   << "FilesOnFolder1ListBox" << QStringList{"a.txt"}
+                                   << "1 of the selected files were deleted from Folder 2 since "
+                                      "the folders last matched. Move them back anyway?"
+                                   << false << QStringList{"b.txt:8", "c.txt:5"};
     QTest::newRow("removing a changed file, No")
-        << "deletefrom2" << "FilesNewerOnFolder1ListBox" << QStringList{"b.txt"}
-        << "1 of the selected files changed in both folders since they last matched. Remove them anyway?" << false
-        << QStringList{"b.txt:8", "c.txt:5"};
+        << "deletefrom2"
+        << "FilesNewerOnFolder1ListBox" << QStringList{"b.txt"}
+        << "1 of the selected files changed in both folders since they last matched. Remove them "
+           "anyway?"
+        << false << QStringList{"b.txt:8", "c.txt:5"};
     QTest::newRow("removing a changed file, Yes")
-        << "deletefrom2" << "FilesNewerOnFolder1ListBox" << QStringList{"b.txt"}
-        << "1 of the selected files changed in both folders since they last matched. Remove them anyway?" << true
-        << QStringList{"c.txt:5"};
+        << "deletefrom2"
+        << "FilesNewerOnFolder1ListBox" << QStringList{"b.txt"}
+        << "1 of the selected files changed in both folders since they last matched. Remove them "
+           "anyway?"
+        << true << QStringList{"c.txt:5"};
 }
 
 void TestMatchMemoryWindow::commandsAsk()
@@ -212,7 +231,8 @@ void TestMatchMemoryWindow::commandsAsk()
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().text, question);
     QCOMPARE(boxes.shown().first().icon, QMessageBox::Warning);
-    QCOMPARE(boxes.shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(boxes.shown().first().buttons,
+             QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
     QStringList found;
     for (const QFileInfo& f : QDir(path("two")).entryInfoList(QDir::Files, QDir::Name))
         found << QStringLiteral("%1:%2").arg(f.fileName()).arg(f.size());
@@ -222,8 +242,9 @@ void TestMatchMemoryWindow::commandsAsk()
 void TestMatchMemoryWindow::offShowsAndWritesNothing()
 {
     startAndDrift();
-    const QString file = QString::fromStdString(platform::stateFolder()) + QLatin1Char('/')
-                         + QString::fromStdString(engine::memoryKeyOf(m_form->comparison()).fileName());
+    const QString file =
+        QString::fromStdString(platform::stateFolder()) + QLatin1Char('/') +
+        QString::fromStdString(engine::memoryKeyOf(m_form->comparison()).fileName());
     QFile memory(file);
     QVERIFY(memory.open(QIODevice::ReadOnly));
     const QByteArray before = memory.readAll();
@@ -267,7 +288,8 @@ void TestMatchMemoryWindow::forget()
 void TestMatchMemoryWindow::damagedMemorySaidOnce()
 {
     startAndDrift();
-    const QString file = QString::fromStdString(engine::memoryKeyOf(m_form->comparison()).fileName());
+    const QString file =
+        QString::fromStdString(engine::memoryKeyOf(m_form->comparison()).fileName());
     QVERIFY(stateFiles().contains(file));
     QFile f(QString::fromStdString(platform::stateFolder()) + QLatin1Char('/') + file);
     QVERIFY(f.open(QIODevice::ReadWrite));
@@ -275,7 +297,8 @@ void TestMatchMemoryWindow::damagedMemorySaidOnce()
     QVERIFY(f.write("garbage") == 7);
     f.close();
     refresh();
-    QVERIFY2(notice().contains(QStringLiteral("The memory of matched files was damaged; it was set aside as ")),
+    QVERIFY2(notice().contains(
+                 QStringLiteral("The memory of matched files was damaged; it was set aside as ")),
              qPrintable(notice()));
     QCOMPARE(noteOf(list("FilesOnFolder1ListBox")->model(), "a.txt"), QString());
     refresh();
