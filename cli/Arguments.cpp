@@ -233,8 +233,10 @@ Arguments parseArguments(int argc, char** argv)
         if (args.action != Arguments::Action::Compare)
             return args; // --help or --version: the rest is not read
     }
-    for (int i = optind; i < argc; ++i)
+    for (int i = optind; i < argc; ++i) {
+        args.given.push_back(argv[i]);
         args.patterns.push_back(resolvePattern(argv[i]));
+    }
     if (args.patterns.size() != 2)
         return fail("expected two patterns, got " + std::to_string(args.patterns.size()));
     return args;

@@ -19,6 +19,7 @@ struct Arguments {
     bool noMemory = false; // --no-memory: the memory of matched files is neither read nor written
     std::vector<std::string> exclude; // each value of --exclude, as given
     std::vector<std::string> patterns; // resolved by resolvePattern
+    std::vector<std::string> given;    // the same as the command line gives them
     std::string error;                 // what was wrong, for Action::Error
 };
 

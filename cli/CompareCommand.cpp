@@ -9,6 +9,7 @@
 #include <engine/MatchMemory.h>
 #include <platform/DosTime.h>
 #include <platform/FindFiles.h>
+#include <platform/UserFolders.h>
 #include <util/LocaleStyle.h>
 #include <util/StrUtil.h>
 
@@ -36,6 +37,9 @@ constexpr const char* kUsageHead =
     "\"?\" one character, letters match without regard to case, and \"*.*\"\n"
     "matches every name. A pattern that names an existing folder stands for that\n"
     "folder with the mask \"*.*\", and \"~\" at its start names the home folder.\n"
+    "A name without a wildcard that names nothing is a folder that does not\n"
+    "exist (\"Folder 2 does not exist: B\", status 2), not a mask, unless it is\n"
+    "the other pattern's mask (A/report.txt B/report.txt compares that one name).\n"
     "Quote patterns with a mask so the shell leaves them alone.\n"
     "\n"
     "Prints five lists: files only in folder 1, only in folder 2, newer in 1,\n"
@@ -393,6 +397,19 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
     case Arguments::Action::Compare: break;
     }
     const auto& patterns = args.patterns;
+    // A folder that does not exist is named as given, not taken for a mask.
+    for (int s = 0; s < 2; ++s) {
+        const std::string& other = patterns[std::size_t(1 - s)];
+        const std::string missing = platform::missingFolder(
+            args.given[std::size_t(s)], other.empty() ? std::string() : platform::splitPattern(other).mask);
+        if (!missing.empty()) {
+            std::fprintf(err, "zelvaran-compare: %s\n",
+                         terminalName(engine::missingFolderText(s == 0 ? engine::Side::One : engine::Side::Two,
+                                                                missing))
+                             .c_str());
+            return Trouble;
+        }
+    }
     if (!checkFolder(patterns[0], err) || !checkFolder(patterns[1], err))
         return Trouble;
 

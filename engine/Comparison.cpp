@@ -39,7 +39,7 @@ void Comparison::scan(Side side)
     report = platform::ScanReport{};
     folderId[sideIndex(side)] = platform::FileIdentity{};
     const std::string& text = pattern[sideIndex(side)];
-    if (text.empty())
+    if (text.empty() || !missingFolder[sideIndex(side)].empty())
         return;
     // The folder of each entry, for the sort: batches of one folder may
     // come in several parts, between those of others.
@@ -70,6 +70,13 @@ void Comparison::scan(Side side)
 
 void Comparison::readdirs()
 {
+    // A field shares its mask with the other one: a name that is the other
+    // field's mask is a mask, not a missing folder.
+    for (int s = 0; s < 2; ++s) {
+        const std::string& other = pattern[std::size_t(1 - s)];
+        missingFolder[std::size_t(s)] = m_source.missingFolder(
+            pattern[std::size_t(s)], other.empty() ? std::string() : platform::splitPattern(other).mask);
+    }
     std::thread second([this] { scan(Side::Two); });
     scan(Side::One);
     second.join();
@@ -353,6 +360,11 @@ std::string sizeDiffersText(std::int64_t count)
 std::string caseTwinsText(Side side)
 {
     return util::cat({"Folder ", side == Side::One ? "1" : "2", " holds names that differ only in letter case."});
+}
+
+std::string missingFolderText(Side side, std::string_view folder)
+{
+    return util::cat({"Folder ", side == Side::One ? "1" : "2", " does not exist: ", folder});
 }
 
 std::string formatFreeSpace(std::int64_t bytes)

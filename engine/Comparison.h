@@ -48,6 +48,9 @@ constexpr std::string_view kCaseTwinNote = "Another file in this folder differs 
 std::string sizeDiffersText(std::int64_t count);
 // "Folder 1 holds names that differ only in letter case." (or Folder 2)
 std::string caseTwinsText(Side side);
+// "Folder 2 does not exist: ~/Bx": what the status bar and the command line
+// say of a missing folder, and why a command that would write there refuses.
+std::string missingFolderText(Side side, std::string_view folder);
 
 class Comparison
 {
@@ -68,6 +71,10 @@ public:
     // The identity of each folder as the last pass read it (unknown when it
     // could not be opened).
     std::array<platform::FileIdentity, 2> folderId;
+    // The folder each pattern names that does not exist, as the pattern
+    // spells it (empty: none; see platform::missingFolder).  That side is
+    // not scanned and lists nothing; no command writes there.
+    std::array<std::string, 2> missingFolder;
 
     // How far the scan reaches and what it leaves out (by default one level,
     // nothing left out), and how another thread watches and stops it.

@@ -101,6 +101,9 @@ public:
     virtual bool confirm(const std::string& text) = 0;
     // A Yes/No question with the warning icon, No the default; true for Yes.
     virtual bool confirmWarning(const std::string& text) = 0;
+    // The question before a removal from one folder that cannot be undone
+    // (Delete or Wipe); by default confirmWarning.
+    virtual bool confirmRemoval(const std::string& text);
     // Where a wipe learns what the storage under a folder does with
     // overwritten data; the system's own facts unless replaced.
     virtual const platform::StorageProbe& storageProbe() const;

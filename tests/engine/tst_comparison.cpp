@@ -1,4 +1,5 @@
 #include "common/CoreFixtures.h"
+#include "common/TestRoot.h"
 
 #include <engine/Comparison.h>
 #include <platform/DosTime.h>
@@ -524,7 +525,7 @@ private Q_SLOTS:
     // special files and subfolders are left out, a missing folder is empty.
     void realFolders()
     {
-        QTemporaryDir tmp;
+        fixture::TestRoot tmp;
         QVERIFY(tmp.isValid());
         const std::string root = tmp.path().toStdString();
         const std::string one = root + "/one/", two = root + "/two/";
@@ -569,7 +570,6 @@ private Q_SLOTS:
         QVERIFY(c.Folder1ListView.empty());
         QCOMPARE(c.panes.CategoryCount[categoryIndex(Category::OnlyIn2)], 3);
         QVERIFY(c.panes.freeSpaceBytes[0] >= 0);
-        std::filesystem::remove_all(root + "/one");
     }
 };
 

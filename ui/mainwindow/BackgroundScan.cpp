@@ -47,5 +47,6 @@ void BackgroundScan::moveResultsInto(engine::Comparison& target)
     target.Folder2ListView = std::move(m_scan.Folder2ListView);
     target.scanReport = std::move(m_scan.scanReport);
     target.folderId = m_scan.folderId;
+    target.missingFolder = m_scan.missingFolder;
     target.stopped = m_scan.stopped;
 }

@@ -288,8 +288,11 @@ void TestWarnings::noQuestionWithoutDifferences()
     start();
     m_form->Delete1->trigger();
     selectRows(identical(), {"same.txt"});
+    ui::MessageService::instance().queueAnswer(QMessageBox::Yes);
     m_form->copyto2->trigger();
-    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    // Only the question every deletion from one folder asks.
+    QCOMPARE(ui::MessageService::instance().shown().size(), 1);
+    QCOMPARE(ui::MessageService::instance().shown().first().text, QStringLiteral("Delete \"same.txt\" permanently?"));
     QVERIFY(!QFileInfo::exists(path("one/same.txt")));
     QVERIFY(QFileInfo::exists(path("two/same.txt")));
     QVERIFY(QFileInfo::exists(path("one/grown.txt")));

@@ -4,6 +4,7 @@
 // "Include Subfolders" running a pass when they change (held while a command
 // runs), and the masks of the Exclude dialog.
 #include "common/WindowFixture.h"
+#include "common/TestRoot.h"
 
 #include <ui/mainwindow/Zelvaran1Commands.h>
 #include <ui/options/StoredOptions.h>
@@ -50,7 +51,7 @@ private:
 void TestStoredOptions::init()
 {
     // Each test starts without a settings file.
-    QFile::remove(ui::HistoryStore::filePathFor(kHistoryKey));
+    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(ui::HistoryStore::filePathFor(kHistoryKey)));
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(path("one")));
