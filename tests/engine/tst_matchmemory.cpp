@@ -435,21 +435,24 @@ void TestMatchMemory::unreadableFolderMarksNothing()
 void TestMatchMemory::killWhileWriting()
 {
     // Two memories big enough that a write takes a while; a child writes
-    // them in turn and is killed at moments spread over a write.
+    // them in turn (encoded beforehand, so that it spends its time writing)
+    // and is killed at moments spread over a write, until some kills have
+    // met a write half done.
     const engine::MatchMemory a = sampleMemory(60000, 0), b = sampleMemory(60000, 1);
-    std::string name = a.key.fileName();
+    const std::array<std::string, 2> stored{a.encode(), b.encode()};
+    const std::string name = a.key.fileName();
     QCOMPARE(engine::writeMatchMemory(a), 0);
     const QDir state(QString::fromStdString(platform::stateFolder()));
     const QString newFiles = QString::fromStdString(name) + QStringLiteral(".new-*");
     int killedWhileWriting = 0;
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 60 && killedWhileWriting < 3; ++round) {
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
         if (child == 0) {
             for (int i = 0;; ++i)
-                engine::writeMatchMemory(i % 2 ? a : b);
+                platform::replaceStateFile(name, stored[i % 2]);
         }
-        ::usleep(static_cast<useconds_t>(3000 + round * 2500));
+        ::usleep(static_cast<useconds_t>(1000 + (round % 10) * 1500));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
