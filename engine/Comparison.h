@@ -33,6 +33,9 @@ struct PaneContents {
     // Identical pairs whose two files differ in size (their entries carry
     // FileEntry::sizeDiffers); sizeDiffersText gives the status bar's words.
     std::int64_t sizeDiffersCount = 0;
+    // Identical pairs whose bytes differ, once their contents were compared
+    // (engine/ContentCheck.h; their entries carry FileEntry::contentDiffers).
+    std::int64_t contentDiffersCount = 0;
     // Per folder: it holds names that differ only in letter case (those
     // entries carry FileEntry::caseTwin); caseTwinsText gives the words.
     std::array<bool, 2> caseTwins{};
@@ -43,9 +46,12 @@ struct PaneContents {
 
 // The tooltip and accessible description of an entry's warning mark.
 constexpr std::string_view kSizeDiffersNote = "Same date and time, different size";
+constexpr std::string_view kContentDiffersNote = "Same date and time, different contents";
 constexpr std::string_view kCaseTwinNote = "Another file in this folder differs only in letter case";
 // "N identical files differ in size."
 std::string sizeDiffersText(std::int64_t count);
+// "N identical files differ in contents."
+std::string contentDiffersText(std::int64_t count);
 // "Folder 1 holds names that differ only in letter case." (or Folder 2)
 std::string caseTwinsText(Side side);
 // "Folder 2 does not exist: ~/Bx": what the status bar and the command line
@@ -64,6 +70,9 @@ public:
     // Modification instants 3600 +/- 2 seconds apart also count as the same
     // time (a clock change, or a FAT card written in another offset).
     bool IgnoreHourShift = false;
+    // Names pair only when equal byte for byte: names that differ in letter
+    // case alone are each only in their folder.
+    bool CaseSensitive = false;
 
     FolderListing Folder1ListView;
     FolderListing Folder2ListView;

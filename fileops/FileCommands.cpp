@@ -235,7 +235,7 @@ public:
             m_host.hideDetailPanel(m_source.view);
         m_host.runPass();
         if (!m_leftAlone.empty())
-            m_host.showWarning(m_leftAlone.text());
+            m_host.showLeftAlone(m_leftAlone);
     }
 
     LeftAlone& leftAlone() { return m_leftAlone; }
@@ -755,6 +755,11 @@ bool CommandHost::confirmRemoval(const std::string& text)
 void CommandHost::showWarning(const std::string& text)
 {
     showError(text);
+}
+
+void CommandHost::showLeftAlone(const LeftAlone& names)
+{
+    showWarning(names.text());
 }
 
 const platform::StorageProbe& CommandHost::storageProbe() const

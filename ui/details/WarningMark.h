@@ -1,10 +1,10 @@
 #pragma once
 // The warning mark beside a name whose verdict asks for a second look: an
-// identical pair whose two files differ in size, a name that another file
-// of its folder repeats but for letter case, or what the memory of matched
-// files says became of the entry since its folders last matched.  The
-// category lists and the detail views show the same mark, tooltip and
-// accessible description.
+// identical pair whose two files differ in size (or, compared, in contents),
+// a name that another file of its folder repeats but for letter case, or
+// what the memory of matched files says became of the entry since its
+// folders last matched.  The category lists and the detail views show the
+// same mark, tooltip and accessible description.
 
 #include <engine/FileEntry.h>
 
@@ -17,15 +17,20 @@ namespace ui
 struct EntryWarnings {
     bool sizeDiffers = false;
     bool caseTwin = false;
+    bool contentDiffers = false;
     engine::SinceLastMatch sinceLastMatch = engine::SinceLastMatch::None;
-    bool any() const { return sizeDiffers || caseTwin || sinceLastMatch != engine::SinceLastMatch::None; }
+    bool any() const
+    {
+        return sizeDiffers || caseTwin || contentDiffers || sinceLastMatch != engine::SinceLastMatch::None;
+    }
 };
 
 // The kinds of mark, each with an icon of its own: a warning of the pass,
-// a file deleted from the other folder since the folders last matched, and
-// a conflict (changed in both folders, or changed and deleted).
-enum class MarkKind { Warning = 0, Deleted, Conflict };
-constexpr std::size_t kMarkKindCount = 3;
+// a pair whose contents differ, a file deleted from the other folder since
+// the folders last matched, and a conflict (changed in both folders, or
+// changed in one and deleted from the other).
+enum class MarkKind { Warning = 0, ContentDiffers, Deleted, Conflict };
+constexpr std::size_t kMarkKindCount = 4;
 MarkKind markKind(EntryWarnings w);
 
 // The warnings of a list's or a view's row: its entry's, and for a pair
@@ -36,9 +41,10 @@ EntryWarnings warningsOf(const engine::FileEntry& entry, const engine::FileEntry
 // different size", one line a warning); empty without warnings.
 QString warningNote(EntryWarnings w);
 
-// The mark itself: the desktop's warning icon (looked up on each call;
-// models keep it).
-QIcon warningIcon();
+// The mark itself: the desktop's warning icon, or for a pair whose contents
+// differ its own mark, the error icon (looked up on each call; models keep
+// them).
+QIcon warningIcon(bool contentDiffers = false);
 // The icon of a kind of mark (looked up on each call; models keep them).
 QIcon markIcon(MarkKind kind);
 

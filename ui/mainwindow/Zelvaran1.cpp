@@ -715,6 +715,7 @@ TForm1::PassBasis TForm1::passBasis() const
     b.filenameMode = m_comparison.FilenameMode;
     b.ignoreHourShift = m_comparison.IgnoreHourShift;
     b.subfolders = m_comparison.scanOptions.subfolders;
+    b.compareContents = m_storedOptions->value(ui::StoredOption::CompareContents);
     b.exclude = m_comparison.scanOptions.exclude;
     return b;
 }
@@ -799,6 +800,8 @@ QStringList TForm1::passNotices() const
     const engine::PaneContents& panes = m_comparison.panes;
     if (panes.sizeDiffersCount > 0)
         notices << ui::displayText(engine::sizeDiffersText(panes.sizeDiffersCount));
+    if (panes.contentDiffersCount > 0)
+        notices << ui::displayText(engine::contentDiffersText(panes.contentDiffersCount));
     for (const FolderRow& f : m_folders)
         if (panes.caseTwins[static_cast<std::size_t>(engine::sideIndex(f.side))])
             notices << ui::displayText(engine::caseTwinsText(f.side));

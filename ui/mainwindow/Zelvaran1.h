@@ -409,6 +409,7 @@ private:
         int filenameMode = 0;
         bool ignoreHourShift = false;
         bool subfolders = false;
+        bool compareContents = false;
         std::vector<std::string> exclude;
         bool operator==(const PassBasis&) const = default;
     };

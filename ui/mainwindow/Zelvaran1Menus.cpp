@@ -287,10 +287,11 @@ void TForm1::setFilenameMode(int mode)
 void TForm1::storedOptionChanged(ui::StoredOption option)
 {
     // The hour-shift rule changes which pairs are identical; the subfolder
-    // option what is compared.
-    // The memory of matched files marks the lists, or no longer does.
+    // option what is compared; the contents option which pairs are marked;
+    // the memory of matched files marks the lists, or no longer does.
     const bool compares = option == ui::StoredOption::IgnoreHourShift
                           || option == ui::StoredOption::IncludeSubfolders
+                          || option == ui::StoredOption::CompareContents
                           || option == ui::StoredOption::RememberMatchedFiles;
     if (compares && !m_commandRunning)
         runPass();
