@@ -394,7 +394,7 @@ void askBeforeUndoing(CommandHost& host, const SelectionSourceInfo& source, Act 
     using engine::SinceLastMatch;
     const Category c = source.category;
     const bool plain = c == Category::OnlyIn1 || c == Category::OnlyIn2;
-    if (c == Category::Identical)
+    if (c == Category::Identical || !host.asksAboutMatches())
         return;
     const Side nameSide = engine::categoryInfo(c).nameSide;
     std::set<std::string> asked;

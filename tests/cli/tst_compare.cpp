@@ -8,6 +8,7 @@
 #include <ZelvaranVersion.h>
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -432,6 +433,10 @@ private Q_SLOTS:
         QVERIFY2(r.out.endsWith("\n\n1 file was deleted from Folder 2 since the folders last matched.\n"
                                 "1 file changed in both folders.\n"),
                  r.out.constData());
+        // A run does what its plan says: the memory asks nobody and changes nothing.
+        r = compare(QByteArrayList{"--update", "1to2"} + pair);
+        QVERIFY2(!r.err.contains("anyway"), r.err.constData());
+        QVERIFY(QFileInfo::exists(QString::fromStdString(two + "b.txt")));
     }
 
     void humanReport()
