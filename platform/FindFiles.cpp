@@ -187,7 +187,7 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
         const char* name = candidates.name(i);
         const unsigned char type = candidates.type[i];
         struct statx sx;
-        constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO;
+        constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO;
         bool viaLink = type == DT_LNK;
         if (type == DT_UNKNOWN) {
             // The file system does not say what the entry is: ask without
@@ -217,6 +217,8 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
         r.id.inode = sx.stx_ino;
         r.id.mtimeSec = sx.stx_mtime.tv_sec;
         r.id.mtimeNsec = sx.stx_mtime.tv_nsec;
+        r.id.ctimeSec = sx.stx_ctime.tv_sec;
+        r.id.ctimeNsec = sx.stx_ctime.tv_nsec;
         r.id.viaLink = viaLink;
         r.longName = name;
         r.size = static_cast<std::int64_t>(sx.stx_size);
