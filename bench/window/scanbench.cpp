@@ -10,7 +10,7 @@
 #include <ui/app/ProgramWindows.h>
 #include <ui/common/MessageService.h>
 #include <ui/mainwindow/FolderEdit.h>
-#include <ui/mainwindow/Zelvaran1.h>
+#include <ui/mainwindow/MainWindow.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    TForm1* form = ui::createProgramWindows();
+    MainWindow* form = ui::createProgramWindows();
     form->show();
     if (!QTest::qWaitForWindowActive(form))
         std::fprintf(stderr, "the window did not become active; Esc may not reach it\n");

@@ -8,7 +8,7 @@
 #include <ui/common/MessageService.h>
 #include <ui/mainwindow/CategoryListView.h>
 #include <ui/mainwindow/FolderEdit.h>
-#include <ui/mainwindow/Zelvaran1.h>
+#include <ui/mainwindow/MainWindow.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,13 +30,13 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void setFields(TForm1* form, const QByteArray& one, const QByteArray& two)
+void setFields(MainWindow* form, const QByteArray& one, const QByteArray& two)
 {
     form->Folder1Edit->setNativeText(one);
     form->Folder2Edit->setNativeText(two);
 }
 
-double timedPass(TForm1* form)
+double timedPass(MainWindow* form)
 {
     QElapsedTimer t;
     t.start();
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
             compareTimes.push_back(t.nsecsElapsed() / 1e9);
     }
 
-    TForm1* form = ui::createProgramWindows();
+    MainWindow* form = ui::createProgramWindows();
     form->show();
     QCoreApplication::processEvents();
 

@@ -5,18 +5,18 @@
 
 #include "common/CoreFixtures.h"
 
-#include <ui/about/About.h>
+#include <ui/about/AboutBox.h>
 #include <ui/app/ProgramWindows.h>
 #include <ui/common/ImageList.h>
 #include <ui/common/MessageService.h>
 #include <ui/history/HistoryStore.h>
-#include <ui/history/mnuHst.h>
+#include <ui/history/HistoryMenu.h>
 #include <ui/mainwindow/CategoryListView.h>
 #include <ui/mainwindow/FolderEdit.h>
-#include <ui/mainwindow/Zelvaran1.h>
-#include <ui/mainwindow/Zelvaran1Commands.h>
-#include <ui/picker/DirPickerForm.h>
-#include <ui/progress/SForm.h>
+#include <ui/mainwindow/MainWindow.h>
+#include <ui/mainwindow/MainWindowCommands.h>
+#include <ui/picker/FolderPicker.h>
+#include <ui/progress/ProgressWindow.h>
 
 #include <QAction>
 #include <QDateTime>
@@ -119,12 +119,12 @@ inline FedStorageProbe& windowStorage()
 // Creates the windows with the working folder at cwd, shows the main window
 // and waits until it is active, so focus moves as a user's would.  start:
 // the fields' patterns as the command line gives them.
-inline TForm1* startWindows(const QString& cwd, const std::array<std::string, 2>& start = {})
+inline MainWindow* startWindows(const QString& cwd, const std::array<std::string, 2>& start = {})
 {
     ui::MessageService::instance().setRecording(true);
     ui::MessageService::instance().dialogHandler = nullptr;
     QDir::setCurrent(cwd);
-    TForm1* form = ui::createProgramWindows(start);
+    MainWindow* form = ui::createProgramWindows(start);
     windowStorage().folders.clear();
     form->commandHost().storageFacts = &windowStorage();
     form->show();
@@ -156,15 +156,15 @@ inline QStringList rows(CategoryListView* list)
     return out;
 }
 
-inline TDirPicker* picker(TForm1* form)
+inline FolderPicker* picker(MainWindow* form)
 {
-    return form->findChild<TDirPicker*>(QStringLiteral("DirPicker"));
+    return form->findChild<FolderPicker*>(QStringLiteral("DirPicker"));
 }
 
 // While a command or a scan runs: what waits (the folder buttons, fields,
 // histories and filename options) and what stays usable (the lists, the
 // removal options, the reverse toggle).
-inline void verifyHeld(TForm1* form)
+inline void verifyHeld(MainWindow* form)
 {
     QVERIFY(!form->Folder1Button->isEnabled());
     QVERIFY(!form->Folder2Button->isEnabled());
@@ -183,7 +183,7 @@ inline void verifyHeld(TForm1* form)
 // the tests' tables: "copy entry", "move entry", "delete entry", "folder
 // button", "select folder entry", "history entry" (folder 1's history
 // holds two), "filename option", "typing in a field".
-inline void attemptHeld(TForm1* form, const QString& attempt)
+inline void attemptHeld(MainWindow* form, const QString& attempt)
 {
     if (attempt == QLatin1String("copy entry")) {
         form->copyto2->trigger();

@@ -2,46 +2,46 @@
 
 #include "HaltBox.h"
 
-#include <ui/about/About.h>
-#include <ui/mainwindow/Zelvaran1.h>
-#include <ui/picker/DirPickerForm.h>
-#include <ui/progress/SForm.h>
+#include <ui/about/AboutBox.h>
+#include <ui/mainwindow/MainWindow.h>
+#include <ui/picker/FolderPicker.h>
+#include <ui/progress/ProgressWindow.h>
 
 namespace
 {
-TDirPicker* dirPicker = nullptr;
+FolderPicker* folderPicker = nullptr;
 }
 
 namespace ui
 {
 
-TForm1* createProgramWindows(const std::array<std::string, 2>& start)
+MainWindow* createProgramWindows(const std::array<std::string, 2>& start)
 {
-    Form1 = new TForm1(nullptr, start);
-    dirPicker = new TDirPicker(Form1);
-    dirPicker->setObjectName(QStringLiteral("DirPicker"));
-    AboutBox = new TAboutBox(Form1);
-    StatusForm = new TStatusForm(Form1);
-    Form1->setDirPicker(dirPicker);
-    Form1->setAboutBox(AboutBox);
-    Form1->setStatusForm(StatusForm);
-    return Form1;
+    theMainWindow = new MainWindow(nullptr, start);
+    folderPicker = new FolderPicker(theMainWindow);
+    folderPicker->setObjectName(QStringLiteral("DirPicker"));
+    theAboutBox = new AboutBox(theMainWindow);
+    theProgressWindow = new ProgressWindow(theMainWindow);
+    theMainWindow->setFolderPicker(folderPicker);
+    theMainWindow->setAboutBox(theAboutBox);
+    theMainWindow->setProgressWindow(theProgressWindow);
+    return theMainWindow;
 }
 
 void destroyProgramWindows()
 {
-    delete Form1; // the dialogs are its children
-    Form1 = nullptr;
-    dirPicker = nullptr;
-    AboutBox = nullptr;
-    StatusForm = nullptr;
+    delete theMainWindow; // the dialogs are its children
+    theMainWindow = nullptr;
+    folderPicker = nullptr;
+    theAboutBox = nullptr;
+    theProgressWindow = nullptr;
 }
 
 void installProgramHaltBox()
 {
     installHaltBox([] {
-        if (Form1)
-            Form1->saveHistories();
+        if (theMainWindow)
+            theMainWindow->saveHistories();
     });
 }
 

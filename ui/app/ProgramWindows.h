@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-class TForm1;
+class MainWindow;
 
 namespace ui
 {
@@ -14,7 +14,7 @@ namespace ui
 // Creates the windows (the main window's start-up runs its first pass) and
 // wires the main window to the dialogs.  Returns the main window.  start:
 // the fields' patterns from the command line (empty: from the histories).
-TForm1* createProgramWindows(const std::array<std::string, 2>& start = {});
+MainWindow* createProgramWindows(const std::array<std::string, 2>& start = {});
 // Frees them in reverse order; the main window's histories are saved.
 void destroyProgramWindows();
 

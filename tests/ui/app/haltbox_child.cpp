@@ -5,8 +5,8 @@
 //   zelvaran-haltbox-child freemem
 #include <ui/common/MessageService.h>
 #include <ui/app/ProgramWindows.h>
-#include <ui/mainwindow/Zelvaran1.h>
-#include <ui/history/mnuHst.h>
+#include <ui/mainwindow/MainWindow.h>
+#include <ui/history/HistoryMenu.h>
 #include <util/ErrorReport.h>
 
 #include <QApplication>
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
                     m.text.toUtf8().constData());
     };
     ui::installProgramHaltBox();
-    TForm1* form = ui::createProgramWindows();
+    MainWindow* form = ui::createProgramWindows();
     form->mnuHst1->AddHistory(QByteArrayLiteral("/halted/run/*.*"));
     if (argc >= 2 && std::strcmp(argv[1], "freemem") == 0) {
         util::Buffer block;

@@ -79,7 +79,7 @@ private:
     QString two() const { return m_dir->path() + "/two"; }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
 };
 
 void TestCompareWindow::init()

@@ -7,7 +7,7 @@
 
 #include <fileops/FileCommands.h>
 #include <platform/FileSystem.h>
-#include <ui/mainwindow/Zelvaran1Commands.h>
+#include <ui/mainwindow/MainWindowCommands.h>
 #include <ui/options/StoredOptions.h>
 
 #include <QAction>
@@ -103,7 +103,7 @@ private:
     QString two() const { return m_dir->path() + "/two"; }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
 };
 
 void TestFileCommands::initTestCase()
@@ -138,7 +138,7 @@ void TestFileCommands::start(std::initializer_list<FileRow> files)
     // Folder 1's history also holds folder 2, for the held history entry.
     storeHistories({root + "/two/*.*", root + "/one/*.*"}, {root + "/two/*.*"});
     m_form = startWindows(m_dir->path());
-    QVERIFY(m_form->statusForm());
+    QVERIFY(m_form->progressWindow());
 }
 
 void TestFileCommands::clickRow(int listIndex, int row, Qt::KeyboardModifiers mods)
@@ -298,14 +298,14 @@ void TestFileCommands::commands()
 
     QStringList seen; // the progress window's caption whenever events are handled
     setHook([&seen, this] {
-        seen << (m_form->statusForm()->isVisible() ? m_form->statusForm()->windowTitle() : "hidden");
+        seen << (m_form->progressWindow()->isVisible() ? m_form->progressWindow()->windowTitle() : "hidden");
     });
     run(entry, listIndex);
 
     QVERIFY(!seen.isEmpty());
     for (const QString& s : std::as_const(seen))
         QCOMPARE(s, caption);
-    QVERIFY(!m_form->statusForm()->isVisible());
+    QVERIFY(!m_form->progressWindow()->isVisible());
     const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
     QCOMPARE(shown.size(), question.isEmpty() ? 0 : 1);
     if (!question.isEmpty())
@@ -329,7 +329,7 @@ void TestFileCommands::recycleToTrash()
     QCOMPARE(m_form->DeleteMode(), int(engine::Recycle));
     clickRow(0, 0);
     QString caption;
-    setHook([&caption, this] { caption = m_form->statusForm()->windowTitle(); });
+    setHook([&caption, this] { caption = m_form->progressWindow()->windowTitle(); });
     run("deletefrom2", 0);
 
     QCOMPARE(caption, QString("Deleting..."));
@@ -429,7 +429,7 @@ void TestFileCommands::identicalConfirmation()
     QCOMPARE(contents(this->two()), two);
     QCOMPARE(rows(list(0)), QStringList{"late.txt"});
     QCOMPARE(rows(list(4)).size(), two.size());
-    QVERIFY(!m_form->statusForm()->isVisible());
+    QVERIFY(!m_form->progressWindow()->isVisible());
 }
 
 // Deleting or wiping from one folder asks first, with the warning icon and
@@ -478,7 +478,7 @@ void TestFileCommands::permanentRemovalQuestion()
     const QStringList before{"a.txt 5", "b.txt 6"};
     QCOMPARE(contents(one()), removed ? before.mid(rowsSelected) : before);
     QCOMPARE(rows(list(0)).size(), removed ? 2 - rowsSelected : 2);
-    QVERIFY(!m_form->statusForm()->isVisible());
+    QVERIFY(!m_form->progressWindow()->isVisible());
     if (mode == "Recycle1")
         QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"));
 }
@@ -517,7 +517,7 @@ void TestFileCommands::wipeWarning()
     QCOMPARE(shown.last().buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(contents(one()), wiped ? QStringList{} : (QStringList{"a.txt 5", "b.txt 6"}));
     QCOMPARE(rows(list(0)).size(), wiped ? 0 : 2);
-    QVERIFY(!m_form->statusForm()->isVisible());
+    QVERIFY(!m_form->progressWindow()->isVisible());
 }
 
 void TestFileCommands::noFilesSelected_data()
@@ -560,7 +560,7 @@ void TestFileCommands::noFilesSelected()
     // No pass followed: the file made since is not listed.
     QVERIFY(!rows(list(0)).contains("late.txt"));
     QCOMPARE(contents(two()), QStringList());
-    QVERIFY(!m_form->statusForm()->isVisible());
+    QVERIFY(!m_form->progressWindow()->isVisible());
 }
 
 void TestFileCommands::detailSelection_data()
@@ -611,7 +611,7 @@ void TestFileCommands::detailSelection()
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     QCOMPARE(contents(this->two()), two);
     QVERIFY(panel->isHidden());
-    QVERIFY(!m_form->statusForm()->isVisible());
+    QVERIFY(!m_form->progressWindow()->isVisible());
 }
 
 void TestFileCommands::unappliedFieldEdit()
@@ -645,7 +645,7 @@ void TestFileCommands::progressNames()
            {"one/c.txt", 3, "2001-01-01 00:00:00"}});
     selectAll(0);
     QStringList labels; // the name shown when events are handled before each line
-    setHook([&labels, this] { labels << m_form->statusForm()->FileNameLabel->text(); });
+    setHook([&labels, this] { labels << m_form->progressWindow()->FileNameLabel->text(); });
     run("copyto2", 0);
 
     QCOMPARE(labels.size(), 4);
@@ -662,11 +662,11 @@ void TestFileCommands::cancelAfterSecondOfFive()
     setHook([&cancelled, this] {
         // The second file is done (the bar moved twice by 100 div 5): the
         // user presses Cancel.
-        if (!cancelled && m_form->statusForm()->ProgressBar1->value() == 40) {
-            QVERIFY(m_form->statusForm()->isVisible());
+        if (!cancelled && m_form->progressWindow()->ProgressBar1->value() == 40) {
+            QVERIFY(m_form->progressWindow()->isVisible());
             // It opened over the main window.
-            QVERIFY(m_form->frameGeometry().contains(m_form->statusForm()->geometry().center()));
-            QTest::mouseClick(m_form->statusForm()->CancelButton, Qt::LeftButton);
+            QVERIFY(m_form->frameGeometry().contains(m_form->progressWindow()->geometry().center()));
+            QTest::mouseClick(m_form->progressWindow()->CancelButton, Qt::LeftButton);
             cancelled = true;
         }
     });
@@ -674,7 +674,7 @@ void TestFileCommands::cancelAfterSecondOfFive()
 
     QVERIFY(cancelled);
     QVERIFY(!fileops::CancelRequested);
-    QVERIFY(!m_form->statusForm()->isVisible());
+    QVERIFY(!m_form->progressWindow()->isVisible());
     QCOMPARE(contents(two()), (QStringList{"f1.txt 1", "f2.txt 2"}));
     QCOMPARE(rows(list(0)), (QStringList{"f3.txt", "f4.txt", "f5.txt"}));
     QCOMPARE(rows(list(4)), (QStringList{"f1.txt", "f2.txt"}));

@@ -66,7 +66,7 @@ private:
     QString notice() const { return child<QLabel>(m_form, "NoticePanel")->text(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
 };
 
 void TestFolderChange::init()

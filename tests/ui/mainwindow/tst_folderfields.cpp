@@ -45,7 +45,7 @@ private:
     void leave(FolderEdit* field, const QString& typed, FolderEdit* next);
 
     fixture::TestRoot m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
     FolderEdit* m_f1 = nullptr;
     FolderEdit* m_f2 = nullptr;
 };
@@ -199,10 +199,10 @@ void TestFolderFields::pickerOk()
     const QString two = m_dir.path() + QStringLiteral("/two");
     QString caption;
     ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
-        auto* p = qobject_cast<TDirPicker*>(d);
+        auto* p = qobject_cast<FolderPicker*>(d);
         caption = p->windowTitle();
         p->setCurrentFolder(QFile::encodeName(two));
-        return TDirPicker::ResultOk;
+        return FolderPicker::ResultOk;
     };
     child<QPushButton>(m_form, "Folder1Button")->click();
     QCOMPARE(caption, QStringLiteral("Select Folder 1"));
@@ -223,9 +223,9 @@ void TestFolderFields::pickerCancelledAfterFilterChanged()
     m_f1->setNativeText(QFile::encodeName(one));
     m_f2->setNativeText(QFile::encodeName(two));
     ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
-        auto* p = qobject_cast<TDirPicker*>(d);
+        auto* p = qobject_cast<FolderPicker*>(d);
         p->Edit1->setText(QStringLiteral("*.txt"));
-        return TDirPicker::ResultCancel;
+        return FolderPicker::ResultCancel;
     };
     child<QPushButton>(m_form, "Folder1Button")->click();
     QCOMPARE(m_f1->text(), one);
@@ -239,8 +239,8 @@ void TestFolderFields::pickerCancelledAfterFilterChanged()
     // The next opening shows the remembered mask.
     QString filter;
     ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
-        filter = qobject_cast<TDirPicker*>(d)->Edit1->text();
-        return TDirPicker::ResultCancel;
+        filter = qobject_cast<FolderPicker*>(d)->Edit1->text();
+        return FolderPicker::ResultCancel;
     };
     child<QPushButton>(m_form, "Folder2Button")->click();
     QCOMPARE(filter, QStringLiteral("*.txt"));
@@ -251,8 +251,8 @@ void TestFolderFields::pickerOpensAtNearestExistingFolder()
     m_f1->setNativeText(QFile::encodeName(m_dir.path() + QStringLiteral("/one/gone/deeper/*.*")));
     QByteArray at;
     ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
-        at = qobject_cast<TDirPicker*>(d)->currentFolder();
-        return TDirPicker::ResultCancel;
+        at = qobject_cast<FolderPicker*>(d)->currentFolder();
+        return FolderPicker::ResultCancel;
     };
     child<QPushButton>(m_form, "Folder1Button")->click();
     QCOMPARE(at, QFile::encodeName(m_dir.path() + QStringLiteral("/one")));

@@ -73,7 +73,7 @@ private:
     void tabTo(const char* name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
 };
 
 void TestKeyboard::init()

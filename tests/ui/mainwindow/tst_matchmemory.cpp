@@ -76,7 +76,7 @@ private:
     void select(CategoryListView* view, const QStringList& names);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
 };
 
 void TestMatchMemoryWindow::init()

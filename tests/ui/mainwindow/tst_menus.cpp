@@ -29,7 +29,7 @@ private Q_SLOTS:
 private:
     void openAndClose(const char* menu);
     QTemporaryDir m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
 };
 
 void TestMenus::initTestCase()

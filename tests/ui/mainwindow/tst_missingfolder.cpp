@@ -38,7 +38,7 @@ private:
     void selectAll(const char* listName);
 
     std::unique_ptr<TestRoot> m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
 };
 
 void TestMissingFolder::init()

@@ -26,7 +26,7 @@ private Q_SLOTS:
 private:
     QString m_locales;
     std::unique_ptr<QTemporaryDir> m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
 };
 
 void TestNumberFormat::initTestCase()

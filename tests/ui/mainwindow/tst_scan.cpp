@@ -59,7 +59,7 @@ private:
     void verifyFree();
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
     std::unique_ptr<QTimer> m_watch;
     bool m_acted = false;
 };

@@ -43,7 +43,7 @@ private:
     QColor marked(int listIndex) const;
 
     QTemporaryDir m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
 };
 
 void TestSelection::initTestCase()

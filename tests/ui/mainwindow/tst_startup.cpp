@@ -77,12 +77,12 @@ void TestStartup::sizeForDpi()
 {
     QFETCH(qreal, dpi);
     QFETCH(QSize, size);
-    QCOMPARE(TForm1::outerSizeForDpi(dpi, QSize(946, 614)), size);
+    QCOMPARE(MainWindow::outerSizeForDpi(dpi, QSize(946, 614)), size);
 }
 
 void TestStartup::opensAt96Dpi()
 {
-    TForm1* form = startWindows(m_here);
+    MainWindow* form = startWindows(m_here);
     QCOMPARE(form->screen()->logicalDotsPerInch(), 96.0);
     QCOMPARE(form->frameGeometry().size(), QSize(769, 499));
     QCOMPARE(form->windowTitle(), QStringLiteral("Zelvaran"));
@@ -125,7 +125,7 @@ void TestStartup::fields()
         s.replace('$', root);
     storeHistories(stored1, stored2);
 
-    TForm1* form = startWindows(m_here);
+    MainWindow* form = startWindows(m_here);
     field1.replace(QLatin1Char('$'), m_dir.path());
     field2.replace(QLatin1Char('$'), m_dir.path());
     QCOMPARE(child<FolderEdit>(form, "Folder1Edit")->text(), field1);
@@ -146,7 +146,7 @@ void TestStartup::fields()
 
 void TestStartup::firstPassListsAndCaptions()
 {
-    TForm1* form = startWindows(m_here);
+    MainWindow* form = startWindows(m_here);
     // The working folder compared with itself: every file is identical.
     QCOMPARE(rows(child<CategoryListView>(form, "FilesIdenticalOnBothListBox")),
              (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.dat")}));
@@ -186,7 +186,7 @@ void TestStartup::nonUtf8FolderFromHistory()
     std::fclose(f);
     storeHistories({folder + "/*.*"}, {});
 
-    TForm1* form = startWindows(m_here);
+    MainWindow* form = startWindows(m_here);
     auto* field = child<FolderEdit>(form, "Folder1Edit");
     QCOMPARE(field->nativeText(), folder + "/*.*");
     QVERIFY(field->text().contains(QChar(0xFFFD)));
@@ -213,7 +213,7 @@ void TestStartup::damagedSettingsFile()
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
 
-    TForm1* form = startWindows(m_here);
+    MainWindow* form = startWindows(m_here);
     auto* f1 = child<FolderEdit>(form, "Folder1Edit");
     auto* f2 = child<FolderEdit>(form, "Folder2Edit");
     QCOMPARE(f1->text(), m_here + QStringLiteral("/*.*"));
@@ -293,7 +293,7 @@ void TestStartup::startArguments()
     makeFiles(m_dir.path(), {{"one/x.txt", 5, "2001-01-01 00:00:00"}});
     for (QString* s : {&start1, &start2, &field1, &field2, &said})
         s->replace(QLatin1Char('$'), m_dir.path());
-    TForm1* form = startWindows(
+    MainWindow* form = startWindows(
         m_here, {QFile::encodeName(start1).toStdString(), QFile::encodeName(start2).toStdString()});
     QCOMPARE(child<FolderEdit>(form, "Folder1Edit")->text(), field1);
     QCOMPARE(child<FolderEdit>(form, "Folder2Edit")->text(), field2);
@@ -318,7 +318,7 @@ void TestStartup::startArguments()
 
 void TestStartup::controlsAndNames()
 {
-    TForm1* form = startWindows(m_here);
+    MainWindow* form = startWindows(m_here);
     struct Named {
         const char* name;
         const char* accessible;
@@ -383,7 +383,7 @@ void TestStartup::controlsAndNames()
 
 void TestStartup::menusAtStart()
 {
-    TForm1* form = startWindows(m_here);
+    MainWindow* form = startWindows(m_here);
     struct Entry {
         const char* name;
         const char* caption;
@@ -438,11 +438,11 @@ void TestStartup::menusAtStart()
 
 void TestStartup::aboutBox()
 {
-    TForm1* form = startWindows(m_here);
-    TAboutBox* box = nullptr;
+    MainWindow* form = startWindows(m_here);
+    AboutBox* box = nullptr;
     bool focused = false;
     ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
-        box = qobject_cast<TAboutBox*>(d);
+        box = qobject_cast<AboutBox*>(d);
         return int(QDialog::Accepted);
     };
     child<QAction>(form, "About1")->trigger();
@@ -494,7 +494,7 @@ void TestStartup::aboutBoxFits()
     f.setPointSizeF(before.pointSizeF() * scale);
     QApplication::setFont(f);
     {
-        TAboutBox box;
+        AboutBox box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         for (QLabel* l : box.findChildren<QLabel*>()) {
@@ -513,18 +513,18 @@ void TestStartup::aboutBoxFits()
 
 void TestStartup::fourWindows()
 {
-    TForm1* form = startWindows(m_here);
-    QCOMPARE(Form1, form);
+    MainWindow* form = startWindows(m_here);
+    QCOMPARE(theMainWindow, form);
     QVERIFY(form->isVisible());
-    auto* picker = child<TDirPicker>(form, "DirPicker");
+    auto* picker = child<FolderPicker>(form, "DirPicker");
     QVERIFY(picker && !picker->isVisible());
     QCOMPARE(picker->windowTitle(), QStringLiteral("Select Folder"));
-    QVERIFY(AboutBox && !AboutBox->isVisible());
-    QVERIFY(StatusForm && !StatusForm->isVisible());
+    QVERIFY(theAboutBox && !theAboutBox->isVisible());
+    QVERIFY(theProgressWindow && !theProgressWindow->isVisible());
     // Created in this order: main window, picker, About box, progress window.
     const QObjectList children = form->children();
-    const qsizetype p = children.indexOf(picker), a = children.indexOf(AboutBox),
-                    s = children.indexOf(StatusForm);
+    const qsizetype p = children.indexOf(picker), a = children.indexOf(theAboutBox),
+                    s = children.indexOf(theProgressWindow);
     QVERIFY(p >= 0 && p < a && a < s);
 }
 

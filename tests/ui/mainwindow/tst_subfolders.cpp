@@ -56,7 +56,7 @@ private:
     QString one() const { return m_dir->path() + "/one"; }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
 };
 
 void TestSubfolders::init()

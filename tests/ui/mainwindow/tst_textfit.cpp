@@ -40,7 +40,7 @@ private:
     void checkLabel(ui::ElidedLabel* label);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
     QFont m_font;
 };
 

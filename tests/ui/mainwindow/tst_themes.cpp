@@ -70,7 +70,7 @@ private:
     void start(const QPalette& palette);
     void checkWindow(const QString& what);
     std::unique_ptr<QTemporaryDir> m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
     QPalette m_original;
 };
 

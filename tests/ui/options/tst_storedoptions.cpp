@@ -6,7 +6,7 @@
 #include "common/WindowFixture.h"
 #include "common/TestRoot.h"
 
-#include <ui/mainwindow/Zelvaran1Commands.h>
+#include <ui/mainwindow/MainWindowCommands.h>
 #include <ui/options/StoredOptions.h>
 
 #include <QAction>
@@ -46,7 +46,7 @@ private:
     QStringList list(const char* name) const { return rows(child<CategoryListView>(m_form, name)); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
 };
 
 void TestStoredOptions::init()

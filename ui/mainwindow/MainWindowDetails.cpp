@@ -2,11 +2,11 @@
 // in both folders side by side) as a second source of selection, and the
 // byte-wise comparison of selected pairs with its results panel.
 
-#include "Zelvaran1.h"
+#include "MainWindow.h"
 
 #include "CategoryListModel.h"
 #include "CategoryListView.h"
-#include "Zelvaran1Commands.h"
+#include "MainWindowCommands.h"
 
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
@@ -100,7 +100,7 @@ QString summaryText(qsizetype count, std::int64_t bytes)
 
 } // namespace
 
-void TForm1::buildDetailViews()
+void MainWindow::buildDetailViews()
 {
     // Everything in the user's font: strips and rows as high as it needs.
     const QFontMetrics metrics = fontMetrics();
@@ -191,7 +191,7 @@ void TForm1::buildDetailViews()
     ComparePanel->closeButton()->setAccessibleName(QStringLiteral("Close"));
 }
 
-void TForm1::attachDetailViews()
+void MainWindow::attachDetailViews()
 {
     // The date formats and ThousandsChar are those of the locale style.
     m_detailSort = std::make_unique<ui::DetailSort>();
@@ -199,8 +199,8 @@ void TForm1::attachDetailViews()
     m_bothDetails = new ui::BothDetailsModel(*m_detailSort, this);
     m_details[0].model = m_onlyDetails;
     m_details[1].model = m_bothDetails;
-    void (TForm1::*columnClick[2])(int) = {&TForm1::OnlyDetailsListViewColumnClick,
-                                           &TForm1::BothDetailsListViewColumnClick};
+    void (MainWindow::*columnClick[2])(int) = {&MainWindow::OnlyDetailsListViewColumnClick,
+                                           &MainWindow::BothDetailsListViewColumnClick};
     for (int v = 0; v < 2; ++v) {
         DetailViewRow& d = m_details[static_cast<std::size_t>(v)];
         d.model->attach(d.list);
@@ -221,7 +221,7 @@ void TForm1::attachDetailViews()
     }
 }
 
-void TForm1::fitDateColumns(DetailViewRow& d)
+void MainWindow::fitDateColumns(DetailViewRow& d)
 {
     // A size or date-time column narrower than its texts takes the room it lacks
     // from the name column before it (whose names elide, with the whole
@@ -254,29 +254,29 @@ void TForm1::fitDateColumns(DetailViewRow& d)
     }
 }
 
-void TForm1::connectDetailHandlers()
+void MainWindow::connectDetailHandlers()
 {
-    connect(Folder1OnlyButton, &QAbstractButton::clicked, this, &TForm1::Folder1OnlyButtonClick);
-    connect(Folder2OnlyButton, &QAbstractButton::clicked, this, &TForm1::Folder2OnlyButtonClick);
-    connect(Folder1NewerButton, &QAbstractButton::clicked, this, &TForm1::Folder1NewerButtonClick);
-    connect(Folder2NewerButton, &QAbstractButton::clicked, this, &TForm1::Folder2NewerButtonClick);
-    connect(IdenticalButton, &QAbstractButton::clicked, this, &TForm1::IdenticalButtonClick);
+    connect(Folder1OnlyButton, &QAbstractButton::clicked, this, &MainWindow::Folder1OnlyButtonClick);
+    connect(Folder2OnlyButton, &QAbstractButton::clicked, this, &MainWindow::Folder2OnlyButtonClick);
+    connect(Folder1NewerButton, &QAbstractButton::clicked, this, &MainWindow::Folder1NewerButtonClick);
+    connect(Folder2NewerButton, &QAbstractButton::clicked, this, &MainWindow::Folder2NewerButtonClick);
+    connect(IdenticalButton, &QAbstractButton::clicked, this, &MainWindow::IdenticalButtonClick);
     connect(OnlyDetailsClearButton, &QPushButton::clicked, this,
-            &TForm1::OnlyDetailsClearButtonClick);
+            &MainWindow::OnlyDetailsClearButtonClick);
     connect(BothDetailsClearButton, &QPushButton::clicked, this,
-            &TForm1::BothDetailsClearButtonClick);
+            &MainWindow::BothDetailsClearButtonClick);
     connect(OnlyDetailsListView, &DetailListView::leftClicked, this,
-            &TForm1::OnlyDetailsListViewClick);
+            &MainWindow::OnlyDetailsListViewClick);
     connect(BothDetailsListView, &DetailListView::leftClicked, this,
-            &TForm1::BothDetailsListViewClick);
+            &MainWindow::BothDetailsListViewClick);
     connect(OnlyDetailsListView, &DetailListView::keyReleased, this,
-            &TForm1::OnlyDetailsListViewKeyUp);
+            &MainWindow::OnlyDetailsListViewKeyUp);
     connect(BothDetailsListView, &DetailListView::keyReleased, this,
-            &TForm1::BothDetailsListViewKeyUp);
+            &MainWindow::BothDetailsListViewKeyUp);
     connect(OnlyDetailsListView, &DetailListView::mousePressed, this,
-            &TForm1::OnlyDetailsListViewMouseDown);
+            &MainWindow::OnlyDetailsListViewMouseDown);
     connect(BothDetailsListView, &DetailListView::mousePressed, this,
-            &TForm1::BothDetailsListViewMouseDown);
+            &MainWindow::BothDetailsListViewMouseDown);
     for (DetailView v : {DetailView::Only, DetailView::Both}) {
         DetailListView* list = detailRow(v).list;
         connect(list, &DetailListView::popupKeyPressed, this, [this, v] { detailPopupKey(v); });
@@ -293,8 +293,8 @@ void TForm1::connectDetailHandlers()
                 detailClick(v);
         });
     }
-    connect(Compare2, &QAction::triggered, this, &TForm1::compare1Click);
-    connect(compare1, &QAction::triggered, this, &TForm1::compare1Click);
+    connect(Compare2, &QAction::triggered, this, &MainWindow::compare1Click);
+    connect(compare1, &QAction::triggered, this, &MainWindow::compare1Click);
 
     // Esc, Ctrl+W and Enter press the Back button of the view shown, Enter
     // first the Close button of the comparison results, which stand in front
@@ -340,7 +340,7 @@ void TForm1::connectDetailHandlers()
     m_detailKeysUpdate = update;
 }
 
-void TForm1::stopWatchingDetailPanels()
+void MainWindow::stopWatchingDetailPanels()
 {
     // Every watcher below the window, whichever panel it follows.
     std::vector<QObject*> watchers;
@@ -350,14 +350,14 @@ void TForm1::stopWatchingDetailPanels()
     qDeleteAll(watchers);
 }
 
-ui::DetailSort& TForm1::detailSort() const
+ui::DetailSort& MainWindow::detailSort() const
 {
     return *m_detailSort;
 }
 
 // ------------------------------------------------------------ opening
 
-void TForm1::openDetails(Category c)
+void MainWindow::openDetails(Category c)
 {
     const bool only = c == Category::OnlyIn1 || c == Category::OnlyIn2;
     DetailViewRow& d = detailRow(only ? DetailView::Only : DetailView::Both);
@@ -402,14 +402,14 @@ void TForm1::openDetails(Category c)
     SelectionSource = d.model->openSelectionSource();
 }
 
-void TForm1::backFromDetails(DetailView v)
+void MainWindow::backFromDetails(DetailView v)
 {
     DetailViewRow& d = detailRow(v);
     closeDetails(v);
     row(d.from).list->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm1::showSortArrow(DetailViewRow& d)
+void MainWindow::showSortArrow(DetailViewRow& d)
 {
     QHeaderView* header = d.list->horizontalHeader();
     const int column = m_detailSort->SortColumn;
@@ -420,7 +420,7 @@ void TForm1::showSortArrow(DetailViewRow& d)
                                                                      : Qt::DescendingOrder);
 }
 
-void TForm1::closeDetails(DetailView v)
+void MainWindow::closeDetails(DetailView v)
 {
     DetailViewRow& d = detailRow(v);
     // The single-folder view's Back stops being the default button; the
@@ -430,7 +430,7 @@ void TForm1::closeDetails(DetailView v)
     d.panel->hide();
 }
 
-void TForm1::dropDetailViews()
+void MainWindow::dropDetailViews()
 {
     for (DetailViewRow& d : m_details) {
         closeDetails(d.view);
@@ -443,13 +443,13 @@ void TForm1::dropDetailViews()
 
 // ------------------------------------------------------------ selection
 
-QModelIndexList TForm1::selectedDetailRows(DetailView v) const
+QModelIndexList MainWindow::selectedDetailRows(DetailView v) const
 {
     const DetailViewRow& d = m_details[v == DetailView::Only ? 0 : 1];
     return d.list->selectionModel()->selectedRows(0);
 }
 
-std::int64_t TForm1::OLVselsize()
+std::int64_t MainWindow::OLVselsize()
 {
     const std::int64_t bytes =
         m_onlyDetails->OLVselsize(m_comparison, selectedDetailRows(DetailView::Only));
@@ -457,7 +457,7 @@ std::int64_t TForm1::OLVselsize()
     return bytes;
 }
 
-std::int64_t TForm1::BLVselsize()
+std::int64_t MainWindow::BLVselsize()
 {
     const std::int64_t bytes =
         m_bothDetails->BLVselsize(m_comparison, selectedDetailRows(DetailView::Both));
@@ -465,21 +465,21 @@ std::int64_t TForm1::BLVselsize()
     return bytes;
 }
 
-void TForm1::writeDetailSummary(DetailView v)
+void MainWindow::writeDetailSummary(DetailView v)
 {
     const qsizetype count = selectedDetailRows(v).size();
     const std::int64_t bytes = v == DetailView::Only ? OLVselsize() : BLVselsize();
     SelectionPanel->setText(summaryText(count, bytes));
 }
 
-void TForm1::detailClick(DetailView v)
+void MainWindow::detailClick(DetailView v)
 {
     for (CategoryRow& o : m_rows)
         clearListSelection(o);
     writeDetailSummary(v);
 }
 
-void TForm1::detailKeyUp(DetailView v, QKeyEvent* e)
+void MainWindow::detailKeyUp(DetailView v, QKeyEvent* e)
 {
     if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
         return;
@@ -500,7 +500,7 @@ void TForm1::detailKeyUp(DetailView v, QKeyEvent* e)
     writeDetailSummary(v);
 }
 
-void TForm1::detailMouseDown(DetailView v, QMouseEvent* e)
+void MainWindow::detailMouseDown(DetailView v, QMouseEvent* e)
 {
     if (e->button() != Qt::RightButton || e->buttons() != Qt::RightButton ||
         e->modifiers() != Qt::NoModifier)
@@ -510,7 +510,7 @@ void TForm1::detailMouseDown(DetailView v, QMouseEvent* e)
     PopupMenu1->popup(at);
 }
 
-void TForm1::detailPopupKey(DetailView v)
+void MainWindow::detailPopupKey(DetailView v)
 {
     // As a right click on the current row; the selection stays as it is.
     DetailListView* list = detailRow(v).list;
@@ -525,7 +525,7 @@ void TForm1::detailPopupKey(DetailView v)
     PopupMenu1->popup(list->viewport()->mapToGlobal(pos));
 }
 
-void TForm1::detailColumnClick(DetailView v, int column)
+void MainWindow::detailColumnClick(DetailView v, int column)
 {
     DetailViewRow& d = detailRow(v);
     d.model->columnClicked(column);
@@ -534,7 +534,7 @@ void TForm1::detailColumnClick(DetailView v, int column)
 
 // ------------------------------------------------------------ comparison
 
-void TForm1::compare1Click()
+void MainWindow::compare1Click()
 {
     if (m_passRunning)
         return;
@@ -579,7 +579,7 @@ void TForm1::compare1Click()
     }
 }
 
-TForm1::DetailViewRow& TForm1::detailRow(DetailView v)
+MainWindow::DetailViewRow& MainWindow::detailRow(DetailView v)
 {
     return m_details[v == DetailView::Only ? 0 : 1];
 }

@@ -2,7 +2,7 @@
 // the selection source, and the options of the Config menu and the reverse
 // toggle.
 
-#include "Zelvaran1.h"
+#include "MainWindow.h"
 
 #include "CategoryListView.h"
 
@@ -150,7 +150,7 @@ const CommandLabels* labelsFor(int source, bool reversed)
 
 } // namespace
 
-void TForm1::buildMenus()
+void MainWindow::buildMenus()
 {
     ui::presentMenuEntries();
     MainMenu1 = new QMenuBar(this);
@@ -252,7 +252,7 @@ void TForm1::buildMenus()
     relabel(Copyto1, Moveto1, Deletefrom1, compare1);
 }
 
-void TForm1::relabel(QAction* copy, QAction* move, QAction* del, QAction* compare)
+void MainWindow::relabel(QAction* copy, QAction* move, QAction* del, QAction* compare)
 {
     const CommandLabels* l = labelsFor(SelectionSource, m_reversed);
     if (!l)
@@ -269,17 +269,17 @@ void TForm1::relabel(QAction* copy, QAction* move, QAction* del, QAction* compar
     compare->setVisible(l->compareVisible);
 }
 
-void TForm1::Action1Click()
+void MainWindow::Action1Click()
 {
     relabel(copyto2, moveto2, deletefrom2, Compare2);
 }
 
-void TForm1::PopupMenu1Popup()
+void MainWindow::PopupMenu1Popup()
 {
     relabel(Copyto1, Moveto1, Deletefrom1, compare1);
 }
 
-void TForm1::closeViewsAndClearLists()
+void MainWindow::closeViewsAndClearLists()
 {
     OnlyDetailsPanel->hide();
     BothDetailsPanel->hide();
@@ -288,14 +288,14 @@ void TForm1::closeViewsAndClearLists()
     SelectionPanel->clear();
 }
 
-void TForm1::setDeleteMode(int mode)
+void MainWindow::setDeleteMode(int mode)
 {
     m_comparison.DeleteMode = mode;
     QAction* chosen = mode == engine::Recycle ? Recycle1 : mode == engine::Delete ? Delete1 : Wipe1;
     chosen->setChecked(true);
 }
 
-void TForm1::setFilenameMode(int mode)
+void MainWindow::setFilenameMode(int mode)
 {
     if (held())
         return;
@@ -304,7 +304,7 @@ void TForm1::setFilenameMode(int mode)
     runPass();
 }
 
-void TForm1::storedOptionChanged(ui::StoredOption option)
+void MainWindow::storedOptionChanged(ui::StoredOption option)
 {
     // The hour-shift rule changes which pairs are identical; the subfolder
     // option what is compared; the contents option which pairs are marked;
@@ -317,7 +317,7 @@ void TForm1::storedOptionChanged(ui::StoredOption option)
         runPass();
 }
 
-void TForm1::setReverseButtonLook(bool down)
+void MainWindow::setReverseButtonLook(bool down)
 {
     // The user's font, bold while down; the button is as wide as the
     // wider of its two captions needs, so it keeps its size when toggled.
@@ -343,7 +343,7 @@ void TForm1::setReverseButtonLook(bool down)
     ReverseSpeedButton->setFixedSize(width, boldMetrics.height() + 2);
 }
 
-void TForm1::ReverseSpeedButtonClick()
+void MainWindow::ReverseSpeedButtonClick()
 {
     const bool down = ReverseSpeedButton->isChecked();
     if (down == m_reversed)

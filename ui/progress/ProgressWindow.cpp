@@ -1,4 +1,4 @@
-#include "SForm.h"
+#include "ProgressWindow.h"
 
 #include "StatusAnimation.h"
 
@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QKeyEvent>
 
-TStatusForm* StatusForm = nullptr;
+ProgressWindow* theProgressWindow = nullptr;
 
 namespace {
 
@@ -38,7 +38,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, int x, 
 
 } // namespace
 
-TStatusForm::TStatusForm(QWidget* parent)
+ProgressWindow::ProgressWindow(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("StatusForm"));
@@ -70,10 +70,10 @@ TStatusForm::TStatusForm(QWidget* parent)
     CancelButton->setFocus();
     setFocusProxy(CancelButton);
 
-    connect(CancelButton, &QPushButton::clicked, this, &TStatusForm::CancelButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &ProgressWindow::CancelButtonClick);
 }
 
-void TStatusForm::keyPressEvent(QKeyEvent* event)
+void ProgressWindow::keyPressEvent(QKeyEvent* event)
 {
     // Esc and Enter both press Cancel, wherever the focus is in the window.
     switch (event->key()) {
@@ -88,12 +88,12 @@ void TStatusForm::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void TStatusForm::CancelButtonClick()
+void ProgressWindow::CancelButtonClick()
 {
     fileops::CancelRequested = true;
 }
 
-void TStatusForm::SetupStatusForm(int mode, const std::string& from, const std::string& to)
+void ProgressWindow::SetupStatusForm(int mode, const std::string& from, const std::string& to)
 {
     switch (mode) {
     case fileops::CopyMode:
@@ -131,31 +131,31 @@ void TStatusForm::SetupStatusForm(int mode, const std::string& from, const std::
     repaint();
 }
 
-void TStatusForm::showFileName(const std::string& name)
+void ProgressWindow::showFileName(const std::string& name)
 {
     FileNameLabel->setText(ui::displayText(name));
     repaint();
 }
 
-void TStatusForm::showFromDirectory(const std::string& directory)
+void ProgressWindow::showFromDirectory(const std::string& directory)
 {
     FromLabel->setText(QStringLiteral("From:"));
     FromDirLabel->setText(ui::displayText(directory));
     repaint();
 }
 
-void TStatusForm::setProgress(int position)
+void ProgressWindow::setProgress(int position)
 {
     ProgressBar1->setValue(position);
 }
 
-void TStatusForm::hideStatusForm()
+void ProgressWindow::hideStatusForm()
 {
     Animate1->stop();
     hide();
 }
 
-void TStatusForm::closeEvent(QCloseEvent* event)
+void ProgressWindow::closeEvent(QCloseEvent* event)
 {
     // No close box: the window closes only when the command ends.
     event->ignore();

@@ -3,7 +3,7 @@
 #include "ProgramWindows.h"
 #include "StartOptions.h"
 
-#include <ui/mainwindow/Zelvaran1.h>
+#include <ui/mainwindow/MainWindow.h>
 
 #include <platform/UserFolders.h>
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     // A fatal report of the utility routines saves the histories, shows the
     // "Program halted." box and ends with the error code.
     ui::installProgramHaltBox();
-    TForm1* form = ui::createProgramWindows(folders.patterns);
+    MainWindow* form = ui::createProgramWindows(folders.patterns);
     form->show();
     const int status = QApplication::exec();
     ui::destroyProgramWindows();

@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-class TForm1;
-class TStatusForm;
+class MainWindow;
+class ProgressWindow;
 
 class WindowCommandHost final : public fileops::CommandHost
 {
 public:
-    explicit WindowCommandHost(TForm1& form);
+    explicit WindowCommandHost(MainWindow& form);
     ~WindowCommandHost() override;
 
     void processEvents() override;
@@ -54,8 +54,8 @@ public:
     const platform::StorageProbe* storageFacts = nullptr;
 
 private:
-    TForm1& m_form;
+    MainWindow& m_form;
     // The progress window as the commands drive it.
     std::unique_ptr<fileops::StatusDisplay> m_placed;
-    const TStatusForm* m_placedFor = nullptr;
+    const ProgressWindow* m_placedFor = nullptr;
 };

@@ -4,7 +4,7 @@
 #include "common/TestRoot.h"
 
 #include <ui/history/HistoryStore.h>
-#include <ui/history/mnuHst.h>
+#include <ui/history/HistoryMenu.h>
 
 #include <QAction>
 #include <QMenu>
@@ -80,10 +80,10 @@ THistoryOptions mainWindowOptions()
 }
 
 // A component set up like the main window's mnuHst1, then loaded.
-std::unique_ptr<TmnuHst> folderHistory(QAction* anchor, const QString& section = kSection1,
+std::unique_ptr<HistoryMenu> folderHistory(QAction* anchor, const QString& section = kSection1,
                                        THistoryOptions options = mainWindowOptions(), int size = 9)
 {
-    auto history = std::make_unique<TmnuHst>();
+    auto history = std::make_unique<HistoryMenu>();
     history->setSize(size);
     history->setMenuItem(anchor);
     history->setMainHeader(kKey);
@@ -104,7 +104,7 @@ QList<QByteArray> patterns(int first, int last)
 
 } // namespace
 
-class TestMnuHst : public QObject
+class TestHistoryMenu : public QObject
 {
     Q_OBJECT
 
@@ -113,7 +113,7 @@ private Q_SLOTS:
 
     void defaults()
     {
-        TmnuHst history;
+        HistoryMenu history;
         QCOMPARE(history.Size(), 10);
         QCOMPARE(int(history.Options().toInt()), 1651);
         QCOMPARE(history.Options(), THistoryOptions(hsAutoOpen | hsAutoSave | hsNumbers |
@@ -139,7 +139,7 @@ private Q_SLOTS:
     {
         QFETCH(int, size);
         QFETCH(int, expectedSize);
-        TmnuHst history;
+        HistoryMenu history;
         history.setOptions({});
         history.setSize(size);
         QCOMPARE(history.Size(), expectedSize);
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QFETCH(int, before);
         QFETCH(int, asked);
         QFETCH(int, expected);
-        TmnuHst history;
+        HistoryMenu history;
         history.setOptions(THistoryOptions::fromInt(before));
         QCOMPARE(int(history.Options().toInt()), before);
         history.setOptions(THistoryOptions::fromInt(asked));
@@ -303,7 +303,7 @@ private Q_SLOTS:
         QCOMPARE(one->entries().size(), 3);
         QCOMPARE(two->entries().size(), 2);
         // "&Clear History": both lists cleared and written now, not at the end.
-        for (TmnuHst* history : {one.get(), two.get()}) {
+        for (HistoryMenu* history : {one.get(), two.get()}) {
             history->ClearMenu();
             history->SaveHistory();
         }
@@ -599,7 +599,7 @@ private Q_SLOTS:
 
     void nothingWithoutAMenu()
     {
-        TmnuHst history;
+        HistoryMenu history;
         history.setOptions(hsfileName);
         history.Loaded();
         history.AddHistory("/d/a/*.*");
@@ -613,7 +613,7 @@ private Q_SLOTS:
     {
         writeSection(kSection1, 1, {"/d/a/*.*"});
         SelectMenu select;
-        TmnuHst history;
+        HistoryMenu history;
         history.setMainHeader(kKey);
         history.setSubHeader(kSection1);
         history.setOptions(mainWindowOptions() & ~THistoryOptions(hsAutoSave));
@@ -662,5 +662,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMnuHst)
-#include "tst_mnuhst.moc"
+QTEST_MAIN(TestHistoryMenu)
+#include "tst_historymenu.moc"

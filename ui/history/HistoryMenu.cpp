@@ -1,4 +1,4 @@
-#include "mnuHst.h"
+#include "HistoryMenu.h"
 
 #include "HistoryStore.h"
 
@@ -46,44 +46,44 @@ QMenu* menuHolding(QAction* action)
 
 } // namespace
 
-TmnuHst::TmnuHst(QObject* owner) : QObject(owner) {}
+HistoryMenu::HistoryMenu(QObject* owner) : QObject(owner) {}
 
-TmnuHst::~TmnuHst()
+HistoryMenu::~HistoryMenu()
 {
     if (m_options.testFlag(hsAutoSave))
         SaveHistory();
 }
 
-void TmnuHst::setSize(int size)
+void HistoryMenu::setSize(int size)
 {
     m_size = size <= 0 ? DefaultSize : size;
 }
 
-void TmnuHst::setMenuItem(QAction* anchor)
+void HistoryMenu::setMenuItem(QAction* anchor)
 {
     if (!anchor)
         return;
     if (m_menuItem)
-        disconnect(m_menuItem, &QObject::destroyed, this, &TmnuHst::Notification);
+        disconnect(m_menuItem, &QObject::destroyed, this, &HistoryMenu::Notification);
     m_menuItem = anchor;
-    connect(anchor, &QObject::destroyed, this, &TmnuHst::Notification);
+    connect(anchor, &QObject::destroyed, this, &HistoryMenu::Notification);
     if (m_loaded)
         Loaded();
 }
 
-void TmnuHst::setMainHeader(const QString& header)
+void HistoryMenu::setMainHeader(const QString& header)
 {
     m_mainHeader = header.isEmpty() ? QStringLiteral("Menu History") : header;
 }
 
-void TmnuHst::setSubHeader(const QString& header)
+void HistoryMenu::setSubHeader(const QString& header)
 {
     m_subHeader = header.isEmpty() ? QStringLiteral("History") : header;
     if (m_subMenu)
         m_subMenu->setTitle(m_subHeader);
 }
 
-void TmnuHst::setOptions(THistoryOptions options)
+void HistoryMenu::setOptions(THistoryOptions options)
 {
     options &= THistoryOptions(kAllOptions);
     const bool fileName = options.testFlag(hsfileName);
@@ -102,17 +102,17 @@ void TmnuHst::setOptions(THistoryOptions options)
     m_options = options;
 }
 
-void TmnuHst::setHint(const QString& hint)
+void HistoryMenu::setHint(const QString& hint)
 {
     m_hint = hint;
 }
 
-void TmnuHst::setItemName(const QString& name)
+void HistoryMenu::setItemName(const QString& name)
 {
     m_itemName = name;
 }
 
-QList<QAction*> TmnuHst::entries() const
+QList<QAction*> HistoryMenu::entries() const
 {
     QList<QAction*> result;
     for (const QPointer<QAction>& entry : m_entries)
@@ -121,7 +121,7 @@ QList<QAction*> TmnuHst::entries() const
     return result;
 }
 
-void TmnuHst::Loaded()
+void HistoryMenu::Loaded()
 {
     m_loaded = true;
     if (!m_menuItem)
@@ -134,14 +134,14 @@ void TmnuHst::Loaded()
         BuildMenu();
 }
 
-void TmnuHst::Notification(QObject* component)
+void HistoryMenu::Notification(QObject* component)
 {
     if (component && component == m_menuItem)
         m_menuItem = nullptr;
 }
 
 // Takes everything the component made out of its old menu; the texts stay.
-void TmnuHst::detachFromMenu()
+void HistoryMenu::detachFromMenu()
 {
     for (const QPointer<QAction>& entry : std::as_const(m_entries))
         removeAction(entry);
@@ -156,7 +156,7 @@ void TmnuHst::detachFromMenu()
     m_checked = nullptr;
 }
 
-void TmnuHst::BuildMenu()
+void HistoryMenu::BuildMenu()
 {
     if (!m_parentMenu)
         return;
@@ -182,7 +182,7 @@ void TmnuHst::BuildMenu()
     RetagItems();
 }
 
-void TmnuHst::LoadHistory()
+void HistoryMenu::LoadHistory()
 {
     m_items.clear();
     // Never more than the menu keeps, whatever count the file claims.
@@ -192,7 +192,7 @@ void TmnuHst::LoadHistory()
         m_items.prepend(text);
 }
 
-void TmnuHst::SaveHistory()
+void HistoryMenu::SaveHistory()
 {
     QList<QByteArray> oldestFirst;
     oldestFirst.reserve(m_items.size());
@@ -201,7 +201,7 @@ void TmnuHst::SaveHistory()
     ui::HistoryStore(m_mainHeader).save(m_subHeader, m_mainHeader, oldestFirst);
 }
 
-int TmnuHst::anchorPosition() const
+int HistoryMenu::anchorPosition() const
 {
     if (!m_parentMenu)
         return -1;
@@ -211,7 +211,7 @@ int TmnuHst::anchorPosition() const
     return at >= 0 ? at : int(actions.size());
 }
 
-void TmnuHst::PlaceAnchors()
+void HistoryMenu::PlaceAnchors()
 {
     if (!m_parentMenu)
         return;
@@ -234,17 +234,17 @@ void TmnuHst::PlaceAnchors()
         m_lineAfter = InsertItem(QByteArrayLiteral("-"), position, ItemKind::Separator);
 }
 
-QByteArray TmnuHst::nativeSubHeader() const
+QByteArray HistoryMenu::nativeSubHeader() const
 {
     return ui::nativeBytes(m_subHeader);
 }
 
-QString TmnuHst::nextName()
+QString HistoryMenu::nextName()
 {
     return m_itemName + QString::number(m_counter++);
 }
 
-QString TmnuHst::captionOf(const QByteArray& text) const
+QString HistoryMenu::captionOf(const QByteArray& text) const
 {
     const QByteArray shown = m_options.testFlag(hsFullPath) ? text : fileNamePart(text);
     // An ampersand of a path is shown as itself, not as a mnemonic.
@@ -253,7 +253,7 @@ QString TmnuHst::captionOf(const QByteArray& text) const
     return caption;
 }
 
-QAction* TmnuHst::InsertItem(const QByteArray& text, int position, ItemKind kind)
+QAction* HistoryMenu::InsertItem(const QByteArray& text, int position, ItemKind kind)
 {
     if (!m_parentMenu)
         return nullptr;
@@ -294,7 +294,7 @@ QAction* TmnuHst::InsertItem(const QByteArray& text, int position, ItemKind kind
     return item;
 }
 
-int TmnuHst::firstEntryPosition() const
+int HistoryMenu::firstEntryPosition() const
 {
     if (m_options.testFlag(hsCascade) || !m_parentMenu)
         return 0;
@@ -310,7 +310,7 @@ int TmnuHst::firstEntryPosition() const
     return qBound(0, m_firstIndex, int(actions.size()));
 }
 
-void TmnuHst::removeAction(QAction* action)
+void HistoryMenu::removeAction(QAction* action)
 {
     if (!action)
         return;
@@ -328,7 +328,7 @@ void TmnuHst::removeAction(QAction* action)
     }
 }
 
-void TmnuHst::MoveToTop()
+void HistoryMenu::MoveToTop()
 {
     if (!m_parentMenu)
         return;
@@ -353,7 +353,7 @@ void TmnuHst::MoveToTop()
         NumberItems();
 }
 
-void TmnuHst::NumberItems()
+void HistoryMenu::NumberItems()
 {
     for (qsizetype i = 0; i < m_entries.size() && i < m_items.size(); ++i)
         if (m_entries[i])
@@ -361,14 +361,14 @@ void TmnuHst::NumberItems()
                                   captionOf(m_items[i]));
 }
 
-void TmnuHst::RetagItems()
+void HistoryMenu::RetagItems()
 {
     for (qsizetype i = 0; i < m_entries.size(); ++i)
         if (m_entries[i])
             m_entries[i]->setData(int(i));
 }
 
-void TmnuHst::CheckItem(QAction* entry)
+void HistoryMenu::CheckItem(QAction* entry)
 {
     if (m_checked && m_checked != entry)
         m_checked->setChecked(false);
@@ -379,7 +379,7 @@ void TmnuHst::CheckItem(QAction* entry)
     m_checked = entry;
 }
 
-void TmnuHst::AddHistory(const QByteArray& text)
+void HistoryMenu::AddHistory(const QByteArray& text)
 {
     if (!m_parentMenu)
         return;
@@ -396,7 +396,7 @@ void TmnuHst::AddHistory(const QByteArray& text)
     saveIfChanged(before);
 }
 
-void TmnuHst::saveIfChanged(const QList<QByteArray>& before)
+void HistoryMenu::saveIfChanged(const QList<QByteArray>& before)
 {
     // A stored list is written as soon as it changes, so that a logout, a
     // kill or a crash loses nothing.
@@ -404,7 +404,7 @@ void TmnuHst::saveIfChanged(const QList<QByteArray>& before)
         SaveHistory();
 }
 
-void TmnuHst::ClearMenu()
+void HistoryMenu::ClearMenu()
 {
     if (m_parentMenu) {
         for (const QPointer<QAction>& entry : std::as_const(m_entries))
@@ -426,7 +426,7 @@ void TmnuHst::ClearMenu()
     m_checked = nullptr;
 }
 
-void TmnuHst::ItemClick(QAction* entry)
+void HistoryMenu::ItemClick(QAction* entry)
 {
     if (!onClick || !entry)
         return;
@@ -456,7 +456,7 @@ void TmnuHst::ItemClick(QAction* entry)
     }
 }
 
-bool TmnuHst::namesExistingFile(const QByteArray& text) const
+bool HistoryMenu::namesExistingFile(const QByteArray& text) const
 {
     std::error_code error;
     const auto status =

@@ -13,11 +13,11 @@ class QProgressBar;
 class QPushButton;
 class StatusAnimation;
 
-class TStatusForm : public QDialog, public fileops::StatusDisplay
+class ProgressWindow : public QDialog, public fileops::StatusDisplay
 {
     Q_OBJECT
 public:
-    explicit TStatusForm(QWidget* parent = nullptr);
+    explicit ProgressWindow(QWidget* parent = nullptr);
 
     // fileops::StatusDisplay
     void SetupStatusForm(int mode, const std::string& from, const std::string& to) override;
@@ -45,4 +45,4 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-extern TStatusForm* StatusForm;
+extern ProgressWindow* theProgressWindow;

@@ -1,4 +1,4 @@
-#include "About.h"
+#include "AboutBox.h"
 
 #include <ui/common/ImageList.h>
 
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-TAboutBox* AboutBox = nullptr;
+AboutBox* theAboutBox = nullptr;
 
 namespace
 {
@@ -28,7 +28,7 @@ QLabel* plainLabel(const char* name, const QString& text, QWidget* parent)
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About"));
@@ -104,7 +104,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     Panel1->setMinimumWidth(298 - 16);
 }
 
-void TAboutBox::showEvent(QShowEvent* event)
+void AboutBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     OKButton->setFocus(Qt::OtherFocusReason);

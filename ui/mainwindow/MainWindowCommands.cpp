@@ -2,19 +2,19 @@
 // over the window through WindowCommandHost; while one runs, the controls
 // that would change folders, files or lists under it are held.
 
-#include "Zelvaran1Commands.h"
+#include "MainWindowCommands.h"
 
 #include "CategoryListView.h"
 #include "FolderEdit.h"
-#include "Zelvaran1.h"
+#include "MainWindow.h"
 
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
 #include <ui/details/DetailListView.h>
 #include <ui/details/DetailModels.h>
-#include <ui/history/mnuHst.h>
+#include <ui/history/HistoryMenu.h>
 #include <ui/options/StoredOptions.h>
-#include <ui/progress/SForm.h>
+#include <ui/progress/ProgressWindow.h>
 
 #include <fileops/FileCommands.h>
 
@@ -46,7 +46,7 @@ namespace
 class PlacedStatusDisplay final : public fileops::StatusDisplay
 {
 public:
-    PlacedStatusDisplay(TStatusForm& status, const TForm1& over) : m_status(status), m_over(over)
+    PlacedStatusDisplay(ProgressWindow& status, const MainWindow& over) : m_status(status), m_over(over)
     {
     }
     void SetupStatusForm(int mode, const std::string& from, const std::string& to) override
@@ -87,8 +87,8 @@ private:
         return false;
     }
 
-    TStatusForm& m_status;
-    const TForm1& m_over;
+    ProgressWindow& m_status;
+    const MainWindow& m_over;
     QElapsedTimer m_shown; // since the last name shown
 };
 
@@ -139,7 +139,7 @@ std::string nameAt(const QAbstractItemModel* model, int row)
 
 } // namespace
 
-WindowCommandHost::WindowCommandHost(TForm1& form) : m_form(form) {}
+WindowCommandHost::WindowCommandHost(MainWindow& form) : m_form(form) {}
 
 WindowCommandHost::~WindowCommandHost() = default;
 
@@ -233,7 +233,7 @@ void WindowCommandHost::hideDetailPanel(fileops::DetailView view)
 fileops::StatusDisplay& WindowCommandHost::statusDisplay()
 {
     static fileops::SilentStatusDisplay none; // a window made without the progress window
-    TStatusForm* form = m_form.statusForm();
+    ProgressWindow* form = m_form.progressWindow();
     if (!form)
         return none;
     if (!m_placed || m_placedFor != form) {
@@ -292,25 +292,25 @@ void WindowCommandHost::setBusy(bool busy)
 
 // The three commands on identical files all remove one copy of a pair
 // (or both); a pair whose two files differ in size is not two copies.
-void TForm1::Copyto1Click()
+void MainWindow::Copyto1Click()
 {
     if (!m_passRunning && sizeDifferencesAccepted())
         fileops::Copyto1Click(*m_commandHost);
 }
 
-void TForm1::Moveto1Click()
+void MainWindow::Moveto1Click()
 {
     if (!m_passRunning && sizeDifferencesAccepted())
         fileops::Moveto1Click(*m_commandHost);
 }
 
-void TForm1::Deletefrom1Click()
+void MainWindow::Deletefrom1Click()
 {
     if (!m_passRunning && sizeDifferencesAccepted())
         fileops::Deletefrom1Click(*m_commandHost);
 }
 
-bool TForm1::sizeDifferencesAccepted()
+bool MainWindow::sizeDifferencesAccepted()
 {
     // A second command is refused by the commands themselves.
     if (m_commandRunning)
@@ -335,32 +335,32 @@ bool TForm1::sizeDifferencesAccepted()
                                          "the other folder. Remove them anyway?");
 }
 
-void TForm1::setStatusForm(TStatusForm* form)
+void MainWindow::setProgressWindow(ProgressWindow* form)
 {
-    m_statusForm = form;
+    m_progressWindow = form;
 }
 
-TStatusForm* TForm1::statusForm() const
+ProgressWindow* MainWindow::progressWindow() const
 {
-    return m_statusForm.data();
+    return m_progressWindow.data();
 }
 
-CategoryListView* TForm1::categoryList(engine::Category c) const
+CategoryListView* MainWindow::categoryList(engine::Category c) const
 {
     return m_rows[static_cast<std::size_t>(engine::categoryIndex(c))].list;
 }
 
-void TForm1::setDetailSelection(fileops::DetailView view, QItemSelectionModel* selection)
+void MainWindow::setDetailSelection(fileops::DetailView view, QItemSelectionModel* selection)
 {
     m_detailSelections[view == fileops::DetailView::Only ? 0 : 1] = selection;
 }
 
-QItemSelectionModel* TForm1::detailSelection(fileops::DetailView view) const
+QItemSelectionModel* MainWindow::detailSelection(fileops::DetailView view) const
 {
     return m_detailSelections[view == fileops::DetailView::Only ? 0 : 1];
 }
 
-void TForm1::setCommandRunning(bool running)
+void MainWindow::setCommandRunning(bool running)
 {
     m_commandRunning = running;
     applyCommandState();
@@ -371,7 +371,7 @@ void TForm1::setCommandRunning(bool running)
     }
 }
 
-void TForm1::applyCommandState()
+void MainWindow::applyCommandState()
 {
     // The lists, their selection, the options of removal and the reverse
     // toggle stay usable: the walk follows the selection and reads the rest
@@ -389,7 +389,7 @@ void TForm1::applyCommandState()
                        m_storedOptions->excludeAction(), ForgetMatchedFiles1,
                        WindowsLongFilenames1, DOSShort83Filenames1})
         a->setEnabled(free);
-    for (TmnuHst* h : {mnuHst1, mnuHst2})
+    for (HistoryMenu* h : {mnuHst1, mnuHst2})
         if (h && h->SubMenu())
             h->SubMenu()->menuAction()->setEnabled(free);
     // A scan rebuilds the lists: no command may take a selection meanwhile.

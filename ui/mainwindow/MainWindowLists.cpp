@@ -1,7 +1,7 @@
 // Selection feedback of the five category lists: the active list's marking,
 // the selection summary, the Ctrl key commands and the right-click popup.
 
-#include "Zelvaran1.h"
+#include "MainWindow.h"
 
 #include "CategoryListModel.h"
 #include "CategoryListView.h"
@@ -54,12 +54,12 @@ SelectionSize selectionSize(const CategoryListView* list, const CategoryListMode
 
 } // namespace
 
-QString TForm1::selectionSummaryText() const
+QString MainWindow::selectionSummaryText() const
 {
     return SelectionPanel->text();
 }
 
-void TForm1::writeSelectionSummary(CategoryRow& r)
+void MainWindow::writeSelectionSummary(CategoryRow& r)
 {
     const SelectionSize s = selectionSize(r.list, r.model);
     SelectionPanel->setText(QString::number(s.count) + QStringLiteral(" selected  (") +
@@ -67,7 +67,7 @@ void TForm1::writeSelectionSummary(CategoryRow& r)
                             QStringLiteral(" bytes)"));
 }
 
-void TForm1::clearListSelection(CategoryRow& r)
+void MainWindow::clearListSelection(CategoryRow& r)
 {
     if (!r.list->selectionModel()->hasSelection())
         return;
@@ -76,7 +76,7 @@ void TForm1::clearListSelection(CategoryRow& r)
     --m_quietSelection;
 }
 
-void TForm1::listClick(CategoryRow& r)
+void MainWindow::listClick(CategoryRow& r)
 {
     if (m_quietSelection)
         return;
@@ -97,7 +97,7 @@ void TForm1::listClick(CategoryRow& r)
     SelectionSource = engine::categoryInfo(r.category).selectionSource;
 }
 
-void TForm1::listKeyUp(CategoryRow& r, QKeyEvent* e)
+void MainWindow::listKeyUp(CategoryRow& r, QKeyEvent* e)
 {
     if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
         return;
@@ -129,7 +129,7 @@ void TForm1::listKeyUp(CategoryRow& r, QKeyEvent* e)
         writeSelectionSummary(r);
 }
 
-QPoint TForm1::popupPoint(const CategoryRow& r, QPoint pos) const
+QPoint MainWindow::popupPoint(const CategoryRow& r, QPoint pos) const
 {
     const QPoint global = r.list->viewport()->mapToGlobal(pos);
     // The identical list's menu opens at its left edge, 15 pixels lower.
@@ -138,7 +138,7 @@ QPoint TForm1::popupPoint(const CategoryRow& r, QPoint pos) const
     return global;
 }
 
-void TForm1::listMouseDown(CategoryRow& r, QMouseEvent* e)
+void MainWindow::listMouseDown(CategoryRow& r, QMouseEvent* e)
 {
     if (e->button() != Qt::RightButton || e->buttons() != Qt::RightButton ||
         e->modifiers() != Qt::NoModifier)
@@ -158,7 +158,7 @@ void TForm1::listMouseDown(CategoryRow& r, QMouseEvent* e)
     PopupMenu1->popup(at);
 }
 
-void TForm1::listPopupKey(CategoryRow& r)
+void MainWindow::listPopupKey(CategoryRow& r)
 {
     // As a right click on the current entry: an entry is selected first when
     // the list has no selection; nothing opens in a list without entries.

@@ -44,10 +44,10 @@ class QPushButton;
 class QStatusBar;
 class QTimer;
 class QToolButton;
-class TAboutBox;
-class TDirPicker;
-class TStatusForm;
-class TmnuHst;
+class AboutBox;
+class FolderPicker;
+class ProgressWindow;
+class HistoryMenu;
 class WindowCommandHost;
 class DetailListView;
 class QKeyEvent;
@@ -63,19 +63,19 @@ class OnlyDetailsModel;
 class BothDetailsModel;
 } // namespace ui
 
-class TForm1 : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     // start: the patterns given on the command line for the two fields, in
     // place of the histories' newest entries (empty: none).
     using StartPatterns = std::array<std::string, 2>;
-    explicit TForm1(QWidget* parent = nullptr, const StartPatterns& start = {});
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr, const StartPatterns& start = {});
+    ~MainWindow() override;
 
     // The dialogs the window opens; set by the program entry once created.
-    void setDirPicker(TDirPicker* picker) { m_dirPicker = picker; }
-    void setAboutBox(TAboutBox* box) { m_aboutBox = box; }
+    void setFolderPicker(FolderPicker* picker) { m_folderPicker = picker; }
+    void setAboutBox(AboutBox* box) { m_aboutBox = box; }
 
     // The outer window size for a screen of p logical pixels per inch; at
     // exactly 120 the size laid out is kept.
@@ -149,8 +149,8 @@ public:
     QAction* Deletefrom1 = nullptr;
     QAction* compare1 = nullptr;
 
-    TmnuHst* mnuHst1 = nullptr;
-    TmnuHst* mnuHst2 = nullptr;
+    HistoryMenu* mnuHst1 = nullptr;
+    HistoryMenu* mnuHst2 = nullptr;
 
     QFrame* TopPanel = nullptr;
     QPushButton* Folder1Button = nullptr;
@@ -210,12 +210,12 @@ public:
     QPushButton* ScanCancelButton = nullptr;
     QAction* StopPass1 = nullptr; // Esc while a scan runs
 
-    // File commands (Zelvaran1Commands.cpp).  The progress window is set by
+    // File commands (MainWindowCommands.cpp).  The progress window is set by
     // the program entry.  The detail views' selection models, null while a
     // view does not exist, give their rows in display order with each row's
     // native name in column 0 under Qt::UserRole.
-    void setStatusForm(TStatusForm* form);
-    TStatusForm* statusForm() const;
+    void setProgressWindow(ProgressWindow* form);
+    ProgressWindow* progressWindow() const;
     WindowCommandHost& commandHost() { return *m_commandHost; }
     CategoryListView* categoryList(engine::Category c) const;
     void setDetailSelection(fileops::DetailView view, QItemSelectionModel* selection);
@@ -225,7 +225,7 @@ public:
     bool commandRunning() const { return m_commandRunning; }
     void setCommandRunning(bool running);
 
-    // Detail views (Zelvaran1Details.cpp): the shared sort state and the
+    // Detail views (MainWindowDetails.cpp): the shared sort state and the
     // views' rows.
     ui::DetailSort& detailSort() const;
     ui::OnlyDetailsModel* onlyDetailsModel() const { return m_onlyDetails; }
@@ -347,7 +347,7 @@ private:
         QAction* selectAction = nullptr;
         FolderEdit* edit = nullptr;
         QLabel* freeSpace = nullptr;
-        TmnuHst* history = nullptr;
+        HistoryMenu* history = nullptr;
         QString pickerCaption;
     };
     // What differs between the five category lists.
@@ -432,8 +432,8 @@ private:
     engine::Comparison m_comparison{m_finder};
     std::array<FolderRow, 2> m_folders;
     std::array<CategoryRow, engine::kCategoryCount> m_rows;
-    TDirPicker* m_dirPicker = nullptr;
-    TAboutBox* m_aboutBox = nullptr;
+    FolderPicker* m_folderPicker = nullptr;
+    AboutBox* m_aboutBox = nullptr;
     bool m_reversed = false;
     ui::StoredOptions* m_storedOptions = nullptr;
     QSize m_outerSize; // the window's size with its frame, from the start-up step
@@ -442,7 +442,7 @@ private:
     int m_quietSelection = 0; // selection changes made by the window itself
     QString m_settingsNotice; // what happened to a damaged settings file
 
-    // The pass (Zelvaran1Scan.cpp).
+    // The pass (MainWindowScan.cpp).
     void buildScanPanel();
     // readdirs' scan of both folders off the window's thread: the window
     // handles its events until the scan ends, and a newer request starts it
@@ -473,7 +473,7 @@ private:
     // differs in size, or the user answers Yes to going on all the same.
     bool sizeDifferencesAccepted();
     std::unique_ptr<WindowCommandHost> m_commandHost;
-    QPointer<TStatusForm> m_statusForm;
+    QPointer<ProgressWindow> m_progressWindow;
     std::array<QPointer<QItemSelectionModel>, 2> m_detailSelections; // Only, Both
     bool m_commandRunning = false;
     bool m_closeAfterCommand = false; // the window was closed while a command ran
@@ -521,4 +521,4 @@ private:
     ui::BothDetailsModel* m_bothDetails = nullptr;
 };
 
-extern TForm1* Form1;
+extern MainWindow* theMainWindow;

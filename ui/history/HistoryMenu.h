@@ -1,5 +1,5 @@
 #pragma once
-// TmnuHst keeps a short most-recent-first list of texts, shows it as entries
+// HistoryMenu keeps a short most-recent-first list of texts, shows it as entries
 // next to an anchor action of a menu (or in a submenu just before it),
 // reports a chosen entry and stores the list in the user's settings file.
 
@@ -34,15 +34,15 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(THistoryOptions)
 // Called with the entry's menu action and its text.
 using THistoryClickEvent = std::function<void(QObject* sender, const QByteArray& item)>;
 
-class TmnuHst : public QObject
+class HistoryMenu : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int DefaultSize = 10;
     static constexpr int DefaultOptions = 1651;
 
-    explicit TmnuHst(QObject* owner = nullptr);
-    ~TmnuHst() override;
+    explicit HistoryMenu(QObject* owner = nullptr);
+    ~HistoryMenu() override;
 
     int Size() const { return m_size; }
     void setSize(int size); // 0 or less becomes 10

@@ -1,5 +1,5 @@
 #pragma once
-// TDirPicker is the modal dialog in which the user picks a folder and a file
+// FolderPicker is the modal dialog in which the user picks a folder and a file
 // mask: a folder tree, the matching files of the chosen folder, a drive
 // selector (the home folder and the mounted volumes), a filter field and a panel that makes a new
 // folder inside the current one.  It is created once and keeps what it
@@ -28,7 +28,7 @@ class QSortFilterProxyModel;
 class QTimer;
 class QTreeView;
 
-class TDirPicker : public QDialog
+class FolderPicker : public QDialog
 {
     Q_OBJECT
 public:
@@ -36,8 +36,8 @@ public:
     static constexpr int ResultOk = 6;
     static constexpr int ResultCancel = 2;
 
-    explicit TDirPicker(QWidget* parent = nullptr);
-    ~TDirPicker() override;
+    explicit FolderPicker(QWidget* parent = nullptr);
+    ~FolderPicker() override;
 
     // Points the folder list at dir; a folder that does not exist opens at its
     // nearest existing ancestor, a relative one is taken against the working

@@ -4,7 +4,7 @@
 
 #include "BackgroundScan.h"
 #include "CategoryListModel.h"
-#include "Zelvaran1.h"
+#include "MainWindow.h"
 
 #include <ui/options/StoredOptions.h>
 
@@ -39,7 +39,7 @@ QString scanningText(std::uint64_t files)
 
 } // namespace
 
-void TForm1::buildScanPanel()
+void MainWindow::buildScanPanel()
 {
     ScanPanel = new QWidget(StatusBar1);
     ScanPanel->setObjectName(QStringLiteral("ScanPanel"));
@@ -80,11 +80,11 @@ void TForm1::buildScanPanel()
             SelectionPanel->setText(scanningText(m_scan->filesFound()));
     });
     connect(m_scanBarDelay, &QTimer::timeout, ScanPanel, &QWidget::show);
-    connect(ScanCancelButton, &QPushButton::clicked, this, &TForm1::stopPass);
-    connect(StopPass1, &QAction::triggered, this, &TForm1::stopPass);
+    connect(ScanCancelButton, &QPushButton::clicked, this, &MainWindow::stopPass);
+    connect(StopPass1, &QAction::triggered, this, &MainWindow::stopPass);
 }
 
-void TForm1::Refresh1Click()
+void MainWindow::Refresh1Click()
 {
     // A pass under a running file command would rebuild the lists it walks.
     if (m_commandRunning)
@@ -92,14 +92,14 @@ void TForm1::Refresh1Click()
     runPass();
 }
 
-void TForm1::stopPass()
+void MainWindow::stopPass()
 {
     m_passAgain = false;
     if (m_scan)
         m_scan->stop();
 }
 
-void TForm1::scanFolders()
+void MainWindow::scanFolders()
 {
     m_passClock.start();
     // A window not shown yet (the first pass) has nothing to paint and no
@@ -135,7 +135,7 @@ void TForm1::scanFolders()
         hideScanning();
 }
 
-void TForm1::showScanning()
+void MainWindow::showScanning()
 {
     m_scanShown = true;
     // The lists are rebuilt: they stand empty until the scan ends, and the
@@ -150,7 +150,7 @@ void TForm1::showScanning()
         m_detailKeysUpdate();
 }
 
-void TForm1::hideScanning()
+void MainWindow::hideScanning()
 {
     m_scanShown = false;
     m_scanTicker->stop();
@@ -162,7 +162,7 @@ void TForm1::hideScanning()
         m_detailKeysUpdate();
 }
 
-void TForm1::clearPanes()
+void MainWindow::clearPanes()
 {
     m_comparison.Folder1ListView = engine::FolderListing{};
     m_comparison.Folder2ListView = engine::FolderListing{};

@@ -1,15 +1,15 @@
 // The two folder fields: their text, the folder picker, drops, leaving a
 // field, the history menus' entries, and the histories kept.
 
-#include "Zelvaran1.h"
+#include "MainWindow.h"
 
 #include "FolderEdit.h"
 #include "FolderText.h"
 
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
-#include <ui/history/mnuHst.h>
-#include <ui/picker/DirPickerForm.h>
+#include <ui/history/HistoryMenu.h>
+#include <ui/picker/FolderPicker.h>
 
 #include <platform/UserFolders.h>
 
@@ -24,41 +24,41 @@ using ui::fromLastSlash;
 using ui::isDirectory;
 using ui::joinMask;
 
-std::string TForm1::fieldText(const FolderRow& f) const
+std::string MainWindow::fieldText(const FolderRow& f) const
 {
     return ui::nativeString(f.edit->nativeText());
 }
 
-void TForm1::setFieldText(FolderRow& f, const std::string& text)
+void MainWindow::setFieldText(FolderRow& f, const std::string& text)
 {
     f.edit->setNativeText(ui::toByteArray(text));
 }
 
-bool TForm1::namesMissingFolder(const FolderRow& f) const
+bool MainWindow::namesMissingFolder(const FolderRow& f) const
 {
     const std::string& missing = m_comparison.missingFolder[std::size_t(engine::sideIndex(f.side))];
     const std::string text = fieldText(f);
     return !missing.empty() && (missing == text || missing + '/' == text);
 }
 
-std::string TForm1::sharedMask(const FolderRow& f) const
+std::string MainWindow::sharedMask(const FolderRow& f) const
 {
     return namesMissingFolder(f) ? ui::nativeString(rememberedMask()) : fileNamePart(fieldText(f));
 }
 
-QByteArray TForm1::rememberedMask() const
+QByteArray MainWindow::rememberedMask() const
 {
-    return m_dirPicker ? m_dirPicker->RememberedMask : m_rememberedMask;
+    return m_folderPicker ? m_folderPicker->RememberedMask : m_rememberedMask;
 }
 
-void TForm1::setRememberedMask(const std::string& mask)
+void MainWindow::setRememberedMask(const std::string& mask)
 {
     m_rememberedMask = ui::toByteArray(mask);
-    if (m_dirPicker)
-        m_dirPicker->RememberedMask = m_rememberedMask;
+    if (m_folderPicker)
+        m_folderPicker->RememberedMask = m_rememberedMask;
 }
 
-void TForm1::saveHistories()
+void MainWindow::saveHistories()
 {
     if (mnuHst1)
         mnuHst1->SaveHistory();
@@ -68,7 +68,7 @@ void TForm1::saveHistories()
 
 // ---------------------------------------------------------- folder choice
 
-void TForm1::folderButtonClick(Side side)
+void MainWindow::folderButtonClick(Side side)
 {
     if (held())
         return;
@@ -76,9 +76,9 @@ void TForm1::folderButtonClick(Side side)
     FolderRow& other = otherFolder(side);
     OnlyDetailsPanel->hide();
     BothDetailsPanel->hide();
-    if (!m_dirPicker)
+    if (!m_folderPicker)
         return;
-    TDirPicker& picker = *m_dirPicker;
+    FolderPicker& picker = *m_folderPicker;
     picker.MaskChanged = false;
     // A missing folder's text may still hold "~" as typed.
     const std::string ownText = platform::expandHome(fieldText(own));
@@ -96,7 +96,7 @@ void TForm1::folderButtonClick(Side side)
     const QByteArray filter = picker.Edit1->text() == ui::displayText(picker.RememberedMask)
                                   ? picker.RememberedMask
                                   : ui::nativeBytes(picker.Edit1->text());
-    if (result == TDirPicker::ResultOk)
+    if (result == FolderPicker::ResultOk)
         setFieldText(own,
                      joinMask(ui::nativeString(picker.currentFolder()), ui::nativeString(filter)));
     // An empty other field stays empty, as it does when a field is left.
@@ -110,7 +110,7 @@ void TForm1::folderButtonClick(Side side)
 // A folder dropped on a field (a file: its folder) sets the field as the
 // picker's OK does: that folder with the remembered mask, recorded in the
 // history, then a pass.
-void TForm1::folderDropped(Side side, const QByteArray& path)
+void MainWindow::folderDropped(Side side, const QByteArray& path)
 {
     if (held())
         return;
@@ -129,7 +129,7 @@ void TForm1::folderDropped(Side side, const QByteArray& path)
     runPass();
 }
 
-void TForm1::folderEditExit(Side side)
+void MainWindow::folderEditExit(Side side)
 {
     if (held())
         return;
@@ -195,7 +195,7 @@ void TForm1::folderEditExit(Side side)
     runPass();
 }
 
-void TForm1::folderEditKeyPress(Side side)
+void MainWindow::folderEditKeyPress(Side side)
 {
     if (held())
         return;
@@ -203,7 +203,7 @@ void TForm1::folderEditKeyPress(Side side)
     otherFolder(side).edit->setFocus(Qt::TabFocusReason);
 }
 
-void TForm1::historyClick(Side side, const QByteArray& item)
+void MainWindow::historyClick(Side side, const QByteArray& item)
 {
     if (held())
         return;
@@ -218,9 +218,9 @@ void TForm1::historyClick(Side side, const QByteArray& item)
     runPass();
 }
 
-void TForm1::ClearHistory1Click()
+void MainWindow::ClearHistory1Click()
 {
-    for (TmnuHst* h : {mnuHst1, mnuHst2}) {
+    for (HistoryMenu* h : {mnuHst1, mnuHst2}) {
         h->ClearMenu();
         h->SaveHistory();
     }

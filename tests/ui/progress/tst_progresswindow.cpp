@@ -4,7 +4,7 @@
 #include "fileops/StandInHost.h"
 
 #include <fileops/FileCommands.h>
-#include <ui/progress/SForm.h>
+#include <ui/progress/ProgressWindow.h>
 #include <ui/progress/StatusAnimation.h>
 
 #include <QApplication>
@@ -15,11 +15,11 @@
 
 #include <sys/stat.h>
 
-class TestStatusForm : public QObject {
+class TestProgressWindow : public QObject {
     Q_OBJECT
 
 private:
-    TStatusForm* form = nullptr;
+    ProgressWindow* form = nullptr;
 
     template <typename T>
     T* child(const char* name)
@@ -34,7 +34,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        form = new TStatusForm;
+        form = new ProgressWindow;
         fileops::CancelRequested = false;
     }
     void cleanup()
@@ -210,5 +210,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStatusForm)
-#include "tst_statusform.moc"
+QTEST_MAIN(TestProgressWindow)
+#include "tst_progresswindow.moc"

@@ -5,7 +5,7 @@
 #include "common/TestRoot.h"
 
 #include <ui/common/MessageService.h>
-#include <ui/picker/DirPickerForm.h>
+#include <ui/picker/FolderPicker.h>
 #include <ui/picker/DrivePlaces.h>
 
 #include <QAbstractProxyModel>
@@ -52,7 +52,7 @@ void makeTree(const QString& root, const QStringList& entries)
     }
 }
 
-QStringList listedFiles(const TDirPicker& picker)
+QStringList listedFiles(const FolderPicker& picker)
 {
     const QAbstractItemModel* model = picker.FileListBox1->model();
     const QModelIndex root = picker.FileListBox1->rootIndex();
@@ -64,7 +64,7 @@ QStringList listedFiles(const TDirPicker& picker)
 }
 
 // The file list's entries as a screen reader reads them: one item a file.
-QStringList spokenFiles(const TDirPicker& picker)
+QStringList spokenFiles(const FolderPicker& picker)
 {
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker.FileListBox1);
     QStringList names;
@@ -76,14 +76,14 @@ QStringList spokenFiles(const TDirPicker& picker)
 }
 
 // The tree's index of a folder, through the model behind the view.
-QModelIndex treeIndex(const TDirPicker& picker, const QString& folder)
+QModelIndex treeIndex(const FolderPicker& picker, const QString& folder)
 {
     auto* source = picker.findChild<QFileSystemModel*>(QStringLiteral("folderModel"));
     auto* proxy = qobject_cast<const QAbstractProxyModel*>(picker.DirectoryListBox1->model());
     return proxy->mapFromSource(source->index(folder));
 }
 
-QString treePath(const TDirPicker& picker, const QModelIndex& index)
+QString treePath(const FolderPicker& picker, const QModelIndex& index)
 {
     auto* source = picker.findChild<QFileSystemModel*>(QStringLiteral("folderModel"));
     auto* proxy = qobject_cast<const QAbstractProxyModel*>(picker.DirectoryListBox1->model());
@@ -91,7 +91,7 @@ QString treePath(const TDirPicker& picker, const QModelIndex& index)
 }
 
 // The folders the tree shows under a folder.
-QStringList treeChildren(const TDirPicker& picker, const QString& folder)
+QStringList treeChildren(const FolderPicker& picker, const QString& folder)
 {
     const QAbstractItemModel* model = picker.DirectoryListBox1->model();
     const QModelIndex parent = treeIndex(picker, folder);
@@ -109,7 +109,7 @@ QStringList folderEntries(const QString& path)
 
 // Runs the picker modally through the message service, as the main window
 // does, acting on it once it is up; never leaves it waiting.
-int runShown(TDirPicker& picker, const std::function<void()>& act)
+int runShown(FolderPicker& picker, const std::function<void()>& act)
 {
     MessageService::instance().setRecording(false);
     QTimer::singleShot(0, &picker, act);
@@ -121,7 +121,7 @@ int runShown(TDirPicker& picker, const std::function<void()>& act)
 
 } // namespace
 
-class TestDirPicker : public QObject
+class TestFolderPicker : public QObject
 {
     Q_OBJECT
 
@@ -184,7 +184,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, caption);
-        TDirPicker picker;
+        FolderPicker picker;
         QCOMPARE(picker.windowTitle(), QStringLiteral("Select Folder"));
         auto* widget = picker.findChild<QWidget*>(name);
         QVERIFY(widget);
@@ -205,7 +205,7 @@ private Q_SLOTS:
 
     void layoutIsClean()
     {
-        TDirPicker picker;
+        FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root));
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
@@ -284,7 +284,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(int, result);
-        TDirPicker picker;
+        FolderPicker picker;
         const int got = runShown(picker, [&] {
             if (action == QLatin1String("escape"))
                 QTest::keyClick(&picker, Qt::Key_Escape);
@@ -301,7 +301,7 @@ private Q_SLOTS:
     // Help shows the user's manual over the picker, which stays open as it was.
     void helpShowsTheManual()
     {
-        TDirPicker picker;
+        FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root));
         MessageService::instance().clearShown();
         QString manual;
@@ -375,7 +375,7 @@ private Q_SLOTS:
 
     void filterFollowsEveryKeystroke()
     {
-        TDirPicker picker;
+        FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root + QStringLiteral("/files")));
         picker.Edit1->clear();
         for (const QChar c : QStringLiteral("*.doc")) {
@@ -394,7 +394,7 @@ private Q_SLOTS:
 
     void rememberedMaskKeepsItsBytes()
     {
-        TDirPicker picker;
+        FolderPicker picker;
         const QByteArray mask("caf\xe9*.txt");
         picker.RememberedMask = mask;
         picker.MaskChanged = false;
@@ -432,7 +432,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, mask);
         QFETCH(QStringList, files);
-        TDirPicker picker;
+        FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root + QStringLiteral("/files")));
         picker.Edit1->setText(mask);
         QTRY_COMPARE(listedFiles(picker), files);
@@ -441,7 +441,7 @@ private Q_SLOTS:
 
     void treeShowsFoldersOnly()
     {
-        TDirPicker picker;
+        FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root));
         QTRY_COMPARE(treeChildren(picker, m_root),
                      (QStringList{QStringLiteral("a"), QStringLiteral("files")}));
@@ -449,7 +449,7 @@ private Q_SLOTS:
 
     void hiddenFolderShownOnlyOnTheWay()
     {
-        TDirPicker picker;
+        FolderPicker picker;
         const QString hidden = m_root + QStringLiteral("/.dotdir/inner");
         picker.setCurrentFolder(QFile::encodeName(hidden));
         QCOMPARE(picker.currentFolder(), QFile::encodeName(hidden));
@@ -471,7 +471,7 @@ private Q_SLOTS:
     void treeChoiceIsTheResult()
     {
         QFETCH(bool, bySelectAction);
-        TDirPicker picker;
+        FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root));
         const QString target = m_root + QStringLiteral("/a");
         QTRY_VERIFY(treeChildren(picker, m_root).contains(QStringLiteral("a")));
@@ -494,7 +494,7 @@ private Q_SLOTS:
 
     void cancelledAfterTheFilterChanged()
     {
-        TDirPicker picker;
+        FolderPicker picker;
         const QByteArray folder = QFile::encodeName(m_root + QStringLiteral("/files"));
         // What the main window does before it shows the picker.
         picker.MaskChanged = false;
@@ -502,7 +502,7 @@ private Q_SLOTS:
         picker.Edit1->setText(QString::fromUtf8(picker.RememberedMask));
         QVERIFY(!picker.MaskChanged); // the same text: no change
         MessageService::instance().dialogHandler = [](QDialog* dialog) {
-            auto* p = static_cast<TDirPicker*>(dialog);
+            auto* p = static_cast<FolderPicker*>(dialog);
             p->Edit1->selectAll();
             QTest::keyClicks(p->Edit1, QStringLiteral("*.txt"));
             p->Button2->click();
@@ -551,14 +551,14 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_root));
-        const QByteArray got = TDirPicker::nearestExistingFolder(QFile::encodeName(asked));
+        const QByteArray got = FolderPicker::nearestExistingFolder(QFile::encodeName(asked));
         QDir::setCurrent(before);
         QCOMPARE(got, QFile::encodeName(expected));
     }
 
     void missingFolderOpensAtItsAncestor()
     {
-        TDirPicker picker;
+        FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root + QStringLiteral("/a/gone/away")));
         const QString expected = m_root + QStringLiteral("/a");
         QCOMPARE(picker.currentFolder(), QFile::encodeName(expected));
@@ -570,7 +570,7 @@ private Q_SLOTS:
     {
         const QByteArray odd = QFile::encodeName(m_root) + "/caf\xe9\xff";
         QCOMPARE(::mkdir(odd.constData(), 0755), 0);
-        TDirPicker picker;
+        FolderPicker picker;
         picker.setCurrentFolder(odd + "/missing");
         QCOMPARE(picker.currentFolder(), odd);
         QVERIFY(picker.Label6->text().contains(QChar::ReplacementCharacter));
@@ -583,7 +583,7 @@ private Q_SLOTS:
 
     void driveSelectorListsMountedFileSystems()
     {
-        TDirPicker picker;
+        FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root));
         QVERIFY(picker.DriveComboBox1->count() >= 1);
         QVERIFY(picker.DriveComboBox1->findData(QStringLiteral("/")) >= 0);
@@ -609,7 +609,7 @@ private Q_SLOTS:
 
     void newFolderMade()
     {
-        TDirPicker picker;
+        FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root));
         MessageService::instance().clearShown();
         picker.Button4->click();
@@ -655,7 +655,7 @@ private Q_SLOTS:
         }
         const QStringList before = folderEntries(current);
         const QStringList beforeA = folderEntries(m_root + QStringLiteral("/a"));
-        TDirPicker picker;
+        FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(current));
         MessageService::instance().clearShown();
         picker.Button4->click();
@@ -679,7 +679,7 @@ private Q_SLOTS:
 
     void newFolderCancelledThenEnterIsOk()
     {
-        TDirPicker picker;
+        FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root));
         const QStringList before = folderEntries(m_root);
         const int got = runShown(picker, [&] {
@@ -696,7 +696,7 @@ private Q_SLOTS:
 
     void enterInThePanelMakesTheFolder()
     {
-        TDirPicker picker;
+        FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root));
         bool stillOpen = false;
         const int got = runShown(picker, [&] {
@@ -713,5 +713,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDirPicker)
-#include "tst_dirpicker.moc"
+QTEST_MAIN(TestFolderPicker)
+#include "tst_folderpicker.moc"

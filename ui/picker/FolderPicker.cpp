@@ -1,4 +1,4 @@
-#include "DirPickerForm.h"
+#include "FolderPicker.h"
 
 #include "platform/FindFiles.h"
 
@@ -273,7 +273,7 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent)
 
 } // namespace
 
-TDirPicker::TDirPicker(QWidget* parent)
+FolderPicker::FolderPicker(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -287,14 +287,14 @@ TDirPicker::TDirPicker(QWidget* parent)
     setCurrentFolder(QByteArray::fromStdString(fs::current_path(error).string()));
 }
 
-TDirPicker::~TDirPicker()
+FolderPicker::~FolderPicker()
 {
     // Hiding the dialog as it goes moves the focus, and its models and lists
     // signal as they are taken down.
     ui::detachFromParts(this);
 }
 
-void TDirPicker::buildControls()
+void FolderPicker::buildControls()
 {
     // The strip with the current choice.
     Panel1 = named(new QFrame(this), "Panel1", QStringLiteral("Current choice"));
@@ -448,20 +448,20 @@ void TDirPicker::buildControls()
     setFixedSize(minimumSizeHint().expandedTo(QSize(kClientWidth, kClientHeight)));
 }
 
-void TDirPicker::connectControls()
+void FolderPicker::connectControls()
 {
-    connect(Button1, &QPushButton::clicked, this, &TDirPicker::accept);
-    connect(Button2, &QPushButton::clicked, this, &TDirPicker::reject);
-    connect(Button4, &QPushButton::clicked, this, &TDirPicker::Button4Click);
+    connect(Button1, &QPushButton::clicked, this, &FolderPicker::accept);
+    connect(Button2, &QPushButton::clicked, this, &FolderPicker::reject);
+    connect(Button4, &QPushButton::clicked, this, &FolderPicker::Button4Click);
     // Help opens the user's manual.
     connect(Button3, &QPushButton::clicked, this, [this] { ui::openUserManual(this); });
-    connect(Button5, &QPushButton::clicked, this, &TDirPicker::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TDirPicker::Button6Click);
-    connect(Edit1, &QLineEdit::textChanged, this, &TDirPicker::Edit1Change);
+    connect(Button5, &QPushButton::clicked, this, &FolderPicker::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &FolderPicker::Button6Click);
+    connect(Edit1, &QLineEdit::textChanged, this, &FolderPicker::Edit1Change);
     connect(DriveComboBox1, &QComboBox::currentIndexChanged, this,
-            &TDirPicker::DriveComboBox1Change);
+            &FolderPicker::DriveComboBox1Change);
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TDirPicker::DirectoryListBox1Change);
+            &FolderPicker::DirectoryListBox1Change);
     // A screen reader's select action selects a folder without making it
     // the current one; the picker follows the current folder, so make it so.
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -476,7 +476,7 @@ void TDirPicker::connectControls()
     m_followTimer = new QTimer(this);
     m_followTimer->setSingleShot(true);
     m_followTimer->setInterval(0);
-    connect(m_followTimer, &QTimer::timeout, this, &TDirPicker::keepCurrentInView);
+    connect(m_followTimer, &QTimer::timeout, this, &FolderPicker::keepCurrentInView);
     auto follow = [this] {
         if (!m_follow.hasExpired())
             m_followTimer->start();
@@ -491,7 +491,7 @@ void TDirPicker::connectControls()
     });
 }
 
-QByteArray TDirPicker::nearestExistingFolder(const QByteArray& dir)
+QByteArray FolderPicker::nearestExistingFolder(const QByteArray& dir)
 {
     std::error_code error;
     std::string text = ui::nativeString(dir);
@@ -509,17 +509,17 @@ QByteArray TDirPicker::nearestExistingFolder(const QByteArray& dir)
     return folder;
 }
 
-QModelIndex TDirPicker::folderIndex(const QByteArray& dir) const
+QModelIndex FolderPicker::folderIndex(const QByteArray& dir) const
 {
     return m_dirFilter->mapFromSource(m_dirModel->index(pathText(dir)));
 }
 
-QString TDirPicker::folderPath(const QModelIndex& index) const
+QString FolderPicker::folderPath(const QModelIndex& index) const
 {
     return m_dirModel->filePath(m_dirFilter->mapToSource(index));
 }
 
-void TDirPicker::setCurrentFolder(const QByteArray& dir)
+void FolderPicker::setCurrentFolder(const QByteArray& dir)
 {
     m_currentFolder = nearestExistingFolder(dir);
     static_cast<FolderFilter*>(m_dirFilter)->setKeptPath(pathText(m_currentFolder));
@@ -539,7 +539,7 @@ void TDirPicker::setCurrentFolder(const QByteArray& dir)
     showFolder();
 }
 
-void TDirPicker::keepCurrentInView()
+void FolderPicker::keepCurrentInView()
 {
     const QModelIndex current = DirectoryListBox1->currentIndex();
     if (!current.isValid())
@@ -556,7 +556,7 @@ void TDirPicker::keepCurrentInView()
         bar->setValue(std::min(overflow, item.left() - DirectoryListBox1->indentation()));
 }
 
-void TDirPicker::DirectoryListBox1Change(const QModelIndex& current)
+void FolderPicker::DirectoryListBox1Change(const QModelIndex& current)
 {
     if (m_settingFolder || !current.isValid())
         return;
@@ -565,7 +565,7 @@ void TDirPicker::DirectoryListBox1Change(const QModelIndex& current)
     showFolder();
 }
 
-void TDirPicker::renewFileModel()
+void FolderPicker::renewFileModel()
 {
     // A fresh model reads the folder anew; a kept one would show the files
     // of the last look, since nothing watches them while the picker is hidden.
@@ -579,7 +579,7 @@ void TDirPicker::renewFileModel()
     m_fileModel = fresh;
 }
 
-void TDirPicker::showFolder()
+void FolderPicker::showFolder()
 {
     if (!isVisible())
         renewFileModel();
@@ -591,19 +591,19 @@ void TDirPicker::showFolder()
     selectDriveOf(m_currentFolder);
 }
 
-QByteArray TDirPicker::fileMask() const
+QByteArray FolderPicker::fileMask() const
 {
     return FilterComboBox1->currentData().toByteArray();
 }
 
-void TDirPicker::applyFileMask()
+void FolderPicker::applyFileMask()
 {
     const QString path = pathText(m_currentFolder);
     static_cast<MaskFilter*>(m_fileFilter)->setFolderAndMask(path, fileMask());
     static_cast<FolderRows*>(m_fileRows)->setRoot(m_fileFilter->mapFromSource(m_fileModel->index(path)));
 }
 
-void TDirPicker::Edit1Change()
+void FolderPicker::Edit1Change()
 {
     const QString text = Edit1->text();
     // A mask put in as the remembered one keeps its bytes, also those that
@@ -621,7 +621,7 @@ void TDirPicker::Edit1Change()
     MaskChanged = true;
 }
 
-void TDirPicker::fillDrives()
+void FolderPicker::fillDrives()
 {
     const QList<ui::DrivePlace> places = ui::drivePlaces(ui::mountedVolumes(), QDir::homePath());
     const QSignalBlocker blocker(DriveComboBox1);
@@ -633,7 +633,7 @@ void TDirPicker::fillDrives()
     selectDriveOf(m_currentFolder);
 }
 
-QList<ui::DrivePlace> TDirPicker::listedPlaces() const
+QList<ui::DrivePlace> FolderPicker::listedPlaces() const
 {
     QList<ui::DrivePlace> places;
     for (int i = 0; i < DriveComboBox1->count(); ++i)
@@ -641,7 +641,7 @@ QList<ui::DrivePlace> TDirPicker::listedPlaces() const
     return places;
 }
 
-void TDirPicker::selectDriveOf(const QByteArray& dir)
+void FolderPicker::selectDriveOf(const QByteArray& dir)
 {
     if (dir.isEmpty())
         return;
@@ -657,7 +657,7 @@ void TDirPicker::selectDriveOf(const QByteArray& dir)
     DriveComboBox1->setCurrentIndex(index);
 }
 
-void TDirPicker::DriveComboBox1Change(int index)
+void FolderPicker::DriveComboBox1Change(int index)
 {
     const QString path = DriveComboBox1->itemData(index).toString();
     if (path.isEmpty())
@@ -668,7 +668,7 @@ void TDirPicker::DriveComboBox1Change(int index)
     setCurrentFolder(QFile::encodeName(path));
 }
 
-void TDirPicker::placeNewFolderPanel()
+void FolderPicker::placeNewFolderPanel()
 {
     const QSize size =
         NewFolderPanel->sizeHint().expandedTo(QSize(kNewFolderWidth, kNewFolderHeight));
@@ -680,7 +680,7 @@ void TDirPicker::placeNewFolderPanel()
     NewFolderPanel->setGeometry(area);
 }
 
-void TDirPicker::Button4Click()
+void FolderPicker::Button4Click()
 {
     placeNewFolderPanel();
     NewFolderPanel->show();
@@ -692,12 +692,12 @@ void TDirPicker::Button4Click()
     NewFolderPanelEnter();
 }
 
-void TDirPicker::NewFolderPanelEnter()
+void FolderPicker::NewFolderPanelEnter()
 {
     static_cast<PathLabel*>(Label10)->setPath(Label6->text());
 }
 
-void TDirPicker::Button5Click()
+void FolderPicker::Button5Click()
 {
     Button5->setDefault(false);
     Button1->setDefault(true);
@@ -725,7 +725,7 @@ void TDirPicker::Button5Click()
     DirectoryListBox1->setFocus(Qt::OtherFocusReason);
 }
 
-void TDirPicker::Button6Click()
+void FolderPicker::Button6Click()
 {
     NewFolderPanel->hide();
     Button5->setDefault(false);
@@ -733,24 +733,24 @@ void TDirPicker::Button6Click()
     DirectoryListBox1->setFocus(Qt::OtherFocusReason);
 }
 
-void TDirPicker::hideEvent(QHideEvent* event)
+void FolderPicker::hideEvent(QHideEvent* event)
 {
     m_dirModel->setOption(QFileSystemModel::DontWatchForChanges);
     m_fileModel->setOption(QFileSystemModel::DontWatchForChanges);
     QDialog::hideEvent(event);
 }
 
-void TDirPicker::accept()
+void FolderPicker::accept()
 {
     done(ResultOk);
 }
 
-void TDirPicker::reject()
+void FolderPicker::reject()
 {
     done(ResultCancel);
 }
 
-void TDirPicker::showEvent(QShowEvent* event)
+void FolderPicker::showEvent(QShowEvent* event)
 {
     m_dirModel->setOption(QFileSystemModel::DontWatchForChanges, false);
     m_fileModel->setOption(QFileSystemModel::DontWatchForChanges, false);

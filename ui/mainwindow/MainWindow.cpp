@@ -1,13 +1,13 @@
-#include "Zelvaran1.h"
+#include "MainWindow.h"
 
 #include "BackgroundScan.h"
 #include "CategoryListModel.h"
 #include "CategoryListView.h"
 #include "FolderEdit.h"
 #include "FolderText.h"
-#include "Zelvaran1Commands.h"
+#include "MainWindowCommands.h"
 
-#include <ui/about/About.h>
+#include <ui/about/AboutBox.h>
 #include <ui/common/ElidedLabel.h>
 #include <ui/common/ImageList.h>
 #include <ui/common/MessageService.h>
@@ -16,9 +16,9 @@
 #include <ui/common/UserManual.h>
 #include <ui/details/DetailListView.h>
 #include <ui/history/HistoryStore.h>
-#include <ui/history/mnuHst.h>
+#include <ui/history/HistoryMenu.h>
 #include <ui/options/StoredOptions.h>
-#include <ui/picker/DirPickerForm.h>
+#include <ui/picker/FolderPicker.h>
 
 #include <engine/MatchMemory.h>
 #include <fileops/FileCommands.h>
@@ -48,7 +48,7 @@
 #include <cstring>
 #include <cstdlib>
 
-TForm1* Form1 = nullptr;
+MainWindow* theMainWindow = nullptr;
 
 using engine::Category;
 using engine::Side;
@@ -75,7 +75,7 @@ void setHint(QWidget* w, const QString& hint)
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent, const StartPatterns& start)
+MainWindow::MainWindow(QWidget* parent, const StartPatterns& start)
     : QMainWindow(parent), m_commandHost(std::make_unique<WindowCommandHost>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -110,7 +110,7 @@ TForm1::TForm1(QWidget* parent, const StartPatterns& start)
     showNotices();
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     // Losing the focus while the window is taken down is not leaving a field.
     disconnect(Folder1Edit, nullptr, this, nullptr);
@@ -119,12 +119,12 @@ TForm1::~TForm1()
     delete mnuHst1;
     delete mnuHst2;
     mnuHst1 = mnuHst2 = nullptr;
-    // The parts go when this is no longer a TForm1.
+    // The parts go when this is no longer a MainWindow.
     stopWatchingDetailPanels();
     ui::detachFromParts(this);
 }
 
-void TForm1::buildTopPanel()
+void MainWindow::buildTopPanel()
 {
     TopPanel = new QFrame(this);
     TopPanel->setObjectName(QStringLiteral("TopPanel"));
@@ -204,7 +204,7 @@ void TForm1::buildTopPanel()
     m_folders[1].selectAction = selectfolder2;
 }
 
-CategoryListView* TForm1::makeList(Category c, QWidget* parent, CaptionPanel* caption, QAbstractButton* details,
+CategoryListView* MainWindow::makeList(Category c, QWidget* parent, CaptionPanel* caption, QAbstractButton* details,
                                    const QString& detailsCaption)
 {
     static const char* const kNames[engine::kCategoryCount] = {
@@ -229,7 +229,7 @@ CategoryListView* TForm1::makeList(Category c, QWidget* parent, CaptionPanel* ca
     return r.list;
 }
 
-void TForm1::buildMainPanel()
+void MainWindow::buildMainPanel()
 {
     MainPanel = new QFrame(this);
     MainPanel->setObjectName(QStringLiteral("MainPanel"));
@@ -379,7 +379,7 @@ void TForm1::buildMainPanel()
     buildDetailViews();
 }
 
-void TForm1::buildStatusBar()
+void MainWindow::buildStatusBar()
 {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -408,16 +408,16 @@ void TForm1::buildStatusBar()
     buildScanPanel();
 }
 
-void TForm1::buildHistories()
+void MainWindow::buildHistories()
 {
     const THistoryOptions options = THistoryOptions(hsAutoOpen) | hsAutoSave | hsNumbers |
                                     hsCascade | hsFullPath | hsHint | hsFILO;
     const QString names[2] = {QStringLiteral("A"), QStringLiteral("B")};
     const QString headers[2] = {QStringLiteral("Folder 1 &History"),
                                 QStringLiteral("Folder 2 H&istory")};
-    TmnuHst** histories[2] = {&mnuHst1, &mnuHst2};
+    HistoryMenu** histories[2] = {&mnuHst1, &mnuHst2};
     for (int s = 0; s < 2; ++s) {
-        auto* h = new TmnuHst(this);
+        auto* h = new HistoryMenu(this);
         h->setObjectName(s == 0 ? QStringLiteral("mnuHst1") : QStringLiteral("mnuHst2"));
         h->setSize(9);
         h->setMainHeader(QStringLiteral("Zelvaran History"));
@@ -433,16 +433,16 @@ void TForm1::buildHistories()
     mnuHst2->Loaded();
 }
 
-void TForm1::connectHandlers()
+void MainWindow::connectHandlers()
 {
-    connect(Folder1Button, &QPushButton::clicked, this, &TForm1::Folder1ButtonClick);
-    connect(Folder2Button, &QPushButton::clicked, this, &TForm1::Folder2ButtonClick);
-    connect(selectfolder1, &QAction::triggered, this, &TForm1::Folder1ButtonClick);
-    connect(selectfolder2, &QAction::triggered, this, &TForm1::Folder2ButtonClick);
-    connect(Folder1Edit, &FolderEdit::exited, this, &TForm1::Folder1EditExit);
-    connect(Folder2Edit, &FolderEdit::exited, this, &TForm1::Folder2EditExit);
-    connect(Folder1Edit, &FolderEdit::enterPressed, this, &TForm1::Folder1EditKeyPress);
-    connect(Folder2Edit, &FolderEdit::enterPressed, this, &TForm1::Folder2EditKeyPress);
+    connect(Folder1Button, &QPushButton::clicked, this, &MainWindow::Folder1ButtonClick);
+    connect(Folder2Button, &QPushButton::clicked, this, &MainWindow::Folder2ButtonClick);
+    connect(selectfolder1, &QAction::triggered, this, &MainWindow::Folder1ButtonClick);
+    connect(selectfolder2, &QAction::triggered, this, &MainWindow::Folder2ButtonClick);
+    connect(Folder1Edit, &FolderEdit::exited, this, &MainWindow::Folder1EditExit);
+    connect(Folder2Edit, &FolderEdit::exited, this, &MainWindow::Folder2EditExit);
+    connect(Folder1Edit, &FolderEdit::enterPressed, this, &MainWindow::Folder1EditKeyPress);
+    connect(Folder2Edit, &FolderEdit::enterPressed, this, &MainWindow::Folder2EditKeyPress);
     connect(Folder1Edit, &FolderEdit::pathDropped, this,
             [this](const QByteArray& path) { folderDropped(Side::One, path); });
     connect(Folder2Edit, &FolderEdit::pathDropped, this,
@@ -453,27 +453,27 @@ void TForm1::connectHandlers()
     mnuHst2->onClick = [this](QObject* sender, const QByteArray& item) {
         mnuHst2Click(sender, item);
     };
-    connect(ClearHistory1, &QAction::triggered, this, &TForm1::ClearHistory1Click);
-    connect(Refresh1, &QAction::triggered, this, &TForm1::Refresh1Click);
-    connect(ForgetMatchedFiles1, &QAction::triggered, this, &TForm1::ForgetMatchedFiles1Click);
+    connect(ClearHistory1, &QAction::triggered, this, &MainWindow::ClearHistory1Click);
+    connect(Refresh1, &QAction::triggered, this, &MainWindow::Refresh1Click);
+    connect(ForgetMatchedFiles1, &QAction::triggered, this, &MainWindow::ForgetMatchedFiles1Click);
 
     struct ListHandlers {
         Category category;
-        void (TForm1::*click)();
-        void (TForm1::*keyUp)(QKeyEvent*);
-        void (TForm1::*mouseDown)(QMouseEvent*);
+        void (MainWindow::*click)();
+        void (MainWindow::*keyUp)(QKeyEvent*);
+        void (MainWindow::*mouseDown)(QMouseEvent*);
     };
     const ListHandlers lists[] = {
-        {Category::OnlyIn1, &TForm1::FilesOnFolder1ListBoxClick,
-         &TForm1::FilesOnFolder1ListBoxKeyUp, &TForm1::FilesOnFolder1ListBoxMouseDown},
-        {Category::OnlyIn2, &TForm1::FilesOnFolder2ListBoxClick,
-         &TForm1::FilesOnFolder2ListBoxKeyUp, &TForm1::FilesOnFolder2ListBoxMouseDown},
-        {Category::NewerIn1, &TForm1::FilesNewerOnFolder1ListBoxClick,
-         &TForm1::FilesNewerOnFolder1ListBoxKeyUp, &TForm1::FilesNewerOnFolder1ListBoxMouseDown},
-        {Category::NewerIn2, &TForm1::FilesNewerOnFolder2ListBoxClick,
-         &TForm1::FilesNewerOnFolder2ListBoxKeyUp, &TForm1::FilesNewerOnFolder2ListBoxMouseDown},
-        {Category::Identical, &TForm1::FilesIdenticalOnBothListBoxClick,
-         &TForm1::FilesIdenticalOnBothListBoxKeyUp, &TForm1::FilesIdenticalOnBothListBoxMouseDown},
+        {Category::OnlyIn1, &MainWindow::FilesOnFolder1ListBoxClick,
+         &MainWindow::FilesOnFolder1ListBoxKeyUp, &MainWindow::FilesOnFolder1ListBoxMouseDown},
+        {Category::OnlyIn2, &MainWindow::FilesOnFolder2ListBoxClick,
+         &MainWindow::FilesOnFolder2ListBoxKeyUp, &MainWindow::FilesOnFolder2ListBoxMouseDown},
+        {Category::NewerIn1, &MainWindow::FilesNewerOnFolder1ListBoxClick,
+         &MainWindow::FilesNewerOnFolder1ListBoxKeyUp, &MainWindow::FilesNewerOnFolder1ListBoxMouseDown},
+        {Category::NewerIn2, &MainWindow::FilesNewerOnFolder2ListBoxClick,
+         &MainWindow::FilesNewerOnFolder2ListBoxKeyUp, &MainWindow::FilesNewerOnFolder2ListBoxMouseDown},
+        {Category::Identical, &MainWindow::FilesIdenticalOnBothListBoxClick,
+         &MainWindow::FilesIdenticalOnBothListBoxKeyUp, &MainWindow::FilesIdenticalOnBothListBoxMouseDown},
     };
     for (const ListHandlers& h : lists) {
         CategoryListView* list = row(h.category).list;
@@ -492,33 +492,33 @@ void TForm1::connectHandlers()
         });
     }
 
-    connect(Select1, &QMenu::aboutToShow, this, &TForm1::Select1Click);
-    connect(Action1, &QMenu::aboutToShow, this, &TForm1::Action1Click);
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
-    connect(Config1, &QMenu::aboutToShow, this, &TForm1::Config1Click);
-    connect(Help1, &QMenu::aboutToShow, this, &TForm1::Help1Click);
-    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
-    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
-    connect(Manual1, &QAction::triggered, this, &TForm1::Manual1Click);
-    connect(Recycle1, &QAction::triggered, this, &TForm1::Recycle1Click);
-    connect(Delete1, &QAction::triggered, this, &TForm1::Delete1Click);
-    connect(Wipe1, &QAction::triggered, this, &TForm1::Wipe1Click);
-    connect(WindowsLongFilenames1, &QAction::triggered, this, &TForm1::WindowsLongFilenames1Click);
-    connect(DOSShort83Filenames1, &QAction::triggered, this, &TForm1::DOSShort83Filenames1Click);
+    connect(Select1, &QMenu::aboutToShow, this, &MainWindow::Select1Click);
+    connect(Action1, &QMenu::aboutToShow, this, &MainWindow::Action1Click);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &MainWindow::PopupMenu1Popup);
+    connect(Config1, &QMenu::aboutToShow, this, &MainWindow::Config1Click);
+    connect(Help1, &QMenu::aboutToShow, this, &MainWindow::Help1Click);
+    connect(Exit1, &QAction::triggered, this, &MainWindow::Exit1Click);
+    connect(About1, &QAction::triggered, this, &MainWindow::About1Click);
+    connect(Manual1, &QAction::triggered, this, &MainWindow::Manual1Click);
+    connect(Recycle1, &QAction::triggered, this, &MainWindow::Recycle1Click);
+    connect(Delete1, &QAction::triggered, this, &MainWindow::Delete1Click);
+    connect(Wipe1, &QAction::triggered, this, &MainWindow::Wipe1Click);
+    connect(WindowsLongFilenames1, &QAction::triggered, this, &MainWindow::WindowsLongFilenames1Click);
+    connect(DOSShort83Filenames1, &QAction::triggered, this, &MainWindow::DOSShort83Filenames1Click);
     // Toggled, not clicked: a screen reader's toggle action checks the
     // button without a click, and the functions must follow what it reads.
-    connect(ReverseSpeedButton, &QToolButton::toggled, this, &TForm1::ReverseSpeedButtonClick);
-    connect(m_storedOptions, &ui::StoredOptions::changed, this, &TForm1::storedOptionChanged);
+    connect(ReverseSpeedButton, &QToolButton::toggled, this, &MainWindow::ReverseSpeedButtonClick);
+    connect(m_storedOptions, &ui::StoredOptions::changed, this, &MainWindow::storedOptionChanged);
     connect(m_storedOptions, &ui::StoredOptions::excludeChanged, this, [this] {
         if (!m_commandRunning)
             runPass();
     });
-    connect(copyto2, &QAction::triggered, this, &TForm1::Copyto1Click);
-    connect(Copyto1, &QAction::triggered, this, &TForm1::Copyto1Click);
-    connect(moveto2, &QAction::triggered, this, &TForm1::Moveto1Click);
-    connect(Moveto1, &QAction::triggered, this, &TForm1::Moveto1Click);
-    connect(deletefrom2, &QAction::triggered, this, &TForm1::Deletefrom1Click);
-    connect(Deletefrom1, &QAction::triggered, this, &TForm1::Deletefrom1Click);
+    connect(copyto2, &QAction::triggered, this, &MainWindow::Copyto1Click);
+    connect(Copyto1, &QAction::triggered, this, &MainWindow::Copyto1Click);
+    connect(moveto2, &QAction::triggered, this, &MainWindow::Moveto1Click);
+    connect(Moveto1, &QAction::triggered, this, &MainWindow::Moveto1Click);
+    connect(deletefrom2, &QAction::triggered, this, &MainWindow::Deletefrom1Click);
+    connect(Deletefrom1, &QAction::triggered, this, &MainWindow::Deletefrom1Click);
     connectDetailHandlers();
 }
 
@@ -526,7 +526,7 @@ void TForm1::connectHandlers()
 // two fields, then each column's Details or "D" button above its list, the
 // "Reverse Functions" toggle before the three columns under it, then the
 // detail views while one is shown (Back, the rows, the column headings).
-void TForm1::setKeyboardOrder()
+void MainWindow::setKeyboardOrder()
 {
     const QList<QWidget*> order = {
         Folder1Edit,
@@ -553,7 +553,7 @@ void TForm1::setKeyboardOrder()
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-QSize TForm1::outerSizeForDpi(qreal p, QSize laidOut)
+QSize MainWindow::outerSizeForDpi(qreal p, QSize laidOut)
 {
     if (p == 120)
         return laidOut;
@@ -562,7 +562,7 @@ QSize TForm1::outerSizeForDpi(qreal p, QSize laidOut)
                  static_cast<int>(std::trunc(p * 614.0 / 118.0)));
 }
 
-void TForm1::FormCreate(const StartPatterns& start)
+void MainWindow::FormCreate(const StartPatterns& start)
 {
     // 1. Window size from the screen's logical pixels per inch.
     QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -608,7 +608,7 @@ void TForm1::FormCreate(const StartPatterns& start)
     runPass();
 }
 
-void TForm1::applyOuterSize()
+void MainWindow::applyOuterSize()
 {
     // The size step is about the outer size, frame included; the frame is
     // known once the window system has the window.
@@ -616,7 +616,7 @@ void TForm1::applyOuterSize()
     resize(m_outerSize - frame);
 }
 
-void TForm1::showEvent(QShowEvent* e)
+void MainWindow::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
     if (!m_shownOnce) {
@@ -625,7 +625,7 @@ void TForm1::showEvent(QShowEvent* e)
     }
 }
 
-bool TForm1::event(QEvent* e)
+bool MainWindow::event(QEvent* e)
 {
     // Hints go to the first panel only, so the selection summary stays.
     if (e->type() == QEvent::StatusTip) {
@@ -635,7 +635,7 @@ bool TForm1::event(QEvent* e)
     return QMainWindow::event(e);
 }
 
-void TForm1::changeEvent(QEvent* e)
+void MainWindow::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
     // The toggle's caption colour is worked out against the palette's face.
@@ -643,7 +643,7 @@ void TForm1::changeEvent(QEvent* e)
         setReverseButtonLook(ReverseSpeedButton->isChecked());
 }
 
-void TForm1::closeEvent(QCloseEvent* e)
+void MainWindow::closeEvent(QCloseEvent* e)
 {
     // Closing while a pass runs stops it; the window closes once it has
     // ended.
@@ -666,7 +666,7 @@ void TForm1::closeEvent(QCloseEvent* e)
 
 // ---------------------------------------------------------------- the pass
 
-void TForm1::runPass()
+void MainWindow::runPass()
 {
     if (m_passRunning) {
         // The newest request wins: the running scan stops and starts again.
@@ -686,7 +686,7 @@ void TForm1::runPass()
     }
 }
 
-void TForm1::readdirs()
+void MainWindow::readdirs()
 {
     ++m_quietSelection;
     for (CategoryRow& r : m_rows)
@@ -718,7 +718,7 @@ void TForm1::readdirs()
         dropDetailViews();
 }
 
-TForm1::PassBasis TForm1::passBasis() const
+MainWindow::PassBasis MainWindow::passBasis() const
 {
     PassBasis b;
     b.pattern = m_comparison.pattern;
@@ -734,13 +734,13 @@ TForm1::PassBasis TForm1::passBasis() const
     return b;
 }
 
-void TForm1::compdirs()
+void MainWindow::compdirs()
 {
     m_comparison.compdirs();
     rememberPass();
 }
 
-void TForm1::rememberPass()
+void MainWindow::rememberPass()
 {
     m_memoryNotice = ui::displayText(m_memoryWriter.takeError());
     if (!m_storedOptions->value(ui::StoredOption::RememberMatchedFiles))
@@ -754,7 +754,7 @@ void TForm1::rememberPass()
         m_memoryWriter.post(std::move(pass.updated));
 }
 
-void TForm1::ForgetMatchedFiles1Click()
+void MainWindow::ForgetMatchedFiles1Click()
 {
     if (held())
         return;
@@ -769,7 +769,7 @@ void TForm1::ForgetMatchedFiles1Click()
     runPass();
 }
 
-void TForm1::fillpanes()
+void MainWindow::fillpanes()
 {
     m_comparison.fillpanes(Recycle1->isChecked(), Delete1->isChecked());
     const engine::PaneContents& panes = m_comparison.panes;
@@ -793,7 +793,7 @@ void TForm1::fillpanes()
     showNotices();
 }
 
-void TForm1::showNotices()
+void MainWindow::showNotices()
 {
     QStringList notices = passNotices();
     if (!m_settingsNotice.isEmpty())
@@ -814,7 +814,7 @@ void TForm1::showNotices()
     NoticePanel->setFullToolTip(tip.join(u'\n'));
 }
 
-QStringList TForm1::unreadableFolders() const
+QStringList MainWindow::unreadableFolders() const
 {
     QStringList folders;
     for (std::size_t s = 0; s < 2; ++s) {
@@ -827,7 +827,7 @@ QStringList TForm1::unreadableFolders() const
     return folders;
 }
 
-QStringList TForm1::passNotices() const
+QStringList MainWindow::passNotices() const
 {
     QStringList notices;
     // One folder on both sides: each file is its own "other copy".
@@ -866,17 +866,17 @@ QStringList TForm1::passNotices() const
     return notices;
 }
 
-void TForm1::Exit1Click()
+void MainWindow::Exit1Click()
 {
     close();
 }
 
-void TForm1::Manual1Click()
+void MainWindow::Manual1Click()
 {
     ui::openUserManual(this);
 }
 
-void TForm1::About1Click()
+void MainWindow::About1Click()
 {
     if (m_aboutBox)
         ui::MessageService::instance().execDialog(m_aboutBox);

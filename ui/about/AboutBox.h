@@ -9,11 +9,11 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-class TAboutBox : public QDialog
+class AboutBox : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
     QFrame* Panel1 = nullptr;
     QLabel* ProgramIcon = nullptr;
@@ -29,4 +29,4 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-extern TAboutBox* AboutBox;
+extern AboutBox* theAboutBox;
