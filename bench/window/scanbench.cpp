@@ -93,8 +93,8 @@ int main(int argc, char** argv)
     form->show();
     if (!QTest::qWaitForWindowActive(form))
         std::fprintf(stderr, "the window did not become active; Esc may not reach it\n");
-    form->Folder1Edit->setNativeText(QFile::encodeName(one) + "/*.*");
-    form->Folder2Edit->setNativeText(QFile::encodeName(two) + "/*.*");
+    form->folder1Edit->setNativeText(QFile::encodeName(one) + "/*.*");
+    form->folder2Edit->setNativeText(QFile::encodeName(two) + "/*.*");
     form->runPass();
     form->comparison().scanOptions.delayPerFile = std::chrono::milliseconds(pauseMs);
 
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         form->runPass();
         const qint64 end = watch.clock.nsecsElapsed();
         watch.watching = false;
-        if (escAt < 0 || form->NoticePanel->text() != QStringLiteral("Comparison stopped.")) {
+        if (escAt < 0 || form->noticePanel->text() != QStringLiteral("Comparison stopped.")) {
             allStopped = false;
             continue;
         }

@@ -32,8 +32,8 @@ double median(std::vector<double> v)
 
 void setFields(MainWindow* form, const QByteArray& one, const QByteArray& two)
 {
-    form->Folder1Edit->setNativeText(one);
-    form->Folder2Edit->setNativeText(two);
+    form->folder1Edit->setNativeText(one);
+    form->folder2Edit->setNativeText(two);
 }
 
 double timedPass(MainWindow* form)
@@ -97,12 +97,12 @@ int main(int argc, char** argv)
     // Folder one against itself: every file in the identical list.
     setFields(form, one, one);
     timedPass(form);
-    CategoryListView* list = form->FilesIdenticalOnBothListBox;
+    CategoryListView* list = form->identicalList;
     const int entries = list->model()->rowCount();
     std::vector<double> selectTimes;
     for (int i = 0; i < runs; ++i) {
         list->clearSelection();
-        form->SelectionPanel->clear();
+        form->selectionPanel->clear();
         QCoreApplication::processEvents();
         QElapsedTimer t;
         t.start();

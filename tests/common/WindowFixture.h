@@ -79,7 +79,7 @@ inline void typeText(QWidget* widget, const QString& text)
 }
 
 // The five category lists in the window's order, their caption panels,
-// Details and "D" buttons, and SelectionSource values.
+// Details and "D" buttons, and selectionSource values.
 inline const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
                                       "FilesNewerOnFolder1ListBox", "FilesNewerOnFolder2ListBox",
                                       "FilesIdenticalOnBothListBox"};
@@ -166,17 +166,17 @@ inline FolderPicker* picker(MainWindow* form)
 // removal options, the reverse toggle).
 inline void verifyHeld(MainWindow* form)
 {
-    QVERIFY(!form->Folder1Button->isEnabled());
-    QVERIFY(!form->Folder2Button->isEnabled());
-    QVERIFY(form->Folder1Edit->isReadOnly());
-    QVERIFY(form->Folder2Edit->isReadOnly());
-    QVERIFY(!form->selectfolder1->isEnabled());
-    QVERIFY(!form->FilenameOptions1->menuAction()->isEnabled());
-    QVERIFY(!form->ForgetMatchedFiles1->isEnabled());
-    QVERIFY(!form->mnuHst1->SubMenu()->menuAction()->isEnabled());
-    QVERIFY(form->FilesOnFolder1ListBox->isEnabled());
-    QVERIFY(form->Wipe1->isEnabled());
-    QVERIFY(form->ReverseSpeedButton->isEnabled());
+    QVERIFY(!form->folder1Button->isEnabled());
+    QVERIFY(!form->folder2Button->isEnabled());
+    QVERIFY(form->folder1Edit->isReadOnly());
+    QVERIFY(form->folder2Edit->isReadOnly());
+    QVERIFY(!form->selectFolder1Action->isEnabled());
+    QVERIFY(!form->filenameOptionsMenu->menuAction()->isEnabled());
+    QVERIFY(!form->forgetMatchedFilesAction->isEnabled());
+    QVERIFY(!form->folder1History->SubMenu()->menuAction()->isEnabled());
+    QVERIFY(form->onlyIn1List->isEnabled());
+    QVERIFY(form->wipeModeAction->isEnabled());
+    QVERIFY(form->reverseButton->isEnabled());
 }
 
 // Tries what a user could while the controls are held, by the row names of
@@ -186,25 +186,25 @@ inline void verifyHeld(MainWindow* form)
 inline void attemptHeld(MainWindow* form, const QString& attempt)
 {
     if (attempt == QLatin1String("copy entry")) {
-        form->copyto2->trigger();
+        form->menuCopyAction->trigger();
     } else if (attempt == QLatin1String("move entry")) {
-        form->Moveto1->trigger();
+        form->popupMoveAction->trigger();
     } else if (attempt == QLatin1String("delete entry")) {
-        form->deletefrom2->trigger();
+        form->menuDeleteAction->trigger();
     } else if (attempt == QLatin1String("folder button")) {
-        QTest::mouseClick(form->Folder1Button, Qt::LeftButton);
+        QTest::mouseClick(form->folder1Button, Qt::LeftButton);
     } else if (attempt == QLatin1String("select folder entry")) {
-        form->selectfolder2->trigger();
+        form->selectFolder2Action->trigger();
     } else if (attempt == QLatin1String("history entry")) {
-        const QList<QAction*> entries = form->mnuHst1->entries();
+        const QList<QAction*> entries = form->folder1History->entries();
         QCOMPARE(entries.size(), 2);
         entries.last()->trigger();
     } else if (attempt == QLatin1String("filename option")) {
-        form->DOSShort83Filenames1->trigger();
+        form->shortNamesAction->trigger();
     } else if (attempt == QLatin1String("typing in a field")) {
-        form->Folder1Edit->setFocus();
-        typeText(form->Folder1Edit, QStringLiteral("x"));
-        QTest::keyClick(form->Folder1Edit, Qt::Key_Return);
+        form->folder1Edit->setFocus();
+        typeText(form->folder1Edit, QStringLiteral("x"));
+        QTest::keyClick(form->folder1Edit, Qt::Key_Return);
     } else {
         QFAIL("no such attempt");
     }

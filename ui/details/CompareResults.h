@@ -1,6 +1,6 @@
 #pragma once
 // The results of a byte-wise comparison of file pairs: the panel
-// `ComparePanel` with its caption strip, its Close button and the grid
+// `compareResults` with its caption strip, its Close button and the grid
 // `CompareStringGrid` of one name and verdict per compared pair.
 
 #include <util/FileCompare.h>

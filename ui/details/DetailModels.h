@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the two detail views as table models: OnlyDetailsModel for the
-// single-folder view `OnlyDetailsListView` (files only in one folder) and
-// BothDetailsModel for the two-folder view `BothDetailsListView` (files newer
+// single-folder view `onlyDetailsView` (files only in one folder) and
+// BothDetailsModel for the two-folder view `bothDetailsView` (files newer
 // in one folder or identical, both copies side by side).
 //
 // A view is opened by fill(), which copies what it shows out of the
@@ -114,11 +114,11 @@ public:
     static int columnWidth(DetailView view, int filenameMode, int column);
     static bool rightAligned(DetailView view, int filenameMode, int column);
 
-    // Text of OnlyDetailsCaptionPanel / BothDetailsCaptionPanel.
+    // Text of onlyDetailsCaption / bothDetailsCaption.
     QString caption() const { return m_caption; }
     // Width of the view's panel for the number of rows.
     virtual int panelWidth() const = 0;
-    // SelectionSource once the view was opened, and once the user clicked
+    // selectionSource once the view was opened, and once the user clicked
     // or used a key command in it.
     int openSelectionSource() const { return m_openSource; }
     int selectionSource() const { return m_selectSource; }
@@ -232,9 +232,9 @@ public:
 
     int panelWidth() const override; // 432, or 446 from 10 rows on
 
-    // OLVselsize: bytes of the selected rows in the shown folder's current
-    // listing; the caller sets SelectionSource to selectionSource().
-    std::int64_t OLVselsize(const engine::Comparison& comparison, const QModelIndexList& selectedRows) const;
+    // onlySelectedBytes: bytes of the selected rows in the shown folder's current
+    // listing; the caller sets selectionSource to selectionSource().
+    std::int64_t onlySelectedBytes(const engine::Comparison& comparison, const QModelIndexList& selectedRows) const;
 
 private:
     engine::Side m_side = engine::Side::One;
@@ -253,14 +253,14 @@ public:
     engine::Category category() const { return m_category; }
 
     int panelWidth() const override; // 656, or 670 from 10 rows on
-    // Text of Folder1Folder2Panel: 127 characters, 132 from 10 rows on.
+    // Text of columnGroupsLabel: 127 characters, 132 from 10 rows on.
     QString groupHeaderText() const;
     static QString groupHeaderText(int rows);
 
-    // BLVselsize: bytes of the selected rows, in folder 1's listing for the
+    // bothSelectedBytes: bytes of the selected rows, in folder 1's listing for the
     // newer-in-folder-1 and identical views, in folder 2's for newer in 2,
     // where each row is sized by its own partner (README.TXT for ReadMe.txt).
-    std::int64_t BLVselsize(const engine::Comparison& comparison, const QModelIndexList& selectedRows) const;
+    std::int64_t bothSelectedBytes(const engine::Comparison& comparison, const QModelIndexList& selectedRows) const;
 
     // The selected rows in display order as pairs to compare.
     std::vector<ComparePair> comparePairs(const QModelIndexList& selectedRows) const;
@@ -273,7 +273,7 @@ private:
 // in both folders, as the two-folder view pairs them; -1 when none.
 std::ptrdiff_t folder2Partner(const engine::Comparison& comparison, engine::Category category, std::size_t item);
 
-// SelectionSource of an opened view for a category (12, 21, 121, 212, 31);
+// selectionSource of an opened view for a category (12, 21, 121, 212, 31);
 // also what a "D" or "Details" button of an empty list leaves behind.
 int openSelectionSourceFor(engine::Category category);
 

@@ -20,7 +20,7 @@ namespace ui {
 class CollationKeys;
 
 // The two detail views.
-enum class DetailView { Only, Both }; // OnlyDetailsListView, BothDetailsListView
+enum class DetailView { Only, Both }; // onlyDetailsView, bothDetailsView
 
 // What a column sorts by.
 enum class SortKeyKind {

@@ -29,7 +29,7 @@ void BackgroundScan::start(std::function<void()> done)
     m_done = std::async(std::launch::async, [this, done = std::move(done)] {
         m_scan.readdirs();
         if (m_compareContents && !m_scan.stopped) {
-            // The window's compdirs pairs the entries the same way again;
+            // The window's classify pairs the entries the same way again;
             // the marks stay on them.
             m_scan.compdirs();
             if (engine::compareContents(m_scan, 0, &m_cancel).stopped) {

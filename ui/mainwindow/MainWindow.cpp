@@ -94,16 +94,16 @@ MainWindow::MainWindow(QWidget* parent, const StartPatterns& start)
     box->setSpacing(0);
     buildTopPanel();
     buildMainPanel();
-    TopPanel->setParent(central);
-    MainPanel->setParent(central);
-    box->addWidget(TopPanel);
-    box->addWidget(MainPanel, 1);
+    topPanel->setParent(central);
+    mainPanel->setParent(central);
+    box->addWidget(topPanel);
+    box->addWidget(mainPanel, 1);
     setCentralWidget(central);
     buildStatusBar();
     buildHistories();
     connectHandlers();
     setKeyboardOrder();
-    FormCreate(start);
+    startUp(start);
     // A damaged settings file was kept aside while the histories loaded:
     // said among the notices for as long as the window is open.
     m_settingsNotice = ui::HistoryStore::takeDamageNotice();
@@ -113,12 +113,12 @@ MainWindow::MainWindow(QWidget* parent, const StartPatterns& start)
 MainWindow::~MainWindow()
 {
     // Losing the focus while the window is taken down is not leaving a field.
-    disconnect(Folder1Edit, nullptr, this, nullptr);
-    disconnect(Folder2Edit, nullptr, this, nullptr);
+    disconnect(folder1Edit, nullptr, this, nullptr);
+    disconnect(folder2Edit, nullptr, this, nullptr);
     // The histories save while the menus they live in still exist.
-    delete mnuHst1;
-    delete mnuHst2;
-    mnuHst1 = mnuHst2 = nullptr;
+    delete folder1History;
+    delete folder2History;
+    folder1History = folder2History = nullptr;
     // The parts go when this is no longer a MainWindow.
     stopWatchingDetailPanels();
     ui::detachFromParts(this);
@@ -126,82 +126,82 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildTopPanel()
 {
-    TopPanel = new QFrame(this);
-    TopPanel->setObjectName(QStringLiteral("TopPanel"));
-    TopPanel->setFrameShape(QFrame::StyledPanel);
-    TopPanel->setFrameShadow(QFrame::Raised);
+    topPanel = new QFrame(this);
+    topPanel->setObjectName(QStringLiteral("TopPanel"));
+    topPanel->setFrameShape(QFrame::StyledPanel);
+    topPanel->setFrameShadow(QFrame::Raised);
 
-    Folder1Button = new QPushButton(QStringLiteral("Select &1"), TopPanel);
-    Folder1Button->setObjectName(QStringLiteral("Folder1Button"));
-    setHint(Folder1Button, QStringLiteral("Select folder 1"));
-    Folder2Button = new QPushButton(QStringLiteral("Select &2"), TopPanel);
-    Folder2Button->setObjectName(QStringLiteral("Folder2Button"));
-    setHint(Folder2Button, QStringLiteral("Select folder 2"));
-    for (QPushButton* b : {Folder1Button, Folder2Button}) {
+    folder1Button = new QPushButton(QStringLiteral("Select &1"), topPanel);
+    folder1Button->setObjectName(QStringLiteral("Folder1Button"));
+    setHint(folder1Button, QStringLiteral("Select folder 1"));
+    folder2Button = new QPushButton(QStringLiteral("Select &2"), topPanel);
+    folder2Button->setObjectName(QStringLiteral("Folder2Button"));
+    setHint(folder2Button, QStringLiteral("Select folder 2"));
+    for (QPushButton* b : {folder1Button, folder2Button}) {
         b->setFocusPolicy(Qt::ClickFocus); // not a tab stop
         b->setAutoDefault(false);
     }
 
-    Folder1Label = makeLabel(QStringLiteral("Folder1Label"), QStringLiteral("Folder 1:"), TopPanel);
-    Folder2Label = makeLabel(QStringLiteral("Folder2Label"), QStringLiteral("Folder 2:"), TopPanel);
-    AnimateLabel1 = makeLabel(QStringLiteral("AnimateLabel1"), QString(), TopPanel);
+    folder1Label = makeLabel(QStringLiteral("Folder1Label"), QStringLiteral("Folder 1:"), topPanel);
+    folder2Label = makeLabel(QStringLiteral("Folder2Label"), QStringLiteral("Folder 2:"), topPanel);
+    animationLabel = makeLabel(QStringLiteral("AnimateLabel1"), QString(), topPanel);
 
-    Folder1Edit = new FolderEdit(TopPanel);
-    Folder1Edit->setObjectName(QStringLiteral("Folder1Edit"));
-    Folder2Edit = new FolderEdit(TopPanel);
-    Folder2Edit->setObjectName(QStringLiteral("Folder2Edit"));
-    Folder1Edit->setAccessibleName(QStringLiteral("Folder 1"));
-    Folder2Edit->setAccessibleName(QStringLiteral("Folder 2"));
-    Folder1Label->setBuddy(Folder1Edit);
-    Folder2Label->setBuddy(Folder2Edit);
-    Folder1Edit->setMinimumWidth(300);
+    folder1Edit = new FolderEdit(topPanel);
+    folder1Edit->setObjectName(QStringLiteral("Folder1Edit"));
+    folder2Edit = new FolderEdit(topPanel);
+    folder2Edit->setObjectName(QStringLiteral("Folder2Edit"));
+    folder1Edit->setAccessibleName(QStringLiteral("Folder 1"));
+    folder2Edit->setAccessibleName(QStringLiteral("Folder 2"));
+    folder1Label->setBuddy(folder1Edit);
+    folder2Label->setBuddy(folder2Edit);
+    folder1Edit->setMinimumWidth(300);
 
-    FreeSpaceLabel =
-        makeLabel(QStringLiteral("FreeSpaceLabel"), QStringLiteral("FreeSpace"), TopPanel);
-    FreeSpaceLabel->setAlignment(Qt::AlignRight | Qt::AlignBottom);
-    QFont small = FreeSpaceLabel->font();
+    freeSpaceHeading =
+        makeLabel(QStringLiteral("FreeSpaceLabel"), QStringLiteral("FreeSpace"), topPanel);
+    freeSpaceHeading->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    QFont small = freeSpaceHeading->font();
     small.setPointSizeF(small.pointSizeF() - 1);
-    FreeSpaceLabel->setFont(small);
-    Folder1FreeSpaceLabel = makeLabel(QStringLiteral("Folder1FreeSpaceLabel"), QString(), TopPanel);
-    Folder2FreeSpaceLabel = makeLabel(QStringLiteral("Folder2FreeSpaceLabel"), QString(), TopPanel);
+    freeSpaceHeading->setFont(small);
+    folder1FreeSpace = makeLabel(QStringLiteral("Folder1FreeSpaceLabel"), QString(), topPanel);
+    folder2FreeSpace = makeLabel(QStringLiteral("Folder2FreeSpaceLabel"), QString(), topPanel);
     // Screen readers read these labels' text as their name; what they are
     // is the description.
-    Folder1FreeSpaceLabel->setAccessibleDescription(QStringLiteral("Free space of folder 1"));
-    Folder2FreeSpaceLabel->setAccessibleDescription(QStringLiteral("Free space of folder 2"));
-    for (QLabel* l : {Folder1FreeSpaceLabel, Folder2FreeSpaceLabel}) {
+    folder1FreeSpace->setAccessibleDescription(QStringLiteral("Free space of folder 1"));
+    folder2FreeSpace->setAccessibleDescription(QStringLiteral("Free space of folder 2"));
+    for (QLabel* l : {folder1FreeSpace, folder2FreeSpace}) {
         l->setFixedWidth(
             qMax(57, l->fontMetrics().horizontalAdvance(QStringLiteral("1024.9MB")) + 4));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
 
-    auto* grid = new QGridLayout(TopPanel);
+    auto* grid = new QGridLayout(topPanel);
     grid->setContentsMargins(6, 0, 6, 4);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
-    grid->addWidget(FreeSpaceLabel, 0, 4);
-    grid->addWidget(Folder1Button, 1, 0);
-    grid->addWidget(Folder1Label, 1, 1);
-    grid->addWidget(AnimateLabel1, 1, 2);
-    grid->addWidget(Folder1Edit, 1, 3);
-    grid->addWidget(Folder1FreeSpaceLabel, 1, 4);
-    grid->addWidget(Folder2Button, 2, 0);
-    grid->addWidget(Folder2Label, 2, 1);
-    grid->addWidget(Folder2Edit, 2, 3);
-    grid->addWidget(Folder2FreeSpaceLabel, 2, 4);
+    grid->addWidget(freeSpaceHeading, 0, 4);
+    grid->addWidget(folder1Button, 1, 0);
+    grid->addWidget(folder1Label, 1, 1);
+    grid->addWidget(animationLabel, 1, 2);
+    grid->addWidget(folder1Edit, 1, 3);
+    grid->addWidget(folder1FreeSpace, 1, 4);
+    grid->addWidget(folder2Button, 2, 0);
+    grid->addWidget(folder2Label, 2, 1);
+    grid->addWidget(folder2Edit, 2, 3);
+    grid->addWidget(folder2FreeSpace, 2, 4);
     grid->setColumnStretch(3, 1);
 
     m_folders[0].side = Side::One;
-    m_folders[0].button = Folder1Button;
-    m_folders[0].edit = Folder1Edit;
-    m_folders[0].freeSpace = Folder1FreeSpaceLabel;
+    m_folders[0].button = folder1Button;
+    m_folders[0].edit = folder1Edit;
+    m_folders[0].freeSpace = folder1FreeSpace;
     m_folders[0].pickerCaption = QStringLiteral("Select Folder 1");
-    m_folders[0].selectAction = selectfolder1;
+    m_folders[0].selectAction = selectFolder1Action;
     m_folders[1].side = Side::Two;
-    m_folders[1].button = Folder2Button;
-    m_folders[1].edit = Folder2Edit;
-    m_folders[1].freeSpace = Folder2FreeSpaceLabel;
+    m_folders[1].button = folder2Button;
+    m_folders[1].edit = folder2Edit;
+    m_folders[1].freeSpace = folder2FreeSpace;
     m_folders[1].pickerCaption = QStringLiteral("Select Folder 2");
-    m_folders[1].selectAction = selectfolder2;
+    m_folders[1].selectAction = selectFolder2Action;
 }
 
 CategoryListView* MainWindow::makeList(Category c, QWidget* parent, CaptionPanel* caption, QAbstractButton* details,
@@ -231,9 +231,9 @@ CategoryListView* MainWindow::makeList(Category c, QWidget* parent, CaptionPanel
 
 void MainWindow::buildMainPanel()
 {
-    MainPanel = new QFrame(this);
-    MainPanel->setObjectName(QStringLiteral("MainPanel"));
-    auto* columns = new QHBoxLayout(MainPanel);
+    mainPanel = new QFrame(this);
+    mainPanel->setObjectName(QStringLiteral("MainPanel"));
+    auto* columns = new QHBoxLayout(mainPanel);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
 
@@ -252,16 +252,16 @@ void MainWindow::buildMainPanel()
         const char* buttonName;
     };
     OnlyColumn only[2] = {
-        {Category::OnlyIn1, FilesOnFolder1Panel, FilesOnFolder1CaptionPanel, FilesOnFolder1Label1,
-         FilesOnFolder1Label2, Folder1OnlyButton, FilesOnFolder1ListBox, "FilesOnFolder1",
+        {Category::OnlyIn1, onlyIn1Panel, onlyIn1Caption, onlyIn1Title,
+         onlyIn1Total, onlyIn1DetailsButton, onlyIn1List, "FilesOnFolder1",
          "Folder1OnlyButton"},
-        {Category::OnlyIn2, FilesOnFolder2Panel, FilesOnFolder2CaptionPanel, FilesOnFolder2Label1,
-         FilesOnFolder2Label2, Folder2OnlyButton, FilesOnFolder2ListBox, "FilesOnFolder2",
+        {Category::OnlyIn2, onlyIn2Panel, onlyIn2Caption, onlyIn2Title,
+         onlyIn2Total, onlyIn2DetailsButton, onlyIn2List, "FilesOnFolder2",
          "Folder2OnlyButton"},
     };
     for (OnlyColumn& o : only) {
         const QString prefix = QLatin1String(o.prefix);
-        o.panel = new QFrame(MainPanel);
+        o.panel = new QFrame(mainPanel);
         o.panel->setObjectName(prefix + QStringLiteral("Panel"));
         o.caption = new CaptionPanel(o.panel);
         o.caption->setObjectName(prefix + QStringLiteral("CaptionPanel"));
@@ -297,25 +297,25 @@ void MainWindow::buildMainPanel()
     }
 
     // The three lists of files found in both folders, under one heading.
-    FilesOnBothPanel = new QFrame(MainPanel);
-    FilesOnBothPanel->setObjectName(QStringLiteral("FilesOnBothPanel"));
-    FilesOnBothCaptionPanel = new CaptionPanel(FilesOnBothPanel);
-    FilesOnBothCaptionPanel->setObjectName(QStringLiteral("FilesOnBothCaptionPanel"));
-    FilesOnBothCaptionPanel->setText(QStringLiteral("Files In Both Folder 1 AND Folder 2"));
-    FilesOnBothCaptionPanel->captionLabel()->setAlignment(Qt::AlignCenter);
-    ReverseSpeedButton = new QToolButton(FilesOnBothCaptionPanel);
-    ReverseSpeedButton->setObjectName(QStringLiteral("ReverseSpeedButton"));
-    ReverseSpeedButton->setCheckable(true);
-    ReverseSpeedButton->setFocusPolicy(Qt::StrongFocus);
-    ReverseSpeedButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    setHint(ReverseSpeedButton, QStringLiteral("Copy/move OLDER files instead of NEWER"));
+    inBothPanel = new QFrame(mainPanel);
+    inBothPanel->setObjectName(QStringLiteral("FilesOnBothPanel"));
+    inBothCaption = new CaptionPanel(inBothPanel);
+    inBothCaption->setObjectName(QStringLiteral("FilesOnBothCaptionPanel"));
+    inBothCaption->setText(QStringLiteral("Files In Both Folder 1 AND Folder 2"));
+    inBothCaption->captionLabel()->setAlignment(Qt::AlignCenter);
+    reverseButton = new QToolButton(inBothCaption);
+    reverseButton->setObjectName(QStringLiteral("ReverseSpeedButton"));
+    reverseButton->setCheckable(true);
+    reverseButton->setFocusPolicy(Qt::StrongFocus);
+    reverseButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setHint(reverseButton, QStringLiteral("Copy/move OLDER files instead of NEWER"));
     setReverseButtonLook(false);
     {
-        auto* h = new QHBoxLayout(FilesOnBothCaptionPanel);
+        auto* h = new QHBoxLayout(inBothCaption);
         h->setContentsMargins(10, 1, 4, 1);
         h->setSpacing(6);
-        h->addWidget(ReverseSpeedButton);
-        h->addWidget(FilesOnBothCaptionPanel->captionLabel(), 1);
+        h->addWidget(reverseButton);
+        h->addWidget(inBothCaption->captionLabel(), 1);
     }
 
     struct BothColumn {
@@ -327,18 +327,18 @@ void MainWindow::buildMainPanel()
         const char* buttonName;
     };
     BothColumn both[3] = {
-        {Category::NewerIn1, FilesNewerOnFolder1CaptionPanel, Folder1NewerButton,
-         FilesNewerOnFolder1ListBox, "FilesNewerOnFolder1CaptionPanel", "Folder1NewerButton"},
-        {Category::NewerIn2, FilesNewerOnFolder2CaptionPanel, Folder2NewerButton,
-         FilesNewerOnFolder2ListBox, "FilesNewerOnFolder2CaptionPanel", "Folder2NewerButton"},
-        {Category::Identical, FilesIdenticalOnBothCaptionPanel, IdenticalButton,
-         FilesIdenticalOnBothListBox, "FilesIdenticalOnBothCaptionPanel", "IdenticalButton"},
+        {Category::NewerIn1, newerIn1Caption, newerIn1DetailsButton,
+         newerIn1List, "FilesNewerOnFolder1CaptionPanel", "Folder1NewerButton"},
+        {Category::NewerIn2, newerIn2Caption, newerIn2DetailsButton,
+         newerIn2List, "FilesNewerOnFolder2CaptionPanel", "Folder2NewerButton"},
+        {Category::Identical, identicalCaption, identicalDetailsButton,
+         identicalList, "FilesIdenticalOnBothCaptionPanel", "IdenticalButton"},
     };
     auto* bothColumns = new QHBoxLayout;
     bothColumns->setContentsMargins(0, 0, 0, 0);
     bothColumns->setSpacing(0);
     for (BothColumn& b : both) {
-        auto* column = new QWidget(FilesOnBothPanel);
+        auto* column = new QWidget(inBothPanel);
         b.caption = new CaptionPanel(column);
         b.caption->setObjectName(QLatin1String(b.captionName));
         b.caption->setText(QString());
@@ -367,12 +367,12 @@ void MainWindow::buildMainPanel()
         v->addWidget(b.list, 1);
         bothColumns->addWidget(column, 1);
     }
-    auto* bothBox = new QVBoxLayout(FilesOnBothPanel);
+    auto* bothBox = new QVBoxLayout(inBothPanel);
     bothBox->setContentsMargins(0, 0, 0, 0);
     bothBox->setSpacing(0);
-    bothBox->addWidget(FilesOnBothCaptionPanel);
+    bothBox->addWidget(inBothCaption);
     bothBox->addLayout(bothColumns, 1);
-    columns->addWidget(FilesOnBothPanel, 3);
+    columns->addWidget(inBothPanel, 3);
 
     // The detail views and the comparison results live here, hidden until
     // their commands open them.
@@ -381,30 +381,30 @@ void MainWindow::buildMainPanel()
 
 void MainWindow::buildStatusBar()
 {
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    mainStatusBar = new QStatusBar(this);
+    mainStatusBar->setObjectName(QStringLiteral("StatusBar1"));
     // Each panel asks for the room its text needs in the user's font and is
     // shortened in the middle only where the window is too narrow for all
     // three; the whole text is its tooltip.  The panels' text is their
     // accessible name, so that a screen reader reads the hint and the
     // summary themselves.
-    HintPanel = new ui::ElidedLabel(StatusBar1);
-    HintPanel->setObjectName(QStringLiteral("HintPanel"));
-    HintPanel->setAccessibleDescription(QStringLiteral("Hint"));
-    SelectionPanel = new ui::ElidedLabel(StatusBar1);
-    SelectionPanel->setObjectName(QStringLiteral("SelectionPanel"));
-    SelectionPanel->setAccessibleDescription(QStringLiteral("Selection"));
-    NoticePanel = new ui::ElidedLabel(StatusBar1);
-    NoticePanel->setObjectName(QStringLiteral("NoticePanel"));
-    NoticePanel->setAccessibleDescription(QStringLiteral("Notices"));
-    StatusBar1->addWidget(HintPanel);
-    StatusBar1->addWidget(SelectionPanel);
+    hintPanel = new ui::ElidedLabel(mainStatusBar);
+    hintPanel->setObjectName(QStringLiteral("HintPanel"));
+    hintPanel->setAccessibleDescription(QStringLiteral("Hint"));
+    selectionPanel = new ui::ElidedLabel(mainStatusBar);
+    selectionPanel->setObjectName(QStringLiteral("SelectionPanel"));
+    selectionPanel->setAccessibleDescription(QStringLiteral("Selection"));
+    noticePanel = new ui::ElidedLabel(mainStatusBar);
+    noticePanel->setObjectName(QStringLiteral("NoticePanel"));
+    noticePanel->setAccessibleDescription(QStringLiteral("Notices"));
+    mainStatusBar->addWidget(hintPanel);
+    mainStatusBar->addWidget(selectionPanel);
     // The notices take what is left and grow with the window; they are
     // shortened first.
-    NoticePanel->setYielding(true);
-    StatusBar1->addWidget(NoticePanel, 1);
-    StatusBar1->setMinimumHeight(22);
-    setStatusBar(StatusBar1);
+    noticePanel->setYielding(true);
+    mainStatusBar->addWidget(noticePanel, 1);
+    mainStatusBar->setMinimumHeight(22);
+    setStatusBar(mainStatusBar);
     buildScanPanel();
 }
 
@@ -415,7 +415,7 @@ void MainWindow::buildHistories()
     const QString names[2] = {QStringLiteral("A"), QStringLiteral("B")};
     const QString headers[2] = {QStringLiteral("Folder 1 &History"),
                                 QStringLiteral("Folder 2 H&istory")};
-    HistoryMenu** histories[2] = {&mnuHst1, &mnuHst2};
+    HistoryMenu** histories[2] = {&folder1History, &folder2History};
     for (int s = 0; s < 2; ++s) {
         auto* h = new HistoryMenu(this);
         h->setObjectName(s == 0 ? QStringLiteral("mnuHst1") : QStringLiteral("mnuHst2"));
@@ -425,100 +425,83 @@ void MainWindow::buildHistories()
         h->setOptions(options);
         h->setItemName(names[s]);
         h->setHint(QString());
-        h->setMenuItem(ClearHistory1);
+        h->setMenuItem(clearHistoryAction);
         *histories[s] = h;
         m_folders[s].history = h;
     }
-    mnuHst1->Loaded();
-    mnuHst2->Loaded();
+    folder1History->Loaded();
+    folder2History->Loaded();
 }
 
 void MainWindow::connectHandlers()
 {
-    connect(Folder1Button, &QPushButton::clicked, this, &MainWindow::Folder1ButtonClick);
-    connect(Folder2Button, &QPushButton::clicked, this, &MainWindow::Folder2ButtonClick);
-    connect(selectfolder1, &QAction::triggered, this, &MainWindow::Folder1ButtonClick);
-    connect(selectfolder2, &QAction::triggered, this, &MainWindow::Folder2ButtonClick);
-    connect(Folder1Edit, &FolderEdit::exited, this, &MainWindow::Folder1EditExit);
-    connect(Folder2Edit, &FolderEdit::exited, this, &MainWindow::Folder2EditExit);
-    connect(Folder1Edit, &FolderEdit::enterPressed, this, &MainWindow::Folder1EditKeyPress);
-    connect(Folder2Edit, &FolderEdit::enterPressed, this, &MainWindow::Folder2EditKeyPress);
-    connect(Folder1Edit, &FolderEdit::pathDropped, this,
-            [this](const QByteArray& path) { folderDropped(Side::One, path); });
-    connect(Folder2Edit, &FolderEdit::pathDropped, this,
-            [this](const QByteArray& path) { folderDropped(Side::Two, path); });
-    mnuHst1->onClick = [this](QObject* sender, const QByteArray& item) {
-        mnuHst1Click(sender, item);
-    };
-    mnuHst2->onClick = [this](QObject* sender, const QByteArray& item) {
-        mnuHst2Click(sender, item);
-    };
-    connect(ClearHistory1, &QAction::triggered, this, &MainWindow::ClearHistory1Click);
-    connect(Refresh1, &QAction::triggered, this, &MainWindow::Refresh1Click);
-    connect(ForgetMatchedFiles1, &QAction::triggered, this, &MainWindow::ForgetMatchedFiles1Click);
+    for (FolderRow& f : m_folders) {
+        const Side side = f.side;
+        connect(f.button, &QPushButton::clicked, this, [this, side] { pickFolder(side); });
+        connect(f.selectAction, &QAction::triggered, this, [this, side] { pickFolder(side); });
+        connect(f.edit, &FolderEdit::exited, this, [this, side] { acceptFolderField(side); });
+        connect(f.edit, &FolderEdit::enterPressed, this, [this, side] { leaveFolderField(side); });
+        connect(f.edit, &FolderEdit::pathDropped, this,
+                [this, side](const QByteArray& path) { folderDropped(side, path); });
+        f.history->onClick = [this, side](QObject*, const QByteArray& item) { useHistoryEntry(side, item); };
+    }
+    connect(clearHistoryAction, &QAction::triggered, this, &MainWindow::clearHistories);
+    connect(refreshAction, &QAction::triggered, this, &MainWindow::refresh);
+    connect(forgetMatchedFilesAction, &QAction::triggered, this, &MainWindow::forgetMatchedFiles);
 
-    struct ListHandlers {
-        Category category;
-        void (MainWindow::*click)();
-        void (MainWindow::*keyUp)(QKeyEvent*);
-        void (MainWindow::*mouseDown)(QMouseEvent*);
-    };
-    const ListHandlers lists[] = {
-        {Category::OnlyIn1, &MainWindow::FilesOnFolder1ListBoxClick,
-         &MainWindow::FilesOnFolder1ListBoxKeyUp, &MainWindow::FilesOnFolder1ListBoxMouseDown},
-        {Category::OnlyIn2, &MainWindow::FilesOnFolder2ListBoxClick,
-         &MainWindow::FilesOnFolder2ListBoxKeyUp, &MainWindow::FilesOnFolder2ListBoxMouseDown},
-        {Category::NewerIn1, &MainWindow::FilesNewerOnFolder1ListBoxClick,
-         &MainWindow::FilesNewerOnFolder1ListBoxKeyUp, &MainWindow::FilesNewerOnFolder1ListBoxMouseDown},
-        {Category::NewerIn2, &MainWindow::FilesNewerOnFolder2ListBoxClick,
-         &MainWindow::FilesNewerOnFolder2ListBoxKeyUp, &MainWindow::FilesNewerOnFolder2ListBoxMouseDown},
-        {Category::Identical, &MainWindow::FilesIdenticalOnBothListBoxClick,
-         &MainWindow::FilesIdenticalOnBothListBoxKeyUp, &MainWindow::FilesIdenticalOnBothListBoxMouseDown},
-    };
-    for (const ListHandlers& h : lists) {
-        CategoryListView* list = row(h.category).list;
-        connect(list, &CategoryListView::selectionChangedByUser, this, h.click);
-        connect(list, &CategoryListView::keyReleased, this, h.keyUp);
-        connect(list, &CategoryListView::mousePressed, this, h.mouseDown);
+    for (CategoryRow& r : m_rows) {
+        CategoryListView* list = r.list;
+        const Category category = r.category;
+        connect(list, &CategoryListView::selectionChangedByUser, this,
+                [this, category] { activateList(row(category)); });
+        connect(list, &CategoryListView::keyReleased, this,
+                [this, category](QKeyEvent* e) { applyListSelectionKey(row(category), e); });
+        connect(list, &CategoryListView::mousePressed, this,
+                [this, category](QMouseEvent* e) { openListPopup(row(category), e); });
         connect(list, &CategoryListView::popupKeyPressed, this,
-                [this, c = h.category] { listPopupKey(row(c)); });
+                [this, category] { listPopupKey(row(category)); });
         // Delete removes what this list selects: it is made the list acted
         // on first, as a click in it does.
-        connect(list, &CategoryListView::removalKeyPressed, this, [this, c = h.category] {
-            CategoryRow& r = row(c);
-            if (SelectionSource != engine::categoryInfo(c).selectionSource)
-                listClick(r);
-            Deletefrom1Click();
+        connect(list, &CategoryListView::removalKeyPressed, this, [this, category] {
+            if (selectionSource != engine::categoryInfo(category).selectionSource)
+                activateList(row(category));
+            removeSelection();
         });
     }
 
-    connect(Select1, &QMenu::aboutToShow, this, &MainWindow::Select1Click);
-    connect(Action1, &QMenu::aboutToShow, this, &MainWindow::Action1Click);
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &MainWindow::PopupMenu1Popup);
-    connect(Config1, &QMenu::aboutToShow, this, &MainWindow::Config1Click);
-    connect(Help1, &QMenu::aboutToShow, this, &MainWindow::Help1Click);
-    connect(Exit1, &QAction::triggered, this, &MainWindow::Exit1Click);
-    connect(About1, &QAction::triggered, this, &MainWindow::About1Click);
-    connect(Manual1, &QAction::triggered, this, &MainWindow::Manual1Click);
-    connect(Recycle1, &QAction::triggered, this, &MainWindow::Recycle1Click);
-    connect(Delete1, &QAction::triggered, this, &MainWindow::Delete1Click);
-    connect(Wipe1, &QAction::triggered, this, &MainWindow::Wipe1Click);
-    connect(WindowsLongFilenames1, &QAction::triggered, this, &MainWindow::WindowsLongFilenames1Click);
-    connect(DOSShort83Filenames1, &QAction::triggered, this, &MainWindow::DOSShort83Filenames1Click);
+    // Opening the Select, Config or Help menu closes the detail views and
+    // clears the lists' selection.
+    for (QMenu* m : {selectMenu, configMenu, helpMenu})
+        connect(m, &QMenu::aboutToShow, this, &MainWindow::closeViewsAndClearLists);
+    connect(actionMenu, &QMenu::aboutToShow, this, &MainWindow::relabelActionMenu);
+    connect(popupMenu, &QMenu::aboutToShow, this, &MainWindow::relabelPopupMenu);
+    connect(exitAction, &QAction::triggered, this, [this] { close(); });
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::showAboutBox);
+    connect(manualAction, &QAction::triggered, this, &MainWindow::showManual);
+    const struct {
+        QAction* action;
+        int mode;
+    } deleteModes[] = {{trashModeAction, engine::Recycle}, {deleteModeAction, engine::Delete}, {wipeModeAction, engine::Wipe}},
+      filenameModes[] = {{longNamesAction, engine::LongNames}, {shortNamesAction, engine::DosNames}};
+    for (const auto& m : deleteModes)
+        connect(m.action, &QAction::triggered, this, [this, mode = m.mode] { setDeleteMode(mode); });
+    for (const auto& m : filenameModes)
+        connect(m.action, &QAction::triggered, this, [this, mode = m.mode] { setFilenameMode(mode); });
+
     // Toggled, not clicked: a screen reader's toggle action checks the
     // button without a click, and the functions must follow what it reads.
-    connect(ReverseSpeedButton, &QToolButton::toggled, this, &MainWindow::ReverseSpeedButtonClick);
+    connect(reverseButton, &QToolButton::toggled, this, &MainWindow::followReverseButton);
     connect(m_storedOptions, &ui::StoredOptions::changed, this, &MainWindow::storedOptionChanged);
     connect(m_storedOptions, &ui::StoredOptions::excludeChanged, this, [this] {
         if (!m_commandRunning)
             runPass();
     });
-    connect(copyto2, &QAction::triggered, this, &MainWindow::Copyto1Click);
-    connect(Copyto1, &QAction::triggered, this, &MainWindow::Copyto1Click);
-    connect(moveto2, &QAction::triggered, this, &MainWindow::Moveto1Click);
-    connect(Moveto1, &QAction::triggered, this, &MainWindow::Moveto1Click);
-    connect(deletefrom2, &QAction::triggered, this, &MainWindow::Deletefrom1Click);
-    connect(Deletefrom1, &QAction::triggered, this, &MainWindow::Deletefrom1Click);
+    connect(menuCopyAction, &QAction::triggered, this, &MainWindow::copySelection);
+    connect(popupCopyAction, &QAction::triggered, this, &MainWindow::copySelection);
+    connect(menuMoveAction, &QAction::triggered, this, &MainWindow::moveSelection);
+    connect(popupMoveAction, &QAction::triggered, this, &MainWindow::moveSelection);
+    connect(menuDeleteAction, &QAction::triggered, this, &MainWindow::removeSelection);
+    connect(popupDeleteAction, &QAction::triggered, this, &MainWindow::removeSelection);
     connectDetailHandlers();
 }
 
@@ -529,25 +512,25 @@ void MainWindow::connectHandlers()
 void MainWindow::setKeyboardOrder()
 {
     const QList<QWidget*> order = {
-        Folder1Edit,
-        Folder2Edit,
-        Folder1OnlyButton,
-        FilesOnFolder1ListBox,
-        Folder2OnlyButton,
-        FilesOnFolder2ListBox,
-        ReverseSpeedButton,
-        Folder1NewerButton,
-        FilesNewerOnFolder1ListBox,
-        Folder2NewerButton,
-        FilesNewerOnFolder2ListBox,
-        IdenticalButton,
-        FilesIdenticalOnBothListBox,
-        OnlyDetailsClearButton,
-        OnlyDetailsListView,
-        OnlyDetailsListView->horizontalHeader(),
-        BothDetailsClearButton,
-        BothDetailsListView,
-        BothDetailsListView->horizontalHeader(),
+        folder1Edit,
+        folder2Edit,
+        onlyIn1DetailsButton,
+        onlyIn1List,
+        onlyIn2DetailsButton,
+        onlyIn2List,
+        reverseButton,
+        newerIn1DetailsButton,
+        newerIn1List,
+        newerIn2DetailsButton,
+        newerIn2List,
+        identicalDetailsButton,
+        identicalList,
+        onlyDetailsBackButton,
+        onlyDetailsView,
+        onlyDetailsView->horizontalHeader(),
+        bothDetailsBackButton,
+        bothDetailsView,
+        bothDetailsView->horizontalHeader(),
     };
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
@@ -562,7 +545,7 @@ QSize MainWindow::outerSizeForDpi(qreal p, QSize laidOut)
                  static_cast<int>(std::trunc(p * 614.0 / 118.0)));
 }
 
-void MainWindow::FormCreate(const StartPatterns& start)
+void MainWindow::startUp(const StartPatterns& start)
 {
     // 1. Window size from the screen's logical pixels per inch.
     QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
@@ -629,7 +612,7 @@ bool MainWindow::event(QEvent* e)
 {
     // Hints go to the first panel only, so the selection summary stays.
     if (e->type() == QEvent::StatusTip) {
-        HintPanel->setText(static_cast<QStatusTipEvent*>(e)->tip());
+        hintPanel->setText(static_cast<QStatusTipEvent*>(e)->tip());
         return true;
     }
     return QMainWindow::event(e);
@@ -639,8 +622,8 @@ void MainWindow::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
     // The toggle's caption colour is worked out against the palette's face.
-    if (e->type() == QEvent::PaletteChange && ReverseSpeedButton)
-        setReverseButtonLook(ReverseSpeedButton->isChecked());
+    if (e->type() == QEvent::PaletteChange && reverseButton)
+        setReverseButtonLook(reverseButton->isChecked());
 }
 
 void MainWindow::closeEvent(QCloseEvent* e)
@@ -676,9 +659,9 @@ void MainWindow::runPass()
         return;
     }
     m_passRunning = true;
-    readdirs();
-    compdirs();
-    fillpanes();
+    scan();
+    classify();
+    fillLists();
     m_passRunning = false;
     if (m_closeAfterPass) {
         m_closeAfterPass = false;
@@ -686,13 +669,13 @@ void MainWindow::runPass()
     }
 }
 
-void MainWindow::readdirs()
+void MainWindow::scan()
 {
     ++m_quietSelection;
     for (CategoryRow& r : m_rows)
         r.list->clearSelection();
     --m_quietSelection;
-    SelectionPanel->clear();
+    selectionPanel->clear();
     const PassBasis before = passBasis();
     // A field keeps a missing folder as typed, "~" included; the scan and
     // the commands take it with the home folder in place of "~".
@@ -734,7 +717,7 @@ MainWindow::PassBasis MainWindow::passBasis() const
     return b;
 }
 
-void MainWindow::compdirs()
+void MainWindow::classify()
 {
     m_comparison.compdirs();
     rememberPass();
@@ -754,14 +737,14 @@ void MainWindow::rememberPass()
         m_memoryWriter.post(std::move(pass.updated));
 }
 
-void MainWindow::ForgetMatchedFiles1Click()
+void MainWindow::forgetMatchedFiles()
 {
     if (held())
         return;
     m_memoryWriter.wait();
     const engine::MemoryKey key = engine::memoryKeyOf(m_comparison);
     if (const int e = engine::forgetMatchMemory(key)) {
-        NoticePanel->setText(QStringLiteral("The memory of matched files could not be removed: %1.")
+        noticePanel->setText(QStringLiteral("The memory of matched files could not be removed: %1.")
                                  .arg(QString::fromLocal8Bit(std::strerror(e))));
         return;
     }
@@ -769,9 +752,10 @@ void MainWindow::ForgetMatchedFiles1Click()
     runPass();
 }
 
-void MainWindow::fillpanes()
+void MainWindow::fillLists()
+
 {
-    m_comparison.fillpanes(Recycle1->isChecked(), Delete1->isChecked());
+    m_comparison.fillpanes(trashModeAction->isChecked(), deleteModeAction->isChecked());
     const engine::PaneContents& panes = m_comparison.panes;
     ++m_quietSelection;
     for (CategoryRow& r : m_rows)
@@ -781,15 +765,15 @@ void MainWindow::fillpanes()
     auto caption = [&panes](Category c) {
         return ui::displayText(panes.countCaption[engine::categoryIndex(c)]);
     };
-    FilesOnFolder1Label1->setText(caption(Category::OnlyIn1));
-    FilesOnFolder2Label1->setText(caption(Category::OnlyIn2));
-    FilesNewerOnFolder1CaptionPanel->setText(caption(Category::NewerIn1));
-    FilesNewerOnFolder2CaptionPanel->setText(caption(Category::NewerIn2));
-    FilesIdenticalOnBothCaptionPanel->setText(caption(Category::Identical));
-    FilesOnFolder1Label2->setText(ui::displayText(panes.bytesCaption[0]));
-    FilesOnFolder2Label2->setText(ui::displayText(panes.bytesCaption[1]));
-    Folder1FreeSpaceLabel->setText(ui::displayText(panes.freeSpaceText[0]));
-    Folder2FreeSpaceLabel->setText(ui::displayText(panes.freeSpaceText[1]));
+    onlyIn1Title->setText(caption(Category::OnlyIn1));
+    onlyIn2Title->setText(caption(Category::OnlyIn2));
+    newerIn1Caption->setText(caption(Category::NewerIn1));
+    newerIn2Caption->setText(caption(Category::NewerIn2));
+    identicalCaption->setText(caption(Category::Identical));
+    onlyIn1Total->setText(ui::displayText(panes.bytesCaption[0]));
+    onlyIn2Total->setText(ui::displayText(panes.bytesCaption[1]));
+    folder1FreeSpace->setText(ui::displayText(panes.freeSpaceText[0]));
+    folder2FreeSpace->setText(ui::displayText(panes.freeSpaceText[1]));
     showNotices();
 }
 
@@ -800,7 +784,7 @@ void MainWindow::showNotices()
         notices.prepend(m_settingsNotice);
     // One line; where it is shortened, the tooltip holds every notice, one
     // a line, and names the folders that could not be read.
-    NoticePanel->setText(notices.join(u' '));
+    noticePanel->setText(notices.join(u' '));
     QStringList tip = notices;
     const QStringList unread = unreadableFolders();
     if (!unread.isEmpty() && !m_comparison.stopped) {
@@ -811,7 +795,7 @@ void MainWindow::showNotices()
         if (unread.size() > kNamed)
             tip << QStringLiteral("  and %1 more").arg(unread.size() - kNamed);
     }
-    NoticePanel->setFullToolTip(tip.join(u'\n'));
+    noticePanel->setFullToolTip(tip.join(u'\n'));
 }
 
 QStringList MainWindow::unreadableFolders() const
@@ -866,17 +850,12 @@ QStringList MainWindow::passNotices() const
     return notices;
 }
 
-void MainWindow::Exit1Click()
-{
-    close();
-}
-
-void MainWindow::Manual1Click()
+void MainWindow::showManual()
 {
     ui::openUserManual(this);
 }
 
-void MainWindow::About1Click()
+void MainWindow::showAboutBox()
 {
     if (m_aboutBox)
         ui::MessageService::instance().execDialog(m_aboutBox);

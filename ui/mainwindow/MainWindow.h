@@ -81,7 +81,7 @@ public:
     // exactly 120 the size laid out is kept.
     static QSize outerSizeForDpi(qreal p, QSize laidOut);
 
-    // The comparison pass: readdirs, compdirs, fillpanes.  The scan runs on
+    // The comparison pass: scan, classify, fillLists.  The scan runs on
     // worker threads while the window goes on handling its events; a pass
     // asked for meanwhile replaces the running one, which is dropped.
     void runPass();
@@ -91,9 +91,12 @@ public:
     // Stops the running scan before its next file: the lists stay empty and
     // the status bar says so.
     void stopPass();
-    void readdirs();
-    void compdirs();
-    void fillpanes();
+    // Reads both folders (on worker threads, see scanFolders).
+    void scan();
+    // Pairs the two listings into the five categories.
+    void classify();
+    // Fills the five lists, their captions and totals from the comparison.
+    void fillLists();
     // The sentences the status bar's third panel shows after a pass.
     QStringList passNotices() const;
     // Every notice in the third panel: the settings file's, then the pass's.
@@ -106,109 +109,110 @@ public:
     void saveHistories();
 
     engine::Comparison& comparison() { return m_comparison; }
-    const engine::FolderListing& Folder1ListView() const { return m_comparison.Folder1ListView; }
-    const engine::FolderListing& Folder2ListView() const { return m_comparison.Folder2ListView; }
-    int SelectionSource = 0;
+    const engine::FolderListing& folder1Listing() const { return m_comparison.Folder1ListView; }
+    const engine::FolderListing& folder2Listing() const { return m_comparison.Folder2ListView; }
+    // The control whose selection the file commands act on (a
+    // fileops::SelectionSourceInfo code).
+    int selectionSource = 0;
     bool reversed() const { return m_reversed; }
-    int DeleteMode() const { return m_comparison.DeleteMode; }
-    int FilenameMode() const { return m_comparison.FilenameMode; }
+    int deleteMode() const { return m_comparison.DeleteMode; }
+    int filenameMode() const { return m_comparison.FilenameMode; }
+
     QString selectionSummaryText() const;
     // The Config menu's options kept between runs.
     ui::StoredOptions& storedOptions() const { return *m_storedOptions; }
 
     // Controls, named as their objectName.
-    QMenuBar* MainMenu1 = nullptr;
-    QMenu* Select1 = nullptr;
-    QAction* selectfolder1 = nullptr;
-    QAction* selectfolder2 = nullptr;
-    QAction* N2 = nullptr;
-    QAction* ClearHistory1 = nullptr;
-    QAction* Refresh1 = nullptr;
-    QAction* ForgetMatchedFiles1 = nullptr;
-    QAction* N3 = nullptr;
-    QAction* Exit1 = nullptr;
-    QMenu* Action1 = nullptr;
-    QAction* copyto2 = nullptr;
-    QAction* moveto2 = nullptr;
-    QAction* deletefrom2 = nullptr;
-    QAction* Compare2 = nullptr;
-    QMenu* Config1 = nullptr;
-    QMenu* DeleteOptions1 = nullptr;
-    QAction* Recycle1 = nullptr;
-    QAction* Delete1 = nullptr;
-    QAction* Wipe1 = nullptr;
-    QMenu* FilenameOptions1 = nullptr;
-    QAction* WindowsLongFilenames1 = nullptr;
-    QAction* DOSShort83Filenames1 = nullptr;
-    QMenu* Help1 = nullptr;
-    QAction* Manual1 = nullptr;
-    QAction* About1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Copyto1 = nullptr;
-    QAction* Moveto1 = nullptr;
-    QAction* Deletefrom1 = nullptr;
-    QAction* compare1 = nullptr;
+    QMenuBar* mainMenu = nullptr;
+    QMenu* selectMenu = nullptr;
+    QAction* selectFolder1Action = nullptr;
+    QAction* selectFolder2Action = nullptr;
+    QAction* clearHistoryAction = nullptr;
+    QAction* refreshAction = nullptr;
+    QAction* forgetMatchedFilesAction = nullptr;
+    QAction* exitAction = nullptr;
+    QMenu* actionMenu = nullptr;
+    QAction* menuCopyAction = nullptr;
+    QAction* menuMoveAction = nullptr;
+    QAction* menuDeleteAction = nullptr;
+    QAction* menuCompareAction = nullptr;
+    QMenu* configMenu = nullptr;
+    QMenu* deleteOptionsMenu = nullptr;
+    QAction* trashModeAction = nullptr;
+    QAction* deleteModeAction = nullptr;
+    QAction* wipeModeAction = nullptr;
+    QMenu* filenameOptionsMenu = nullptr;
+    QAction* longNamesAction = nullptr;
+    QAction* shortNamesAction = nullptr;
+    QMenu* helpMenu = nullptr;
+    QAction* manualAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QMenu* popupMenu = nullptr;
+    QAction* popupCopyAction = nullptr;
+    QAction* popupMoveAction = nullptr;
+    QAction* popupDeleteAction = nullptr;
+    QAction* popupCompareAction = nullptr;
 
-    HistoryMenu* mnuHst1 = nullptr;
-    HistoryMenu* mnuHst2 = nullptr;
+    HistoryMenu* folder1History = nullptr;
+    HistoryMenu* folder2History = nullptr;
 
-    QFrame* TopPanel = nullptr;
-    QPushButton* Folder1Button = nullptr;
-    QLabel* Folder1Label = nullptr;
-    QLabel* AnimateLabel1 = nullptr;
-    FolderEdit* Folder1Edit = nullptr;
-    QPushButton* Folder2Button = nullptr;
-    QLabel* Folder2Label = nullptr;
-    FolderEdit* Folder2Edit = nullptr;
-    QLabel* FreeSpaceLabel = nullptr;
-    QLabel* Folder1FreeSpaceLabel = nullptr;
-    QLabel* Folder2FreeSpaceLabel = nullptr;
+    QFrame* topPanel = nullptr;
+    QPushButton* folder1Button = nullptr;
+    QLabel* folder1Label = nullptr;
+    QLabel* animationLabel = nullptr;
+    FolderEdit* folder1Edit = nullptr;
+    QPushButton* folder2Button = nullptr;
+    QLabel* folder2Label = nullptr;
+    FolderEdit* folder2Edit = nullptr;
+    QLabel* freeSpaceHeading = nullptr;
+    QLabel* folder1FreeSpace = nullptr;
+    QLabel* folder2FreeSpace = nullptr;
 
-    QFrame* MainPanel = nullptr;
-    QFrame* FilesOnFolder1Panel = nullptr;
-    CaptionPanel* FilesOnFolder1CaptionPanel = nullptr;
-    ui::ElidedLabel* FilesOnFolder1Label1 = nullptr;
-    ui::ElidedLabel* FilesOnFolder1Label2 = nullptr;
-    QPushButton* Folder1OnlyButton = nullptr;
-    CategoryListView* FilesOnFolder1ListBox = nullptr;
-    QFrame* FilesOnFolder2Panel = nullptr;
-    CaptionPanel* FilesOnFolder2CaptionPanel = nullptr;
-    ui::ElidedLabel* FilesOnFolder2Label1 = nullptr;
-    ui::ElidedLabel* FilesOnFolder2Label2 = nullptr;
-    QPushButton* Folder2OnlyButton = nullptr;
-    CategoryListView* FilesOnFolder2ListBox = nullptr;
-    QFrame* FilesOnBothPanel = nullptr;
-    CaptionPanel* FilesOnBothCaptionPanel = nullptr;
-    QToolButton* ReverseSpeedButton = nullptr;
-    CaptionPanel* FilesNewerOnFolder1CaptionPanel = nullptr;
-    QToolButton* Folder1NewerButton = nullptr;
-    CategoryListView* FilesNewerOnFolder1ListBox = nullptr;
-    CaptionPanel* FilesNewerOnFolder2CaptionPanel = nullptr;
-    QToolButton* Folder2NewerButton = nullptr;
-    CategoryListView* FilesNewerOnFolder2ListBox = nullptr;
-    CaptionPanel* FilesIdenticalOnBothCaptionPanel = nullptr;
-    QToolButton* IdenticalButton = nullptr;
-    CategoryListView* FilesIdenticalOnBothListBox = nullptr;
-    QFrame* OnlyDetailsPanel = nullptr;
-    CaptionPanel* OnlyDetailsCaptionPanel = nullptr;
-    QPushButton* OnlyDetailsClearButton = nullptr;
-    DetailListView* OnlyDetailsListView = nullptr;
-    QFrame* BothDetailsPanel = nullptr;
-    CaptionPanel* BothDetailsCaptionPanel = nullptr;
-    QPushButton* BothDetailsClearButton = nullptr;
-    QLabel* Folder1Folder2Panel = nullptr;
-    DetailListView* BothDetailsListView = nullptr;
-    ui::CompareResults* ComparePanel = nullptr;
+    QFrame* mainPanel = nullptr;
+    QFrame* onlyIn1Panel = nullptr;
+    CaptionPanel* onlyIn1Caption = nullptr;
+    ui::ElidedLabel* onlyIn1Title = nullptr;
+    ui::ElidedLabel* onlyIn1Total = nullptr;
+    QPushButton* onlyIn1DetailsButton = nullptr;
+    CategoryListView* onlyIn1List = nullptr;
+    QFrame* onlyIn2Panel = nullptr;
+    CaptionPanel* onlyIn2Caption = nullptr;
+    ui::ElidedLabel* onlyIn2Title = nullptr;
+    ui::ElidedLabel* onlyIn2Total = nullptr;
+    QPushButton* onlyIn2DetailsButton = nullptr;
+    CategoryListView* onlyIn2List = nullptr;
+    QFrame* inBothPanel = nullptr;
+    CaptionPanel* inBothCaption = nullptr;
+    QToolButton* reverseButton = nullptr;
+    CaptionPanel* newerIn1Caption = nullptr;
+    QToolButton* newerIn1DetailsButton = nullptr;
+    CategoryListView* newerIn1List = nullptr;
+    CaptionPanel* newerIn2Caption = nullptr;
+    QToolButton* newerIn2DetailsButton = nullptr;
+    CategoryListView* newerIn2List = nullptr;
+    CaptionPanel* identicalCaption = nullptr;
+    QToolButton* identicalDetailsButton = nullptr;
+    CategoryListView* identicalList = nullptr;
+    QFrame* onlyDetailsPanel = nullptr;
+    CaptionPanel* onlyDetailsCaption = nullptr;
+    QPushButton* onlyDetailsBackButton = nullptr;
+    DetailListView* onlyDetailsView = nullptr;
+    QFrame* bothDetailsPanel = nullptr;
+    CaptionPanel* bothDetailsCaption = nullptr;
+    QPushButton* bothDetailsBackButton = nullptr;
+    QLabel* columnGroupsLabel = nullptr;
+    DetailListView* bothDetailsView = nullptr;
+    ui::CompareResults* compareResults = nullptr;
 
-    QStatusBar* StatusBar1 = nullptr;
-    ui::ElidedLabel* HintPanel = nullptr;      // first panel: the hint under the pointer
-    ui::ElidedLabel* SelectionPanel = nullptr; // second panel: the selection summary
-    ui::ElidedLabel* NoticePanel = nullptr;    // third panel: what the last pass found worth saying
+    QStatusBar* mainStatusBar = nullptr;
+    ui::ElidedLabel* hintPanel = nullptr;      // first panel: the hint under the pointer
+    ui::ElidedLabel* selectionPanel = nullptr; // second panel: the selection summary
+    ui::ElidedLabel* noticePanel = nullptr;    // third panel: what the last pass found worth saying
     // Shown while a scan has run for more than half a second.
-    QWidget* ScanPanel = nullptr;
-    QProgressBar* ScanProgressBar = nullptr;
-    QPushButton* ScanCancelButton = nullptr;
-    QAction* StopPass1 = nullptr; // Esc while a scan runs
+    QWidget* scanPanel = nullptr;
+    QProgressBar* scanProgressBar = nullptr;
+    QPushButton* scanCancelButton = nullptr;
+    QAction* stopPassAction = nullptr; // Esc while a scan runs
 
     // File commands (MainWindowCommands.cpp).  The progress window is set by
     // the program entry.  The detail views' selection models, null while a
@@ -238,106 +242,26 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private Q_SLOTS:
-    // Folder choice.
-    void Folder1ButtonClick() { folderButtonClick(engine::Side::One); }
-    void Folder2ButtonClick() { folderButtonClick(engine::Side::Two); }
-    void Folder1EditExit() { folderEditExit(engine::Side::One); }
-    void Folder2EditExit() { folderEditExit(engine::Side::Two); }
-    void Folder1EditKeyPress() { folderEditKeyPress(engine::Side::One); }
-    void Folder2EditKeyPress() { folderEditKeyPress(engine::Side::Two); }
-    void mnuHst1Click(QObject*, const QByteArray& item) { historyClick(engine::Side::One, item); }
-    void mnuHst2Click(QObject*, const QByteArray& item) { historyClick(engine::Side::Two, item); }
-    void ClearHistory1Click();
-    void Refresh1Click();
-    void ForgetMatchedFiles1Click();
+    // Select menu.
+    void clearHistories();
+    void refresh();
+    void forgetMatchedFiles();
 
-    // Category lists.
-    void FilesOnFolder1ListBoxClick() { listClick(row(engine::Category::OnlyIn1)); }
-    void FilesOnFolder2ListBoxClick() { listClick(row(engine::Category::OnlyIn2)); }
-    void FilesNewerOnFolder1ListBoxClick() { listClick(row(engine::Category::NewerIn1)); }
-    void FilesNewerOnFolder2ListBoxClick() { listClick(row(engine::Category::NewerIn2)); }
-    void FilesIdenticalOnBothListBoxClick() { listClick(row(engine::Category::Identical)); }
-    void FilesOnFolder1ListBoxKeyUp(QKeyEvent* e) { listKeyUp(row(engine::Category::OnlyIn1), e); }
-    void FilesOnFolder2ListBoxKeyUp(QKeyEvent* e) { listKeyUp(row(engine::Category::OnlyIn2), e); }
-    void FilesNewerOnFolder1ListBoxKeyUp(QKeyEvent* e)
-    {
-        listKeyUp(row(engine::Category::NewerIn1), e);
-    }
-    void FilesNewerOnFolder2ListBoxKeyUp(QKeyEvent* e)
-    {
-        listKeyUp(row(engine::Category::NewerIn2), e);
-    }
-    void FilesIdenticalOnBothListBoxKeyUp(QKeyEvent* e)
-    {
-        listKeyUp(row(engine::Category::Identical), e);
-    }
-    void FilesOnFolder1ListBoxMouseDown(QMouseEvent* e)
-    {
-        listMouseDown(row(engine::Category::OnlyIn1), e);
-    }
-    void FilesOnFolder2ListBoxMouseDown(QMouseEvent* e)
-    {
-        listMouseDown(row(engine::Category::OnlyIn2), e);
-    }
-    void FilesNewerOnFolder1ListBoxMouseDown(QMouseEvent* e)
-    {
-        listMouseDown(row(engine::Category::NewerIn1), e);
-    }
-    void FilesNewerOnFolder2ListBoxMouseDown(QMouseEvent* e)
-    {
-        listMouseDown(row(engine::Category::NewerIn2), e);
-    }
-    void FilesIdenticalOnBothListBoxMouseDown(QMouseEvent* e)
-    {
-        listMouseDown(row(engine::Category::Identical), e);
-    }
-
-    // Menus.
-    void Select1Click() { closeViewsAndClearLists(); }
-    void Config1Click() { closeViewsAndClearLists(); }
-    void Help1Click() { closeViewsAndClearLists(); }
-    void Action1Click();
-    void PopupMenu1Popup();
-    void Exit1Click();
-    void About1Click();
-    void Manual1Click();
-
-    // Options.
-    void Recycle1Click() { setDeleteMode(engine::Recycle); }
-    void Delete1Click() { setDeleteMode(engine::Delete); }
-    void Wipe1Click() { setDeleteMode(engine::Wipe); }
-    void WindowsLongFilenames1Click() { setFilenameMode(engine::LongNames); }
-    void DOSShort83Filenames1Click() { setFilenameMode(engine::DosNames); }
-    void ReverseSpeedButtonClick();
+    // Menus: the Action menu and the popup name their entries by the list
+    // acted on before they open.
+    void relabelActionMenu();
+    void relabelPopupMenu();
+    void showAboutBox();
+    void showManual();
+    void followReverseButton();
 
     // File commands, run by the Action menu's and the popup's entries alike.
-    void Copyto1Click();
-    void Moveto1Click();
-    void Deletefrom1Click();
+    void copySelection();
+    void moveSelection();
+    void removeSelection();
 
-    // Detail views and the byte comparison.
-    void Folder1OnlyButtonClick() { openDetails(engine::Category::OnlyIn1); }
-    void Folder2OnlyButtonClick() { openDetails(engine::Category::OnlyIn2); }
-    void Folder1NewerButtonClick() { openDetails(engine::Category::NewerIn1); }
-    void Folder2NewerButtonClick() { openDetails(engine::Category::NewerIn2); }
-    void IdenticalButtonClick() { openDetails(engine::Category::Identical); }
-    void OnlyDetailsClearButtonClick() { backFromDetails(ui::DetailView::Only); }
-    void BothDetailsClearButtonClick() { backFromDetails(ui::DetailView::Both); }
-    void OnlyDetailsListViewClick() { detailClick(ui::DetailView::Only); }
-    void BothDetailsListViewClick() { detailClick(ui::DetailView::Both); }
-    void OnlyDetailsListViewKeyUp(QKeyEvent* e) { detailKeyUp(ui::DetailView::Only, e); }
-    void BothDetailsListViewKeyUp(QKeyEvent* e) { detailKeyUp(ui::DetailView::Both, e); }
-    void OnlyDetailsListViewMouseDown(QMouseEvent* e) { detailMouseDown(ui::DetailView::Only, e); }
-    void BothDetailsListViewMouseDown(QMouseEvent* e) { detailMouseDown(ui::DetailView::Both, e); }
-    void OnlyDetailsListViewColumnClick(int column)
-    {
-        detailColumnClick(ui::DetailView::Only, column);
-    }
-    void BothDetailsListViewColumnClick(int column)
-    {
-        detailColumnClick(ui::DetailView::Both, column);
-    }
-    void compare1Click();
+    // The byte comparison of the selected pairs.
+    void compareSelectedFiles();
 
 private:
     // What differs between the two folders.
@@ -368,7 +292,7 @@ private:
     void buildStatusBar();
     void buildHistories();
     void connectHandlers();
-    void FormCreate(const StartPatterns& start);
+    void startUp(const StartPatterns& start);
     void applyOuterSize();
 
     CategoryRow& row(engine::Category c) { return m_rows[engine::categoryIndex(c)]; }
@@ -379,11 +303,11 @@ private:
     CategoryListView* makeList(engine::Category c, QWidget* parent, CaptionPanel* caption, QAbstractButton* details,
                                const QString& detailsCaption);
 
-    void folderButtonClick(engine::Side side);
-    void folderEditExit(engine::Side side);
-    void folderEditKeyPress(engine::Side side);
+    void pickFolder(engine::Side side);
+    void acceptFolderField(engine::Side side);
+    void leaveFolderField(engine::Side side);
     void folderDropped(engine::Side side, const QByteArray& path);
-    void historyClick(engine::Side side, const QByteArray& item);
+    void useHistoryEntry(engine::Side side, const QByteArray& item);
     void setFieldText(FolderRow& f, const std::string& text);
     std::string fieldText(const FolderRow& f) const;
     // The field names, as a whole, a folder the last pass found missing: it
@@ -394,9 +318,9 @@ private:
     QByteArray rememberedMask() const;
     void setRememberedMask(const std::string& mask);
 
-    void listClick(CategoryRow& r);
-    void listKeyUp(CategoryRow& r, QKeyEvent* e);
-    void listMouseDown(CategoryRow& r, QMouseEvent* e);
+    void activateList(CategoryRow& r);
+    void applyListSelectionKey(CategoryRow& r, QKeyEvent* e);
+    void openListPopup(CategoryRow& r, QMouseEvent* e);
     void listPopupKey(CategoryRow& r);
     void setKeyboardOrder();
     void writeSelectionSummary(CategoryRow& r);
@@ -444,7 +368,7 @@ private:
 
     // The pass (MainWindowScan.cpp).
     void buildScanPanel();
-    // readdirs' scan of both folders off the window's thread: the window
+    // scan's reading of both folders off the window's thread: the window
     // handles its events until the scan ends, and a newer request starts it
     // again.
     void scanFolders();
@@ -454,7 +378,7 @@ private:
     bool held() const { return m_commandRunning || m_passRunning; }
     BackgroundScan* m_scan = nullptr; // the scan running now
     QTimer* m_scanTicker = nullptr;   // the status bar's count of files found
-    QTimer* m_scanBarDelay = nullptr; // shows ScanPanel after half a second
+    QTimer* m_scanBarDelay = nullptr; // shows scanPanel after half a second
     QElapsedTimer m_passClock;        // since the running pass began
     bool m_passRunning = false;
     bool m_scanShown = false;      // the scan has run long enough to be shown
@@ -502,19 +426,19 @@ private:
     void backFromDetails(ui::DetailView v);
     // The heading the rows are sorted by shows the sort arrow.
     void showSortArrow(DetailViewRow& d);
-    // Closes both views, clears their selection and takes SelectionSource
+    // Closes both views, clears their selection and takes selectionSource
     // off them, so that no command acts on rows of an earlier comparison.
     void dropDetailViews();
     void fitDateColumns(DetailViewRow& d);
     QList<QModelIndex> selectedDetailRows(ui::DetailView v) const;
-    std::int64_t OLVselsize();
-    std::int64_t BLVselsize();
+    std::int64_t onlySelectedBytes();
+    std::int64_t bothSelectedBytes();
     void writeDetailSummary(ui::DetailView v);
-    void detailClick(ui::DetailView v);
-    void detailKeyUp(ui::DetailView v, QKeyEvent* e);
-    void detailMouseDown(ui::DetailView v, QMouseEvent* e);
+    void activateDetailView(ui::DetailView v);
+    void applyDetailSelectionKey(ui::DetailView v, QKeyEvent* e);
+    void openDetailPopup(ui::DetailView v, QMouseEvent* e);
     void detailPopupKey(ui::DetailView v);
-    void detailColumnClick(ui::DetailView v, int column);
+    void sortDetailsBy(ui::DetailView v, int column);
     std::array<DetailViewRow, 2> m_details; // Only, Both
     std::unique_ptr<ui::DetailSort> m_detailSort;
     ui::OnlyDetailsModel* m_onlyDetails = nullptr;

@@ -79,7 +79,7 @@ private:
     // Whether either folder's listing holds the name as a file of 1 MiB or more.
     bool large(const std::string& name) const
     {
-        for (const engine::FolderListing* l : {&m_over.Folder1ListView(), &m_over.Folder2ListView()}) {
+        for (const engine::FolderListing* l : {&m_over.folder1Listing(), &m_over.folder2Listing()}) {
             const std::ptrdiff_t i = l->findExact(name);
             if (i >= 0 && (*l)[static_cast<std::size_t>(i)].Size >= kLargeFile)
                 return true;
@@ -139,7 +139,7 @@ std::string nameAt(const QAbstractItemModel* model, int row)
 
 } // namespace
 
-WindowCommandHost::WindowCommandHost(MainWindow& form) : m_form(form) {}
+WindowCommandHost::WindowCommandHost(MainWindow& form) : m_window(form) {}
 
 WindowCommandHost::~WindowCommandHost() = default;
 
@@ -152,22 +152,22 @@ void WindowCommandHost::processEvents()
 
 int WindowCommandHost::selectionSource() const
 {
-    return m_form.SelectionSource;
+    return m_window.selectionSource;
 }
 
 bool WindowCommandHost::reversed() const
 {
-    return m_form.reversed();
+    return m_window.reversed();
 }
 
 int WindowCommandHost::deleteMode() const
 {
-    return m_form.DeleteMode();
+    return m_window.deleteMode();
 }
 
 bool WindowCommandHost::verifyCopies() const
 {
-    return m_form.storedOptions().value(ui::StoredOption::VerifyCopies);
+    return m_window.storedOptions().value(ui::StoredOption::VerifyCopies);
 }
 
 std::string WindowCommandHost::folderField(engine::Side side) const
@@ -176,22 +176,22 @@ std::string WindowCommandHost::folderField(engine::Side side) const
     // that folder.  A field edited but not yet left holds another one, and a
     // replacing copy there would overwrite files no pass has compared.
     // While a command runs the fields cannot change.
-    return m_form.comparison().pattern[static_cast<std::size_t>(engine::sideIndex(side))];
+    return m_window.comparison().pattern[static_cast<std::size_t>(engine::sideIndex(side))];
 }
 
 const engine::Comparison& WindowCommandHost::comparison() const
 {
-    return m_form.comparison();
+    return m_window.comparison();
 }
 
 int WindowCommandHost::lineCount(engine::Category list) const
 {
-    return m_form.categoryList(list)->model()->rowCount();
+    return m_window.categoryList(list)->model()->rowCount();
 }
 
 bool WindowCommandHost::lineSelected(engine::Category list, int line) const
 {
-    const CategoryListView* view = m_form.categoryList(list);
+    const CategoryListView* view = m_window.categoryList(list);
     const QAbstractItemModel* model = view->model();
     return line >= 0 && line < model->rowCount() &&
            view->selectionModel()->isSelected(model->index(line, 0));
@@ -199,45 +199,45 @@ bool WindowCommandHost::lineSelected(engine::Category list, int line) const
 
 std::string WindowCommandHost::lineName(engine::Category list, int line) const
 {
-    return nameAt(m_form.categoryList(list)->model(), line);
+    return nameAt(m_window.categoryList(list)->model(), line);
 }
 
 int WindowCommandHost::selectedLineCount(engine::Category list) const
 {
-    return selectedRows(*m_form.categoryList(list)->selectionModel());
+    return selectedRows(*m_window.categoryList(list)->selectionModel());
 }
 
 int WindowCommandHost::selectedRowCount(fileops::DetailView view) const
 {
-    const QItemSelectionModel* selection = m_form.detailSelection(view);
+    const QItemSelectionModel* selection = m_window.detailSelection(view);
     return selection ? selectedRows(*selection) : 0;
 }
 
 int WindowCommandHost::nextSelectedRow(fileops::DetailView view, int row) const
 {
-    const QItemSelectionModel* selection = m_form.detailSelection(view);
+    const QItemSelectionModel* selection = m_window.detailSelection(view);
     return selection ? nextSelected(*selection, row) : -1;
 }
 
 std::string WindowCommandHost::rowName(fileops::DetailView view, int row) const
 {
-    const QItemSelectionModel* selection = m_form.detailSelection(view);
+    const QItemSelectionModel* selection = m_window.detailSelection(view);
     return selection ? nameAt(selection->model(), row) : std::string();
 }
 
 void WindowCommandHost::hideDetailPanel(fileops::DetailView view)
 {
-    (view == fileops::DetailView::Only ? m_form.OnlyDetailsPanel : m_form.BothDetailsPanel)->hide();
+    (view == fileops::DetailView::Only ? m_window.onlyDetailsPanel : m_window.bothDetailsPanel)->hide();
 }
 
 fileops::StatusDisplay& WindowCommandHost::statusDisplay()
 {
     static fileops::SilentStatusDisplay none; // a window made without the progress window
-    ProgressWindow* form = m_form.progressWindow();
+    ProgressWindow* form = m_window.progressWindow();
     if (!form)
         return none;
     if (!m_placed || m_placedFor != form) {
-        m_placed = std::make_unique<PlacedStatusDisplay>(*form, m_form);
+        m_placed = std::make_unique<PlacedStatusDisplay>(*form, m_window);
         m_placedFor = form;
     }
     return *m_placed;
@@ -245,24 +245,24 @@ fileops::StatusDisplay& WindowCommandHost::statusDisplay()
 
 void WindowCommandHost::showError(const std::string& text)
 {
-    ui::MessageService::instance().error(&m_form, ui::displayText(text));
+    ui::MessageService::instance().error(&m_window, ui::displayText(text));
 }
 
 void WindowCommandHost::showWarning(const std::string& text)
 {
-    ui::MessageService::instance().show(&m_form, QApplication::applicationDisplayName(), ui::displayText(text),
+    ui::MessageService::instance().show(&m_window, QApplication::applicationDisplayName(), ui::displayText(text),
                                         QMessageBox::Warning);
 }
 
 bool WindowCommandHost::confirm(const std::string& text)
 {
-    return ui::MessageService::instance().question(&m_form, QStringLiteral("Confirm"),
+    return ui::MessageService::instance().question(&m_window, QStringLiteral("Confirm"),
                                                    ui::displayText(text));
 }
 
 bool WindowCommandHost::confirmWarning(const std::string& text)
 {
-    return ui::MessageService::instance().show(&m_form, QStringLiteral("Confirm"), ui::displayText(text),
+    return ui::MessageService::instance().show(&m_window, QStringLiteral("Confirm"), ui::displayText(text),
                                                QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
                                                QMessageBox::No)
         == QMessageBox::Yes;
@@ -270,7 +270,7 @@ bool WindowCommandHost::confirmWarning(const std::string& text)
 
 bool WindowCommandHost::keepReplacedFiles() const
 {
-    return m_form.storedOptions().value(ui::StoredOption::KeepReplacedFiles);
+    return m_window.storedOptions().value(ui::StoredOption::KeepReplacedFiles);
 }
 
 const platform::StorageProbe& WindowCommandHost::storageProbe() const
@@ -280,31 +280,31 @@ const platform::StorageProbe& WindowCommandHost::storageProbe() const
 
 void WindowCommandHost::runPass()
 {
-    m_form.runPass();
+    m_window.runPass();
 }
 
 void WindowCommandHost::setBusy(bool busy)
 {
-    m_form.setCommandRunning(busy);
+    m_window.setCommandRunning(busy);
 }
 
 // ------------------------------------------------------------ the window
 
 // The three commands on identical files all remove one copy of a pair
 // (or both); a pair whose two files differ in size is not two copies.
-void MainWindow::Copyto1Click()
+void MainWindow::copySelection()
 {
     if (!m_passRunning && sizeDifferencesAccepted())
         fileops::Copyto1Click(*m_commandHost);
 }
 
-void MainWindow::Moveto1Click()
+void MainWindow::moveSelection()
 {
     if (!m_passRunning && sizeDifferencesAccepted())
         fileops::Moveto1Click(*m_commandHost);
 }
 
-void MainWindow::Deletefrom1Click()
+void MainWindow::removeSelection()
 {
     if (!m_passRunning && sizeDifferencesAccepted())
         fileops::Deletefrom1Click(*m_commandHost);
@@ -315,12 +315,12 @@ bool MainWindow::sizeDifferencesAccepted()
     // A second command is refused by the commands themselves.
     if (m_commandRunning)
         return true;
-    const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(SelectionSource);
+    const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(selectionSource);
     if (!s || s->category != engine::Category::Identical)
         return true;
     int differing = 0;
     if (s->detail) {
-        for (const QModelIndex& r : BothDetailsListView->selectionModel()->selectedRows(0))
+        for (const QModelIndex& r : bothDetailsView->selectionModel()->selectedRows(0))
             if (m_bothDetails->warnings(r.row()).sizeDiffers)
                 ++differing;
     } else {
@@ -377,25 +377,25 @@ void MainWindow::applyCommandState()
     // toggle stay usable: the walk follows the selection and reads the rest
     // when it needs them.
     const bool free = !m_commandRunning && !m_scanShown;
-    for (QPushButton* b : {Folder1Button, Folder2Button})
+    for (QPushButton* b : {folder1Button, folder2Button})
         b->setEnabled(free);
-    for (FolderEdit* e : {Folder1Edit, Folder2Edit})
+    for (FolderEdit* e : {folder1Edit, folder2Edit})
         e->setReadOnly(!free);
-    for (QAction* a : {selectfolder1, selectfolder2, FilenameOptions1->menuAction(),
+    for (QAction* a : {selectFolder1Action, selectFolder2Action, filenameOptionsMenu->menuAction(),
                        m_storedOptions->comparisonMenu()->menuAction(),
                        m_storedOptions->action(ui::StoredOption::IgnoreHourShift),
                        m_storedOptions->action(ui::StoredOption::IncludeSubfolders),
                        m_storedOptions->action(ui::StoredOption::RememberMatchedFiles),
-                       m_storedOptions->excludeAction(), ForgetMatchedFiles1,
-                       WindowsLongFilenames1, DOSShort83Filenames1})
+                       m_storedOptions->excludeAction(), forgetMatchedFilesAction,
+                       longNamesAction, shortNamesAction})
         a->setEnabled(free);
-    for (HistoryMenu* h : {mnuHst1, mnuHst2})
+    for (HistoryMenu* h : {folder1History, folder2History})
         if (h && h->SubMenu())
             h->SubMenu()->menuAction()->setEnabled(free);
     // A scan rebuilds the lists: no command may take a selection meanwhile.
     // A command refuses a second one itself, and F5 waits for it.
-    for (QAction* a : {copyto2, moveto2, deletefrom2, Compare2, Copyto1, Moveto1, Deletefrom1, compare1})
+    for (QAction* a : {menuCopyAction, menuMoveAction, menuDeleteAction, menuCompareAction, popupCopyAction, popupMoveAction, popupDeleteAction, popupCompareAction})
         a->setEnabled(!m_scanShown);
-    Refresh1->setEnabled(!m_commandRunning);
-    StopPass1->setEnabled(m_scanShown);
+    refreshAction->setEnabled(!m_commandRunning);
+    stopPassAction->setEnabled(m_scanShown);
 }

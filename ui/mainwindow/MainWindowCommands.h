@@ -54,7 +54,7 @@ public:
     const platform::StorageProbe* storageFacts = nullptr;
 
 private:
-    MainWindow& m_form;
+    MainWindow& m_window;
     // The progress window as the commands drive it.
     std::unique_ptr<fileops::StatusDisplay> m_placed;
     const ProgressWindow* m_placedFor = nullptr;

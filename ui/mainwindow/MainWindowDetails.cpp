@@ -112,7 +112,7 @@ void MainWindow::buildDetailViews()
         DetailViewRow& d = m_details[static_cast<std::size_t>(v)];
         d.view = v == 0 ? DetailView::Only : DetailView::Both;
         d.height = l.panel.height();
-        d.panel = new QFrame(MainPanel);
+        d.panel = new QFrame(mainPanel);
         d.panel->setObjectName(QLatin1String(l.panelName));
         d.panel->setFrameStyle(QFrame::Box | QFrame::Plain);
         d.panel->setLineWidth(1);
@@ -152,31 +152,31 @@ void MainWindow::buildDetailViews()
         box->setSpacing(0);
         box->addWidget(d.caption);
         if (d.view == DetailView::Both) {
-            Folder1Folder2Panel = new QLabel(d.panel);
-            Folder1Folder2Panel->setObjectName(QStringLiteral("Folder1Folder2Panel"));
-            Folder1Folder2Panel->setTextFormat(Qt::PlainText);
-            Folder1Folder2Panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            Folder1Folder2Panel->setFixedHeight(groupHeaderHeight);
-            Folder1Folder2Panel->setAccessibleDescription(QStringLiteral("Column groups"));
-            Folder1Folder2Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-            box->addWidget(Folder1Folder2Panel);
+            columnGroupsLabel = new QLabel(d.panel);
+            columnGroupsLabel->setObjectName(QStringLiteral("Folder1Folder2Panel"));
+            columnGroupsLabel->setTextFormat(Qt::PlainText);
+            columnGroupsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            columnGroupsLabel->setFixedHeight(groupHeaderHeight);
+            columnGroupsLabel->setAccessibleDescription(QStringLiteral("Column groups"));
+            columnGroupsLabel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            box->addWidget(columnGroupsLabel);
         }
         box->addWidget(d.list, 1);
         d.panel->hide();
     }
-    OnlyDetailsPanel = m_details[0].panel;
-    OnlyDetailsCaptionPanel = m_details[0].caption;
-    OnlyDetailsClearButton = m_details[0].back;
-    OnlyDetailsListView = m_details[0].list;
-    BothDetailsPanel = m_details[1].panel;
-    BothDetailsCaptionPanel = m_details[1].caption;
-    BothDetailsClearButton = m_details[1].back;
-    BothDetailsListView = m_details[1].list;
-    OnlyDetailsListView->setAccessibleName(QStringLiteral("Files in one folder only"));
-    BothDetailsListView->setAccessibleName(QStringLiteral("Files in both folders"));
+    onlyDetailsPanel = m_details[0].panel;
+    onlyDetailsCaption = m_details[0].caption;
+    onlyDetailsBackButton = m_details[0].back;
+    onlyDetailsView = m_details[0].list;
+    bothDetailsPanel = m_details[1].panel;
+    bothDetailsCaption = m_details[1].caption;
+    bothDetailsBackButton = m_details[1].back;
+    bothDetailsView = m_details[1].list;
+    onlyDetailsView->setAccessibleName(QStringLiteral("Files in one folder only"));
+    bothDetailsView->setAccessibleName(QStringLiteral("Files in both folders"));
 
-    ComparePanel = new ui::CompareResults(MainPanel);
-    QTableWidget* grid = ComparePanel->grid();
+    compareResults = new ui::CompareResults(mainPanel);
+    QTableWidget* grid = compareResults->grid();
     grid->setTextElideMode(Qt::ElideMiddle);
     // The verdict column is as wide as the longest verdict needs.
     const int verdict =
@@ -186,9 +186,9 @@ void MainWindow::buildDetailViews()
         grid->setColumnWidth(1, verdict);
         grid->setColumnWidth(0, total - verdict);
     }
-    ComparePanel->setAccessibleName(QStringLiteral("File Comparison Results"));
-    ComparePanel->grid()->setAccessibleName(QStringLiteral("File Comparison Results"));
-    ComparePanel->closeButton()->setAccessibleName(QStringLiteral("Close"));
+    compareResults->setAccessibleName(QStringLiteral("File Comparison Results"));
+    compareResults->grid()->setAccessibleName(QStringLiteral("File Comparison Results"));
+    compareResults->closeButton()->setAccessibleName(QStringLiteral("Close"));
 }
 
 void MainWindow::attachDetailViews()
@@ -199,8 +199,6 @@ void MainWindow::attachDetailViews()
     m_bothDetails = new ui::BothDetailsModel(*m_detailSort, this);
     m_details[0].model = m_onlyDetails;
     m_details[1].model = m_bothDetails;
-    void (MainWindow::*columnClick[2])(int) = {&MainWindow::OnlyDetailsListViewColumnClick,
-                                           &MainWindow::BothDetailsListViewColumnClick};
     for (int v = 0; v < 2; ++v) {
         DetailViewRow& d = m_details[static_cast<std::size_t>(v)];
         d.model->attach(d.list);
@@ -210,7 +208,7 @@ void MainWindow::attachDetailViews()
         // Header clicks go through the window's handlers.
         QHeaderView* header = d.list->horizontalHeader();
         disconnect(header, &QHeaderView::sectionClicked, d.model, &ui::DetailModel::columnClicked);
-        connect(header, &QHeaderView::sectionClicked, this, columnClick[v]);
+        connect(header, &QHeaderView::sectionClicked, this, [this, view = d.view](int column) { sortDetailsBy(view, column); });
         setDetailSelection(commandView(d.view), d.list->selectionModel());
         // After the model's own widths of every fill.
         connect(d.model, &QAbstractItemModel::modelReset, this, [this, &d] {
@@ -256,53 +254,38 @@ void MainWindow::fitDateColumns(DetailViewRow& d)
 
 void MainWindow::connectDetailHandlers()
 {
-    connect(Folder1OnlyButton, &QAbstractButton::clicked, this, &MainWindow::Folder1OnlyButtonClick);
-    connect(Folder2OnlyButton, &QAbstractButton::clicked, this, &MainWindow::Folder2OnlyButtonClick);
-    connect(Folder1NewerButton, &QAbstractButton::clicked, this, &MainWindow::Folder1NewerButtonClick);
-    connect(Folder2NewerButton, &QAbstractButton::clicked, this, &MainWindow::Folder2NewerButtonClick);
-    connect(IdenticalButton, &QAbstractButton::clicked, this, &MainWindow::IdenticalButtonClick);
-    connect(OnlyDetailsClearButton, &QPushButton::clicked, this,
-            &MainWindow::OnlyDetailsClearButtonClick);
-    connect(BothDetailsClearButton, &QPushButton::clicked, this,
-            &MainWindow::BothDetailsClearButtonClick);
-    connect(OnlyDetailsListView, &DetailListView::leftClicked, this,
-            &MainWindow::OnlyDetailsListViewClick);
-    connect(BothDetailsListView, &DetailListView::leftClicked, this,
-            &MainWindow::BothDetailsListViewClick);
-    connect(OnlyDetailsListView, &DetailListView::keyReleased, this,
-            &MainWindow::OnlyDetailsListViewKeyUp);
-    connect(BothDetailsListView, &DetailListView::keyReleased, this,
-            &MainWindow::BothDetailsListViewKeyUp);
-    connect(OnlyDetailsListView, &DetailListView::mousePressed, this,
-            &MainWindow::OnlyDetailsListViewMouseDown);
-    connect(BothDetailsListView, &DetailListView::mousePressed, this,
-            &MainWindow::BothDetailsListViewMouseDown);
+    for (const CategoryRow& r : m_rows)
+        connect(r.detailsButton, &QAbstractButton::clicked, this, [this, c = r.category] { openDetails(c); });
     for (DetailView v : {DetailView::Only, DetailView::Both}) {
+        connect(detailRow(v).back, &QPushButton::clicked, this, [this, v] { backFromDetails(v); });
         DetailListView* list = detailRow(v).list;
+        connect(list, &DetailListView::leftClicked, this, [this, v] { activateDetailView(v); });
+        connect(list, &DetailListView::keyReleased, this, [this, v](QKeyEvent* e) { applyDetailSelectionKey(v, e); });
+        connect(list, &DetailListView::mousePressed, this, [this, v](QMouseEvent* e) { openDetailPopup(v, e); });
         connect(list, &DetailListView::popupKeyPressed, this, [this, v] { detailPopupKey(v); });
         // Delete removes the rows selected here, which become the ones acted
         // on as a click makes them.
         connect(list, &DetailListView::removalKeyPressed, this, [this, v] {
             if (detailRow(v).list->selectionModel()->hasSelection())
-                detailClick(v);
-            Deletefrom1Click();
+                activateDetailView(v);
+            removeSelection();
         });
         // A screen reader's selection in an open view counts as a click.
         connect(list, &DetailListView::selectionChangedByTool, this, [this, v] {
             if (detailRow(v).panel->isVisible())
-                detailClick(v);
+                activateDetailView(v);
         });
     }
-    connect(Compare2, &QAction::triggered, this, &MainWindow::compare1Click);
-    connect(compare1, &QAction::triggered, this, &MainWindow::compare1Click);
+    connect(menuCompareAction, &QAction::triggered, this, &MainWindow::compareSelectedFiles);
+    connect(popupCompareAction, &QAction::triggered, this, &MainWindow::compareSelectedFiles);
 
     // Esc, Ctrl+W and Enter press the Back button of the view shown, Enter
     // first the Close button of the comparison results, which stand in front
     // of the views; while none is shown the keys keep their meaning in the
     // window's controls.
     auto press = [this](bool enter) {
-        if (enter && ComparePanel->isVisible()) {
-            ComparePanel->closeButton()->click();
+        if (enter && compareResults->isVisible()) {
+            compareResults->closeButton()->click();
             return;
         }
         for (DetailViewRow& d : m_details)
@@ -323,8 +306,8 @@ void MainWindow::connectDetailHandlers()
     // While a scan is shown, Esc stops it instead.
     auto update = [this, shortcuts] {
         const bool shown =
-            OnlyDetailsPanel->isVisibleTo(this) || BothDetailsPanel->isVisibleTo(this);
-        const bool results = ComparePanel->isVisibleTo(this);
+            onlyDetailsPanel->isVisibleTo(this) || bothDetailsPanel->isVisibleTo(this);
+        const bool results = compareResults->isVisibleTo(this);
         for (QShortcut* s : shortcuts) {
             if (s->key() == QKeySequence(Qt::Key_Escape))
                 s->setEnabled(shown && !m_scanShown);
@@ -334,9 +317,9 @@ void MainWindow::connectDetailHandlers()
                 s->setEnabled(shown || results);
         }
     };
-    new VisibilityWatcher(OnlyDetailsPanel, update);
-    new VisibilityWatcher(BothDetailsPanel, update);
-    new VisibilityWatcher(ComparePanel, update);
+    new VisibilityWatcher(onlyDetailsPanel, update);
+    new VisibilityWatcher(bothDetailsPanel, update);
+    new VisibilityWatcher(compareResults, update);
     m_detailKeysUpdate = update;
 }
 
@@ -367,7 +350,7 @@ void MainWindow::openDetails(Category c)
         ui::MessageService::instance().information(this, QStringLiteral("No Files to Show"));
         // The two-folder view's list is the source even so.
         if (!only)
-            SelectionSource = ui::openSelectionSourceFor(c);
+            selectionSource = ui::openSelectionSourceFor(c);
         return;
     }
     for (CategoryRow& o : m_rows) {
@@ -385,7 +368,7 @@ void MainWindow::openDetails(Category c)
         m_onlyDetails->fill(m_comparison, c == Category::OnlyIn1 ? Side::One : Side::Two);
     } else {
         m_bothDetails->fill(m_comparison, c);
-        Folder1Folder2Panel->setText(m_bothDetails->groupHeaderText());
+        columnGroupsLabel->setText(m_bothDetails->groupHeaderText());
     }
     d.caption->setText(d.model->caption());
     d.caption->captionLabel()->setFullToolTip(d.model->caption().trimmed());
@@ -395,11 +378,11 @@ void MainWindow::openDetails(Category c)
     d.panel->show();
     d.panel->raise();
     // Comparison results stay in front until they are closed.
-    if (ComparePanel->isVisible())
-        ComparePanel->raise();
+    if (compareResults->isVisible())
+        compareResults->raise();
     d.back->setFocus(Qt::OtherFocusReason);
     d.from = c;
-    SelectionSource = d.model->openSelectionSource();
+    selectionSource = d.model->openSelectionSource();
 }
 
 void MainWindow::backFromDetails(DetailView v)
@@ -424,7 +407,7 @@ void MainWindow::closeDetails(DetailView v)
 {
     DetailViewRow& d = detailRow(v);
     // The single-folder view's Back stops being the default button; the
-    // rows, their selection and SelectionSource stay.
+    // rows, their selection and selectionSource stay.
     if (v == DetailView::Only)
         d.back->setDefault(false);
     d.panel->hide();
@@ -436,9 +419,9 @@ void MainWindow::dropDetailViews()
         closeDetails(d.view);
         d.list->selectionModel()->clearSelection();
     }
-    const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(SelectionSource);
+    const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(selectionSource);
     if (s && s->detail)
-        SelectionSource = 0;
+        selectionSource = 0;
 }
 
 // ------------------------------------------------------------ selection
@@ -449,37 +432,37 @@ QModelIndexList MainWindow::selectedDetailRows(DetailView v) const
     return d.list->selectionModel()->selectedRows(0);
 }
 
-std::int64_t MainWindow::OLVselsize()
+std::int64_t MainWindow::onlySelectedBytes()
 {
     const std::int64_t bytes =
-        m_onlyDetails->OLVselsize(m_comparison, selectedDetailRows(DetailView::Only));
-    SelectionSource = m_onlyDetails->selectionSource();
+        m_onlyDetails->onlySelectedBytes(m_comparison, selectedDetailRows(DetailView::Only));
+    selectionSource = m_onlyDetails->selectionSource();
     return bytes;
 }
 
-std::int64_t MainWindow::BLVselsize()
+std::int64_t MainWindow::bothSelectedBytes()
 {
     const std::int64_t bytes =
-        m_bothDetails->BLVselsize(m_comparison, selectedDetailRows(DetailView::Both));
-    SelectionSource = m_bothDetails->selectionSource();
+        m_bothDetails->bothSelectedBytes(m_comparison, selectedDetailRows(DetailView::Both));
+    selectionSource = m_bothDetails->selectionSource();
     return bytes;
 }
 
 void MainWindow::writeDetailSummary(DetailView v)
 {
     const qsizetype count = selectedDetailRows(v).size();
-    const std::int64_t bytes = v == DetailView::Only ? OLVselsize() : BLVselsize();
-    SelectionPanel->setText(summaryText(count, bytes));
+    const std::int64_t bytes = v == DetailView::Only ? onlySelectedBytes() : bothSelectedBytes();
+    selectionPanel->setText(summaryText(count, bytes));
 }
 
-void MainWindow::detailClick(DetailView v)
+void MainWindow::activateDetailView(DetailView v)
 {
     for (CategoryRow& o : m_rows)
         clearListSelection(o);
     writeDetailSummary(v);
 }
 
-void MainWindow::detailKeyUp(DetailView v, QKeyEvent* e)
+void MainWindow::applyDetailSelectionKey(DetailView v, QKeyEvent* e)
 {
     if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
         return;
@@ -500,14 +483,14 @@ void MainWindow::detailKeyUp(DetailView v, QKeyEvent* e)
     writeDetailSummary(v);
 }
 
-void MainWindow::detailMouseDown(DetailView v, QMouseEvent* e)
+void MainWindow::openDetailPopup(DetailView v, QMouseEvent* e)
 {
     if (e->button() != Qt::RightButton || e->buttons() != Qt::RightButton ||
         e->modifiers() != Qt::NoModifier)
         return;
     const QPoint at = detailRow(v).list->viewport()->mapToGlobal(e->position().toPoint());
-    PopupMenu1Popup();
-    PopupMenu1->popup(at);
+    relabelPopupMenu();
+    popupMenu->popup(at);
 }
 
 void MainWindow::detailPopupKey(DetailView v)
@@ -521,11 +504,11 @@ void MainWindow::detailPopupKey(DetailView v)
         const QRect line = list->visualRect(current);
         pos = QPoint(line.left() + line.height() / 2, line.bottom());
     }
-    PopupMenu1Popup();
-    PopupMenu1->popup(list->viewport()->mapToGlobal(pos));
+    relabelPopupMenu();
+    popupMenu->popup(list->viewport()->mapToGlobal(pos));
 }
 
-void MainWindow::detailColumnClick(DetailView v, int column)
+void MainWindow::sortDetailsBy(DetailView v, int column)
 {
     DetailViewRow& d = detailRow(v);
     d.model->columnClicked(column);
@@ -534,11 +517,11 @@ void MainWindow::detailColumnClick(DetailView v, int column)
 
 // ------------------------------------------------------------ comparison
 
-void MainWindow::compare1Click()
+void MainWindow::compareSelectedFiles()
 {
     if (m_passRunning)
         return;
-    const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(SelectionSource);
+    const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(selectionSource);
     // Only files found in both folders have two copies to compare.
     if (!s || s->category == Category::OnlyIn1 || s->category == Category::OnlyIn2)
         return;
@@ -572,7 +555,7 @@ void MainWindow::compare1Click()
     const std::string dir2 = platform::fieldDirectory(m_commandHost->folderField(Side::Two));
     const bool folder2First = s->category == Category::NewerIn2;
     util::CompareError error;
-    if (!ComparePanel->run(dir1, dir2, pairs, source, folder2First, &error)) {
+    if (!compareResults->run(dir1, dir2, pairs, source, folder2First, &error)) {
         ui::MessageService::instance().error(
             this, QString::fromLocal8Bit(std::strerror(error.errnoValue)) + QStringLiteral(":\n") +
                       ui::displayText(error.path));

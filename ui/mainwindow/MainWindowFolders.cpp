@@ -60,22 +60,22 @@ void MainWindow::setRememberedMask(const std::string& mask)
 
 void MainWindow::saveHistories()
 {
-    if (mnuHst1)
-        mnuHst1->SaveHistory();
-    if (mnuHst2)
-        mnuHst2->SaveHistory();
+    if (folder1History)
+        folder1History->SaveHistory();
+    if (folder2History)
+        folder2History->SaveHistory();
 }
 
 // ---------------------------------------------------------- folder choice
 
-void MainWindow::folderButtonClick(Side side)
+void MainWindow::pickFolder(Side side)
 {
     if (held())
         return;
     FolderRow& own = folder(side);
     FolderRow& other = otherFolder(side);
-    OnlyDetailsPanel->hide();
-    BothDetailsPanel->hide();
+    onlyDetailsPanel->hide();
+    bothDetailsPanel->hide();
     if (!m_folderPicker)
         return;
     FolderPicker& picker = *m_folderPicker;
@@ -122,14 +122,14 @@ void MainWindow::folderDropped(Side side, const QByteArray& path)
         folderPath = folderPart(folderPath);
     }
     FolderRow& own = folder(side);
-    OnlyDetailsPanel->hide();
-    BothDetailsPanel->hide();
+    onlyDetailsPanel->hide();
+    bothDetailsPanel->hide();
     setFieldText(own, joinMask(folderPath, ui::nativeString(rememberedMask())));
     own.history->AddHistory(own.edit->nativeText());
     runPass();
 }
 
-void MainWindow::folderEditExit(Side side)
+void MainWindow::acceptFolderField(Side side)
 {
     if (held())
         return;
@@ -195,7 +195,7 @@ void MainWindow::folderEditExit(Side side)
     runPass();
 }
 
-void MainWindow::folderEditKeyPress(Side side)
+void MainWindow::leaveFolderField(Side side)
 {
     if (held())
         return;
@@ -203,7 +203,7 @@ void MainWindow::folderEditKeyPress(Side side)
     otherFolder(side).edit->setFocus(Qt::TabFocusReason);
 }
 
-void MainWindow::historyClick(Side side, const QByteArray& item)
+void MainWindow::useHistoryEntry(Side side, const QByteArray& item)
 {
     if (held())
         return;
@@ -218,9 +218,9 @@ void MainWindow::historyClick(Side side, const QByteArray& item)
     runPass();
 }
 
-void MainWindow::ClearHistory1Click()
+void MainWindow::clearHistories()
 {
-    for (HistoryMenu* h : {mnuHst1, mnuHst2}) {
+    for (HistoryMenu* h : {folder1History, folder2History}) {
         h->ClearMenu();
         h->SaveHistory();
     }

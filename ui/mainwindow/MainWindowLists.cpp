@@ -56,13 +56,13 @@ SelectionSize selectionSize(const CategoryListView* list, const CategoryListMode
 
 QString MainWindow::selectionSummaryText() const
 {
-    return SelectionPanel->text();
+    return selectionPanel->text();
 }
 
 void MainWindow::writeSelectionSummary(CategoryRow& r)
 {
     const SelectionSize s = selectionSize(r.list, r.model);
-    SelectionPanel->setText(QString::number(s.count) + QStringLiteral(" selected  (") +
+    selectionPanel->setText(QString::number(s.count) + QStringLiteral(" selected  (") +
                             QString::fromStdString(util::addcommas(s.bytes)) +
                             QStringLiteral(" bytes)"));
 }
@@ -76,7 +76,7 @@ void MainWindow::clearListSelection(CategoryRow& r)
     --m_quietSelection;
 }
 
-void MainWindow::listClick(CategoryRow& r)
+void MainWindow::activateList(CategoryRow& r)
 {
     if (m_quietSelection)
         return;
@@ -94,10 +94,10 @@ void MainWindow::listClick(CategoryRow& r)
         if (&other != &r)
             clearListSelection(other);
     writeSelectionSummary(r);
-    SelectionSource = engine::categoryInfo(r.category).selectionSource;
+    selectionSource = engine::categoryInfo(r.category).selectionSource;
 }
 
-void MainWindow::listKeyUp(CategoryRow& r, QKeyEvent* e)
+void MainWindow::applyListSelectionKey(CategoryRow& r, QKeyEvent* e)
 {
     if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
         return;
@@ -124,7 +124,7 @@ void MainWindow::listKeyUp(CategoryRow& r, QKeyEvent* e)
     // A selection command makes this list the one acted on, as a click on
     // an entry does: the list a command uses is the one that looks selected.
     if (command != ui::SelectionCommand::None)
-        listClick(r);
+        activateList(r);
     else
         writeSelectionSummary(r);
 }
@@ -138,7 +138,7 @@ QPoint MainWindow::popupPoint(const CategoryRow& r, QPoint pos) const
     return global;
 }
 
-void MainWindow::listMouseDown(CategoryRow& r, QMouseEvent* e)
+void MainWindow::openListPopup(CategoryRow& r, QMouseEvent* e)
 {
     if (e->button() != Qt::RightButton || e->buttons() != Qt::RightButton ||
         e->modifiers() != Qt::NoModifier)
@@ -152,10 +152,10 @@ void MainWindow::listMouseDown(CategoryRow& r, QMouseEvent* e)
         ++m_quietSelection;
         r.list->selectionModel()->select(index, QItemSelectionModel::Select);
         --m_quietSelection;
-        listClick(r);
+        activateList(r);
     }
-    PopupMenu1Popup();
-    PopupMenu1->popup(at);
+    relabelPopupMenu();
+    popupMenu->popup(at);
 }
 
 void MainWindow::listPopupKey(CategoryRow& r)
@@ -170,7 +170,7 @@ void MainWindow::listPopupKey(CategoryRow& r)
         ++m_quietSelection;
         sm->select(at, QItemSelectionModel::Select);
         --m_quietSelection;
-        listClick(r);
+        activateList(r);
     } else if (!at.isValid() || !sm->isSelected(at)) {
         int first = r.model->rowCount();
         for (const QItemSelectionRange& range : sm->selection())
@@ -180,6 +180,6 @@ void MainWindow::listPopupKey(CategoryRow& r)
     }
     r.list->scrollTo(at);
     const QRect item = r.list->visualRect(at);
-    PopupMenu1Popup();
-    PopupMenu1->popup(popupPoint(r, QPoint(item.left() + item.height() / 2, item.bottom())));
+    relabelPopupMenu();
+    popupMenu->popup(popupPoint(r, QPoint(item.left() + item.height() / 2, item.bottom())));
 }

@@ -153,108 +153,109 @@ const CommandLabels* labelsFor(int source, bool reversed)
 void MainWindow::buildMenus()
 {
     ui::presentMenuEntries();
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    setMenuBar(MainMenu1);
+    mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("MainMenu1"));
+    setMenuBar(mainMenu);
 
-    Select1 = addMenu(MainMenu1, "Select1", QStringLiteral("&Select"),
+    selectMenu = addMenu(mainMenu, "Select1", QStringLiteral("&Select"),
                       QStringLiteral("Select Folder Items"));
-    selectfolder1 = addEntry(Select1, "selectfolder1", QStringLiteral("Select Folder &1"),
+    selectFolder1Action = addEntry(selectMenu, "selectfolder1", QStringLiteral("Select Folder &1"),
                              QStringLiteral("Select Folder 1 for Comparison"), 1);
-    selectfolder2 = addEntry(Select1, "selectfolder2", QStringLiteral("Select Folder &2"),
+    selectFolder2Action = addEntry(selectMenu, "selectfolder2", QStringLiteral("Select Folder &2"),
                              QStringLiteral("Select Folder 2 for Comparison"), 2);
-    N2 = Select1->addSeparator();
-    N2->setObjectName(QStringLiteral("N2"));
+    // Between the folder choices and the histories' group.
+    selectMenu->addSeparator()->setObjectName(QStringLiteral("N2"));
     // The two history submenus are put in just ahead of this entry.
-    ClearHistory1 =
-        addEntry(Select1, "ClearHistory1", QStringLiteral("&Clear History"), QString(), -1);
+    clearHistoryAction =
+        addEntry(selectMenu, "ClearHistory1", QStringLiteral("&Clear History"), QString(), -1);
     // After the history group's anchor, so the submenus keep their places.
-    Refresh1 = addEntry(Select1, "Refresh1", QStringLiteral("&Refresh"),
+    refreshAction = addEntry(selectMenu, "Refresh1", QStringLiteral("&Refresh"),
                         QStringLiteral("Compare both folders again"), -1);
-    Refresh1->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
-    ForgetMatchedFiles1 = addEntry(Select1, "ForgetMatchedFiles1", QStringLiteral("&Forget Matched Files"),
+    refreshAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    forgetMatchedFilesAction = addEntry(selectMenu, "ForgetMatchedFiles1", QStringLiteral("&Forget Matched Files"),
                                    QStringLiteral("Forget which files matched when these folders were last compared"),
                                    -1);
-    N3 = Select1->addSeparator();
-    N3->setObjectName(QStringLiteral("N3"));
-    Exit1 = addEntry(Select1, "Exit1", QStringLiteral("E&xit"), QStringLiteral("Quit Zelvaran"), 3);
-    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    MainMenu1->addMenu(Select1);
+    // Before Exit.
+    selectMenu->addSeparator()->setObjectName(QStringLiteral("N3"));
 
-    Action1 = addMenu(MainMenu1, "Action1", QStringLiteral("&Action"),
+    exitAction = addEntry(selectMenu, "Exit1", QStringLiteral("E&xit"), QStringLiteral("Quit Zelvaran"), 3);
+    exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mainMenu->addMenu(selectMenu);
+
+    actionMenu = addMenu(mainMenu, "Action1", QStringLiteral("&Action"),
                       QStringLiteral("Copy, Move, Delete, Compare Files"));
-    copyto2 = addEntry(Action1, "copyto2", QString(),
+    menuCopyAction = addEntry(actionMenu, "copyto2", QString(),
                        QStringLiteral("Copy files from one folder to the other"), 8);
-    moveto2 = addEntry(Action1, "moveto2", QString(),
+    menuMoveAction = addEntry(actionMenu, "moveto2", QString(),
                        QStringLiteral("Move Files from one folder to the other"), 6);
-    deletefrom2 = addEntry(Action1, "deletefrom2", QString(), QStringLiteral("Delete files"), 7);
-    Compare2 = addEntry(Action1, "Compare2", QStringLiteral("Compare &Files"),
+    menuDeleteAction = addEntry(actionMenu, "deletefrom2", QString(), QStringLiteral("Delete files"), 7);
+    menuCompareAction = addEntry(actionMenu, "Compare2", QStringLiteral("Compare &Files"),
                         QStringLiteral("Compare files on both folders"), 9);
-    Compare2->setVisible(false);
-    MainMenu1->addMenu(Action1);
+    menuCompareAction->setVisible(false);
+    mainMenu->addMenu(actionMenu);
 
-    Config1 = addMenu(MainMenu1, "Config1", QStringLiteral("&Config"),
+    configMenu = addMenu(mainMenu, "Config1", QStringLiteral("&Config"),
                       QStringLiteral("Configure the delete / filename functions"));
-    DeleteOptions1 = addMenu(Config1, "DeleteOptions1", QStringLiteral("&Delete Options"),
+    deleteOptionsMenu = addMenu(configMenu, "DeleteOptions1", QStringLiteral("&Delete Options"),
                              QStringLiteral("Configure the delete file function"));
-    Recycle1 = addEntry(DeleteOptions1, "Recycle1", QStringLiteral("Move to &Trash"),
+    trashModeAction = addEntry(deleteOptionsMenu, "Recycle1", QStringLiteral("Move to &Trash"),
                         QStringLiteral("Move files to the Trash on delete"), 4);
-    Delete1 = addEntry(DeleteOptions1, "Delete1", QStringLiteral("&Delete"),
+    deleteModeAction = addEntry(deleteOptionsMenu, "Delete1", QStringLiteral("&Delete"),
                        QStringLiteral("Remove files from the folder on delete"), 7);
-    Wipe1 = addEntry(DeleteOptions1, "Wipe1", QStringLiteral("&Wipe"),
+    wipeModeAction = addEntry(deleteOptionsMenu, "Wipe1", QStringLiteral("&Wipe"),
                      QStringLiteral("Wipe files so that they are not recoverable on delete"), 0);
     auto* deleteGroup = new QActionGroup(this);
     deleteGroup->setObjectName(QStringLiteral("DeleteOptionsGroup"));
-    for (QAction* a : {Recycle1, Delete1, Wipe1}) {
+    for (QAction* a : {trashModeAction, deleteModeAction, wipeModeAction}) {
         a->setCheckable(true);
         deleteGroup->addAction(a);
     }
-    Recycle1->setChecked(true);
-    Config1->addMenu(DeleteOptions1);
+    trashModeAction->setChecked(true);
+    configMenu->addMenu(deleteOptionsMenu);
 
-    FilenameOptions1 = addMenu(Config1, "FilenameOptions1", QStringLiteral("&Filename Options"),
+    filenameOptionsMenu = addMenu(configMenu, "FilenameOptions1", QStringLiteral("&Filename Options"),
                                QStringLiteral("Configure the filename option"));
-    WindowsLongFilenames1 = addEntry(
-        FilenameOptions1, "WindowsLongFilenames1", QStringLiteral("&Long Filenames"),
+    longNamesAction = addEntry(
+        filenameOptionsMenu, "WindowsLongFilenames1", QStringLiteral("&Long Filenames"),
         QStringLiteral("Compare folders based on Long Filenames"), -1);
-    DOSShort83Filenames1 = addEntry(
-        FilenameOptions1, "DOSShort83Filenames1", QStringLiteral("&DOS Short (8.3) Filenames"),
+    shortNamesAction = addEntry(
+        filenameOptionsMenu, "DOSShort83Filenames1", QStringLiteral("&DOS Short (8.3) Filenames"),
         QStringLiteral("Compare folders based on DOS Short (8.3) Filenames"), -1);
     auto* nameGroup = new QActionGroup(this);
     nameGroup->setObjectName(QStringLiteral("FilenameOptionsGroup"));
-    for (QAction* a : {WindowsLongFilenames1, DOSShort83Filenames1}) {
+    for (QAction* a : {longNamesAction, shortNamesAction}) {
         a->setCheckable(true);
         nameGroup->addAction(a);
     }
-    WindowsLongFilenames1->setChecked(true);
-    Config1->addMenu(FilenameOptions1);
+    longNamesAction->setChecked(true);
+    configMenu->addMenu(filenameOptionsMenu);
     // The options kept between runs, in the settings file of the histories.
-    m_storedOptions = new ui::StoredOptions(Config1, QStringLiteral("Zelvaran History"), this);
-    MainMenu1->addMenu(Config1);
+    m_storedOptions = new ui::StoredOptions(configMenu, QStringLiteral("Zelvaran History"), this);
+    mainMenu->addMenu(configMenu);
 
-    Help1 = addMenu(MainMenu1, "Help1", QStringLiteral("&Help"), QStringLiteral("Help Items"));
-    Manual1 = addEntry(Help1, "Manual1", QStringLiteral("&Manual"),
+    helpMenu = addMenu(mainMenu, "Help1", QStringLiteral("&Help"), QStringLiteral("Help Items"));
+    manualAction = addEntry(helpMenu, "Manual1", QStringLiteral("&Manual"),
                        QStringLiteral("Read the user's manual, zelvaran(1)"), -1);
-    Manual1->setShortcut(QKeySequence::HelpContents);
-    About1 = addEntry(Help1, "About1", QStringLiteral("&About"), QString(), 5);
-    MainMenu1->addMenu(Help1);
+    manualAction->setShortcut(QKeySequence::HelpContents);
+    aboutAction = addEntry(helpMenu, "About1", QStringLiteral("&About"), QString(), 5);
+    mainMenu->addMenu(helpMenu);
 
     // The file popup of the lists; the lists' right-click handling opens it.
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Copyto1 = addEntry(PopupMenu1, "Copyto1", QString(), QString(), 8);
-    Moveto1 = addEntry(PopupMenu1, "Moveto1", QString(), QString(), 6);
-    Deletefrom1 = addEntry(PopupMenu1, "Deletefrom1", QString(), QString(), 7);
-    compare1 = addEntry(PopupMenu1, "compare1", QStringLiteral("Compare &Files"), QString(), 9);
-    compare1->setVisible(false);
+    popupMenu = new QMenu(this);
+    popupMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    popupCopyAction = addEntry(popupMenu, "Copyto1", QString(), QString(), 8);
+    popupMoveAction = addEntry(popupMenu, "Moveto1", QString(), QString(), 6);
+    popupDeleteAction = addEntry(popupMenu, "Deletefrom1", QString(), QString(), 7);
+    popupCompareAction = addEntry(popupMenu, "compare1", QStringLiteral("Compare &Files"), QString(), 9);
+    popupCompareAction->setVisible(false);
     // Captioned from the start: none chosen yet.
-    relabel(copyto2, moveto2, deletefrom2, Compare2);
-    relabel(Copyto1, Moveto1, Deletefrom1, compare1);
+    relabel(menuCopyAction, menuMoveAction, menuDeleteAction, menuCompareAction);
+    relabel(popupCopyAction, popupMoveAction, popupDeleteAction, popupCompareAction);
 }
 
 void MainWindow::relabel(QAction* copy, QAction* move, QAction* del, QAction* compare)
 {
-    const CommandLabels* l = labelsFor(SelectionSource, m_reversed);
+    const CommandLabels* l = labelsFor(selectionSource, m_reversed);
     if (!l)
         return;
     // DeleteMode 1 to 3; before the first pass it is 0 and reads as recycle.
@@ -269,29 +270,29 @@ void MainWindow::relabel(QAction* copy, QAction* move, QAction* del, QAction* co
     compare->setVisible(l->compareVisible);
 }
 
-void MainWindow::Action1Click()
+void MainWindow::relabelActionMenu()
 {
-    relabel(copyto2, moveto2, deletefrom2, Compare2);
+    relabel(menuCopyAction, menuMoveAction, menuDeleteAction, menuCompareAction);
 }
 
-void MainWindow::PopupMenu1Popup()
+void MainWindow::relabelPopupMenu()
 {
-    relabel(Copyto1, Moveto1, Deletefrom1, compare1);
+    relabel(popupCopyAction, popupMoveAction, popupDeleteAction, popupCompareAction);
 }
 
 void MainWindow::closeViewsAndClearLists()
 {
-    OnlyDetailsPanel->hide();
-    BothDetailsPanel->hide();
+    onlyDetailsPanel->hide();
+    bothDetailsPanel->hide();
     for (CategoryRow& r : m_rows)
         clearListSelection(r);
-    SelectionPanel->clear();
+    selectionPanel->clear();
 }
 
 void MainWindow::setDeleteMode(int mode)
 {
     m_comparison.DeleteMode = mode;
-    QAction* chosen = mode == engine::Recycle ? Recycle1 : mode == engine::Delete ? Delete1 : Wipe1;
+    QAction* chosen = mode == engine::Recycle ? trashModeAction : mode == engine::Delete ? deleteModeAction : wipeModeAction;
     chosen->setChecked(true);
 }
 
@@ -300,7 +301,7 @@ void MainWindow::setFilenameMode(int mode)
     if (held())
         return;
     m_comparison.FilenameMode = mode;
-    (mode == engine::LongNames ? WindowsLongFilenames1 : DOSShort83Filenames1)->setChecked(true);
+    (mode == engine::LongNames ? longNamesAction : shortNamesAction)->setChecked(true);
     runPass();
 }
 
@@ -323,7 +324,7 @@ void MainWindow::setReverseButtonLook(bool down)
     // wider of its two captions needs, so it keeps its size when toggled.
     QFont f = font();
     f.setBold(down);
-    ReverseSpeedButton->setFont(f);
+    reverseButton->setFont(f);
     QFont bold = f;
     bold.setBold(true);
     const QFontMetrics plainMetrics(font());
@@ -333,19 +334,19 @@ void MainWindow::setReverseButtonLook(bool down)
                       12;
     // Blue up, red down, each as dark or light as the button's face needs
     // for the caption to read.
-    QPalette p = ReverseSpeedButton->palette();
+    QPalette p = reverseButton->palette();
     const QColor face = QApplication::palette().color(QPalette::Button);
     p.setColor(QPalette::ButtonText,
                ui::readableHue(down ? QColor(255, 0, 0) : QColor(0, 0, 255), face));
-    ReverseSpeedButton->setPalette(p);
-    ReverseSpeedButton->setText(down ? QStringLiteral("Functions Reversed")
+    reverseButton->setPalette(p);
+    reverseButton->setText(down ? QStringLiteral("Functions Reversed")
                                      : QStringLiteral("Reverse Functions"));
-    ReverseSpeedButton->setFixedSize(width, boldMetrics.height() + 2);
+    reverseButton->setFixedSize(width, boldMetrics.height() + 2);
 }
 
-void MainWindow::ReverseSpeedButtonClick()
+void MainWindow::followReverseButton()
 {
-    const bool down = ReverseSpeedButton->isChecked();
+    const bool down = reverseButton->isChecked();
     if (down == m_reversed)
         return;
     m_reversed = down;

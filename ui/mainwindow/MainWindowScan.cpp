@@ -41,35 +41,35 @@ QString scanningText(std::uint64_t files)
 
 void MainWindow::buildScanPanel()
 {
-    ScanPanel = new QWidget(StatusBar1);
-    ScanPanel->setObjectName(QStringLiteral("ScanPanel"));
-    ScanProgressBar = new QProgressBar(ScanPanel);
-    ScanProgressBar->setObjectName(QStringLiteral("ScanProgressBar"));
-    ScanProgressBar->setRange(0, 0); // no end is known before the scan ends
-    ScanProgressBar->setTextVisible(false);
-    ScanProgressBar->setFixedSize(100, 12);
-    ScanProgressBar->setAccessibleName(QStringLiteral("Scanning"));
-    ScanCancelButton = new QPushButton(QStringLiteral("Cancel"), ScanPanel);
-    ScanCancelButton->setObjectName(QStringLiteral("ScanCancelButton"));
-    ScanCancelButton->setAccessibleName(QStringLiteral("Stop the scan"));
+    scanPanel = new QWidget(mainStatusBar);
+    scanPanel->setObjectName(QStringLiteral("ScanPanel"));
+    scanProgressBar = new QProgressBar(scanPanel);
+    scanProgressBar->setObjectName(QStringLiteral("ScanProgressBar"));
+    scanProgressBar->setRange(0, 0); // no end is known before the scan ends
+    scanProgressBar->setTextVisible(false);
+    scanProgressBar->setFixedSize(100, 12);
+    scanProgressBar->setAccessibleName(QStringLiteral("Scanning"));
+    scanCancelButton = new QPushButton(QStringLiteral("Cancel"), scanPanel);
+    scanCancelButton->setObjectName(QStringLiteral("ScanCancelButton"));
+    scanCancelButton->setAccessibleName(QStringLiteral("Stop the scan"));
     // Clicking it must not take the focus from a folder field: leaving a
     // field is a folder change.
-    ScanCancelButton->setFocusPolicy(Qt::NoFocus);
-    ScanCancelButton->setAutoDefault(false);
-    auto* h = new QHBoxLayout(ScanPanel);
+    scanCancelButton->setFocusPolicy(Qt::NoFocus);
+    scanCancelButton->setAutoDefault(false);
+    auto* h = new QHBoxLayout(scanPanel);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(4);
-    h->addWidget(ScanProgressBar);
-    h->addWidget(ScanCancelButton);
-    StatusBar1->addPermanentWidget(ScanPanel);
-    ScanPanel->hide();
+    h->addWidget(scanProgressBar);
+    h->addWidget(scanCancelButton);
+    mainStatusBar->addPermanentWidget(scanPanel);
+    scanPanel->hide();
 
-    StopPass1 = new QAction(QStringLiteral("Stop Scan"), this);
-    StopPass1->setObjectName(QStringLiteral("StopPass1"));
-    StopPass1->setShortcut(QKeySequence(Qt::Key_Escape));
-    StopPass1->setShortcutContext(Qt::WindowShortcut);
-    StopPass1->setEnabled(false);
-    addAction(StopPass1);
+    stopPassAction = new QAction(QStringLiteral("Stop Scan"), this);
+    stopPassAction->setObjectName(QStringLiteral("StopPass1"));
+    stopPassAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    stopPassAction->setShortcutContext(Qt::WindowShortcut);
+    stopPassAction->setEnabled(false);
+    addAction(stopPassAction);
 
     m_scanTicker = new QTimer(this);
     m_scanTicker->setInterval(kCountIntervalMs);
@@ -77,14 +77,14 @@ void MainWindow::buildScanPanel()
     m_scanBarDelay->setSingleShot(true);
     connect(m_scanTicker, &QTimer::timeout, this, [this] {
         if (m_scan)
-            SelectionPanel->setText(scanningText(m_scan->filesFound()));
+            selectionPanel->setText(scanningText(m_scan->filesFound()));
     });
-    connect(m_scanBarDelay, &QTimer::timeout, ScanPanel, &QWidget::show);
-    connect(ScanCancelButton, &QPushButton::clicked, this, &MainWindow::stopPass);
-    connect(StopPass1, &QAction::triggered, this, &MainWindow::stopPass);
+    connect(m_scanBarDelay, &QTimer::timeout, scanPanel, &QWidget::show);
+    connect(scanCancelButton, &QPushButton::clicked, this, &MainWindow::stopPass);
+    connect(stopPassAction, &QAction::triggered, this, &MainWindow::stopPass);
 }
 
-void MainWindow::Refresh1Click()
+void MainWindow::refresh()
 {
     // A pass under a running file command would rebuild the lists it walks.
     if (m_commandRunning)
@@ -141,8 +141,8 @@ void MainWindow::showScanning()
     // The lists are rebuilt: they stand empty until the scan ends, and the
     // last pass's listings are freed rather than kept beside the new ones.
     clearPanes();
-    SelectionPanel->setText(scanningText(m_scan ? m_scan->filesFound() : 0));
-    NoticePanel->clear();
+    selectionPanel->setText(scanningText(m_scan ? m_scan->filesFound() : 0));
+    noticePanel->clear();
     m_scanTicker->start();
     m_scanBarDelay->start(std::max<int>(0, kBarDelayMs - static_cast<int>(m_passClock.elapsed())));
     applyCommandState();
@@ -155,8 +155,8 @@ void MainWindow::hideScanning()
     m_scanShown = false;
     m_scanTicker->stop();
     m_scanBarDelay->stop();
-    ScanPanel->hide();
-    SelectionPanel->clear();
+    scanPanel->hide();
+    selectionPanel->clear();
     applyCommandState();
     if (m_detailKeysUpdate)
         m_detailKeysUpdate();
@@ -171,9 +171,9 @@ void MainWindow::clearPanes()
     for (CategoryRow& r : m_rows)
         r.model->refill();
     --m_quietSelection;
-    for (ui::ElidedLabel* l : {FilesOnFolder1Label1, FilesOnFolder1Label2, FilesOnFolder2Label1, FilesOnFolder2Label2})
+    for (ui::ElidedLabel* l : {onlyIn1Title, onlyIn1Total, onlyIn2Title, onlyIn2Total})
         l->clear();
-    for (CaptionPanel* c : {FilesNewerOnFolder1CaptionPanel, FilesNewerOnFolder2CaptionPanel,
-                            FilesIdenticalOnBothCaptionPanel})
+    for (CaptionPanel* c : {newerIn1Caption, newerIn2Caption,
+                            identicalCaption})
         c->setText(QString());
 }

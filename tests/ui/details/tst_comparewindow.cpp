@@ -67,19 +67,19 @@ private:
     void compareFromPopup(QWidget* over, QPoint at);
     ui::CompareResults* results() const
     {
-        return child<ui::CompareResults>(m_form, "ComparePanel");
+        return child<ui::CompareResults>(m_window, "ComparePanel");
     }
     QStringList gridRows() const;
-    CategoryListView* list(const char* name) const { return child<CategoryListView>(m_form, name); }
+    CategoryListView* list(const char* name) const { return child<CategoryListView>(m_window, name); }
     DetailListView* bothView() const
     {
-        return child<DetailListView>(m_form, "BothDetailsListView");
+        return child<DetailListView>(m_window, "BothDetailsListView");
     }
     QString one() const { return m_dir->path() + "/one"; }
     QString two() const { return m_dir->path() + "/two"; }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestCompareWindow::init()
@@ -92,9 +92,9 @@ void TestCompareWindow::init()
 
 void TestCompareWindow::cleanup()
 {
-    if (m_form)
+    if (m_window)
         stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     // Read-only files are removed with their folder.
     for (const QString& d : {one(), two()})
         for (const QFileInfo& f : QDir(d).entryInfoList(QDir::Files))
@@ -106,14 +106,14 @@ void TestCompareWindow::start()
 {
     const QByteArray root = QFile::encodeName(m_dir->path());
     storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
     ui::MessageService::instance().clearShown();
 }
 
 void TestCompareWindow::openView(const char* button)
 {
-    QTest::mouseClick(child<QToolButton>(m_form, button), Qt::LeftButton);
-    QVERIFY(child<QWidget>(m_form, "BothDetailsPanel")->isVisible());
+    QTest::mouseClick(child<QToolButton>(m_window, button), Qt::LeftButton);
+    QVERIFY(child<QWidget>(m_window, "BothDetailsPanel")->isVisible());
 }
 
 void TestCompareWindow::clickList(CategoryListView* l, int row, Qt::KeyboardModifiers mods)
@@ -133,10 +133,10 @@ void TestCompareWindow::clickView(int row, Qt::KeyboardModifiers mods)
 void TestCompareWindow::compareFromPopup(QWidget* over, QPoint at)
 {
     QTest::mouseClick(over, Qt::RightButton, {}, at);
-    QTRY_VERIFY(m_form->PopupMenu1->isVisible());
-    m_form->PopupMenu1->hide();
-    QVERIFY(m_form->compare1->isVisible());
-    m_form->compare1->trigger();
+    QTRY_VERIFY(m_window->popupMenu->isVisible());
+    m_window->popupMenu->hide();
+    QVERIFY(m_window->popupCompareAction->isVisible());
+    m_window->popupCompareAction->trigger();
 }
 
 QStringList TestCompareWindow::gridRows() const
@@ -198,23 +198,23 @@ void TestCompareWindow::verdicts()
         openView("IdenticalButton");
         clickView(0);
         clickView(1, Qt::ControlModifier);
-        QCOMPARE(m_form->SelectionSource, 32);
+        QCOMPARE(m_window->selectionSource, 32);
         over = bothView()->viewport();
         at = bothView()->visualRect(bothView()->model()->index(0, 0)).center();
     } else {
         CategoryListView* l = list("FilesIdenticalOnBothListBox");
         clickList(l, 0);
         clickList(l, 1, Qt::ControlModifier);
-        QCOMPARE(m_form->SelectionSource, 31);
+        QCOMPARE(m_window->selectionSource, 31);
         over = l->viewport();
         at = l->visualRect(l->model()->index(0, 0)).center();
     }
     if (viaActionMenu) {
-        m_form->Action1->popup(m_form->mapToGlobal(QPoint(20, 20)));
-        QTRY_VERIFY(m_form->Action1->isVisible());
-        m_form->Action1->hide();
-        QVERIFY(m_form->Compare2->isVisible());
-        m_form->Compare2->trigger();
+        m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
+        QTRY_VERIFY(m_window->actionMenu->isVisible());
+        m_window->actionMenu->hide();
+        QVERIFY(m_window->menuCompareAction->isVisible());
+        m_window->menuCompareAction->trigger();
     } else {
         compareFromPopup(over, at);
     }
@@ -225,10 +225,10 @@ void TestCompareWindow::verdicts()
                                       "b.bin | " + verdict2}));
     QCOMPARE(results()->width(), 353);
     // Nothing else changed.
-    QCOMPARE(m_form->SelectionSource, fromView ? 32 : 31);
-    QCOMPARE(child<QWidget>(m_form, "BothDetailsPanel")->isVisible(), fromView);
+    QCOMPARE(m_window->selectionSource, fromView ? 32 : 31);
+    QCOMPARE(child<QWidget>(m_window, "BothDetailsPanel")->isVisible(), fromView);
 
-    QTest::mouseClick(child<QPushButton>(m_form, "CloseButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_window, "CloseButton"), Qt::LeftButton);
     QVERIFY(!results()->isVisible());
 }
 
@@ -308,14 +308,14 @@ void TestCompareWindow::nothingSelected()
         openView("IdenticalButton");
         clickView(0);
         QTest::keyClick(bothView(), Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(m_form->SelectionSource, 32);
+        QCOMPARE(m_window->selectionSource, 32);
     } else {
         CategoryListView* l = list("FilesIdenticalOnBothListBox");
         clickList(l, 0);
         QTest::keyClick(l, Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(m_form->SelectionSource, 31);
+        QCOMPARE(m_window->selectionSource, 31);
     }
-    m_form->compare1->trigger();
+    m_window->popupCompareAction->trigger();
     QVERIFY(results()->isVisible());
     QCOMPARE(gridRows(), QStringList{" FileName |  Comparison"});
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
@@ -352,7 +352,7 @@ void TestCompareWindow::panelWidth()
         clickList(l, 0);
         clickList(l, selected - 1, Qt::ShiftModifier);
     }
-    m_form->compare1->trigger();
+    m_window->popupCompareAction->trigger();
     QCOMPARE(results()->gridRowCount(), selected + 1);
     QCOMPARE(results()->width(), width);
     QCOMPARE(results()->cellText(selected, 0),
@@ -365,15 +365,15 @@ void TestCompareWindow::onlyInSourcesCompareNothing()
     start();
     CategoryListView* l = list("FilesOnFolder1ListBox");
     clickList(l, 0);
-    QCOMPARE(m_form->SelectionSource, 12);
-    m_form->compare1->trigger();
-    QTest::mouseClick(child<QPushButton>(m_form, "Folder1OnlyButton"), Qt::LeftButton);
+    QCOMPARE(m_window->selectionSource, 12);
+    m_window->popupCompareAction->trigger();
+    QTest::mouseClick(child<QPushButton>(m_window, "Folder1OnlyButton"), Qt::LeftButton);
     QTest::mouseClick(
-        m_form->OnlyDetailsListView->viewport(), Qt::LeftButton, {},
-        m_form->OnlyDetailsListView->visualRect(m_form->OnlyDetailsListView->model()->index(0, 0))
+        m_window->onlyDetailsView->viewport(), Qt::LeftButton, {},
+        m_window->onlyDetailsView->visualRect(m_window->onlyDetailsView->model()->index(0, 0))
             .center());
-    QCOMPARE(m_form->SelectionSource, 112);
-    m_form->compare1->trigger();
+    QCOMPARE(m_window->selectionSource, 112);
+    m_window->popupCompareAction->trigger();
     QVERIFY(!results()->isVisible());
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
 }
@@ -393,7 +393,7 @@ void TestCompareWindow::inputOutputFailure()
     QCOMPARE(rows(l), (QStringList{"a.bin", "b.bin"}));
     clickList(l, 0);
     clickList(l, 1, Qt::ShiftModifier);
-    m_form->compare1->trigger();
+    m_window->popupCompareAction->trigger();
 
     const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
     QCOMPARE(shown.size(), 1);

@@ -230,8 +230,8 @@ private Q_SLOTS:
         QCOMPARE(m.data(m.index(0, 0), ui::NameBytesRole).toByteArray(), QByteArray("ReadMe.txt"));
         QCOMPARE(m.data(m.index(0, 0), ui::Folder2NameBytesRole).toByteArray(), QByteArray("README.TXT"));
         QCOMPARE(m.caption(), caption);
-        QCOMPARE(m.BLVselsize(f.comparison, {m.index(0, 0)}), selectedBytes);
-        QCOMPARE(m.BLVselsize(f.comparison, {}), 0LL);
+        QCOMPARE(m.bothSelectedBytes(f.comparison, {m.index(0, 0)}), selectedBytes);
+        QCOMPARE(m.bothSelectedBytes(f.comparison, {}), 0LL);
         QCOMPARE(m.selectionSource(), source);
         QCOMPARE(m.openSelectionSource(), ui::openSelectionSourceFor(Category(category)));
 
@@ -540,7 +540,7 @@ private Q_SLOTS:
         m.columnClicked(1);
         QCOMPARE(column(m, 0), (QStringList{QStringLiteral("huge"), QStringLiteral("big"), QStringLiteral("small")}));
         QCOMPARE(sel->selectedRows().size(), 2);
-        QCOMPARE(m.OLVselsize(f.comparison, sel->selectedRows()), 7000000000LL);
+        QCOMPARE(m.onlySelectedBytes(f.comparison, sel->selectedRows()), 7000000000LL);
         for (const QModelIndex& i : sel->selectedRows())
             QVERIFY(m.text(i.row(), 0) != QStringLiteral("small"));
     }
@@ -559,7 +559,7 @@ private Q_SLOTS:
         QCOMPARE(column(m, 0), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
         QCOMPARE(m.caption(), caption);
         // The sum reads the current listing: "a" is gone, "b" has grown.
-        QCOMPARE(m.OLVselsize(f.comparison, {m.index(0, 0), m.index(1, 0)}), 60LL);
+        QCOMPARE(m.onlySelectedBytes(f.comparison, {m.index(0, 0), m.index(1, 0)}), 60LL);
     }
 
     void invertByNames_data()

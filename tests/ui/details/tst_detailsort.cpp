@@ -56,8 +56,8 @@ private Q_SLOTS:
         // One state for both views: column 2 clicked in the single-folder
         // view makes a first click on column 2 of the two-folder view descend.
         DetailSort sort(us());
-        sort.columnClick(2); // OnlyDetailsListView
-        sort.columnClick(2); // BothDetailsListView
+        sort.columnClick(2); // onlyDetailsView
+        sort.columnClick(2); // bothDetailsView
         QCOMPARE(sort.SortColumn, 2);
         QVERIFY(!sort.SortAscending);
     }

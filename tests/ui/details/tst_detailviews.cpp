@@ -73,15 +73,15 @@ private:
     void start();
     QAbstractButton* button(int category) const
     {
-        return child<QAbstractButton>(m_form, kButtons[category]);
+        return child<QAbstractButton>(m_window, kButtons[category]);
     }
     DetailListView* view(bool only) const
     {
-        return child<DetailListView>(m_form, only ? "OnlyDetailsListView" : "BothDetailsListView");
+        return child<DetailListView>(m_window, only ? "OnlyDetailsListView" : "BothDetailsListView");
     }
     QWidget* panel(bool only) const
     {
-        return child<QWidget>(m_form, only ? "OnlyDetailsPanel" : "BothDetailsPanel");
+        return child<QWidget>(m_window, only ? "OnlyDetailsPanel" : "BothDetailsPanel");
     }
     void clickRow(DetailListView* v, int row, Qt::KeyboardModifiers mods = Qt::NoModifier);
     int selectedCount(DetailListView* v) const
@@ -92,7 +92,7 @@ private:
     QString two() const { return m_dir->path() + "/two"; }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestDetailViews::init()
@@ -105,9 +105,9 @@ void TestDetailViews::init()
 
 void TestDetailViews::cleanup()
 {
-    if (m_form)
+    if (m_window)
         stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     m_dir.reset();
 }
 
@@ -115,7 +115,7 @@ void TestDetailViews::start()
 {
     const QByteArray root = QFile::encodeName(m_dir->path());
     storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
     ui::MessageService::instance().clearShown();
 }
 
@@ -162,9 +162,9 @@ void TestDetailViews::opensFromButton()
     makeCategory(m_dir->path(), category, rows);
     start();
     // A selection in another list is cleared by the opening.
-    auto* list = child<CategoryListView>(m_form, kLists[category]);
+    auto* list = child<CategoryListView>(m_window, kLists[category]);
     list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
-    m_form->ReverseSpeedButton->click();
+    m_window->reverseButton->click();
 
     QTest::mouseClick(button(category), Qt::LeftButton);
 
@@ -175,31 +175,31 @@ void TestDetailViews::opensFromButton()
     QCOMPARE(view(only)->model()->rowCount(), rows);
     QCOMPARE(view(only)->model()->index(0, 0).data().toString(), QString("f00"));
     QCOMPARE(
-        child<CaptionPanel>(m_form, only ? "OnlyDetailsCaptionPanel" : "BothDetailsCaptionPanel")
+        child<CaptionPanel>(m_window, only ? "OnlyDetailsCaptionPanel" : "BothDetailsCaptionPanel")
             ->text(),
         caption);
     QCOMPARE(panel(only)->width(), width);
-    QCOMPARE(m_form->SelectionSource, source);
+    QCOMPARE(m_window->selectionSource, source);
     QVERIFY(!list->selectionModel()->hasSelection());
     auto* back =
-        child<QPushButton>(m_form, only ? "OnlyDetailsClearButton" : "BothDetailsClearButton");
+        child<QPushButton>(m_window, only ? "OnlyDetailsClearButton" : "BothDetailsClearButton");
     QCOMPARE(back->text(), QString("&Back"));
     QVERIFY(back->hasFocus());
     // Reversed, the lists of files in both folders are marked red.
     for (int c = 0; c < 5; ++c)
-        QCOMPARE(child<CaptionPanel>(m_form, kPanels[c])->color(), c != category
+        QCOMPARE(child<CaptionPanel>(m_window, kPanels[c])->color(), c != category
                                                                        ? CaptionPanel::buttonFace()
                                                                    : only ? CaptionPanel::active()
                                                                           : CaptionPanel::red());
     if (!only) {
-        const QString header = child<QLabel>(m_form, "Folder1Folder2Panel")->text();
+        const QString header = child<QLabel>(m_window, "Folder1Folder2Panel")->text();
         QCOMPARE(header.size(), rows <= 9 ? 127 : 132);
         QVERIFY(header.startsWith("Folder 1 Properties"));
     }
     // Every control of the views carries a name a screen reader can say.
     for (const char* name : {"OnlyDetailsListView", "BothDetailsListView", "OnlyDetailsClearButton",
                              "BothDetailsClearButton", "CompareStringGrid", "CloseButton"})
-        QVERIFY2(!child<QWidget>(m_form, name)->accessibleName().isEmpty(), name);
+        QVERIFY2(!child<QWidget>(m_window, name)->accessibleName().isEmpty(), name);
 }
 
 void TestDetailViews::emptyList_data()
@@ -218,10 +218,10 @@ void TestDetailViews::emptyList()
     QFETCH(int, source);
     makeCategory(m_dir->path(), int(Category::Identical), 2);
     start();
-    auto* identical = child<CategoryListView>(m_form, kLists[4]);
+    auto* identical = child<CategoryListView>(m_window, kLists[4]);
     QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
                       identical->visualRect(identical->model()->index(1, 0)).center());
-    QCOMPARE(m_form->SelectionSource, 31);
+    QCOMPARE(m_window->selectionSource, 31);
 
     QTest::mouseClick(button(category), Qt::LeftButton);
 
@@ -232,10 +232,10 @@ void TestDetailViews::emptyList()
     QCOMPARE(shown.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(!panel(true)->isVisible());
     QVERIFY(!panel(false)->isVisible());
-    QCOMPARE(m_form->SelectionSource, source);
+    QCOMPARE(m_window->selectionSource, source);
     // Colours and selections are left as they were.
     QCOMPARE(identical->selectionModel()->selectedRows().size(), 1);
-    QCOMPARE(child<CaptionPanel>(m_form, kPanels[4])->color(), CaptionPanel::active());
+    QCOMPARE(child<CaptionPanel>(m_window, kPanels[4])->color(), CaptionPanel::active());
 }
 
 void TestDetailViews::backKeepsRowsAndSelection_data()
@@ -259,11 +259,11 @@ void TestDetailViews::backKeepsRowsAndSelection()
     clickRow(v, 1);
     clickRow(v, 3, Qt::ControlModifier);
     const int source = only ? 112 : 32;
-    QCOMPARE(m_form->SelectionSource, source);
+    QCOMPARE(m_window->selectionSource, source);
 
     if (key == 0)
         QTest::mouseClick(
-            child<QPushButton>(m_form, only ? "OnlyDetailsClearButton" : "BothDetailsClearButton"),
+            child<QPushButton>(m_window, only ? "OnlyDetailsClearButton" : "BothDetailsClearButton"),
             Qt::LeftButton);
     else
         QTest::keyClick(v, Qt::Key(key));
@@ -271,11 +271,11 @@ void TestDetailViews::backKeepsRowsAndSelection()
     QVERIFY(!panel(only)->isVisible());
     QCOMPARE(v->model()->rowCount(), 4);
     QCOMPARE(selectedCount(v), 2);
-    QCOMPARE(m_form->SelectionSource, source);
+    QCOMPARE(m_window->selectionSource, source);
     // With the view hidden, Enter and Esc are the controls' own again.
-    m_form->Folder1Edit->setFocus();
-    QTest::keyClick(m_form->Folder1Edit, Qt::Key_Return);
-    QVERIFY(m_form->Folder2Edit->hasFocus());
+    m_window->folder1Edit->setFocus();
+    QTest::keyClick(m_window->folder1Edit, Qt::Key_Return);
+    QVERIFY(m_window->folder2Edit->hasFocus());
 }
 
 void TestDetailViews::selectionInView_data()
@@ -309,21 +309,21 @@ void TestDetailViews::selectionInView()
     makeCategory(m_dir->path(), only ? 0 : 2, 4);
     start();
     QTest::mouseClick(button(only ? 0 : 2), Qt::LeftButton);
-    QCOMPARE(m_form->SelectionSource, only ? 12 : 121);
+    QCOMPARE(m_window->selectionSource, only ? 12 : 121);
     DetailListView* v = view(only);
     clickRow(v, 1);
-    QCOMPARE(m_form->SelectionSource, source);
-    m_form->SelectionSource = 0;
+    QCOMPARE(m_window->selectionSource, source);
+    m_window->selectionSource = 0;
     for (int k : keys)
         QTest::keyClick(v, Qt::Key(k), Qt::ControlModifier);
     if (!keys.isEmpty())
-        QCOMPARE(m_form->SelectionSource, source);
-    QCOMPARE(m_form->selectionSummaryText(), summary);
+        QCOMPARE(m_window->selectionSource, source);
+    QCOMPARE(m_window->selectionSummaryText(), summary);
     // Arrow keys move the selection without a summary or a source.
-    m_form->SelectionSource = 0;
+    m_window->selectionSource = 0;
     QTest::keyClick(v, Qt::Key_Down);
-    QCOMPARE(m_form->SelectionSource, 0);
-    QCOMPARE(m_form->selectionSummaryText(), summary);
+    QCOMPARE(m_window->selectionSource, 0);
+    QCOMPARE(m_window->selectionSummaryText(), summary);
 }
 
 void TestDetailViews::rightClickLeavesSummary()
@@ -333,15 +333,15 @@ void TestDetailViews::rightClickLeavesSummary()
     QTest::mouseClick(button(2), Qt::LeftButton);
     DetailListView* v = view(false);
     clickRow(v, 0);
-    const QString summary = m_form->selectionSummaryText();
+    const QString summary = m_window->selectionSummaryText();
     QTest::mouseClick(v->viewport(), Qt::RightButton, {},
                       v->visualRect(v->model()->index(2, 0)).center());
-    QTRY_VERIFY(m_form->PopupMenu1->isVisible());
-    m_form->PopupMenu1->hide();
+    QTRY_VERIFY(m_window->popupMenu->isVisible());
+    m_window->popupMenu->hide();
     QCOMPARE(selectedCount(v), 1);
-    QCOMPARE(m_form->selectionSummaryText(), summary);
-    QCOMPARE(m_form->Copyto1->text(), QString("&Copy Newer to Folder 2"));
-    QVERIFY(m_form->compare1->isVisible());
+    QCOMPARE(m_window->selectionSummaryText(), summary);
+    QCOMPARE(m_window->popupCopyAction->text(), QString("&Copy Newer to Folder 2"));
+    QVERIFY(m_window->popupCompareAction->isVisible());
 }
 
 void TestDetailViews::copyFromView()
@@ -355,11 +355,11 @@ void TestDetailViews::copyFromView()
                       QPoint(v->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
     QCOMPARE(v->model()->index(0, 0).data().toString(), QString("f02"));
     clickRow(v, 1);
-    QCOMPARE(m_form->SelectionSource, 112);
-    m_form->Action1->popup(m_form->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_form->Action1->isVisible());
-    m_form->Action1->hide();
-    m_form->copyto2->trigger();
+    QCOMPARE(m_window->selectionSource, 112);
+    m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(m_window->actionMenu->isVisible());
+    m_window->actionMenu->hide();
+    m_window->menuCopyAction->trigger();
 
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     QVERIFY(QFile::exists(two() + "/f01"));
@@ -399,8 +399,8 @@ void TestDetailViews::sortSharedBetweenViews()
     clickHeader(view(true), 1);
     QCOMPARE(names(view(true)), (QStringList{"a", "c", "b"}));
     clickHeader(view(true), 2);
-    QCOMPARE(m_form->detailSort().SortColumn, 2);
-    QVERIFY(m_form->detailSort().SortAscending);
+    QCOMPARE(m_window->detailSort().SortColumn, 2);
+    QVERIFY(m_window->detailSort().SortAscending);
 
     // Opened, the two-folder view is ordered by the remembered column; a
     // first click on column 2 there reverses it.
@@ -408,7 +408,7 @@ void TestDetailViews::sortSharedBetweenViews()
     QCOMPARE(names(view(false)), (QStringList{"x", "y"}));
     clickHeader(view(false), 2);
     QCOMPARE(names(view(false)), (QStringList{"y", "x"}));
-    QVERIFY(!m_form->detailSort().SortAscending);
+    QVERIFY(!m_window->detailSort().SortAscending);
     // A selected row stays selected through a sort.
     clickRow(view(false), 0);
     clickHeader(view(false), 0);
@@ -450,7 +450,7 @@ void TestDetailViews::caseDifferentPartner()
     QCOMPARE(v->model()->index(0, 1).data().toString(), QString("100"));
     QCOMPARE(v->model()->index(0, 3).data().toString(), QString("2,000"));
     clickRow(v, 0);
-    QCOMPARE(m_form->selectionSummaryText(), summary);
+    QCOMPARE(m_window->selectionSummaryText(), summary);
 }
 
 // The window's two-folder view shows a pair across the autumn clock change
@@ -472,7 +472,7 @@ void TestDetailViews::datesInTheWindow()
     for (int c : {2, 4})
         QVERIFY2(v->columnWidth(c) > v->fontMetrics().horizontalAdvance(one), qPrintable(QString::number(c)));
 
-    QTest::mouseClick(child<QPushButton>(m_form, "BothDetailsClearButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_window, "BothDetailsClearButton"), Qt::LeftButton);
     QTest::mouseClick(button(int(Category::Identical)), Qt::LeftButton);
     QCOMPARE(v->model()->index(0, 0).data().toString(), QStringLiteral("1910.txt"));
     QCOMPARE(v->model()->index(0, 2).data().toString(), QStringLiteral("1 May 1910 12:00:00"));

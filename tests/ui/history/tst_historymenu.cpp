@@ -79,7 +79,7 @@ THistoryOptions mainWindowOptions()
                            hsFILO);
 }
 
-// A component set up like the main window's mnuHst1, then loaded.
+// A component set up like the main window's folder1History, then loaded.
 std::unique_ptr<HistoryMenu> folderHistory(QAction* anchor, const QString& section = kSection1,
                                        THistoryOptions options = mainWindowOptions(), int size = 9)
 {

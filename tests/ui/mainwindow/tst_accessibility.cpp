@@ -57,7 +57,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestAccessibility::init()
@@ -72,14 +72,14 @@ void TestAccessibility::init()
                               {"two/i1.txt", 20, "2002-01-01 00:00:00"}});
     const QByteArray root = QFile::encodeName(m_dir->path());
     storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
 }
 
 void TestAccessibility::cleanup()
 {
-    if (m_form)
+    if (m_window)
         stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     m_dir.reset();
 }
 
@@ -87,35 +87,35 @@ void TestAccessibility::statusBarReadsItsText()
 {
     // The free space of both folders, as shown.
     for (const char* name : {"Folder1FreeSpaceLabel", "Folder2FreeSpaceLabel"}) {
-        auto* label = child<QLabel>(m_form, name);
+        auto* label = child<QLabel>(m_window, name);
         QVERIFY(!label->text().isEmpty());
         QCOMPARE(nameOf(label), label->text());
         QVERIFY(!label->accessibleDescription().isEmpty());
     }
 
     // The selection summary.
-    auto* list = child<CategoryListView>(m_form, kLists[0]);
+    auto* list = child<CategoryListView>(m_window, kLists[0]);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(0, 0)).center());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       list->visualRect(list->model()->index(1, 0)).center());
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
-    QCOMPARE(nameOf(m_form->SelectionPanel), m_form->selectionSummaryText());
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
+    QCOMPARE(nameOf(m_window->selectionPanel), m_window->selectionSummaryText());
 
     // The hint of the control under the pointer.
     QStatusTipEvent tip(QStringLiteral("Select folder 1"));
-    QCoreApplication::sendEvent(m_form, &tip);
-    QCOMPARE(m_form->HintPanel->text(), QStringLiteral("Select folder 1"));
-    QCOMPARE(nameOf(m_form->HintPanel), QStringLiteral("Select folder 1"));
+    QCoreApplication::sendEvent(m_window, &tip);
+    QCOMPARE(m_window->hintPanel->text(), QStringLiteral("Select folder 1"));
+    QCOMPARE(nameOf(m_window->hintPanel), QStringLiteral("Select folder 1"));
 }
 
 void TestAccessibility::entriesNamedBeforeAListIsChosen()
 {
     // Before any list is chosen the entries say what they act on.
-    m_form->Action1->popup(m_form->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_form->Action1->isVisible());
-    QCOMPARE(m_form->copyto2->text(), QStringLiteral("&Copy Selected Files"));
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(m_form->Action1);
+    m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(m_window->actionMenu->isVisible());
+    QCOMPARE(m_window->menuCopyAction->text(), QStringLiteral("&Copy Selected Files"));
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(m_window->actionMenu);
     QVERIFY(menu);
     QStringList names;
     for (int i = 0; i < menu->childCount(); ++i)
@@ -123,27 +123,27 @@ void TestAccessibility::entriesNamedBeforeAListIsChosen()
             names << menu->child(i)->text(QAccessible::Name);
     QCOMPARE(names, (QStringList{"Copy Selected Files", "Move Selected Files",
                                  "Move Selected Files to Trash"}));
-    QCOMPARE(menu->child(0)->object(), m_form->copyto2);
-    QCOMPARE(menu->child(0)->parent()->object(), m_form->Action1);
+    QCOMPARE(menu->child(0)->object(), m_window->menuCopyAction);
+    QCOMPARE(menu->child(0)->parent()->object(), m_window->actionMenu);
     QVERIFY(menu->child(0)->rect().isValid());
-    m_form->Action1->hide();
-    QCOMPARE(nameOf(m_form->Deletefrom1), QStringLiteral("Move Selected Files to Trash"));
+    m_window->actionMenu->hide();
+    QCOMPARE(nameOf(m_window->popupDeleteAction), QStringLiteral("Move Selected Files to Trash"));
 
     // Once a list is chosen they read their caption, without the mnemonic.
-    auto* list = child<CategoryListView>(m_form, kLists[0]);
+    auto* list = child<CategoryListView>(m_window, kLists[0]);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(0, 0)).center());
-    m_form->Action1->popup(m_form->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_form->Action1->isVisible());
-    QCOMPARE(m_form->copyto2->text(), QStringLiteral("&Copy to Folder 2"));
-    QCOMPARE(nameOf(m_form->copyto2), QStringLiteral("Copy to Folder 2"));
-    QCOMPARE(nameOf(m_form->deletefrom2), QStringLiteral("Move to Trash from Folder 1"));
+    m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(m_window->actionMenu->isVisible());
+    QCOMPARE(m_window->menuCopyAction->text(), QStringLiteral("&Copy to Folder 2"));
+    QCOMPARE(nameOf(m_window->menuCopyAction), QStringLiteral("Copy to Folder 2"));
+    QCOMPARE(nameOf(m_window->menuDeleteAction), QStringLiteral("Move to Trash from Folder 1"));
     // A press through the interface runs the command as a click does.
     QAccessibleActionInterface* press =
-        QAccessible::queryAccessibleInterface(m_form->copyto2)->actionInterface();
+        QAccessible::queryAccessibleInterface(m_window->menuCopyAction)->actionInterface();
     QVERIFY(press);
     QCOMPARE(press->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
-    m_form->Action1->hide();
+    m_window->actionMenu->hide();
     press->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(QFileInfo::exists(m_dir->path() + QStringLiteral("/two/o1.txt")));
 }
@@ -151,14 +151,14 @@ void TestAccessibility::entriesNamedBeforeAListIsChosen()
 void TestAccessibility::selectActionChoosesTheList()
 {
     // Another list is the active one and has a selection.
-    auto* identical = child<CategoryListView>(m_form, kLists[4]);
+    auto* identical = child<CategoryListView>(m_window, kLists[4]);
     QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
                       identical->visualRect(identical->model()->index(0, 0)).center());
-    QCOMPARE(m_form->SelectionSource, kSources[4]);
+    QCOMPARE(m_window->selectionSource, kSources[4]);
 
     // A screen reader selects two entries of the first list through their
     // toggle action, with no mouse or key event.
-    auto* list = child<CategoryListView>(m_form, kLists[0]);
+    auto* list = child<CategoryListView>(m_window, kLists[0]);
     QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list);
     QVERIFY(view && view->tableInterface());
     for (int row : {0, 1}) {
@@ -167,14 +167,14 @@ void TestAccessibility::selectActionChoosesTheList()
         cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     }
     QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
-    QCOMPARE(m_form->SelectionSource, kSources[0]);
+    QCOMPARE(m_window->selectionSource, kSources[0]);
     QVERIFY(!identical->selectionModel()->hasSelection());
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
-    QCOMPARE(child<CaptionPanel>(m_form, kPanels[0])->color(), CaptionPanel::active());
-    QCOMPARE(child<CaptionPanel>(m_form, kPanels[4])->color(), CaptionPanel::buttonFace());
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
+    QCOMPARE(child<CaptionPanel>(m_window, kPanels[0])->color(), CaptionPanel::active());
+    QCOMPARE(child<CaptionPanel>(m_window, kPanels[4])->color(), CaptionPanel::buttonFace());
 
     // The command acts on the list that reads as selected.
-    m_form->copyto2->trigger();
+    m_window->menuCopyAction->trigger();
     QTRY_VERIFY(QFileInfo::exists(m_dir->path() + QStringLiteral("/two/o1.txt")));
     QVERIFY(QFileInfo::exists(m_dir->path() + QStringLiteral("/two/o2.txt")));
     QCOMPARE(QFileInfo(m_dir->path() + QStringLiteral("/one/i1.txt")).size(), 19);
@@ -183,7 +183,7 @@ void TestAccessibility::selectActionChoosesTheList()
 
 void TestAccessibility::progressWindowIsADialog()
 {
-    QWidget* status = m_form->findChild<QWidget*>(QStringLiteral("StatusForm"));
+    QWidget* status = m_window->findChild<QWidget*>(QStringLiteral("StatusForm"));
     QVERIFY(status);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(status);
     QCOMPARE(iface->role(), QAccessible::Dialog);
@@ -223,10 +223,10 @@ void TestAccessibility::bothViewHeadingsNameTheirFolder()
 
 void TestAccessibility::headingsInTheWindow()
 {
-    QTest::mouseClick(child<QToolButton>(m_form, "IdenticalButton"), Qt::LeftButton);
-    QVERIFY(m_form->BothDetailsPanel->isVisible());
+    QTest::mouseClick(child<QToolButton>(m_window, "IdenticalButton"), Qt::LeftButton);
+    QVERIFY(m_window->bothDetailsPanel->isVisible());
     QAccessibleInterface* table =
-        QAccessible::queryAccessibleInterface(m_form->BothDetailsListView);
+        QAccessible::queryAccessibleInterface(m_window->bothDetailsView);
     QVERIFY(table);
     QStringList headings;
     for (int i = 0; i < table->childCount(); ++i) {
@@ -237,13 +237,13 @@ void TestAccessibility::headingsInTheWindow()
     QCOMPARE(headings, (QStringList{"Filename", "Folder 1 Size", "Folder 1 Modified",
                                     "Folder 2 Size", "Folder 2 Modified"}));
     // The strip above them reads its text, which names the two groups.
-    QVERIFY(m_form->Folder1Folder2Panel->text().contains(QStringLiteral("Folder 2")));
-    QCOMPARE(nameOf(m_form->Folder1Folder2Panel), m_form->Folder1Folder2Panel->text());
+    QVERIFY(m_window->columnGroupsLabel->text().contains(QStringLiteral("Folder 2")));
+    QCOMPARE(nameOf(m_window->columnGroupsLabel), m_window->columnGroupsLabel->text());
 
     // The headings reached from the keyboard read the one in focus.
-    QHeaderView* header = m_form->BothDetailsListView->horizontalHeader();
-    m_form->BothDetailsListView->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(m_form->BothDetailsListView, Qt::Key_Tab);
+    QHeaderView* header = m_window->bothDetailsView->horizontalHeader();
+    m_window->bothDetailsView->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_window->bothDetailsView, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), header);
     QCOMPARE(QAccessible::queryAccessibleInterface(header)->role(), QAccessible::ColumnHeader);
     QCOMPARE(nameOf(header), QStringLiteral("Filename"));
@@ -268,8 +268,8 @@ void TestAccessibility::menuPressReturnsBeforeItsBox()
 {
     QFETCH(QString, entry);
     QFETCH(QString, menu);
-    auto* action = m_form->findChild<QAction*>(entry);
-    auto* holder = m_form->findChild<QMenu*>(menu);
+    auto* action = m_window->findChild<QAction*>(entry);
+    auto* holder = m_window->findChild<QMenu*>(menu);
     QVERIFY(action && holder);
     bool pressing = false;
     int shown = 0;
@@ -284,7 +284,7 @@ void TestAccessibility::menuPressReturnsBeforeItsBox()
         return int(QDialog::Rejected);
     };
 
-    holder->popup(m_form->mapToGlobal(QPoint(20, 20)));
+    holder->popup(m_window->mapToGlobal(QPoint(20, 20)));
     QTRY_VERIFY(holder->isVisible());
     // The entry as a screen reader reaches it: through its menu.
     QAccessibleInterface* menuIface = QAccessible::queryAccessibleInterface(holder);
@@ -307,7 +307,7 @@ void TestAccessibility::menuPressReturnsBeforeItsBox()
 void TestAccessibility::pressInAMenuThatDeletesItself()
 {
     // A field's own context menu goes away when it closes; its entry still runs.
-    QLineEdit* field = m_form->Folder1Edit;
+    QLineEdit* field = m_window->folder1Edit;
     QVERIFY(!field->text().isEmpty());
     field->deselect();
     QPointer<QMenu> menu = field->createStandardContextMenu();
@@ -327,7 +327,7 @@ void TestAccessibility::pressInAMenuThatDeletesItself()
 
 void TestAccessibility::reverseToggleThroughItsAction()
 {
-    auto* toggle = child<QToolButton>(m_form, "ReverseSpeedButton");
+    auto* toggle = child<QToolButton>(m_window, "ReverseSpeedButton");
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(toggle);
     QVERIFY(iface && iface->actionInterface());
     QVERIFY(iface->actionInterface()->actionNames().contains(
@@ -335,7 +335,7 @@ void TestAccessibility::reverseToggleThroughItsAction()
     for (bool reversed : {true, false}) {
         iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QCOMPARE(iface->state().checked, reversed);
-        QCOMPARE(m_form->reversed(), reversed);
+        QCOMPARE(m_window->reversed(), reversed);
         QCOMPARE(nameOf(toggle), reversed ? QStringLiteral("Functions Reversed")
                                           : QStringLiteral("Reverse Functions"));
     }
@@ -344,31 +344,31 @@ void TestAccessibility::reverseToggleThroughItsAction()
 void TestAccessibility::detailViewSelectionByTool()
 {
     // A list had a selection before the view opened.
-    auto* identical = child<CategoryListView>(m_form, kLists[4]);
+    auto* identical = child<CategoryListView>(m_window, kLists[4]);
     QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
                       identical->visualRect(identical->model()->index(0, 0)).center());
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("1 selected  (19 bytes)"));
-    QTest::mouseClick(child<QAbstractButton>(m_form, kButtons[0]), Qt::LeftButton);
-    QVERIFY(m_form->OnlyDetailsPanel->isVisible());
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("1 selected  (19 bytes)"));
+    QTest::mouseClick(child<QAbstractButton>(m_window, kButtons[0]), Qt::LeftButton);
+    QVERIFY(m_window->onlyDetailsPanel->isVisible());
 
     // A screen reader selects both rows of the view, with no mouse or key.
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(m_form->OnlyDetailsListView);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(m_window->onlyDetailsView);
     QVERIFY(table && table->tableInterface());
     QCOMPARE(table->tableInterface()->rowCount(), 2);
     for (int row : {0, 1})
         QVERIFY(table->tableInterface()->selectRow(row));
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
-    QCOMPARE(nameOf(m_form->SelectionPanel), m_form->selectionSummaryText());
-    const fileops::SelectionSourceInfo* source = fileops::selectionSourceInfo(m_form->SelectionSource);
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
+    QCOMPARE(nameOf(m_window->selectionPanel), m_window->selectionSummaryText());
+    const fileops::SelectionSourceInfo* source = fileops::selectionSourceInfo(m_window->selectionSource);
     QVERIFY(source && source->detail);
 
     // The arrow keys still only move the selection, as before.
-    m_form->OnlyDetailsListView->setFocus(Qt::OtherFocusReason);
-    m_form->OnlyDetailsListView->setCurrentIndex(m_form->OnlyDetailsListView->model()->index(0, 0));
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("1 selected  (1,500 bytes)"));
-    QTest::keyClick(m_form->OnlyDetailsListView, Qt::Key_Down);
-    QCOMPARE(m_form->OnlyDetailsListView->selectionModel()->selectedRows().size(), 1);
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("1 selected  (1,500 bytes)"));
+    m_window->onlyDetailsView->setFocus(Qt::OtherFocusReason);
+    m_window->onlyDetailsView->setCurrentIndex(m_window->onlyDetailsView->model()->index(0, 0));
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("1 selected  (1,500 bytes)"));
+    QTest::keyClick(m_window->onlyDetailsView, Qt::Key_Down);
+    QCOMPARE(m_window->onlyDetailsView->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("1 selected  (1,500 bytes)"));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -94,16 +94,16 @@ private Q_SLOTS:
 
 private:
     void start(std::initializer_list<FileRow> files);
-    CategoryListView* list(int i) const { return child<CategoryListView>(m_form, kLists[i]); }
+    CategoryListView* list(int i) const { return child<CategoryListView>(m_window, kLists[i]); }
     void clickRow(int listIndex, int row, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void selectAll(int listIndex);
     void run(const QString& entry, int listIndex);
-    void setHook(std::function<void()> hook) { m_form->commandHost().beforeEvents = std::move(hook); }
+    void setHook(std::function<void()> hook) { m_window->commandHost().beforeEvents = std::move(hook); }
     QString one() const { return m_dir->path() + "/one"; }
     QString two() const { return m_dir->path() + "/two"; }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestFileCommands::initTestCase()
@@ -121,9 +121,9 @@ void TestFileCommands::init()
 
 void TestFileCommands::cleanup()
 {
-    if (m_form)
+    if (m_window)
         stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     m_dir.reset();
     QVERIFY(!fileops::CancelRequested);
     QVERIFY(!fileops::operationRunning());
@@ -137,8 +137,8 @@ void TestFileCommands::start(std::initializer_list<FileRow> files)
     const QByteArray root = QFile::encodeName(m_dir->path());
     // Folder 1's history also holds folder 2, for the held history entry.
     storeHistories({root + "/two/*.*", root + "/one/*.*"}, {root + "/two/*.*"});
-    m_form = startWindows(m_dir->path());
-    QVERIFY(m_form->progressWindow());
+    m_window = startWindows(m_dir->path());
+    QVERIFY(m_window->progressWindow());
 }
 
 void TestFileCommands::clickRow(int listIndex, int row, Qt::KeyboardModifiers mods)
@@ -168,14 +168,14 @@ void TestFileCommands::run(const QString& entry, int listIndex)
         CategoryListView* l = list(listIndex);
         QTest::mouseClick(l->viewport(), Qt::RightButton, {},
                           l->visualRect(l->model()->index(0, 0)).center());
-        menu = m_form->PopupMenu1;
+        menu = m_window->popupMenu;
     } else {
-        menu = m_form->Action1;
-        menu->popup(m_form->mapToGlobal(QPoint(20, 20)));
+        menu = m_window->actionMenu;
+        menu->popup(m_window->mapToGlobal(QPoint(20, 20)));
     }
     QTRY_VERIFY(menu->isVisible());
     menu->hide();
-    QAction* a = child<QAction>(m_form, entry.toLatin1().constData());
+    QAction* a = child<QAction>(m_window, entry.toLatin1().constData());
     QVERIFY(a);
     a->trigger();
 }
@@ -282,9 +282,9 @@ void TestFileCommands::commands()
 
     start(kMixed);
     if (!mode.isEmpty())
-        child<QAction>(m_form, mode.toLatin1().constData())->trigger();
+        child<QAction>(m_window, mode.toLatin1().constData())->trigger();
     if (reversed)
-        m_form->ReverseSpeedButton->click();
+        m_window->reverseButton->click();
     selectAll(listIndex);
     // Deleting and wiping ask first (Yes here), one file by its name.
     QString question;
@@ -298,14 +298,14 @@ void TestFileCommands::commands()
 
     QStringList seen; // the progress window's caption whenever events are handled
     setHook([&seen, this] {
-        seen << (m_form->progressWindow()->isVisible() ? m_form->progressWindow()->windowTitle() : "hidden");
+        seen << (m_window->progressWindow()->isVisible() ? m_window->progressWindow()->windowTitle() : "hidden");
     });
     run(entry, listIndex);
 
     QVERIFY(!seen.isEmpty());
     for (const QString& s : std::as_const(seen))
         QCOMPARE(s, caption);
-    QVERIFY(!m_form->progressWindow()->isVisible());
+    QVERIFY(!m_window->progressWindow()->isVisible());
     const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
     QCOMPARE(shown.size(), question.isEmpty() ? 0 : 1);
     if (!question.isEmpty())
@@ -326,10 +326,10 @@ void TestFileCommands::commands()
 void TestFileCommands::recycleToTrash()
 {
     start({{"one/gone.txt", 7, "2001-01-01 00:00:00"}, {"one/stays.txt", 8, "2001-01-01 00:00:00"}});
-    QCOMPARE(m_form->DeleteMode(), int(engine::Recycle));
+    QCOMPARE(m_window->deleteMode(), int(engine::Recycle));
     clickRow(0, 0);
     QString caption;
-    setHook([&caption, this] { caption = m_form->progressWindow()->windowTitle(); });
+    setHook([&caption, this] { caption = m_window->progressWindow()->windowTitle(); });
     run("deletefrom2", 0);
 
     QCOMPARE(caption, QString("Deleting..."));
@@ -363,7 +363,7 @@ void TestFileCommands::keepReplacedOption()
 {
     QFETCH(bool, keep);
     start({{"one/newer.txt", 20, "2003-01-01 00:00:00"}, {"two/newer.txt", 21, "2001-01-01 00:00:00"}});
-    QAction* option = child<QAction>(m_form, "KeepReplacedFilesinTrash1");
+    QAction* option = child<QAction>(m_window, "KeepReplacedFilesinTrash1");
     QVERIFY(option->isChecked());
     // The option is remembered between runs: the next test finds it checked.
     auto restore = qScopeGuard([option] { option->setChecked(true); });
@@ -413,7 +413,7 @@ void TestFileCommands::identicalConfirmation()
 
     start({{"one/s1.txt", 1, "2002-01-01 00:00:00"}, {"two/s1.txt", 1, "2002-01-01 00:00:00"},
            {"one/s2.txt", 2, "2002-01-01 00:00:00"}, {"two/s2.txt", 2, "2002-01-01 00:00:00"}});
-    child<QAction>(m_form, "Delete1")->trigger();
+    child<QAction>(m_window, "Delete1")->trigger();
     selectAll(4);
     // Made after the last pass: the lists show it only once a pass has run.
     makeFiles(m_dir->path(), {{"one/late.txt", 3, "2001-01-01 00:00:00"}});
@@ -429,7 +429,7 @@ void TestFileCommands::identicalConfirmation()
     QCOMPARE(contents(this->two()), two);
     QCOMPARE(rows(list(0)), QStringList{"late.txt"});
     QCOMPARE(rows(list(4)).size(), two.size());
-    QVERIFY(!m_form->progressWindow()->isVisible());
+    QVERIFY(!m_window->progressWindow()->isVisible());
 }
 
 // Deleting or wiping from one folder asks first, with the warning icon and
@@ -459,7 +459,7 @@ void TestFileCommands::permanentRemovalQuestion()
     QFETCH(QString, question);
     QFETCH(bool, removed);
     start({{"one/a.txt", 5, "2001-01-01 00:00:00"}, {"one/b.txt", 6, "2001-01-01 00:00:00"}});
-    child<QAction>(m_form, mode.toLatin1().constData())->trigger();
+    child<QAction>(m_window, mode.toLatin1().constData())->trigger();
     if (rowsSelected == 1)
         clickRow(0, 0);
     else
@@ -478,7 +478,7 @@ void TestFileCommands::permanentRemovalQuestion()
     const QStringList before{"a.txt 5", "b.txt 6"};
     QCOMPARE(contents(one()), removed ? before.mid(rowsSelected) : before);
     QCOMPARE(rows(list(0)).size(), removed ? 2 - rowsSelected : 2);
-    QVERIFY(!m_form->progressWindow()->isVisible());
+    QVERIFY(!m_window->progressWindow()->isVisible());
     if (mode == "Recycle1")
         QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"));
 }
@@ -500,7 +500,7 @@ void TestFileCommands::wipeWarning()
     QFETCH(bool, wiped);
     start({{"one/a.txt", 5, "2001-01-01 00:00:00"}, {"one/b.txt", 6, "2001-01-01 00:00:00"}});
     windowStorage().folders[QFile::encodeName(one()).toStdString() + "/"] = platform::StorageFacts{"btrfs", true};
-    child<QAction>(m_form, "Wipe1")->trigger();
+    child<QAction>(m_window, "Wipe1")->trigger();
     selectAll(0);
     ui::MessageService::instance().queueAnswer(QMessageBox::Yes); // "Wipe 2 files?"
     if (answer)
@@ -517,7 +517,7 @@ void TestFileCommands::wipeWarning()
     QCOMPARE(shown.last().buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(contents(one()), wiped ? QStringList{} : (QStringList{"a.txt 5", "b.txt 6"}));
     QCOMPARE(rows(list(0)).size(), wiped ? 0 : 2);
-    QVERIFY(!m_form->progressWindow()->isVisible());
+    QVERIFY(!m_window->progressWindow()->isVisible());
 }
 
 void TestFileCommands::noFilesSelected_data()
@@ -542,9 +542,9 @@ void TestFileCommands::noFilesSelected()
         clickRow(0, 0);
         QTest::keyClick(list(0), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(!list(0)->selectionModel()->hasSelection());
-        QCOMPARE(m_form->SelectionSource, 12);
+        QCOMPARE(m_window->selectionSource, 12);
     } else {
-        m_form->SelectionSource = source;
+        m_window->selectionSource = source;
     }
     makeFiles(m_dir->path(), {{"one/late.txt", 3, "2001-01-01 00:00:00"}});
     int events = 0;
@@ -560,7 +560,7 @@ void TestFileCommands::noFilesSelected()
     // No pass followed: the file made since is not listed.
     QVERIFY(!rows(list(0)).contains("late.txt"));
     QCOMPARE(contents(two()), QStringList());
-    QVERIFY(!m_form->progressWindow()->isVisible());
+    QVERIFY(!m_window->progressWindow()->isVisible());
 }
 
 void TestFileCommands::detailSelection_data()
@@ -600,18 +600,18 @@ void TestFileCommands::detailSelection()
     selection.select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     selection.select(model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const fileops::DetailView view = onlyView ? fileops::DetailView::Only : fileops::DetailView::Both;
-    QFrame* panel = onlyView ? m_form->OnlyDetailsPanel : m_form->BothDetailsPanel;
-    m_form->setDetailSelection(view, &selection);
+    QFrame* panel = onlyView ? m_window->onlyDetailsPanel : m_window->bothDetailsPanel;
+    m_window->setDetailSelection(view, &selection);
     panel->show();
-    m_form->SelectionSource = source;
+    m_window->selectionSource = source;
 
     run(entry, 0);
 
-    m_form->setDetailSelection(view, nullptr);
+    m_window->setDetailSelection(view, nullptr);
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     QCOMPARE(contents(this->two()), two);
     QVERIFY(panel->isHidden());
-    QVERIFY(!m_form->progressWindow()->isVisible());
+    QVERIFY(!m_window->progressWindow()->isVisible());
 }
 
 void TestFileCommands::unappliedFieldEdit()
@@ -623,10 +623,10 @@ void TestFileCommands::unappliedFieldEdit()
            {"three/newer.txt", 22, "2005-01-01 00:00:00"}});
     selectAll(2);
     const QString three = m_dir->path() + "/three/*.*";
-    m_form->Folder2Edit->setFocus();
-    m_form->Folder2Edit->selectAll();
-    fixture::typeText(m_form->Folder2Edit, three);
-    QCOMPARE(m_form->Folder2Edit->text(), three);
+    m_window->folder2Edit->setFocus();
+    m_window->folder2Edit->selectAll();
+    fixture::typeText(m_window->folder2Edit, three);
+    QCOMPARE(m_window->folder2Edit->text(), three);
     QCOMPARE(rows(list(2)), QStringList{"newer.txt"});
     run("copyto2", 2);
 
@@ -645,7 +645,7 @@ void TestFileCommands::progressNames()
            {"one/c.txt", 3, "2001-01-01 00:00:00"}});
     selectAll(0);
     QStringList labels; // the name shown when events are handled before each line
-    setHook([&labels, this] { labels << m_form->progressWindow()->FileNameLabel->text(); });
+    setHook([&labels, this] { labels << m_window->progressWindow()->FileNameLabel->text(); });
     run("copyto2", 0);
 
     QCOMPARE(labels.size(), 4);
@@ -662,11 +662,11 @@ void TestFileCommands::cancelAfterSecondOfFive()
     setHook([&cancelled, this] {
         // The second file is done (the bar moved twice by 100 div 5): the
         // user presses Cancel.
-        if (!cancelled && m_form->progressWindow()->ProgressBar1->value() == 40) {
-            QVERIFY(m_form->progressWindow()->isVisible());
+        if (!cancelled && m_window->progressWindow()->ProgressBar1->value() == 40) {
+            QVERIFY(m_window->progressWindow()->isVisible());
             // It opened over the main window.
-            QVERIFY(m_form->frameGeometry().contains(m_form->progressWindow()->geometry().center()));
-            QTest::mouseClick(m_form->progressWindow()->CancelButton, Qt::LeftButton);
+            QVERIFY(m_window->frameGeometry().contains(m_window->progressWindow()->geometry().center()));
+            QTest::mouseClick(m_window->progressWindow()->CancelButton, Qt::LeftButton);
             cancelled = true;
         }
     });
@@ -674,7 +674,7 @@ void TestFileCommands::cancelAfterSecondOfFive()
 
     QVERIFY(cancelled);
     QVERIFY(!fileops::CancelRequested);
-    QVERIFY(!m_form->progressWindow()->isVisible());
+    QVERIFY(!m_window->progressWindow()->isVisible());
     QCOMPARE(contents(two()), (QStringList{"f1.txt 1", "f2.txt 2"}));
     QCOMPARE(rows(list(0)), (QStringList{"f3.txt", "f4.txt", "f5.txt"}));
     QCOMPARE(rows(list(4)), (QStringList{"f1.txt", "f2.txt"}));
@@ -722,9 +722,9 @@ void TestFileCommands::heldWhileRunning()
 
     start(kFive);
     // Delete mode: a second removal that slipped through would take folder 1's files.
-    child<QAction>(m_form, "Delete1")->trigger();
+    child<QAction>(m_window, "Delete1")->trigger();
     selectAll(0);
-    const QString field1 = m_form->Folder1Edit->text();
+    const QString field1 = m_window->folder1Edit->text();
     int dialogs = 0;
     ui::MessageService::instance().dialogHandler = [&dialogs](QDialog*) {
         ++dialogs;
@@ -735,9 +735,9 @@ void TestFileCommands::heldWhileRunning()
         if (tried)
             return;
         tried = true;
-        QVERIFY(m_form->commandRunning());
-        verifyHeld(m_form);
-        attemptHeld(m_form, attempt);
+        QVERIFY(m_window->commandRunning());
+        verifyHeld(m_window);
+        attemptHeld(m_window, attempt);
     });
     run("copyto2", 0);
 
@@ -748,16 +748,16 @@ void TestFileCommands::heldWhileRunning()
     QCOMPARE(contents(one()).size(), 5);
     QCOMPARE(contents(two()).size(), 5);
     QCOMPARE(rows(list(4)).size(), 5);
-    QCOMPARE(m_form->Folder1Edit->text(), field1);
-    QCOMPARE(m_form->FilenameMode(), int(engine::LongNames));
-    QVERIFY(m_form->WindowsLongFilenames1->isChecked());
+    QCOMPARE(m_window->folder1Edit->text(), field1);
+    QCOMPARE(m_window->filenameMode(), int(engine::LongNames));
+    QVERIFY(m_window->longNamesAction->isChecked());
     // Everything is free again.
-    QVERIFY(!m_form->commandRunning());
-    QVERIFY(m_form->Folder1Button->isEnabled());
-    QVERIFY(!m_form->Folder1Edit->isReadOnly());
-    QVERIFY(m_form->selectfolder2->isEnabled());
-    QVERIFY(m_form->DOSShort83Filenames1->isEnabled());
-    QVERIFY(m_form->mnuHst1->SubMenu()->menuAction()->isEnabled());
+    QVERIFY(!m_window->commandRunning());
+    QVERIFY(m_window->folder1Button->isEnabled());
+    QVERIFY(!m_window->folder1Edit->isReadOnly());
+    QVERIFY(m_window->selectFolder2Action->isEnabled());
+    QVERIFY(m_window->shortNamesAction->isEnabled());
+    QVERIFY(m_window->folder1History->SubMenu()->menuAction()->isEnabled());
 }
 
 void TestFileCommands::closeWhileRunning()
@@ -768,8 +768,8 @@ void TestFileCommands::closeWhileRunning()
     setHook([&calls, this] {
         // After the first file the user closes the main window.
         if (++calls == 2) {
-            m_form->close();
-            QVERIFY(m_form->isVisible());
+            m_window->close();
+            QVERIFY(m_window->isVisible());
         }
     });
     run("copyto2", 0);
@@ -777,7 +777,7 @@ void TestFileCommands::closeWhileRunning()
     // The close cancelled the walk; the window goes once the command ended.
     QCOMPARE(contents(two()), QStringList{"f1.txt 1"});
     QCOMPARE(rows(list(4)), QStringList{"f1.txt"});
-    QTRY_VERIFY(!m_form->isVisible());
+    QTRY_VERIFY(!m_window->isVisible());
 }
 
 // A file edited after the pass is left alone, and the window says so in a
@@ -818,7 +818,7 @@ void TestFileCommands::verifyCopiesOption()
 {
     QFETCH(bool, on);
     start(kMixed);
-    QAction* verify = m_form->storedOptions().action(ui::StoredOption::VerifyCopies);
+    QAction* verify = m_window->storedOptions().action(ui::StoredOption::VerifyCopies);
     if (verify->isChecked() != on)
         verify->trigger();
     clickRow(2, 0); // newer.txt, newer in folder 1

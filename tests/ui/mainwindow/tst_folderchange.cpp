@@ -57,16 +57,16 @@ private:
     }
     QWidget* panel(bool only) const
     {
-        return child<QWidget>(m_form, only ? "OnlyDetailsPanel" : "BothDetailsPanel");
+        return child<QWidget>(m_window, only ? "OnlyDetailsPanel" : "BothDetailsPanel");
     }
     DetailListView* view(bool only) const
     {
-        return child<DetailListView>(m_form, only ? "OnlyDetailsListView" : "BothDetailsListView");
+        return child<DetailListView>(m_window, only ? "OnlyDetailsListView" : "BothDetailsListView");
     }
-    QString notice() const { return child<QLabel>(m_form, "NoticePanel")->text(); }
+    QString notice() const { return child<QLabel>(m_window, "NoticePanel")->text(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestFolderChange::init()
@@ -86,45 +86,45 @@ void TestFolderChange::init()
 
 void TestFolderChange::cleanup()
 {
-    if (m_form)
+    if (m_window)
         stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     m_dir.reset();
 }
 
 void TestFolderChange::start(const QList<QByteArray>& history2)
 {
     storeHistories({pattern("one")}, history2);
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
     ui::MessageService::instance().clearShown();
 }
 
 void TestFolderChange::leaveField2(const QString& typed)
 {
-    FolderEdit* f2 = m_form->Folder2Edit;
+    FolderEdit* f2 = m_window->folder2Edit;
     f2->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(f2->hasFocus());
     f2->selectAll();
     fixture::typeText(f2, typed);
-    m_form->Folder1Edit->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(m_form->Folder1Edit->hasFocus());
+    m_window->folder1Edit->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(m_window->folder1Edit->hasFocus());
 }
 
 // The filename mode already in force rescans the fields as they are.
 void TestFolderChange::rescanSameFolders()
 {
-    m_form->Config1->popup(m_form->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_form->Config1->isVisible());
-    m_form->Config1->hide();
-    m_form->WindowsLongFilenames1->trigger();
+    m_window->configMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(m_window->configMenu->isVisible());
+    m_window->configMenu->hide();
+    m_window->longNamesAction->trigger();
 }
 
 void TestFolderChange::runCopy()
 {
-    m_form->Action1->popup(m_form->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_form->Action1->isVisible());
-    m_form->Action1->hide();
-    m_form->copyto2->trigger();
+    m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(m_window->actionMenu->isVisible());
+    m_window->actionMenu->hide();
+    m_window->menuCopyAction->trigger();
 }
 
 void TestFolderChange::staleViewRows_data()
@@ -152,11 +152,11 @@ void TestFolderChange::staleViewRows()
     QFETCH(bool, back);
     QFETCH(Change, change);
     start({pattern("three"), pattern("two")});
-    QCOMPARE(m_form->Folder2Edit->nativeText(), pattern("two"));
+    QCOMPARE(m_window->folder2Edit->nativeText(), pattern("two"));
 
     // The view's one row selected by a click, as a user does.
     QTest::mouseClick(
-        child<QAbstractButton>(m_form, only ? "Folder1OnlyButton" : "Folder1NewerButton"),
+        child<QAbstractButton>(m_window, only ? "Folder1OnlyButton" : "Folder1NewerButton"),
         Qt::LeftButton);
     DetailListView* v = view(only);
     QVERIFY(panel(only)->isVisible());
@@ -164,10 +164,10 @@ void TestFolderChange::staleViewRows()
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
                       v->visualRect(v->model()->index(0, 0)).center());
     const int source = only ? 112 : 1121;
-    QCOMPARE(m_form->SelectionSource, source);
+    QCOMPARE(m_window->selectionSource, source);
     if (back)
         QTest::mouseClick(
-            child<QPushButton>(m_form, only ? "OnlyDetailsClearButton" : "BothDetailsClearButton"),
+            child<QPushButton>(m_window, only ? "OnlyDetailsClearButton" : "BothDetailsClearButton"),
             Qt::LeftButton);
 
     switch (change) {
@@ -178,7 +178,7 @@ void TestFolderChange::staleViewRows()
         leaveField2(path("three") + QStringLiteral("/*.*"));
         break;
     case Change::HistoryEntry:
-        m_form->mnuHst2->SubMenu()->actions().at(1)->trigger();
+        m_window->folder2History->SubMenu()->actions().at(1)->trigger();
         break;
     case Change::SwappedInPlace:
         QVERIFY(QDir().rename(path("two"), path("two-old")));
@@ -201,13 +201,13 @@ void TestFolderChange::staleViewRows()
     const QFileInfo copied(target + QLatin1Char('/') + name);
     if (change == Change::None) {
         // The hidden view's rows still belong to the comparison on screen.
-        QCOMPARE(m_form->SelectionSource, source);
+        QCOMPARE(m_window->selectionSource, source);
         QCOMPARE(ui::MessageService::instance().shown().size(), 0);
         QVERIFY(copied.exists());
         QCOMPARE(copied.size(), only ? 10 : 11);
         return;
     }
-    QCOMPARE(m_form->SelectionSource, 0);
+    QCOMPARE(m_window->selectionSource, 0);
     QVERIFY(!v->selectionModel()->hasSelection());
     const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
     QCOMPARE(shown.size(), 1);
@@ -245,11 +245,11 @@ void TestFolderChange::sameFolderNotice()
     leaveField2(field2.replace(QLatin1Char('$'), m_dir->path()));
     QCOMPARE(notice(), said);
     // The selection summary of a click does not take the notice away.
-    CategoryListView* list = child<CategoryListView>(m_form, "FilesOnFolder1ListBox");
+    CategoryListView* list = child<CategoryListView>(m_window, "FilesOnFolder1ListBox");
     if (list->model()->rowCount() > 0) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(0, 0)).center());
-        QVERIFY(!m_form->SelectionPanel->text().isEmpty());
+        QVERIFY(!m_window->selectionPanel->text().isEmpty());
     }
     QCOMPARE(notice(), said);
 
@@ -262,8 +262,8 @@ void TestFolderChange::sameFolderAtFirstStart()
 {
     // Without histories both fields name the working folder.
     storeHistories({}, {});
-    m_form = startWindows(path("one"));
-    QCOMPARE(m_form->Folder1Edit->nativeText(), m_form->Folder2Edit->nativeText());
+    m_window = startWindows(path("one"));
+    QCOMPARE(m_window->folder1Edit->nativeText(), m_window->folder2Edit->nativeText());
     QCOMPARE(notice(), QStringLiteral("Both fields name the same folder."));
 }
 

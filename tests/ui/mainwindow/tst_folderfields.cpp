@@ -45,7 +45,7 @@ private:
     void leave(FolderEdit* field, const QString& typed, FolderEdit* next);
 
     fixture::TestRoot m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
     FolderEdit* m_f1 = nullptr;
     FolderEdit* m_f2 = nullptr;
 };
@@ -69,15 +69,15 @@ void TestFolderFields::init()
                              {"two/c.txt", 30, "2001-05-01 10:00:00"}});
     storeHistories({}, {});
     QVERIFY(QDir().mkpath(QDir::homePath() + QStringLiteral("/sub"))); // for "~/sub"
-    m_form = startWindows(m_dir.path() + QStringLiteral("/one"));
-    m_f1 = child<FolderEdit>(m_form, "Folder1Edit");
-    m_f2 = child<FolderEdit>(m_form, "Folder2Edit");
+    m_window = startWindows(m_dir.path() + QStringLiteral("/one"));
+    m_f1 = child<FolderEdit>(m_window, "Folder1Edit");
+    m_f2 = child<FolderEdit>(m_window, "Folder2Edit");
 }
 
 void TestFolderFields::cleanup()
 {
     stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     QVERIFY_REMOVED(fixture::removeBelowOwnRoot(QDir::homePath() + QStringLiteral("/sub")));
 }
 
@@ -169,14 +169,14 @@ void TestFolderFields::leaveField()
     leave(m_f1, typed.replace(QLatin1Char('$'), m_dir.path()), m_f2);
     QCOMPARE(m_f1->text(), expand(result1));
     QCOMPARE(m_f2->text(), expand(result2));
-    QCOMPARE(picker(m_form)->RememberedMask, remembered.toUtf8());
+    QCOMPARE(picker(m_window)->RememberedMask, remembered.toUtf8());
     QStringList listed;
-    for (const auto& e : m_form->Folder1ListView().entries)
+    for (const auto& e : m_window->folder1Listing().entries)
         listed << QString::fromStdString(e.Name);
     QCOMPARE(listed, listed1);
     // The field's text went into its history (an empty one does not).
     if (!result1.isEmpty())
-        QCOMPARE(m_form->mnuHst1->items().value(0), QFile::encodeName(expand(result1)));
+        QCOMPARE(m_window->folder1History->items().value(0), QFile::encodeName(expand(result1)));
 }
 
 void TestFolderFields::enterMovesToOtherField()
@@ -189,7 +189,7 @@ void TestFolderFields::enterMovesToOtherField()
     QTRY_VERIFY(m_f2->hasFocus());
     // Field 1 was left: it got field 2's mask and was scanned.
     QCOMPARE(m_f1->text(), m_dir.path() + QStringLiteral("/two/*.*"));
-    QCOMPARE(m_form->Folder1ListView().size(), std::size_t(2));
+    QCOMPARE(m_window->folder1Listing().size(), std::size_t(2));
     QTest::keyClick(m_f2, Qt::Key_Enter);
     QTRY_VERIFY(m_f1->hasFocus());
 }
@@ -204,14 +204,14 @@ void TestFolderFields::pickerOk()
         p->setCurrentFolder(QFile::encodeName(two));
         return FolderPicker::ResultOk;
     };
-    child<QPushButton>(m_form, "Folder1Button")->click();
+    child<QPushButton>(m_window, "Folder1Button")->click();
     QCOMPARE(caption, QStringLiteral("Select Folder 1"));
     QCOMPARE(m_f1->text(), two + QStringLiteral("/*.*"));
-    QCOMPARE(m_form->mnuHst1->items().value(0), QFile::encodeName(two + QStringLiteral("/*.*")));
-    QCOMPARE(m_form->Folder1ListView().size(), std::size_t(2));
+    QCOMPARE(m_window->folder1History->items().value(0), QFile::encodeName(two + QStringLiteral("/*.*")));
+    QCOMPARE(m_window->folder1Listing().size(), std::size_t(2));
 
     // The menu entry for folder 2 opens the same picker with its caption.
-    child<QAction>(m_form, "selectfolder2")->trigger();
+    child<QAction>(m_window, "selectfolder2")->trigger();
     QCOMPARE(caption, QStringLiteral("Select Folder 2"));
     QCOMPARE(m_f2->text(), two + QStringLiteral("/*.*"));
 }
@@ -227,13 +227,13 @@ void TestFolderFields::pickerCancelledAfterFilterChanged()
         p->Edit1->setText(QStringLiteral("*.txt"));
         return FolderPicker::ResultCancel;
     };
-    child<QPushButton>(m_form, "Folder1Button")->click();
+    child<QPushButton>(m_window, "Folder1Button")->click();
     QCOMPARE(m_f1->text(), one);
     QCOMPARE(m_f2->text(), m_dir.path() + QStringLiteral("/two/*.txt"));
-    QCOMPARE(m_form->mnuHst1->items().value(0), QFile::encodeName(one));
+    QCOMPARE(m_window->folder1History->items().value(0), QFile::encodeName(one));
     // A pass ran: folder 2 now lists its .txt files only.
-    QCOMPARE(m_form->Folder2ListView().size(), std::size_t(2));
-    QCOMPARE(rows(child<CategoryListView>(m_form, "FilesOnFolder2ListBox")),
+    QCOMPARE(m_window->folder2Listing().size(), std::size_t(2));
+    QCOMPARE(rows(child<CategoryListView>(m_window, "FilesOnFolder2ListBox")),
              QStringList{QStringLiteral("c.txt")});
 
     // The next opening shows the remembered mask.
@@ -242,7 +242,7 @@ void TestFolderFields::pickerCancelledAfterFilterChanged()
         filter = qobject_cast<FolderPicker*>(d)->Edit1->text();
         return FolderPicker::ResultCancel;
     };
-    child<QPushButton>(m_form, "Folder2Button")->click();
+    child<QPushButton>(m_window, "Folder2Button")->click();
     QCOMPARE(filter, QStringLiteral("*.txt"));
 }
 
@@ -254,7 +254,7 @@ void TestFolderFields::pickerOpensAtNearestExistingFolder()
         at = qobject_cast<FolderPicker*>(d)->currentFolder();
         return FolderPicker::ResultCancel;
     };
-    child<QPushButton>(m_form, "Folder1Button")->click();
+    child<QPushButton>(m_window, "Folder1Button")->click();
     QCOMPARE(at, QFile::encodeName(m_dir.path() + QStringLiteral("/one")));
 }
 
@@ -263,11 +263,11 @@ void TestFolderFields::historyOrdering()
     const QString base = m_dir.path() + QStringLiteral("/two/");
     for (const char* mask : {"a*", "b*", "c*"})
         leave(m_f1, base + QLatin1String(mask), m_f2);
-    const QList<QByteArray> items = m_form->mnuHst1->items();
+    const QList<QByteArray> items = m_window->folder1History->items();
     QCOMPARE(items.mid(0, 3), (QList<QByteArray>{QFile::encodeName(base + QStringLiteral("c*")),
                                                  QFile::encodeName(base + QStringLiteral("b*")),
                                                  QFile::encodeName(base + QStringLiteral("a*"))}));
-    const QList<QAction*> entries = m_form->mnuHst1->SubMenu()->actions();
+    const QList<QAction*> entries = m_window->folder1History->SubMenu()->actions();
     QCOMPARE(entries.first()->text(), QStringLiteral("1. ") + base + QStringLiteral("c*"));
 }
 
@@ -277,7 +277,7 @@ void TestFolderFields::historyCaseInsensitiveMoveToTop()
     leave(m_f1, base + QStringLiteral("x*.TXT"), m_f2);
     leave(m_f1, base + QStringLiteral("y*"), m_f2);
     leave(m_f1, base + QStringLiteral("X*.txt"), m_f2);
-    const QList<QByteArray> items = m_form->mnuHst1->items();
+    const QList<QByteArray> items = m_window->folder1History->items();
     QCOMPARE(items.value(0), QFile::encodeName(base + QStringLiteral("X*.txt")));
     QCOMPARE(items.value(1), QFile::encodeName(base + QStringLiteral("y*")));
     QCOMPARE(items.count(QFile::encodeName(base + QStringLiteral("x*.TXT"))), 0);
@@ -290,12 +290,12 @@ void TestFolderFields::historySizeNineWithTwelveStored()
     for (int i = 1; i <= 12; ++i)
         twelve << QFile::encodeName(m_dir.path() + QStringLiteral("/one/m%1*").arg(i));
     storeHistories(twelve, {});
-    m_form = startWindows(m_dir.path() + QStringLiteral("/one"));
-    const QList<QByteArray> items = m_form->mnuHst1->items();
+    m_window = startWindows(m_dir.path() + QStringLiteral("/one"));
+    const QList<QByteArray> items = m_window->folder1History->items();
     QCOMPARE(items.size(), 9);
     QCOMPARE(items.first(), twelve.at(11));
     QCOMPARE(items.last(), twelve.at(3));
-    QCOMPARE(child<FolderEdit>(m_form, "Folder1Edit")->nativeText(), twelve.at(11));
+    QCOMPARE(child<FolderEdit>(m_window, "Folder1Edit")->nativeText(), twelve.at(11));
 }
 
 void TestFolderFields::historyEntryChosen_data()
@@ -319,38 +319,38 @@ void TestFolderFields::historyEntryChosen()
     QFETCH(QString, entry);
     QFETCH(QString, other);
     QFETCH(QString, result2);
-    m_form->mnuHst1->AddHistory(QFile::encodeName(expand(entry)));
-    m_form->mnuHst1->AddHistory(QFile::encodeName(expand(QStringLiteral("$/one/*.*"))));
+    m_window->folder1History->AddHistory(QFile::encodeName(expand(entry)));
+    m_window->folder1History->AddHistory(QFile::encodeName(expand(QStringLiteral("$/one/*.*"))));
     m_f2->setNativeText(QFile::encodeName(expand(other)));
     // Entry 2 is the one to choose.
-    QAction* second = m_form->mnuHst1->SubMenu()->actions().at(1);
+    QAction* second = m_window->folder1History->SubMenu()->actions().at(1);
     second->trigger();
     QCOMPARE(m_f1->text(), expand(entry));
     QCOMPARE(m_f2->text(), expand(result2));
-    QCOMPARE(m_form->mnuHst1->items().value(0), QFile::encodeName(expand(entry)));
+    QCOMPARE(m_window->folder1History->items().value(0), QFile::encodeName(expand(entry)));
     const QString mask = expand(entry).section(QLatin1Char('/'), -1);
-    QCOMPARE(picker(m_form)->RememberedMask, mask.toUtf8());
-    QCOMPARE(m_form->Folder1ListView().size(), std::size_t(2));
+    QCOMPARE(picker(m_window)->RememberedMask, mask.toUtf8());
+    QCOMPARE(m_window->folder1Listing().size(), std::size_t(2));
 }
 
 void TestFolderFields::clearHistorySavesAtOnce()
 {
     leave(m_f1, m_dir.path() + QStringLiteral("/two/a*"), m_f2);
-    m_form->saveHistories();
+    m_window->saveHistories();
     QVERIFY(!storedHistory(kSection1).isEmpty());
     const QString field1 = m_f1->text();
-    const QStringList listed = rows(child<CategoryListView>(m_form, "FilesOnFolder1ListBox"));
-    child<QAction>(m_form, "ClearHistory1")->trigger();
-    QVERIFY(m_form->mnuHst1->items().isEmpty());
-    QVERIFY(m_form->mnuHst2->items().isEmpty());
-    QVERIFY(m_form->mnuHst1->SubMenu()->actions().isEmpty());
+    const QStringList listed = rows(child<CategoryListView>(m_window, "FilesOnFolder1ListBox"));
+    child<QAction>(m_window, "ClearHistory1")->trigger();
+    QVERIFY(m_window->folder1History->items().isEmpty());
+    QVERIFY(m_window->folder2History->items().isEmpty());
+    QVERIFY(m_window->folder1History->SubMenu()->actions().isEmpty());
     QVERIFY(storedHistory(kSection1).isEmpty());
     QVERIFY(storedHistory(kSection2).isEmpty());
     QSettings ini(ui::HistoryStore::filePathFor(kHistoryKey), QSettings::IniFormat);
     ini.beginGroup(kSection1);
     QCOMPARE(ini.value(kHistoryKey).toString(), QStringLiteral("0"));
     QCOMPARE(m_f1->text(), field1);
-    QCOMPARE(rows(child<CategoryListView>(m_form, "FilesOnFolder1ListBox")), listed);
+    QCOMPARE(rows(child<CategoryListView>(m_window, "FilesOnFolder1ListBox")), listed);
 }
 
 void TestFolderFields::exitSavesHistories()
@@ -359,10 +359,10 @@ void TestFolderFields::exitSavesHistories()
     leave(m_f1, typed, m_f2);
     // Written when it changes, before any exit.
     QCOMPARE(storedHistory(kSection1), QList<QByteArray>{QFile::encodeName(typed)});
-    child<QAction>(m_form, "Exit1")->trigger();
-    QVERIFY(!m_form->isVisible());
+    child<QAction>(m_window, "Exit1")->trigger();
+    QVERIFY(!m_window->isVisible());
     stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     QCOMPARE(storedHistory(kSection1), QList<QByteArray>{QFile::encodeName(typed)});
     QCOMPARE(storedHistory(kSection2), QList<QByteArray>{});
 }
@@ -395,9 +395,9 @@ void TestFolderFields::dropOnAField()
     const QByteArray odd = root + "/d\xff";
     ::mkdir(odd.constData(), 0755);
     const fixture::RemovedAtEnd remove(m_dir, odd.toStdString());
-    picker(m_form)->RememberedMask = mask.toUtf8();
+    picker(m_window)->RememberedMask = mask.toUtf8();
     const QString before = m_f2->text();
-    const QStringList listedBefore = rows(child<CategoryListView>(m_form, "FilesOnFolder2ListBox"));
+    const QStringList listedBefore = rows(child<CategoryListView>(m_window, "FilesOnFolder2ListBox"));
 
     QMimeData data;
     QUrl url = QUrl::fromLocalFile(QStringLiteral("/"));
@@ -420,10 +420,10 @@ void TestFolderFields::dropOnAField()
     QCOMPARE(storedHistory(kSection2).last(), expected);
     // The pass ran: folder 2's files are listed (a.txt is in both).
     if (path.contains("/two"))
-        QCOMPARE(rows(child<CategoryListView>(m_form, "FilesOnFolder2ListBox")),
+        QCOMPARE(rows(child<CategoryListView>(m_window, "FilesOnFolder2ListBox")),
                  QStringList{"c.txt"});
     else
-        QVERIFY(rows(child<CategoryListView>(m_form, "FilesOnFolder2ListBox")) != listedBefore ||
+        QVERIFY(rows(child<CategoryListView>(m_window, "FilesOnFolder2ListBox")) != listedBefore ||
                 listedBefore.isEmpty());
 }
 

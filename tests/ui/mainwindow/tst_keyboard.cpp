@@ -67,13 +67,13 @@ private Q_SLOTS:
     void desktopKeys();
 
 private:
-    CategoryListView* list(int i) const { return child<CategoryListView>(m_form, kLists[i]); }
-    CaptionPanel* panel(int i) const { return child<CaptionPanel>(m_form, kPanels[i]); }
+    CategoryListView* list(int i) const { return child<CategoryListView>(m_window, kLists[i]); }
+    CaptionPanel* panel(int i) const { return child<CaptionPanel>(m_window, kPanels[i]); }
     QList<int> selectedRows(int i) const;
     void tabTo(const char* name);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestKeyboard::init()
@@ -95,7 +95,7 @@ void TestKeyboard::init()
                               {"two/i2.txt", 22, "2002-01-01 00:00:00"}});
     const QByteArray root = QFile::encodeName(m_dir->path());
     storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
 }
 
 void TestKeyboard::cleanup()
@@ -105,9 +105,9 @@ void TestKeyboard::cleanup()
         popup->close();
         popup = QApplication::activePopupWidget();
     }
-    if (m_form)
+    if (m_window)
         stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     m_dir.reset();
 }
 
@@ -123,7 +123,7 @@ QList<int> TestKeyboard::selectedRows(int i) const
 // Tabs from the first field until the named control has the focus.
 void TestKeyboard::tabTo(const char* name)
 {
-    child<FolderEdit>(m_form, "Folder1Edit")->setFocus(Qt::TabFocusReason);
+    child<FolderEdit>(m_window, "Folder1Edit")->setFocus(Qt::TabFocusReason);
     for (int i = 0; i < 20 && focusName() != QLatin1String(name); ++i)
         press(Qt::Key_Tab);
     QCOMPARE(focusName(), QLatin1String(name));
@@ -144,7 +144,7 @@ void TestKeyboard::tabWalk()
                             "FilesNewerOnFolder2ListBox",
                             "IdenticalButton",
                             "FilesIdenticalOnBothListBox"};
-    child<FolderEdit>(m_form, "Folder1Edit")->setFocus(Qt::TabFocusReason);
+    child<FolderEdit>(m_window, "Folder1Edit")->setFocus(Qt::TabFocusReason);
     QCOMPARE(focusName(), order.first());
     for (int round = 0; round < 2; ++round) {
         for (qsizetype i = 1; i <= order.size(); ++i) {
@@ -158,22 +158,22 @@ void TestKeyboard::tabWalk()
         QCOMPARE(focusName(), order[i]);
     }
     // Reaching a list by Tab changes no selection and no source.
-    QCOMPARE(m_form->SelectionSource, 0);
+    QCOMPARE(m_window->selectionSource, 0);
     for (int i = 0; i < 5; ++i)
         QVERIFY(selectedRows(i).isEmpty());
 
     // The toggle and the buttons work from the keyboard.
     tabTo("ReverseSpeedButton");
     press(Qt::Key_Space);
-    QVERIFY(m_form->reversed());
+    QVERIFY(m_window->reversed());
     press(Qt::Key_Space);
-    QVERIFY(!m_form->reversed());
+    QVERIFY(!m_window->reversed());
     tabTo("IdenticalButton");
     press(Qt::Key_Space);
-    QVERIFY(m_form->BothDetailsPanel->isVisible());
-    QCOMPARE(m_form->SelectionSource, 31); // opening makes its list the source
+    QVERIFY(m_window->bothDetailsPanel->isVisible());
+    QCOMPARE(m_window->selectionSource, 31); // opening makes its list the source
     press(Qt::Key_Escape);
-    QVERIFY(!m_form->BothDetailsPanel->isVisible());
+    QVERIFY(!m_window->bothDetailsPanel->isVisible());
 }
 
 void TestKeyboard::focusedListShowsIt()
@@ -196,23 +196,23 @@ void TestKeyboard::arrowsAndSpaceSelect()
     // Another list is active, with a selection.
     const QRect r = list(4)->visualRect(list(4)->model()->index(0, 0));
     QTest::mouseClick(list(4)->viewport(), Qt::LeftButton, {}, r.center());
-    QCOMPARE(m_form->SelectionSource, 31);
+    QCOMPARE(m_window->selectionSource, 31);
 
     tabTo("FilesOnFolder1ListBox");
     press(Qt::Key_Space);
     QCOMPARE(selectedRows(0), QList<int>{0});
-    QCOMPARE(m_form->SelectionSource, kSources[0]);
+    QCOMPARE(m_window->selectionSource, kSources[0]);
     QCOMPARE(panel(0)->color(), CaptionPanel::active());
     QCOMPARE(panel(4)->color(), CaptionPanel::buttonFace());
     QVERIFY(selectedRows(4).isEmpty());
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("1 selected  (100 bytes)"));
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("1 selected  (100 bytes)"));
 
     press(Qt::Key_Down);
     QCOMPARE(selectedRows(0), QList<int>{1});
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("1 selected  (1,000 bytes)"));
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("1 selected  (1,000 bytes)"));
     press(Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(selectedRows(0), (QList<int>{1, 2}));
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (11,000 bytes)"));
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("2 selected  (11,000 bytes)"));
     // Space alone keeps only the current entry, as a click on it does, and
     // Shift ranges start from it.
     press(Qt::Key_Space);
@@ -223,14 +223,14 @@ void TestKeyboard::arrowsAndSpaceSelect()
     press(Qt::Key_Home, Qt::ControlModifier);
     press(Qt::Key_Space, Qt::ControlModifier);
     QCOMPARE(selectedRows(0), (QList<int>{0, 1, 2}));
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("3 selected  (11,100 bytes)"));
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("3 selected  (11,100 bytes)"));
     press(Qt::Key_Space);
     QCOMPARE(selectedRows(0), QList<int>{0});
 
     // Moving to another list by Tab and selecting there moves the source.
     tabTo("FilesOnFolder2ListBox");
     press(Qt::Key_Down);
-    QCOMPARE(m_form->SelectionSource, kSources[1]);
+    QCOMPARE(m_window->selectionSource, kSources[1]);
     QVERIFY(selectedRows(0).isEmpty());
     QCOMPARE(panel(1)->color(), CaptionPanel::active());
     QCOMPARE(panel(0)->color(), CaptionPanel::buttonFace());
@@ -283,18 +283,18 @@ void TestKeyboard::popupKey()
         QCOMPARE(l->currentIndex().row(), current);
 
     press(key, Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(m_form->PopupMenu1->isVisible(), menu);
+    QCOMPARE(m_window->popupMenu->isVisible(), menu);
     QCOMPARE(selectedRows(listIndex), selected);
     if (!menu)
         return;
-    QCOMPARE(m_form->SelectionSource, kSources[listIndex]);
-    QVERIFY(!m_form->Copyto1->text().isEmpty());
+    QCOMPARE(m_window->selectionSource, kSources[listIndex]);
+    QVERIFY(!m_window->popupCopyAction->text().isEmpty());
     // At the entry the menu is about: below its line, at its left in the
     // identical list (which opens 15 pixels lower).
     const int row = preselect >= 0 ? preselect : current;
     const QRect item = l->visualRect(l->model()->index(row, 0));
     const QPoint below = l->viewport()->mapToGlobal(item.bottomLeft());
-    const QPoint at = m_form->PopupMenu1->pos();
+    const QPoint at = m_window->popupMenu->pos();
     if (listIndex == 4) {
         // At the window's right edge the menu may be moved left to fit.
         QVERIFY(at.x() <= l->mapToGlobal(QPoint(0, 0)).x());
@@ -308,7 +308,7 @@ void TestKeyboard::popupKey()
                                 .arg(below.y())));
     }
     press(Qt::Key_Escape);
-    QVERIFY(!m_form->PopupMenu1->isVisible());
+    QVERIFY(!m_window->popupMenu->isVisible());
 }
 
 void TestKeyboard::selectionCommandMakesTheSource_data()
@@ -328,21 +328,21 @@ void TestKeyboard::selectionCommandMakesTheSource()
     QFETCH(int, selectedAfter);
     const QRect first = list(0)->visualRect(list(0)->model()->index(0, 0));
     QTest::mouseClick(list(0)->viewport(), Qt::LeftButton, {}, first.center());
-    QCOMPARE(m_form->SelectionSource, kSources[0]);
+    QCOMPARE(m_window->selectionSource, kSources[0]);
     const QRect last = list(1)->visualRect(list(1)->model()->index(1, 0));
     QTest::mouseClick(list(1)->viewport(), Qt::LeftButton, {},
                       QPoint(last.center().x(), last.bottom() + 3 * last.height()));
     QCOMPARE(focusName(), QLatin1String(kLists[1]));
-    QCOMPARE(m_form->SelectionSource, kSources[0]);
+    QCOMPARE(m_window->selectionSource, kSources[0]);
 
     press(key, Qt::ControlModifier);
     QCOMPARE(selectedRows(1).size(), selectedAfter);
-    QCOMPARE(m_form->SelectionSource, kSources[1]);
+    QCOMPARE(m_window->selectionSource, kSources[1]);
     QVERIFY(selectedRows(0).isEmpty());
     QCOMPARE(panel(1)->color(), CaptionPanel::active());
     QCOMPARE(panel(0)->color(), CaptionPanel::buttonFace());
-    QCOMPARE(child<QPushButton>(m_form, "Folder2OnlyButton")->text(), QStringLiteral("&Details"));
-    QCOMPARE(child<QPushButton>(m_form, "Folder1OnlyButton")->text(), QStringLiteral("Details"));
+    QCOMPARE(child<QPushButton>(m_window, "Folder2OnlyButton")->text(), QStringLiteral("&Details"));
+    QCOMPARE(child<QPushButton>(m_window, "Folder1OnlyButton")->text(), QStringLiteral("Details"));
 }
 
 // The removal acts on the list that looks selected, and every step is a key.
@@ -351,12 +351,12 @@ void TestKeyboard::removalByKeysAlone()
     // Config, Delete Options, Delete (opening the Config menu clears the
     // lists' selection, so this comes first).
     press(Qt::Key_C, Qt::AltModifier);
-    QTRY_VERIFY(m_form->Config1->isVisible());
+    QTRY_VERIFY(m_window->configMenu->isVisible());
     press(Qt::Key_D);
-    QTRY_VERIFY(m_form->DeleteOptions1->isVisible());
+    QTRY_VERIFY(m_window->deleteOptionsMenu->isVisible());
     press(Qt::Key_D);
-    QTRY_VERIFY(!m_form->Config1->isVisible());
-    QVERIFY(m_form->Delete1->isChecked());
+    QTRY_VERIFY(!m_window->configMenu->isVisible());
+    QVERIFY(m_window->deleteModeAction->isChecked());
 
     const QRect first = list(0)->visualRect(list(0)->model()->index(0, 0));
     QTest::mouseClick(list(0)->viewport(), Qt::LeftButton, {}, first.center());
@@ -364,12 +364,12 @@ void TestKeyboard::removalByKeysAlone()
     QTest::mouseClick(list(1)->viewport(), Qt::LeftButton, {},
                       QPoint(last.center().x(), last.bottom() + 3 * last.height()));
     press(Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(m_form->SelectionSource, kSources[1]);
+    QCOMPARE(m_window->selectionSource, kSources[1]);
 
     // Action, "&Delete from Folder 2".
     press(Qt::Key_A, Qt::AltModifier);
-    QTRY_VERIFY(m_form->Action1->isVisible());
-    QCOMPARE(m_form->deletefrom2->text(), QStringLiteral("&Delete from Folder 2"));
+    QTRY_VERIFY(m_window->actionMenu->isVisible());
+    QCOMPARE(m_window->menuDeleteAction->text(), QStringLiteral("&Delete from Folder 2"));
     ui::MessageService::instance().queueAnswer(QMessageBox::Yes); // "Delete 2 files permanently?"
     press(Qt::Key_D);
     QTRY_VERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/two/t1.txt")));
@@ -385,11 +385,11 @@ void TestKeyboard::detailViewByKeys()
 {
     tabTo("Folder1OnlyButton");
     press(Qt::Key_Space);
-    QVERIFY(m_form->OnlyDetailsPanel->isVisible());
+    QVERIFY(m_window->onlyDetailsPanel->isVisible());
     QCOMPARE(focusName(), QStringLiteral("OnlyDetailsClearButton"));
     press(Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("OnlyDetailsListView"));
-    auto* table = child<QAbstractItemView>(m_form, "OnlyDetailsListView");
+    auto* table = child<QAbstractItemView>(m_window, "OnlyDetailsListView");
     // The focused table shows the frame of a focused list.
     const QColor highlight = table->palette().color(QPalette::Highlight);
     auto edgePixel = [table] {
@@ -402,15 +402,15 @@ void TestKeyboard::detailViewByKeys()
     press(Qt::Key_Down);
     press(Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
-    QCOMPARE(m_form->SelectionSource, 12);
+    QCOMPARE(m_window->selectionSource, 12);
     press(Qt::Key_B, Qt::ControlModifier);
-    QCOMPARE(m_form->SelectionSource, 112);
-    QVERIFY(m_form->selectionSummaryText().startsWith(QStringLiteral("2 selected")));
+    QCOMPARE(m_window->selectionSource, 112);
+    QVERIFY(m_window->selectionSummaryText().startsWith(QStringLiteral("2 selected")));
     press(Qt::Key_Menu);
-    QVERIFY(m_form->PopupMenu1->isVisible());
-    QVERIFY(!m_form->Copyto1->text().isEmpty());
+    QVERIFY(m_window->popupMenu->isVisible());
+    QVERIFY(!m_window->popupCopyAction->text().isEmpty());
     press(Qt::Key_Escape);
-    QVERIFY(!m_form->PopupMenu1->isVisible());
+    QVERIFY(!m_window->popupMenu->isVisible());
     QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
     // Tab leaves the table instead of walking its cells, for its headings:
     // Right moves to "Size", Space sorts by it as a click does (ascending,
@@ -433,7 +433,7 @@ void TestKeyboard::detailViewByKeys()
     press(Qt::Key_Return);
     QCOMPARE(firstRow(), QStringLiteral("o3.txt"));
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    QVERIFY(m_form->OnlyDetailsPanel->isVisible());
+    QVERIFY(m_window->onlyDetailsPanel->isVisible());
     const QImage image = header->viewport()->grab().toImage();
     const int sizeLeft = header->sectionViewportPosition(1);
     QCOMPARE(image.pixelColor(sizeLeft + 1, image.height() / 2),
@@ -442,8 +442,8 @@ void TestKeyboard::detailViewByKeys()
     QVERIFY(QApplication::focusWidget() != header);
     // Esc is Back, and the focus goes back to the list the view came from.
     press(Qt::Key_Escape);
-    QVERIFY(!m_form->OnlyDetailsPanel->isVisible());
-    QCOMPARE(m_form->SelectionSource, 112);
+    QVERIFY(!m_window->onlyDetailsPanel->isVisible());
+    QCOMPARE(m_window->selectionSource, 112);
     QCOMPARE(focusName(), QStringLiteral("FilesOnFolder1ListBox"));
 }
 
@@ -461,10 +461,10 @@ void TestKeyboard::desktopKeys()
     QFETCH(QString, from);
     tabTo("Folder1NewerButton");
     press(Qt::Key_Space);
-    QVERIFY(m_form->BothDetailsPanel->isVisible());
-    child<QWidget>(m_form, from.toLatin1().constData())->setFocus();
+    QVERIFY(m_window->bothDetailsPanel->isVisible());
+    child<QWidget>(m_window, from.toLatin1().constData())->setFocus();
     press(Qt::Key_W, Qt::ControlModifier);
-    QVERIFY(!m_form->BothDetailsPanel->isVisible());
+    QVERIFY(!m_window->bothDetailsPanel->isVisible());
     QCOMPARE(focusName(), QStringLiteral("FilesNewerOnFolder1ListBox"));
 
     makeFiles(m_dir->path(), {{"one/late.txt", 3, "2001-01-01 00:00:00"}});
@@ -472,7 +472,7 @@ void TestKeyboard::desktopKeys()
     QTRY_VERIFY(rows(list(0)).contains(QStringLiteral("late.txt")));
 
     press(Qt::Key_Q, Qt::ControlModifier);
-    QTRY_VERIFY(!m_form->isVisible());
+    QTRY_VERIFY(!m_window->isVisible());
 }
 
 void TestKeyboard::deleteKey_data()
@@ -487,12 +487,12 @@ void TestKeyboard::deleteKey_data()
 void TestKeyboard::deleteKey()
 {
     QFETCH(bool, inView);
-    m_form->Delete1->trigger();
+    m_window->deleteModeAction->trigger();
     if (inView) {
         tabTo("Folder2OnlyButton");
         press(Qt::Key_Space);
-        QVERIFY(m_form->OnlyDetailsPanel->isVisible());
-        child<QWidget>(m_form, "OnlyDetailsListView")->setFocus();
+        QVERIFY(m_window->onlyDetailsPanel->isVisible());
+        child<QWidget>(m_window, "OnlyDetailsListView")->setFocus();
     } else {
         tabTo("FilesOnFolder2ListBox");
     }
@@ -512,7 +512,7 @@ void TestKeyboard::deleteKey()
     QVERIFY(rows(list(1)).isEmpty());
     // Delete with nothing selected says so, as the menu entry does, and
     // removes nothing (the progress window had the focus meanwhile).
-    QApplication::setActiveWindow(m_form);
+    QApplication::setActiveWindow(m_window);
     tabTo("FilesOnFolder1ListBox");
     ui::MessageService::instance().clearShown();
     press(Qt::Key_Delete);
@@ -527,9 +527,9 @@ void TestKeyboard::compareResultsByKeys()
     press(Qt::Key_Space);
     // Action, "Compare &Files".
     press(Qt::Key_A, Qt::AltModifier);
-    QTRY_VERIFY(m_form->Action1->isVisible());
+    QTRY_VERIFY(m_window->actionMenu->isVisible());
     press(Qt::Key_F);
-    QTRY_VERIFY(m_form->ComparePanel->isVisible());
+    QTRY_VERIFY(m_window->compareResults->isVisible());
     QTRY_COMPARE(focusName(), QStringLiteral("FilesIdenticalOnBothListBox"));
     // Tab reaches Close and the verdicts, and leaves the verdicts again.
     press(Qt::Key_Tab);
@@ -541,13 +541,13 @@ void TestKeyboard::compareResultsByKeys()
     // Enter in a field stays the field's: it moves to the other field.
     press(Qt::Key_Return);
     QCOMPARE(focusName(), QStringLiteral("Folder2Edit"));
-    QVERIFY(m_form->ComparePanel->isVisible());
+    QVERIFY(m_window->compareResults->isVisible());
     // Esc leaves the results; Enter elsewhere presses Close, the default button.
     tabTo("FilesOnFolder1ListBox");
     press(Qt::Key_Escape);
-    QVERIFY(m_form->ComparePanel->isVisible());
+    QVERIFY(m_window->compareResults->isVisible());
     press(Qt::Key_Return);
-    QVERIFY(!m_form->ComparePanel->isVisible());
+    QVERIFY(!m_window->compareResults->isVisible());
 }
 
 // Alt and a letter open each menu, and a letter chooses each entry in it:
@@ -558,8 +558,8 @@ void TestKeyboard::everyMenuEntryHasAKey()
     // A chosen list gives the file commands their captions as the menus open.
     const QRect first = list(0)->visualRect(list(0)->model()->index(0, 0));
     QTest::mouseClick(list(0)->viewport(), Qt::LeftButton, {}, first.center());
-    for (QMenu* menu : {m_form->Action1, m_form->PopupMenu1}) {
-        menu->popup(m_form->mapToGlobal(QPoint(20, 20)));
+    for (QMenu* menu : {m_window->actionMenu, m_window->popupMenu}) {
+        menu->popup(m_window->mapToGlobal(QPoint(20, 20)));
         QTRY_VERIFY(menu->isVisible());
         menu->hide();
     }
@@ -583,8 +583,8 @@ void TestKeyboard::everyMenuEntryHasAKey()
                     walk(path, a->menu()->actions());
             }
         };
-    walk(QStringLiteral("menu bar"), m_form->menuBar()->actions());
-    walk(QStringLiteral("popup"), m_form->PopupMenu1->actions());
+    walk(QStringLiteral("menu bar"), m_window->menuBar()->actions());
+    walk(QStringLiteral("popup"), m_window->popupMenu->actions());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 

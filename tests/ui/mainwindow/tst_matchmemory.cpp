@@ -69,14 +69,14 @@ private:
     // Both folders hold a, b and c alike; the window compares them (and
     // remembers), then folder 2 loses a and b changes in both folders.
     void startAndDrift();
-    void refresh() { m_form->Refresh1->trigger(); }
+    void refresh() { m_window->refreshAction->trigger(); }
     QString path(const QString& rel) const { return m_dir->path() + QLatin1Char('/') + rel; }
-    QString notice() const { return child<QLabel>(m_form, "NoticePanel")->text(); }
-    CategoryListView* list(const char* name) const { return child<CategoryListView>(m_form, name); }
+    QString notice() const { return child<QLabel>(m_window, "NoticePanel")->text(); }
+    CategoryListView* list(const char* name) const { return child<CategoryListView>(m_window, name); }
     void select(CategoryListView* view, const QStringList& names);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestMatchMemoryWindow::init()
@@ -92,9 +92,9 @@ void TestMatchMemoryWindow::init()
 
 void TestMatchMemoryWindow::cleanup()
 {
-    if (m_form)
+    if (m_window)
         stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     m_dir.reset();
 }
 
@@ -106,7 +106,7 @@ void TestMatchMemoryWindow::startAndDrift()
                               {"two/b.txt", 5, "2005-03-01 12:00:00"},
                               {"one/c.txt", 5, "2005-03-01 12:00:00"},
                               {"two/c.txt", 5, "2005-03-01 12:00:00"}});
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
     QCOMPARE(rows(list("FilesIdenticalOnBothListBox")), (QStringList{"a.txt", "b.txt", "c.txt"}));
     QVERIFY(notice().isEmpty());
     QVERIFY(QFile::remove(path("two/a.txt")));
@@ -154,12 +154,12 @@ void TestMatchMemoryWindow::marksAfterDrift()
     QVERIFY(deleted.cacheKey() != both.cacheKey());
 
     // The detail views mark the same rows in their name column.
-    QTest::mouseClick(child<QPushButton>(m_form, "Folder1OnlyButton"), Qt::LeftButton);
-    const QAbstractItemModel* only = child<DetailListView>(m_form, "OnlyDetailsListView")->model();
+    QTest::mouseClick(child<QPushButton>(m_window, "Folder1OnlyButton"), Qt::LeftButton);
+    const QAbstractItemModel* only = child<DetailListView>(m_window, "OnlyDetailsListView")->model();
     QCOMPARE(noteOf(only, "a.txt"), kDeleted);
     QCOMPARE(noteOf(only, "new.txt"), QString());
-    QTest::mouseClick(child<QToolButton>(m_form, "Folder1NewerButton"), Qt::LeftButton);
-    const QAbstractItemModel* pairs = child<DetailListView>(m_form, "BothDetailsListView")->model();
+    QTest::mouseClick(child<QToolButton>(m_window, "Folder1NewerButton"), Qt::LeftButton);
+    const QAbstractItemModel* pairs = child<DetailListView>(m_window, "BothDetailsListView")->model();
     QCOMPARE(noteOf(pairs, "b.txt"), kBoth);
 }
 
@@ -220,14 +220,14 @@ void TestMatchMemoryWindow::commandsAsk()
     QFETCH(QStringList, inFolder2);
     startAndDrift();
     // Removals go to the test's own trash, which asks nothing first.
-    QVERIFY(m_form->Recycle1->isChecked());
+    QVERIFY(m_window->trashModeAction->isChecked());
     select(this->list(list.toLatin1().constData()), selected);
     ui::MessageService& boxes = ui::MessageService::instance();
     boxes.queueAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
-    m_form->Action1->popup(m_form->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_form->Action1->isVisible());
-    m_form->Action1->hide();
-    child<QAction>(m_form, entry.toLatin1().constData())->trigger();
+    m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(m_window->actionMenu->isVisible());
+    m_window->actionMenu->hide();
+    child<QAction>(m_window, entry.toLatin1().constData())->trigger();
 
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().text, question);
@@ -245,13 +245,13 @@ void TestMatchMemoryWindow::offShowsAndWritesNothing()
     startAndDrift();
     const QString file =
         QString::fromStdString(platform::stateFolder()) + QLatin1Char('/') +
-        QString::fromStdString(engine::memoryKeyOf(m_form->comparison()).fileName());
+        QString::fromStdString(engine::memoryKeyOf(m_window->comparison()).fileName());
     QFile memory(file);
     QVERIFY(memory.open(QIODevice::ReadOnly));
     const QByteArray before = memory.readAll();
     memory.close();
     QVERIFY(!before.isEmpty());
-    QAction* remember = m_form->storedOptions().action(ui::StoredOption::RememberMatchedFiles);
+    QAction* remember = m_window->storedOptions().action(ui::StoredOption::RememberMatchedFiles);
     QVERIFY(remember->isChecked());
     remember->trigger(); // compares again
     QCOMPARE(noteOf(list("FilesOnFolder1ListBox")->model(), "a.txt"), QString());
@@ -259,11 +259,11 @@ void TestMatchMemoryWindow::offShowsAndWritesNothing()
     QVERIFY(notice().isEmpty());
     // No question either.
     select(list("FilesOnFolder1ListBox"), {"a.txt"});
-    m_form->copyto2->trigger();
+    m_window->menuCopyAction->trigger();
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     QVERIFY(QFileInfo::exists(path("two/a.txt")));
     // The pass found a.txt identical again, but nothing was written.
-    m_form->Refresh1->trigger();
+    m_window->refreshAction->trigger();
     QVERIFY(memory.open(QIODevice::ReadOnly));
     QCOMPARE(memory.readAll(), before);
     memory.close();
@@ -275,7 +275,7 @@ void TestMatchMemoryWindow::forget()
 {
     startAndDrift();
     QVERIFY(!noteOf(list("FilesOnFolder1ListBox")->model(), "a.txt").isEmpty());
-    m_form->ForgetMatchedFiles1->trigger();
+    m_window->forgetMatchedFilesAction->trigger();
     QCOMPARE(noteOf(list("FilesOnFolder1ListBox")->model(), "a.txt"), QString());
     QCOMPARE(noteOf(list("FilesNewerOnFolder1ListBox")->model(), "b.txt"), QString());
     QVERIFY(notice().isEmpty());
@@ -290,7 +290,7 @@ void TestMatchMemoryWindow::damagedMemorySaidOnce()
 {
     startAndDrift();
     const QString file =
-        QString::fromStdString(engine::memoryKeyOf(m_form->comparison()).fileName());
+        QString::fromStdString(engine::memoryKeyOf(m_window->comparison()).fileName());
     QVERIFY(stateFiles().contains(file));
     QFile f(QString::fromStdString(platform::stateFolder()) + QLatin1Char('/') + file);
     QVERIFY(f.open(QIODevice::ReadWrite));

@@ -29,7 +29,7 @@ private Q_SLOTS:
 private:
     void openAndClose(const char* menu);
     QTemporaryDir m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestMenus::initTestCase()
@@ -44,7 +44,7 @@ void TestMenus::init()
 {
     const QByteArray root = QFile::encodeName(m_dir.path());
     storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
-    m_form = startWindows(m_dir.path());
+    m_window = startWindows(m_dir.path());
 }
 
 void TestMenus::cleanup()
@@ -54,8 +54,8 @@ void TestMenus::cleanup()
 
 void TestMenus::openAndClose(const char* menu)
 {
-    QMenu* m = child<QMenu>(m_form, menu);
-    m->popup(m_form->mapToGlobal(QPoint(20, 20)));
+    QMenu* m = child<QMenu>(m_window, menu);
+    m->popup(m_window->mapToGlobal(QPoint(20, 20)));
     QTRY_VERIFY(m->isVisible());
     m->hide();
 }
@@ -155,12 +155,12 @@ void TestMenus::relabel()
     QFETCH(bool, compare);
 
     const char* modeEntry[] = {"", "Recycle1", "Delete1", "Wipe1"};
-    child<QAction>(m_form, modeEntry[mode])->trigger();
-    QCOMPARE(m_form->DeleteMode(), mode);
-    QVERIFY(child<QAction>(m_form, modeEntry[mode])->isChecked());
+    child<QAction>(m_window, modeEntry[mode])->trigger();
+    QCOMPARE(m_window->deleteMode(), mode);
+    QVERIFY(child<QAction>(m_window, modeEntry[mode])->isChecked());
     if (reversed)
-        child<QToolButton>(m_form, "ReverseSpeedButton")->click();
-    m_form->SelectionSource = source;
+        child<QToolButton>(m_window, "ReverseSpeedButton")->click();
+    m_window->selectionSource = source;
 
     const char* actionMenu[] = {"copyto2", "moveto2", "deletefrom2", "Compare2"};
     const char* popupMenu[] = {"Copyto1", "Moveto1", "Deletefrom1", "compare1"};
@@ -168,13 +168,13 @@ void TestMenus::relabel()
     openAndClose("PopupMenu1");
     for (const char* const* entries : {actionMenu, popupMenu}) {
         for (int i = 0; i < 3; ++i) {
-            QAction* a = child<QAction>(m_form, entries[i]);
+            QAction* a = child<QAction>(m_window, entries[i]);
             QCOMPARE(a->text(), captions.at(i));
             QCOMPARE(ImageList1::imageOf(a), images.at(i));
             QVERIFY(a->isEnabled());
         }
-        QCOMPARE(child<QAction>(m_form, entries[3])->isVisible(), compare);
-        QCOMPARE(child<QAction>(m_form, entries[3])->text(), QStringLiteral("Compare &Files"));
+        QCOMPARE(child<QAction>(m_window, entries[3])->isVisible(), compare);
+        QCOMPARE(child<QAction>(m_window, entries[3])->text(), QStringLiteral("Compare &Files"));
     }
 }
 
@@ -218,13 +218,13 @@ void TestMenus::acceleratorsUnique()
     QFETCH(bool, reversed);
     QFETCH(int, mode);
     const char* modeEntry[] = {"", "Recycle1", "Delete1", "Wipe1"};
-    child<QAction>(m_form, modeEntry[mode])->trigger();
+    child<QAction>(m_window, modeEntry[mode])->trigger();
     if (reversed)
-        child<QToolButton>(m_form, "ReverseSpeedButton")->click();
-    m_form->SelectionSource = source;
+        child<QToolButton>(m_window, "ReverseSpeedButton")->click();
+    m_window->selectionSource = source;
     openAndClose("Action1");
     openAndClose("PopupMenu1");
-    for (QMenu* menu : m_form->findChildren<QMenu*>()) {
+    for (QMenu* menu : m_window->findChildren<QMenu*>()) {
         QMap<QChar, QString> taken;
         for (QAction* a : menu->actions()) {
             if (a->isSeparator() || !a->isVisible())
@@ -246,29 +246,29 @@ void TestMenus::unknownSourceLeavesEntries()
     // Before any list was clicked the entries say what they act on, and
     // compare is hidden; a source no list has leaves the entries as they are.
     openAndClose("Action1");
-    QCOMPARE(child<QAction>(m_form, "copyto2")->text(), QStringLiteral("&Copy Selected Files"));
-    QVERIFY(!child<QAction>(m_form, "Compare2")->isVisible());
-    m_form->SelectionSource = 31;
+    QCOMPARE(child<QAction>(m_window, "copyto2")->text(), QStringLiteral("&Copy Selected Files"));
+    QVERIFY(!child<QAction>(m_window, "Compare2")->isVisible());
+    m_window->selectionSource = 31;
     openAndClose("Action1");
-    m_form->SelectionSource = 4711;
+    m_window->selectionSource = 4711;
     openAndClose("Action1");
-    QCOMPARE(child<QAction>(m_form, "copyto2")->text(), QStringLiteral("Move to Trash from Folder &1"));
-    QVERIFY(child<QAction>(m_form, "Compare2")->isVisible());
+    QCOMPARE(child<QAction>(m_window, "copyto2")->text(), QStringLiteral("Move to Trash from Folder &1"));
+    QVERIFY(child<QAction>(m_window, "Compare2")->isVisible());
 }
 
 void TestMenus::compareHiddenAgain()
 {
-    auto* identical = child<CategoryListView>(m_form, "FilesIdenticalOnBothListBox");
-    auto* only1 = child<CategoryListView>(m_form, "FilesOnFolder1ListBox");
+    auto* identical = child<CategoryListView>(m_window, "FilesIdenticalOnBothListBox");
+    auto* only1 = child<CategoryListView>(m_window, "FilesOnFolder1ListBox");
     QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
                       identical->visualRect(identical->model()->index(0, 0)).center());
     openAndClose("Action1");
-    QVERIFY(child<QAction>(m_form, "Compare2")->isVisible());
+    QVERIFY(child<QAction>(m_window, "Compare2")->isVisible());
     QTest::mouseClick(only1->viewport(), Qt::LeftButton, {},
                       only1->visualRect(only1->model()->index(0, 0)).center());
     openAndClose("Action1");
-    QVERIFY(!child<QAction>(m_form, "Compare2")->isVisible());
-    QCOMPARE(child<QAction>(m_form, "copyto2")->text(), QStringLiteral("&Copy to Folder 2"));
+    QVERIFY(!child<QAction>(m_window, "Compare2")->isVisible());
+    QCOMPARE(child<QAction>(m_window, "copyto2")->text(), QStringLiteral("&Copy to Folder 2"));
 }
 
 void TestMenus::selectConfigHelpClear_data()
@@ -282,21 +282,21 @@ void TestMenus::selectConfigHelpClear_data()
 void TestMenus::selectConfigHelpClear()
 {
     QFETCH(QString, menu);
-    auto* identical = child<CategoryListView>(m_form, "FilesIdenticalOnBothListBox");
+    auto* identical = child<CategoryListView>(m_window, "FilesIdenticalOnBothListBox");
     QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
                       identical->visualRect(identical->model()->index(0, 0)).center());
     QVERIFY(identical->selectionModel()->hasSelection());
-    QVERIFY(!m_form->selectionSummaryText().isEmpty());
-    child<QWidget>(m_form, "OnlyDetailsPanel")->show();
-    child<QWidget>(m_form, "BothDetailsPanel")->show();
+    QVERIFY(!m_window->selectionSummaryText().isEmpty());
+    child<QWidget>(m_window, "OnlyDetailsPanel")->show();
+    child<QWidget>(m_window, "BothDetailsPanel")->show();
 
     openAndClose(menu.toLatin1().constData());
     QVERIFY(!identical->selectionModel()->hasSelection());
-    QCOMPARE(m_form->selectionSummaryText(), QString());
-    QVERIFY(!child<QWidget>(m_form, "OnlyDetailsPanel")->isVisible());
-    QVERIFY(!child<QWidget>(m_form, "BothDetailsPanel")->isVisible());
-    QCOMPARE(m_form->SelectionSource, 31);
-    QCOMPARE(child<CaptionPanel>(m_form, "FilesIdenticalOnBothCaptionPanel")->color(),
+    QCOMPARE(m_window->selectionSummaryText(), QString());
+    QVERIFY(!child<QWidget>(m_window, "OnlyDetailsPanel")->isVisible());
+    QVERIFY(!child<QWidget>(m_window, "BothDetailsPanel")->isVisible());
+    QCOMPARE(m_window->selectionSource, 31);
+    QCOMPARE(child<CaptionPanel>(m_window, "FilesIdenticalOnBothCaptionPanel")->color(),
              CaptionPanel::active());
 }
 

@@ -31,14 +31,14 @@ private:
         s.replace(QLatin1Char('$'), m_dir->path());
         return s;
     }
-    FolderEdit* field(int side) const { return side == 1 ? m_form->Folder1Edit : m_form->Folder2Edit; }
+    FolderEdit* field(int side) const { return side == 1 ? m_window->folder1Edit : m_window->folder2Edit; }
     void leave(int side, const QString& typed);
-    QString notice() const { return child<QLabel>(m_form, "NoticePanel")->text(); }
-    QStringList list(const char* name) const { return rows(child<CategoryListView>(m_form, name)); }
+    QString notice() const { return child<QLabel>(m_window, "NoticePanel")->text(); }
+    QStringList list(const char* name) const { return rows(child<CategoryListView>(m_window, name)); }
     void selectAll(const char* listName);
 
     std::unique_ptr<TestRoot> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestMissingFolder::init()
@@ -50,14 +50,14 @@ void TestMissingFolder::init()
                               {"two/a.txt", 11, "2000-05-01 10:00:00"}});
     const QByteArray root = QFile::encodeName(m_dir->path());
     storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
     QCOMPARE(notice(), QString());
 }
 
 void TestMissingFolder::cleanup()
 {
     stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     m_dir.reset();
 }
 
@@ -74,7 +74,7 @@ void TestMissingFolder::leave(int side, const QString& typed)
 
 void TestMissingFolder::selectAll(const char* listName)
 {
-    auto* l = child<CategoryListView>(m_form, listName);
+    auto* l = child<CategoryListView>(m_window, listName);
     const int n = l->model()->rowCount();
     QVERIFY(n > 0);
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(l->model()->index(0, 0)).center());
@@ -146,7 +146,7 @@ void TestMissingFolder::typedIntoAField()
         // The one name is copied like any other.
         if (only1 == QStringList{"b.dat"}) {
             selectAll("FilesOnFolder1ListBox");
-            m_form->copyto2->trigger();
+            m_window->menuCopyAction->trigger();
             QVERIFY(QFileInfo::exists(m_dir->path() + QStringLiteral("/two/b.dat")));
             QCOMPARE(boxes.shown().size(), 0);
         }
@@ -159,7 +159,7 @@ void TestMissingFolder::typedIntoAField()
     for (const char* entry : {"copyto2", "moveto2"}) {
         boxes.clearShown();
         selectAll(listName);
-        child<QAction>(m_form, entry)->trigger();
+        child<QAction>(m_window, entry)->trigger();
         QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.shown().first().text, expand(said));
         QCOMPARE(boxes.shown().first().icon, QMessageBox::Critical);
@@ -169,7 +169,7 @@ void TestMissingFolder::typedIntoAField()
     QCOMPARE(QDir(m_dir->path() + QStringLiteral("/one")).entryList(QDir::Files), (QStringList{"a.txt", "b.dat"}));
     QCOMPARE(QDir(m_dir->path() + QStringLiteral("/two")).entryList(QDir::Files), QStringList{"a.txt"});
     // Not recorded in the history.
-    QVERIFY(!(missing2 ? m_form->mnuHst2 : m_form->mnuHst1)->items().contains(QFile::encodeName(field(side)->text())));
+    QVERIFY(!(missing2 ? m_window->folder2History : m_window->folder1History)->items().contains(QFile::encodeName(field(side)->text())));
 }
 
 // A mask typed into the other field leaves a missing folder's text alone,

@@ -26,7 +26,7 @@ private Q_SLOTS:
 private:
     QString m_locales;
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestNumberFormat::initTestCase()
@@ -40,9 +40,9 @@ void TestNumberFormat::initTestCase()
 
 void TestNumberFormat::cleanup()
 {
-    if (m_form)
+    if (m_window)
         stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     m_dir.reset();
     ::setenv("LC_ALL", "C", 1);
     ::unsetenv("LOCPATH");
@@ -80,38 +80,38 @@ void TestNumberFormat::oneFormatOnScreen()
     QDir().mkpath(m_dir->path() + QStringLiteral("/two"));
     const QByteArray root = QFile::encodeName(m_dir->path());
     storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
 
     QStringList shown;
-    QCOMPARE(child<QLabel>(m_form, "FilesOnFolder1Label2")->text(),
+    QCOMPARE(child<QLabel>(m_window, "FilesOnFolder1Label2")->text(),
              QStringLiteral(" ") + total + QStringLiteral(" Bytes"));
-    auto* list = child<CategoryListView>(m_form, kLists[0]);
+    auto* list = child<CategoryListView>(m_window, kLists[0]);
     list->setFocus(Qt::TabFocusReason);
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(m_form->selectionSummaryText(),
+    QCOMPARE(m_window->selectionSummaryText(),
              QStringLiteral("2 selected  (") + total + QStringLiteral(" bytes)"));
     static const QRegularExpression freeSpace(QStringLiteral("^[0-9]+(\\%1[0-9]+)?(B|KB|MB|GB)$"));
     for (const char* name : {"Folder1FreeSpaceLabel", "Folder2FreeSpaceLabel"}) {
-        const QString text = child<QLabel>(m_form, name)->text();
+        const QString text = child<QLabel>(m_window, name)->text();
         QVERIFY2(QRegularExpression(freeSpace.pattern().arg(decimal)).match(text).hasMatch(),
                  qPrintable(text));
     }
 
     // The detail view of the same files.
-    QTest::mouseClick(child<QPushButton>(m_form, "Folder1OnlyButton"), Qt::LeftButton);
-    QVERIFY(m_form->OnlyDetailsPanel->isVisible());
-    QAbstractItemModel* rows = m_form->OnlyDetailsListView->model();
+    QTest::mouseClick(child<QPushButton>(m_window, "Folder1OnlyButton"), Qt::LeftButton);
+    QVERIFY(m_window->onlyDetailsPanel->isVisible());
+    QAbstractItemModel* rows = m_window->onlyDetailsView->model();
     QStringList cells;
     for (int r = 0; r < rows->rowCount(); ++r)
         for (int c = 0; c < rows->columnCount(); ++c)
             cells << rows->index(r, c).data().toString().trimmed();
     QVERIFY2(cells.contains(bigSize), qPrintable(cells.join(QLatin1Char('|'))));
-    QVERIFY(m_form->OnlyDetailsCaptionPanel->text().contains(total));
+    QVERIFY(m_window->onlyDetailsCaption->text().contains(total));
 
     // Nothing on screen uses the other convention.
     const QRegularExpression other(forbidden);
-    for (QLabel* label : m_form->findChildren<QLabel*>())
-        if (label->isVisibleTo(m_form))
+    for (QLabel* label : m_window->findChildren<QLabel*>())
+        if (label->isVisibleTo(m_window))
             QVERIFY2(!other.match(label->text()).hasMatch(), qPrintable(label->text()));
     for (const QString& cell : cells)
         QVERIFY2(!other.match(cell).hasMatch(), qPrintable(cell));

@@ -49,17 +49,17 @@ private:
     // Runs act once, from inside the running pass, as soon as the scan is
     // shown (and when wanted, its bar too); true when it ran.
     void whileScanning(std::function<void()> act, bool withBar = false);
-    void slowDown() { m_form->comparison().scanOptions.delayPerFile = kSlow; }
-    CategoryListView* list(int i) const { return child<CategoryListView>(m_form, kLists[i]); }
+    void slowDown() { m_window->comparison().scanOptions.delayPerFile = kSlow; }
+    CategoryListView* list(int i) const { return child<CategoryListView>(m_window, kLists[i]); }
     QString one() const { return m_dir->path() + "/one"; }
     QString two() const { return m_dir->path() + "/two"; }
     // The status bar's count while a scan runs, and what a pass leaves.
-    QString status() const { return m_form->SelectionPanel->text(); }
-    QString notice() const { return m_form->NoticePanel->text(); }
+    QString status() const { return m_window->selectionPanel->text(); }
+    QString notice() const { return m_window->noticePanel->text(); }
     void verifyFree();
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
     std::unique_ptr<QTimer> m_watch;
     bool m_acted = false;
 };
@@ -74,9 +74,9 @@ void TestScan::init()
 void TestScan::cleanup()
 {
     m_watch.reset();
-    if (m_form)
+    if (m_window)
         stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     m_dir.reset();
 }
 
@@ -92,7 +92,7 @@ void TestScan::start(int n)
     }
     const QByteArray root = QFile::encodeName(m_dir->path());
     storeHistories({root + "/two/*.*", root + "/one/*.*"}, {root + "/two/*.*"});
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
     QCOMPARE(rows(list(4)).size(), n);
 }
 
@@ -100,10 +100,10 @@ void TestScan::whileScanning(std::function<void()> act, bool withBar)
 {
     m_watch = std::make_unique<QTimer>();
     m_watch->setInterval(10);
-    QObject::connect(m_watch.get(), &QTimer::timeout, m_form, [this, act, withBar] {
-        if (m_acted || !m_form->passRunning() || !status().startsWith("Scanning... "))
+    QObject::connect(m_watch.get(), &QTimer::timeout, m_window, [this, act, withBar] {
+        if (m_acted || !m_window->passRunning() || !status().startsWith("Scanning... "))
             return;
-        if (withBar && !m_form->ScanPanel->isVisible())
+        if (withBar && !m_window->scanPanel->isVisible())
             return;
         m_acted = true;
         m_watch->stop();
@@ -114,12 +114,12 @@ void TestScan::whileScanning(std::function<void()> act, bool withBar)
 
 void TestScan::verifyFree()
 {
-    QVERIFY(!m_form->passRunning());
-    QVERIFY(m_form->Folder1Button->isEnabled());
-    QVERIFY(!m_form->Folder1Edit->isReadOnly());
-    QVERIFY(m_form->copyto2->isEnabled());
-    QVERIFY(m_form->FilenameOptions1->menuAction()->isEnabled());
-    QVERIFY(!m_form->ScanPanel->isVisible());
+    QVERIFY(!m_window->passRunning());
+    QVERIFY(m_window->folder1Button->isEnabled());
+    QVERIFY(!m_window->folder1Edit->isReadOnly());
+    QVERIFY(m_window->menuCopyAction->isEnabled());
+    QVERIFY(m_window->filenameOptionsMenu->menuAction()->isEnabled());
+    QVERIFY(!m_window->scanPanel->isVisible());
 }
 
 void TestScan::stopped_data()
@@ -140,8 +140,8 @@ void TestScan::stopped()
     if (!bar) {
         // Before the slowing: leaving folder 1's field runs a pass.
         if (how == "BothDetailsListView")
-            QTest::mouseClick(m_form->IdenticalButton, Qt::LeftButton);
-        child<QWidget>(m_form, how.toLatin1().constData())->setFocus();
+            QTest::mouseClick(m_window->identicalDetailsButton, Qt::LeftButton);
+        child<QWidget>(m_window, how.toLatin1().constData())->setFocus();
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == how);
     }
     slowDown();
@@ -150,33 +150,33 @@ void TestScan::stopped()
             // The lists stand empty while the scan counts what it has found.
             for (int i = 0; i < 5; ++i)
                 QCOMPARE(list(i)->model()->rowCount(), 0);
-            QVERIFY(m_form->StopPass1->isEnabled());
+            QVERIFY(m_window->stopPassAction->isEnabled());
             if (bar) {
-                QVERIFY(m_form->ScanProgressBar->isVisible());
-                QTest::mouseClick(m_form->ScanCancelButton, Qt::LeftButton);
+                QVERIFY(m_window->scanProgressBar->isVisible());
+                QTest::mouseClick(m_window->scanCancelButton, Qt::LeftButton);
             } else {
                 // Where the user's focus is.
                 QCOMPARE(QApplication::focusWidget()->objectName(), how);
-                QCOMPARE(m_form->BothDetailsPanel->isVisible(), how == "BothDetailsListView");
+                QCOMPARE(m_window->bothDetailsPanel->isVisible(), how == "BothDetailsListView");
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             }
         },
         bar);
-    QTest::keyClick(m_form, Qt::Key_F5);
+    QTest::keyClick(m_window, Qt::Key_F5);
 
     QVERIFY(m_acted);
     QCOMPARE(notice(), QStringLiteral("Comparison stopped."));
     QCOMPARE(status(), QString());
     for (int i = 0; i < 5; ++i)
         QCOMPARE(rows(list(i)), QStringList());
-    QCOMPARE(m_form->FilesIdenticalOnBothCaptionPanel->text().trimmed().left(2), QStringLiteral("0 "));
-    QVERIFY(m_form->comparison().Folder1ListView.empty());
+    QCOMPARE(m_window->identicalCaption->text().trimmed().left(2), QStringLiteral("0 "));
+    QVERIFY(m_window->comparison().Folder1ListView.empty());
     verifyFree();
-    QVERIFY(!m_form->StopPass1->isEnabled());
+    QVERIFY(!m_window->stopPassAction->isEnabled());
 
     // The next pass compares in full again.
-    m_form->comparison().scanOptions.delayPerFile = {};
-    QTest::keyClick(m_form, Qt::Key_F5);
+    m_window->comparison().scanOptions.delayPerFile = {};
+    QTest::keyClick(m_window, Qt::Key_F5);
     QCOMPARE(rows(list(4)).size(), kManyFiles);
     QCOMPARE(notice(), QString());
 }
@@ -194,31 +194,31 @@ void TestScan::heldWhileScanning()
     QFETCH(QString, attempt);
     start(kManyFiles);
     // Delete mode: a removal that slipped through would take files.
-    m_form->Delete1->trigger();
+    m_window->deleteModeAction->trigger();
     slowDown();
-    const QString field1 = m_form->Folder1Edit->text();
+    const QString field1 = m_window->folder1Edit->text();
     int dialogs = 0;
     ui::MessageService::instance().dialogHandler = [&dialogs](QDialog*) {
         ++dialogs;
         return int(QDialog::Accepted);
     };
     whileScanning([&, this] {
-        verifyHeld(m_form);
+        verifyHeld(m_window);
         // The commands wait too; F5 does not.
-        for (QAction* a : {m_form->copyto2, m_form->moveto2, m_form->deletefrom2, m_form->Compare2,
-                           m_form->Copyto1, m_form->Moveto1, m_form->Deletefrom1, m_form->compare1})
+        for (QAction* a : {m_window->menuCopyAction, m_window->menuMoveAction, m_window->menuDeleteAction, m_window->menuCompareAction,
+                           m_window->popupCopyAction, m_window->popupMoveAction, m_window->popupDeleteAction, m_window->popupCompareAction})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-        QVERIFY(m_form->Refresh1->isEnabled());
-        QVERIFY(!m_form->storedOptions().action(ui::StoredOption::IncludeSubfolders)->isEnabled());
-        QVERIFY(!m_form->storedOptions().excludeAction()->isEnabled());
+        QVERIFY(m_window->refreshAction->isEnabled());
+        QVERIFY(!m_window->storedOptions().action(ui::StoredOption::IncludeSubfolders)->isEnabled());
+        QVERIFY(!m_window->storedOptions().excludeAction()->isEnabled());
         if (attempt == "compare entry")
-            m_form->compare1->trigger();
+            m_window->popupCompareAction->trigger();
         else
-            attemptHeld(m_form, attempt);
-        QVERIFY(m_form->passRunning());
-        QTest::keyClick(m_form, Qt::Key_Escape);
+            attemptHeld(m_window, attempt);
+        QVERIFY(m_window->passRunning());
+        QTest::keyClick(m_window, Qt::Key_Escape);
     });
-    QTest::keyClick(m_form, Qt::Key_F5);
+    QTest::keyClick(m_window, Qt::Key_F5);
 
     QVERIFY(m_acted);
     QCOMPARE(notice(), QStringLiteral("Comparison stopped."));
@@ -226,9 +226,9 @@ void TestScan::heldWhileScanning()
     QCOMPARE(dialogs, 0);
     QCOMPARE(QDir(one()).entryList(QDir::Files).size(), kManyFiles);
     QCOMPARE(QDir(two()).entryList(QDir::Files).size(), kManyFiles);
-    QCOMPARE(m_form->Folder1Edit->text(), field1);
-    QCOMPARE(m_form->FilenameMode(), int(engine::LongNames));
-    QVERIFY(m_form->WindowsLongFilenames1->isChecked());
+    QCOMPARE(m_window->folder1Edit->text(), field1);
+    QCOMPARE(m_window->filenameMode(), int(engine::LongNames));
+    QVERIFY(m_window->longNamesAction->isChecked());
     verifyFree();
 }
 
@@ -244,18 +244,18 @@ void TestScan::refreshAfterChange()
     QFETCH(QString, how);
     start(3);
     // "&Refresh" closes the history group, after "&Clear History".
-    const QList<QAction*> select = m_form->Select1->actions();
-    const qsizetype clear = select.indexOf(m_form->ClearHistory1);
-    QCOMPARE(select.value(clear + 1), m_form->Refresh1);
-    QCOMPARE(m_form->Refresh1->text(), QStringLiteral("&Refresh"));
-    QCOMPARE(m_form->Refresh1->shortcut(), QKeySequence(Qt::Key_F5));
+    const QList<QAction*> select = m_window->selectMenu->actions();
+    const qsizetype clear = select.indexOf(m_window->clearHistoryAction);
+    QCOMPARE(select.value(clear + 1), m_window->refreshAction);
+    QCOMPARE(m_window->refreshAction->text(), QStringLiteral("&Refresh"));
+    QCOMPARE(m_window->refreshAction->shortcut(), QKeySequence(Qt::Key_F5));
 
     makeFiles(m_dir->path(), {{"one/new.txt", 5, "2002-01-01 00:00:00"},
                               {"two/f000.txt", 0, "1999-01-01 00:00:00"}});
     if (how == "F5")
-        QTest::keyClick(m_form, Qt::Key_F5);
+        QTest::keyClick(m_window, Qt::Key_F5);
     else
-        m_form->Refresh1->trigger();
+        m_window->refreshAction->trigger();
     QCOMPARE(rows(list(0)), QStringList{"new.txt"});
     QCOMPARE(rows(list(2)), QStringList{"f000.txt"});
     QCOMPARE(rows(list(4)).size(), 2);
@@ -269,19 +269,19 @@ void TestScan::newerRequestWins()
         // A file appears and the user asks again: the running scan is
         // dropped, the new one sees the file.
         makeFiles(m_dir->path(), {{"one/late.txt", 7, "2002-01-01 00:00:00"}});
-        QTest::keyClick(m_form, Qt::Key_F5);
-        QVERIFY(m_form->passRunning());
+        QTest::keyClick(m_window, Qt::Key_F5);
+        QVERIFY(m_window->passRunning());
     });
-    QTest::keyClick(m_form, Qt::Key_F5);
+    QTest::keyClick(m_window, Qt::Key_F5);
 
     QVERIFY(m_acted);
     QCOMPARE(notice(), QString());
     QCOMPARE(rows(list(0)), QStringList{"late.txt"});
     QCOMPARE(rows(list(4)).size(), 40);
     // One set of results: the captions count what the lists hold.
-    QCOMPARE(m_form->FilesOnFolder1Label1->text().trimmed().left(2), QStringLiteral("1 "));
-    QCOMPARE(m_form->FilesIdenticalOnBothCaptionPanel->text().trimmed().left(3), QStringLiteral("40 "));
-    QCOMPARE(m_form->comparison().Folder1ListView.size(), std::size_t(41));
+    QCOMPARE(m_window->onlyIn1Title->text().trimmed().left(2), QStringLiteral("1 "));
+    QCOMPARE(m_window->identicalCaption->text().trimmed().left(3), QStringLiteral("40 "));
+    QCOMPARE(m_window->comparison().Folder1ListView.size(), std::size_t(41));
     verifyFree();
 }
 
@@ -290,15 +290,15 @@ void TestScan::closeWhileScanning()
     start(kManyFiles);
     slowDown();
     whileScanning([this] {
-        m_form->close();
+        m_window->close();
         // The window waits for the scan to stop.
-        QVERIFY(m_form->isVisible());
+        QVERIFY(m_window->isVisible());
     });
-    QTest::keyClick(m_form, Qt::Key_F5);
+    QTest::keyClick(m_window, Qt::Key_F5);
 
     QVERIFY(m_acted);
-    QVERIFY(!m_form->passRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), 20000);
+    QVERIFY(!m_window->passRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 20000);
 }
 
 QTEST_MAIN(TestScan)

@@ -37,13 +37,13 @@ private Q_SLOTS:
     void passKeepsMarkingAndSource();
 
 private:
-    CategoryListView* list(int i) const { return child<CategoryListView>(m_form, kLists[i]); }
-    CaptionPanel* panel(int i) const { return child<CaptionPanel>(m_form, kPanels[i]); }
+    CategoryListView* list(int i) const { return child<CategoryListView>(m_window, kLists[i]); }
+    CaptionPanel* panel(int i) const { return child<CaptionPanel>(m_window, kPanels[i]); }
     void clickRow(int listIndex, int row, Qt::KeyboardModifiers mods = Qt::NoModifier);
     QColor marked(int listIndex) const;
 
     QTemporaryDir m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestSelection::initTestCase()
@@ -74,7 +74,7 @@ void TestSelection::init()
 {
     const QByteArray root = QFile::encodeName(m_dir.path());
     storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
-    m_form = startWindows(m_dir.path());
+    m_window = startWindows(m_dir.path());
     QCOMPARE(list(0)->model()->rowCount(), 3);
     QCOMPARE(list(1)->model()->rowCount(), 2);
     QCOMPARE(list(2)->model()->rowCount(), 2);
@@ -96,7 +96,7 @@ void TestSelection::clickRow(int listIndex, int row, Qt::KeyboardModifiers mods)
 
 QColor TestSelection::marked(int listIndex) const
 {
-    const bool red = m_form->reversed() && listIndex >= 2;
+    const bool red = m_window->reversed() && listIndex >= 2;
     return red ? CaptionPanel::red() : CaptionPanel::active();
 }
 
@@ -121,14 +121,14 @@ void TestSelection::clickActivates()
     QFETCH(bool, reversed);
     QFETCH(QString, summary);
     if (reversed)
-        child<QToolButton>(m_form, "ReverseSpeedButton")->click();
+        child<QToolButton>(m_window, "ReverseSpeedButton")->click();
     clickRow(listIndex, 1);
-    QCOMPARE(m_form->selectionSummaryText(), summary);
-    QCOMPARE(m_form->SelectionSource, kSources[listIndex]);
+    QCOMPARE(m_window->selectionSummaryText(), summary);
+    QCOMPARE(m_window->selectionSource, kSources[listIndex]);
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(panel(i)->color(), i == listIndex ? marked(i) : CaptionPanel::buttonFace());
         const QString plain = i < 2 ? QStringLiteral("Details") : QStringLiteral("D");
-        auto* b = child<QAbstractButton>(m_form, kButtons[i]);
+        auto* b = child<QAbstractButton>(m_window, kButtons[i]);
         QCOMPARE(b->text(), i == listIndex ? QLatin1Char('&') + plain : plain);
     }
 }
@@ -137,13 +137,13 @@ void TestSelection::clickClearsOtherLists()
 {
     clickRow(0, 0);
     clickRow(0, 2, Qt::ControlModifier);
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (234,667 bytes)"));
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("2 selected  (234,667 bytes)"));
     clickRow(4, 0);
     QVERIFY(!list(0)->selectionModel()->hasSelection());
-    QCOMPARE(m_form->SelectionSource, 31);
+    QCOMPARE(m_window->selectionSource, 31);
     // A click that leaves nothing selected still activates the list.
     clickRow(4, 0, Qt::ControlModifier);
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("0 selected  (0 bytes)"));
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("0 selected  (0 bytes)"));
     QCOMPARE(panel(4)->color(), CaptionPanel::active());
 }
 
@@ -152,9 +152,9 @@ void TestSelection::newerInTwoSizedFromFolderTwo()
     // d1.txt is sized from folder 2's d1.txt, d2.txt from its partner D2.TXT,
     // which differs in case.
     clickRow(3, 0);
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("1 selected  (16 bytes)"));
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("1 selected  (16 bytes)"));
     clickRow(3, 1, Qt::ControlModifier);
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (34 bytes)"));
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("2 selected  (34 bytes)"));
 }
 
 void TestSelection::bigSumsAreSixtyFourBit()
@@ -166,11 +166,11 @@ void TestSelection::bigSumsAreSixtyFourBit()
     stopWindows();
     const QByteArray root = QFile::encodeName(big.path());
     storeHistories({root + "/*.*"}, {root + "/empty/*.txt"});
-    m_form = startWindows(big.path());
+    m_window = startWindows(big.path());
     clickRow(0, 0);
     QTest::keyClick(list(0), Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (5,000,000,000 bytes)"));
-    QCOMPARE(child<QLabel>(m_form, "FilesOnFolder1Label2")->text(),
+    QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("2 selected  (5,000,000,000 bytes)"));
+    QCOMPARE(child<QLabel>(m_window, "FilesOnFolder1Label2")->text(),
              QStringLiteral(" 5,000,000,000 Bytes"));
 }
 
@@ -219,14 +219,14 @@ void TestSelection::ctrlKeys()
     clickRow(0, 2, Qt::ControlModifier);
     // Another list is the active one, and has a selection.
     clickRow(4, 0);
-    const int source = m_form->SelectionSource;
+    const int source = m_window->selectionSource;
     {
         // A selection the window is not told of: no list event brings it about.
         const QSignalBlocker unseen(list(0)->selectionModel());
         list(0)->selectionModel()->select(list(0)->model()->index(0, 0), QItemSelectionModel::Select);
         list(0)->selectionModel()->select(list(0)->model()->index(2, 0), QItemSelectionModel::Select);
     }
-    m_form->SelectionPanel->setText(QStringLiteral("stale"));
+    m_window->selectionPanel->setText(QStringLiteral("stale"));
 
     // The key goes down and up with the modifiers held throughout.
     QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
@@ -238,12 +238,12 @@ void TestSelection::ctrlKeys()
         if (list(0)->selectionModel()->isSelected(list(0)->model()->index(r, 0)))
             rowsNow << r;
     QCOMPARE(rowsNow, selected);
-    QCOMPARE(m_form->selectionSummaryText(), summary);
-    QCOMPARE(m_form->SelectionSource, activates ? kSources[0] : source);
+    QCOMPARE(m_window->selectionSummaryText(), summary);
+    QCOMPARE(m_window->selectionSource, activates ? kSources[0] : source);
     QCOMPARE(panel(4)->color(), activates ? CaptionPanel::buttonFace() : CaptionPanel::active());
     QCOMPARE(panel(0)->color(), activates ? CaptionPanel::active() : CaptionPanel::buttonFace());
     QCOMPARE(list(4)->selectionModel()->hasSelection(), !activates);
-    QCOMPARE(child<QAbstractButton>(m_form, kButtons[0])->text(),
+    QCOMPARE(child<QAbstractButton>(m_window, kButtons[0])->text(),
              activates ? QStringLiteral("&Details") : QStringLiteral("Details"));
 }
 
@@ -278,15 +278,15 @@ void TestSelection::rightClick()
     CategoryListView* l = list(listIndex);
     if (preselect)
         clickRow(listIndex, 0);
-    const int sourceBefore = m_form->SelectionSource;
+    const int sourceBefore = m_window->selectionSource;
     const QPoint at = row >= 0 ? l->visualRect(l->model()->index(row, 0)).center()
                                : QPoint(10, l->viewport()->height() - 3);
     QTest::mousePress(l->viewport(), Qt::RightButton, Qt::KeyboardModifiers(modifiers), at);
-    QMenu* popup = child<QMenu>(m_form, "PopupMenu1");
+    QMenu* popup = child<QMenu>(m_window, "PopupMenu1");
     QCOMPARE(popup->isVisible(), menu);
     if (menu) {
-        QCOMPARE(m_form->SelectionSource, preselect ? sourceBefore : kSources[listIndex]);
-        QCOMPARE(child<QAction>(m_form, "Copyto1")->text().isEmpty(), false);
+        QCOMPARE(m_window->selectionSource, preselect ? sourceBefore : kSources[listIndex]);
+        QCOMPARE(child<QAction>(m_window, "Copyto1")->text().isEmpty(), false);
         const QPoint global = l->viewport()->mapToGlobal(at);
         QPoint wanted =
             listIndex == 4 ? QPoint(l->mapToGlobal(QPoint(0, 0)).x(), global.y() + 15) : global;
@@ -319,12 +319,12 @@ void TestSelection::reverseToggle()
     QFETCH(int, listIndex);
     if (listIndex >= 0)
         clickRow(listIndex, 0);
-    auto* button = child<QToolButton>(m_form, "ReverseSpeedButton");
-    const int source = m_form->SelectionSource;
+    auto* button = child<QToolButton>(m_window, "ReverseSpeedButton");
+    const int source = m_window->selectionSource;
     const int width = button->width();
     button->click();
     QVERIFY(button->isChecked());
-    QVERIFY(m_form->reversed());
+    QVERIFY(m_window->reversed());
     QCOMPARE(button->text(), QStringLiteral("Functions Reversed"));
     // The bold caption fits, and the button keeps its size.
     QCOMPARE(button->width(), width);
@@ -337,13 +337,13 @@ void TestSelection::reverseToggle()
     for (int i = 0; i < 5; ++i)
         QCOMPARE(panel(i)->color(),
                  i == listIndex ? CaptionPanel::red() : CaptionPanel::buttonFace());
-    QCOMPARE(m_form->SelectionSource, source);
+    QCOMPARE(m_window->selectionSource, source);
     if (listIndex >= 0)
         QVERIFY(list(listIndex)->selectionModel()->hasSelection());
 
     button->click();
     QVERIFY(!button->isChecked());
-    QVERIFY(!m_form->reversed());
+    QVERIFY(!m_window->reversed());
     QCOMPARE(button->text(), QStringLiteral("Reverse Functions"));
     QCOMPARE(button->width(), width);
     QVERIFY(!button->font().bold());
@@ -357,17 +357,17 @@ void TestSelection::reverseToggle()
 void TestSelection::passKeepsMarkingAndSource()
 {
     clickRow(2, 0);
-    QCOMPARE(m_form->SelectionSource, 121);
-    child<QAction>(m_form, "DOSShort83Filenames1")->trigger();
-    QVERIFY(child<QAction>(m_form, "DOSShort83Filenames1")->isChecked());
-    QCOMPARE(m_form->FilenameMode(), 0);
-    QCOMPARE(m_form->SelectionSource, 121);
+    QCOMPARE(m_window->selectionSource, 121);
+    child<QAction>(m_window, "DOSShort83Filenames1")->trigger();
+    QVERIFY(child<QAction>(m_window, "DOSShort83Filenames1")->isChecked());
+    QCOMPARE(m_window->filenameMode(), 0);
+    QCOMPARE(m_window->selectionSource, 121);
     QCOMPARE(panel(2)->color(), CaptionPanel::active());
-    QCOMPARE(child<QAbstractButton>(m_form, "Folder1NewerButton")->text(), QStringLiteral("&D"));
+    QCOMPARE(child<QAbstractButton>(m_window, "Folder1NewerButton")->text(), QStringLiteral("&D"));
     QVERIFY(!list(2)->selectionModel()->hasSelection());
-    QCOMPARE(m_form->selectionSummaryText(), QString());
-    child<QAction>(m_form, "WindowsLongFilenames1")->trigger();
-    QCOMPARE(m_form->FilenameMode(), 1);
+    QCOMPARE(m_window->selectionSummaryText(), QString());
+    child<QAction>(m_window, "WindowsLongFilenames1")->trigger();
+    QCOMPARE(m_window->filenameMode(), 1);
     QCOMPARE(list(2)->model()->rowCount(), 2);
 }
 

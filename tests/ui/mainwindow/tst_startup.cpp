@@ -158,10 +158,10 @@ void TestStartup::firstPassListsAndCaptions()
     QCOMPARE(child<CaptionPanel>(form, "FilesNewerOnFolder1CaptionPanel")->text(),
              QStringLiteral(" 0 Files Newer in 1"));
     QVERIFY(child<QLabel>(form, "Folder1FreeSpaceLabel")->text().endsWith(QLatin1Char('B')));
-    QCOMPARE(form->DeleteMode(), 1);
-    QCOMPARE(form->SelectionSource, 0);
+    QCOMPARE(form->deleteMode(), 1);
+    QCOMPARE(form->selectionSource, 0);
     QCOMPARE(form->selectionSummaryText(), QString());
-    QCOMPARE(form->Folder1ListView().size(), std::size_t(2));
+    QCOMPARE(form->folder1Listing().size(), std::size_t(2));
 
     // Captions in the face colour, buttons without mnemonic.
     for (const char* panel : {"FilesOnFolder1CaptionPanel", "FilesOnFolder2CaptionPanel",
@@ -217,7 +217,7 @@ void TestStartup::damagedSettingsFile()
     auto* f1 = child<FolderEdit>(form, "Folder1Edit");
     auto* f2 = child<FolderEdit>(form, "Folder2Edit");
     QCOMPARE(f1->text(), m_here + QStringLiteral("/*.*"));
-    QVERIFY(form->mnuHst1->items().isEmpty());
+    QVERIFY(form->folder1History->items().isEmpty());
     // Said among the notices, naming the file it was kept as, and still
     // said once the selection summary has been written.
     const QString said = child<QLabel>(form, "NoticePanel")->text();
@@ -305,10 +305,10 @@ void TestStartup::startArguments()
         QCOMPARE(rows(child<CategoryListView>(form, "FilesOnFolder1ListBox")), QStringList{});
     if (missing2) {
         QCOMPARE(rows(child<CategoryListView>(form, "FilesOnFolder2ListBox")), QStringList{});
-        QVERIFY(!form->mnuHst2->items().contains(QFile::encodeName(field2)));
+        QVERIFY(!form->folder2History->items().contains(QFile::encodeName(field2)));
     }
     if (!start1.isEmpty() && start1 == field1 && !missing1) {
-        QCOMPARE(form->mnuHst1->items().first(), QFile::encodeName(field1));
+        QCOMPARE(form->folder1History->items().first(), QFile::encodeName(field1));
         QCOMPARE(storedHistory(kSection1).last(), QFile::encodeName(field1));
     }
     if (start1.endsWith(QStringLiteral("/one/*.*")))

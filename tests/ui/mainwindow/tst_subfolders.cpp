@@ -51,12 +51,12 @@ private Q_SLOTS:
 
 private:
     void start(bool subfolders, const QString& folder1 = "one", const QString& folder2 = "two");
-    QStringList list(int i) const { return rows(child<CategoryListView>(m_form, kLists[i])); }
+    QStringList list(int i) const { return rows(child<CategoryListView>(m_window, kLists[i])); }
     void clickList(int i, int row);
     QString one() const { return m_dir->path() + "/one"; }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestSubfolders::init()
@@ -69,9 +69,9 @@ void TestSubfolders::init()
 
 void TestSubfolders::cleanup()
 {
-    if (m_form)
+    if (m_window)
         stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     ::chmod(QFile::encodeName(one() + "/locked").constData(), 0755);
     m_dir.reset();
 }
@@ -83,13 +83,13 @@ void TestSubfolders::start(bool subfolders, const QString& folder1, const QStrin
                    {root + '/' + QFile::encodeName(folder2) + "/*.*"});
     ui::HistoryStore(kHistoryKey)
         .setOption(ui::StoredOptions::settingName(ui::StoredOption::IncludeSubfolders), subfolders);
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
     ui::MessageService::instance().clearShown();
 }
 
 void TestSubfolders::clickList(int i, int row)
 {
-    auto* l = child<CategoryListView>(m_form, kLists[i]);
+    auto* l = child<CategoryListView>(m_window, kLists[i]);
     QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
                       l->visualRect(l->model()->index(row, 0)).center());
 }
@@ -102,17 +102,17 @@ void TestSubfolders::listsAndSums()
     QCOMPARE(list(2), QStringList{"sub/deep/x.txt"});
     QCOMPARE(list(3), QStringList());
     QCOMPARE(list(4), QStringList{"Photos/a.jpg"});
-    QCOMPARE(m_form->FilesOnFolder2Label2->text(), QString(" 30 Bytes"));
+    QCOMPARE(m_window->onlyIn2Total->text(), QString(" 30 Bytes"));
     clickList(2, 0);
-    QCOMPARE(m_form->SelectionPanel->text(), QString("1 selected  (100 bytes)"));
-    QCOMPARE(m_form->NoticePanel->text(), QString());
+    QCOMPARE(m_window->selectionPanel->text(), QString("1 selected  (100 bytes)"));
+    QCOMPARE(m_window->noticePanel->text(), QString());
 }
 
 void TestSubfolders::detailViewsShowPaths()
 {
     start(true);
-    QTest::mouseClick(child<QToolButton>(m_form, "Folder1NewerButton"), Qt::LeftButton);
-    auto* both = child<DetailListView>(m_form, "BothDetailsListView");
+    QTest::mouseClick(child<QToolButton>(m_window, "Folder1NewerButton"), Qt::LeftButton);
+    auto* both = child<DetailListView>(m_window, "BothDetailsListView");
     QVERIFY(both->isVisible());
     QCOMPARE(both->model()->rowCount(), 1);
     QCOMPARE(both->model()->index(0, 0).data().toString(), QString("sub/deep/x.txt"));
@@ -121,8 +121,8 @@ void TestSubfolders::detailViewsShowPaths()
         cells << both->model()->index(0, c).data().toString();
     QVERIFY2(cells.contains("100") && cells.contains("50"), qPrintable(cells.join('|')));
 
-    QTest::mouseClick(child<QPushButton>(m_form, "Folder2OnlyButton"), Qt::LeftButton);
-    auto* only = child<DetailListView>(m_form, "OnlyDetailsListView");
+    QTest::mouseClick(child<QPushButton>(m_window, "Folder2OnlyButton"), Qt::LeftButton);
+    auto* only = child<DetailListView>(m_window, "OnlyDetailsListView");
     QVERIFY(only->isVisible());
     QCOMPARE(only->model()->index(0, 0).data().toString(), QString("docs/readme.md"));
 }
@@ -131,10 +131,10 @@ void TestSubfolders::compareFilesInSubfolders()
 {
     start(true);
     clickList(4, 0);
-    QCOMPARE(m_form->SelectionSource, 31);
-    m_form->Compare2->trigger();
+    QCOMPARE(m_window->selectionSource, 31);
+    m_window->menuCompareAction->trigger();
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
-    auto* results = child<ui::CompareResults>(m_form, "ComparePanel");
+    auto* results = child<ui::CompareResults>(m_window, "ComparePanel");
     QVERIFY(results->isVisible());
     QCOMPARE(results->gridRowCount(), 2);
     // Each folder's file was opened by its own spelling of the path.
@@ -148,7 +148,7 @@ void TestSubfolders::copyMakesFolders()
     start(true);
     QCOMPARE(list(0), (QStringList{"Photos/2024/b.jpg", "top.txt"}));
     clickList(0, 0);
-    m_form->copyto2->trigger();
+    m_window->menuCopyAction->trigger();
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     // Into folder 2's own spelling of the folder that exists there.
     QVERIFY(QFile::exists(m_dir->path() + "/two/photos/2024/b.jpg"));
@@ -172,10 +172,10 @@ void TestSubfolders::unreadableFolders()
     makeFiles(m_dir->path(), {{"one/locked/secret.txt", 1, "2001-01-01 00:00:00"}});
     start(subfolders);
     QCOMPARE(::chmod(QFile::encodeName(one() + "/locked").constData(), 0), 0);
-    withoutAccessOverrideHere([this] { m_form->Refresh1->trigger(); });
-    QCOMPARE(m_form->NoticePanel->text(), notice);
+    withoutAccessOverrideHere([this] { m_window->refreshAction->trigger(); });
+    QCOMPARE(m_window->noticePanel->text(), notice);
     // The tooltip names the folder, not only how many.
-    QCOMPARE(m_form->NoticePanel->toolTip().contains(one() + "/locked/"), subfolders);
+    QCOMPARE(m_window->noticePanel->toolTip().contains(one() + "/locked/"), subfolders);
     QCOMPARE(list(0), QStringList{"top.txt"});
     QCOMPARE(list(2), subfolders ? QStringList{"sub/deep/x.txt"} : QStringList());
 }
@@ -204,7 +204,7 @@ void TestSubfolders::folderInsideTheOther()
         start(subfolders, "one/inner", "one");
     const int outer = secondInside ? 0 : 1;
     const QString said = secondInside ? "Folder 2 is inside Folder 1." : "Folder 1 is inside Folder 2.";
-    QCOMPARE(m_form->NoticePanel->text().contains(said), subfolders);
+    QCOMPARE(m_window->noticePanel->text().contains(said), subfolders);
     if (!subfolders) {
         QCOMPARE(list(outer), QStringList{"top.txt"});
         return;
@@ -215,10 +215,10 @@ void TestSubfolders::folderInsideTheOther()
     QCOMPARE(list(1 - outer), (QStringList{"deep/d.txt", "in.txt"}));
     QCOMPARE(list(4), QStringList());
 
-    auto* l = child<CategoryListView>(m_form, kLists[outer]);
+    auto* l = child<CategoryListView>(m_window, kLists[outer]);
     l->setFocus();
     QTest::keyClick(l, Qt::Key_A, Qt::ControlModifier);
-    m_form->copyto2->trigger();
+    m_window->menuCopyAction->trigger();
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     const QString inner = one() + "/inner";
     QVERIFY(QFile::exists(inner + "/top.txt"));
@@ -248,22 +248,22 @@ void TestSubfolders::optionChangeDropsViewRows()
     QFETCH(QString, row);
     makeFiles(m_dir->path(), {{"one/Photos/2024/b.jpg", 3, "2002-01-01 00:00:00"}});
     start(subfolders);
-    QTest::mouseClick(child<QPushButton>(m_form, "Folder1OnlyButton"), Qt::LeftButton);
-    auto* v = child<DetailListView>(m_form, "OnlyDetailsListView");
+    QTest::mouseClick(child<QPushButton>(m_window, "Folder1OnlyButton"), Qt::LeftButton);
+    auto* v = child<DetailListView>(m_window, "OnlyDetailsListView");
     QVERIFY(v->isVisible());
     const QModelIndexList found = v->model()->match(v->model()->index(0, 0), Qt::DisplayRole, row, 1, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(found.first()).center());
-    QCOMPARE(m_form->SelectionSource, 112);
-    QTest::mouseClick(child<QPushButton>(m_form, "OnlyDetailsClearButton"), Qt::LeftButton);
+    QCOMPARE(m_window->selectionSource, 112);
+    QTest::mouseClick(child<QPushButton>(m_window, "OnlyDetailsClearButton"), Qt::LeftButton);
 
     if (exclude.isEmpty())
-        m_form->storedOptions().action(ui::StoredOption::IncludeSubfolders)->trigger();
+        m_window->storedOptions().action(ui::StoredOption::IncludeSubfolders)->trigger();
     else
-        m_form->storedOptions().setExcludeMasks(exclude);
-    QVERIFY(!m_form->passRunning());
-    QCOMPARE(m_form->SelectionSource, 0);
-    m_form->copyto2->trigger();
+        m_window->storedOptions().setExcludeMasks(exclude);
+    QVERIFY(!m_window->passRunning());
+    QCOMPARE(m_window->selectionSource, 0);
+    m_window->menuCopyAction->trigger();
     const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().text, QStringLiteral("No files selected"));

@@ -40,7 +40,7 @@ private:
     void checkLabel(ui::ElidedLabel* label);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
     QFont m_font;
 };
 
@@ -66,9 +66,9 @@ void TestTextFit::init()
 
 void TestTextFit::cleanup()
 {
-    if (m_form)
+    if (m_window)
         stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     QApplication::setFont(m_font);
     m_dir.reset();
 }
@@ -115,37 +115,37 @@ void TestTextFit::everyTextWhole()
     QFont f = m_font;
     f.setPointSizeF(m_font.pointSizeF() * scale);
     QApplication::setFont(f);
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
     if (width > 0)
-        m_form->resize(width, m_form->height());
+        m_window->resize(width, m_window->height());
     QCoreApplication::processEvents();
 
     // The hint, the selection summary and the notices at once.
-    auto* only1 = child<CategoryListView>(m_form, "FilesOnFolder1ListBox");
+    auto* only1 = child<CategoryListView>(m_window, "FilesOnFolder1ListBox");
     QCOMPARE(rows(only1).size(), 4);
     only1->setFocus();
     QTest::keyClick(only1, Qt::Key_A, Qt::ControlModifier);
-    QStatusTipEvent tip(m_form->copyto2->statusTip());
-    QCoreApplication::sendEvent(m_form, &tip);
+    QStatusTipEvent tip(m_window->menuCopyAction->statusTip());
+    QCoreApplication::sendEvent(m_window, &tip);
     QCoreApplication::processEvents();
-    QCOMPARE(m_form->HintPanel->text(), QStringLiteral("Copy files from one folder to the other"));
-    QCOMPARE(m_form->SelectionPanel->text(), QStringLiteral("4 selected  (5,000,027 bytes)"));
-    QVERIFY(m_form->NoticePanel->text().contains(QStringLiteral("1 identical file differs in size.")));
-    QVERIFY(m_form->NoticePanel->text().contains(QStringLiteral("letter case")));
-    for (ui::ElidedLabel* l : {m_form->HintPanel, m_form->SelectionPanel, m_form->NoticePanel})
+    QCOMPARE(m_window->hintPanel->text(), QStringLiteral("Copy files from one folder to the other"));
+    QCOMPARE(m_window->selectionPanel->text(), QStringLiteral("4 selected  (5,000,027 bytes)"));
+    QVERIFY(m_window->noticePanel->text().contains(QStringLiteral("1 identical file differs in size.")));
+    QVERIFY(m_window->noticePanel->text().contains(QStringLiteral("letter case")));
+    for (ui::ElidedLabel* l : {m_window->hintPanel, m_window->selectionPanel, m_window->noticePanel})
         checkLabel(l);
     // Where the window has room, the hint and the summary are whole.
     if (width == 0) {
-        QCOMPARE(m_form->HintPanel->shownText(), m_form->HintPanel->text());
-        QCOMPARE(m_form->SelectionPanel->shownText(), m_form->SelectionPanel->text());
+        QCOMPARE(m_window->hintPanel->shownText(), m_window->hintPanel->text());
+        QCOMPARE(m_window->selectionPanel->shownText(), m_window->selectionPanel->text());
     }
 
     // The captions of the five lists and of the detail views.
     for (const char* caption : {"FilesOnFolder1Label1", "FilesOnFolder1Label2", "FilesOnFolder2Label1",
                                 "FilesOnFolder2Label2"})
-        checkLabel(child<ui::ElidedLabel>(m_form, caption));
+        checkLabel(child<ui::ElidedLabel>(m_window, caption));
     for (int i = 0; i < 5; ++i) {
-        auto* panel = child<CaptionPanel>(m_form, kPanels[i]);
+        auto* panel = child<CaptionPanel>(m_window, kPanels[i]);
         if (!panel->text().isEmpty())
             checkLabel(panel->captionLabel());
     }
@@ -169,13 +169,13 @@ void TestTextFit::everyTextWhole()
     QCOMPARE(shown.size(), 2);
     QVERIFY2(shown[0] != shown[1], qPrintable(shown.join(u'|')));
 
-    QTest::mouseClick(child<QPushButton>(m_form, "Folder1OnlyButton"), Qt::LeftButton);
-    auto* view = child<DetailListView>(m_form, "OnlyDetailsListView");
+    QTest::mouseClick(child<QPushButton>(m_window, "Folder1OnlyButton"), Qt::LeftButton);
+    auto* view = child<DetailListView>(m_window, "OnlyDetailsListView");
     QVERIFY(view->isVisible());
     QCOMPARE(view->textElideMode(), Qt::ElideMiddle);
     QVERIFY(view->verticalHeader()->defaultSectionSize() >= view->fontMetrics().height());
-    checkLabel(child<CaptionPanel>(m_form, "OnlyDetailsCaptionPanel")->captionLabel());
-    auto* back = child<QPushButton>(m_form, "OnlyDetailsClearButton");
+    checkLabel(child<CaptionPanel>(m_window, "OnlyDetailsCaptionPanel")->captionLabel());
+    auto* back = child<QPushButton>(m_window, "OnlyDetailsClearButton");
     QVERIFY(back->width() >= back->fontMetrics().horizontalAdvance(QStringLiteral("Back")));
     QVERIFY(back->height() >= back->fontMetrics().height());
     for (int r = 0; r < view->model()->rowCount(); ++r) {

@@ -70,7 +70,7 @@ private:
     void start(const QPalette& palette);
     void checkWindow(const QString& what);
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
     QPalette m_original;
 };
 
@@ -82,9 +82,9 @@ void TestThemes::initTestCase()
 
 void TestThemes::cleanup()
 {
-    if (m_form)
+    if (m_window)
         stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     m_dir.reset();
     QApplication::setPalette(m_original);
 }
@@ -159,12 +159,12 @@ void TestThemes::fixedColours_data()
 void TestThemes::checkWindow(const QString& what)
 {
     const QPalette app = QApplication::palette();
-    auto* toggle = child<QToolButton>(m_form, "ReverseSpeedButton");
-    auto* list = child<CategoryListView>(m_form, kLists[2]);
+    auto* toggle = child<QToolButton>(m_window, "ReverseSpeedButton");
+    auto* list = child<CategoryListView>(m_window, kLists[2]);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(0, 0)).center());
     for (bool reversed : {false, true}) {
-        if (m_form->reversed() != reversed)
+        if (m_window->reversed() != reversed)
             QTest::mouseClick(toggle, Qt::LeftButton);
         const QColor hue = reversed ? QColor(255, 0, 0) : QColor(0, 0, 255);
         const QColor caption = toggle->palette().color(QPalette::ButtonText);
@@ -175,7 +175,7 @@ void TestThemes::checkWindow(const QString& what)
         QVERIFY(sameHue(caption, hue));
 
         for (int i = 0; i < 5; ++i) {
-            auto* panel = child<CaptionPanel>(m_form, kPanels[i]);
+            auto* panel = child<CaptionPanel>(m_window, kPanels[i]);
             const QColor background = panel->palette().color(QPalette::Window);
             const QColor text = panel->palette().color(QPalette::WindowText);
             if (i == 2)
@@ -194,8 +194,8 @@ void TestThemes::checkWindow(const QString& what)
     // Everything else is the palette's.
     QCOMPARE(list->palette().color(QPalette::Base), app.color(QPalette::Base));
     QCOMPARE(list->palette().color(QPalette::Text), app.color(QPalette::Text));
-    QCOMPARE(m_form->Folder1Edit->palette().color(QPalette::Base), app.color(QPalette::Base));
-    QCOMPARE(m_form->SelectionPanel->palette().color(QPalette::WindowText),
+    QCOMPARE(m_window->folder1Edit->palette().color(QPalette::Base), app.color(QPalette::Base));
+    QCOMPARE(m_window->selectionPanel->palette().color(QPalette::WindowText),
              app.color(QPalette::WindowText));
 }
 
@@ -208,7 +208,7 @@ void TestThemes::start(const QPalette& palette)
                               {"two/n1.txt", 12, "2001-01-01 00:00:00"}});
     const QByteArray root = QFile::encodeName(m_dir->path());
     storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
 }
 
 void TestThemes::fixedColours()
@@ -221,7 +221,7 @@ void TestThemes::fixedColours()
 void TestThemes::paletteChangedWhileOpen()
 {
     start(lightPalette());
-    auto* list = child<CategoryListView>(m_form, kLists[2]);
+    auto* list = child<CategoryListView>(m_window, kLists[2]);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(0, 0)).center());
     QApplication::setPalette(darkPalette());

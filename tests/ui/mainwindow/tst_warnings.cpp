@@ -70,14 +70,14 @@ private:
     void start();
     void selectRows(QAbstractItemView* view, const QStringList& names);
     QString path(const QString& rel) const { return m_dir->path() + QLatin1Char('/') + rel; }
-    QString notice() const { return child<QLabel>(m_form, "NoticePanel")->text(); }
+    QString notice() const { return child<QLabel>(m_window, "NoticePanel")->text(); }
     CategoryListView* identical() const
     {
-        return child<CategoryListView>(m_form, "FilesIdenticalOnBothListBox");
+        return child<CategoryListView>(m_window, "FilesIdenticalOnBothListBox");
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestWarnings::init()
@@ -93,9 +93,9 @@ void TestWarnings::init()
 
 void TestWarnings::cleanup()
 {
-    if (m_form)
+    if (m_window)
         stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     m_dir.reset();
 }
 
@@ -103,7 +103,7 @@ void TestWarnings::start()
 {
     storeHistories({QFile::encodeName(path("one")) + "/*.*"},
                    {QFile::encodeName(path("two")) + "/*.*"});
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
     ui::MessageService::instance().clearShown();
 }
 
@@ -145,8 +145,8 @@ void TestWarnings::sizeMark()
     QVERIFY(plain.description.isEmpty());
 
     // The two-folder view marks the same rows, in its name column only.
-    QTest::mouseClick(child<QToolButton>(m_form, "IdenticalButton"), Qt::LeftButton);
-    const QAbstractItemModel* view = child<DetailListView>(m_form, "BothDetailsListView")->model();
+    QTest::mouseClick(child<QToolButton>(m_window, "IdenticalButton"), Qt::LeftButton);
+    const QAbstractItemModel* view = child<DetailListView>(m_window, "BothDetailsListView")->model();
     QCOMPARE(view->rowCount(), 3);
     const int grown = rowNamed(view, "grown.txt");
     const Mark m = markOf(view, grown);
@@ -181,7 +181,7 @@ void TestWarnings::contentMark()
     QCOMPARE(::utime(QFile::encodeName(path("two/differs.bin")).constData(), &times), 0);
     start();
     // The option is remembered: off first, whatever an earlier run left.
-    QAction* option = m_form->storedOptions().action(ui::StoredOption::CompareContents);
+    QAction* option = m_window->storedOptions().action(ui::StoredOption::CompareContents);
     option->setChecked(false);
     const QAbstractItemModel* list = identical()->model();
     QVERIFY(!markOf(list, rowNamed(list, "differs.bin")).icon);
@@ -199,8 +199,8 @@ void TestWarnings::contentMark()
     QVERIFY(mark.pixmap(16).toImage() != ui::warningIcon().pixmap(16).toImage());
 
     // The two-folder view marks the same row.
-    QTest::mouseClick(child<QToolButton>(m_form, "IdenticalButton"), Qt::LeftButton);
-    const QAbstractItemModel* view = child<DetailListView>(m_form, "BothDetailsListView")->model();
+    QTest::mouseClick(child<QToolButton>(m_window, "IdenticalButton"), Qt::LeftButton);
+    const QAbstractItemModel* view = child<DetailListView>(m_window, "BothDetailsListView")->model();
     QCOMPARE(markOf(view, rowNamed(view, "differs.bin")).tooltip, QStringLiteral("differs.bin\n") + kContentNote);
     QVERIFY(!markOf(view, rowNamed(view, "same.bin")).icon);
     option->setChecked(false);
@@ -237,7 +237,7 @@ void TestWarnings::caseTwins()
     // One spelling pairs with folder 2's a.txt, the other stays alone; both
     // rows carry the mark, and the plain name none.
     const char* onlyList = folder == "one" ? "FilesOnFolder1ListBox" : "FilesOnFolder2ListBox";
-    auto* only = child<CategoryListView>(m_form, onlyList);
+    auto* only = child<CategoryListView>(m_window, onlyList);
     QCOMPARE(rows(only), (QStringList{"A.TXT", "plain.txt"}));
     const Mark lone = markOf(only->model(), 0);
     QVERIFY(lone.icon);
@@ -248,9 +248,9 @@ void TestWarnings::caseTwins()
     QCOMPARE(markOf(identical()->model(), 0).tooltip, QStringLiteral("a.txt\n") + kCaseNote);
 
     QTest::mouseClick(
-        child<QPushButton>(m_form, folder == "one" ? "Folder1OnlyButton" : "Folder2OnlyButton"),
+        child<QPushButton>(m_window, folder == "one" ? "Folder1OnlyButton" : "Folder2OnlyButton"),
         Qt::LeftButton);
-    const QAbstractItemModel* view = child<DetailListView>(m_form, "OnlyDetailsListView")->model();
+    const QAbstractItemModel* view = child<DetailListView>(m_window, "OnlyDetailsListView")->model();
     const Mark inView = markOf(view, rowNamed(view, "A.TXT"));
     QVERIFY(inView.icon);
     QCOMPARE(inView.tooltip, QStringLiteral("A.TXT\n") + kCaseNote);
@@ -272,13 +272,13 @@ void TestWarnings::marksToldApart()
         return model->index(row, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
     };
     const QImage size = picture(identical()->model(), rowNamed(identical()->model(), "grown.txt"));
-    auto* only = child<CategoryListView>(m_form, "FilesOnFolder1ListBox");
+    auto* only = child<CategoryListView>(m_window, "FilesOnFolder1ListBox");
     const QImage twin = picture(only->model(), rowNamed(only->model(), "b.txt"));
     QVERIFY(!size.isNull() && !twin.isNull());
     QVERIFY(size != twin);
 
-    QTest::mouseClick(child<QPushButton>(m_form, "Folder1OnlyButton"), Qt::LeftButton);
-    const QAbstractItemModel* view = child<DetailListView>(m_form, "OnlyDetailsListView")->model();
+    QTest::mouseClick(child<QPushButton>(m_window, "Folder1OnlyButton"), Qt::LeftButton);
+    const QAbstractItemModel* view = child<DetailListView>(m_window, "OnlyDetailsListView")->model();
     QCOMPARE(picture(view, rowNamed(view, "b.txt")), twin);
 }
 
@@ -321,23 +321,23 @@ void TestWarnings::removalAsks()
                               {"one/same.txt", 5, "2005-03-01 12:00:00"},
                               {"two/same.txt", 5, "2005-03-01 12:00:00"}});
     start();
-    m_form->Delete1->trigger();
+    m_window->deleteModeAction->trigger();
     if (inView) {
-        QTest::mouseClick(child<QToolButton>(m_form, "IdenticalButton"), Qt::LeftButton);
-        selectRows(child<DetailListView>(m_form, "BothDetailsListView"), {"grown.txt", "same.txt"});
-        QCOMPARE(m_form->SelectionSource, 32);
+        QTest::mouseClick(child<QToolButton>(m_window, "IdenticalButton"), Qt::LeftButton);
+        selectRows(child<DetailListView>(m_window, "BothDetailsListView"), {"grown.txt", "same.txt"});
+        QCOMPARE(m_window->selectionSource, 32);
     } else {
         selectRows(identical(), {"grown.txt", "same.txt"});
-        QCOMPARE(m_form->SelectionSource, 31);
+        QCOMPARE(m_window->selectionSource, 31);
     }
 
     ui::MessageService& boxes = ui::MessageService::instance();
     boxes.queueAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
     boxes.queueAnswer(QMessageBox::Yes); // "Delete files from BOTH Folders?"
-    m_form->Action1->popup(m_form->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_form->Action1->isVisible());
-    m_form->Action1->hide();
-    child<QAction>(m_form, entry.toLatin1().constData())->trigger();
+    m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(m_window->actionMenu->isVisible());
+    m_window->actionMenu->hide();
+    child<QAction>(m_window, entry.toLatin1().constData())->trigger();
 
     QVERIFY(!boxes.shown().isEmpty());
     const ui::ShownMessage& asked = boxes.shown().first();
@@ -351,7 +351,7 @@ void TestWarnings::removalAsks()
     if (!yes) {
         // Nothing more was asked or done; the selection is still there to change.
         QCOMPARE(boxes.shown().size(), 1);
-        QCOMPARE(inView ? child<DetailListView>(m_form, "BothDetailsListView")
+        QCOMPARE(inView ? child<DetailListView>(m_window, "BothDetailsListView")
                               ->selectionModel()
                               ->selectedRows()
                               .size()
@@ -367,10 +367,10 @@ void TestWarnings::noQuestionWithoutDifferences()
                               {"one/same.txt", 5, "2005-03-01 12:00:00"},
                               {"two/same.txt", 5, "2005-03-01 12:00:00"}});
     start();
-    m_form->Delete1->trigger();
+    m_window->deleteModeAction->trigger();
     selectRows(identical(), {"same.txt"});
     ui::MessageService::instance().queueAnswer(QMessageBox::Yes);
-    m_form->copyto2->trigger();
+    m_window->menuCopyAction->trigger();
     // Only the question every deletion from one folder asks.
     QCOMPARE(ui::MessageService::instance().shown().size(), 1);
     QCOMPARE(ui::MessageService::instance().shown().first().text, QStringLiteral("Delete \"same.txt\" permanently?"));

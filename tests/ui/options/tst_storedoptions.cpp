@@ -38,15 +38,15 @@ private Q_SLOTS:
 private:
     void start();
     void restart();
-    QAction* entry(const char* name) const { return child<QAction>(m_form, name); }
+    QAction* entry(const char* name) const { return child<QAction>(m_window, name); }
     QString path(const char* rel) const
     {
         return m_dir->path() + QLatin1Char('/') + QLatin1String(rel);
     }
-    QStringList list(const char* name) const { return rows(child<CategoryListView>(m_form, name)); }
+    QStringList list(const char* name) const { return rows(child<CategoryListView>(m_window, name)); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_form = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void TestStoredOptions::init()
@@ -61,9 +61,9 @@ void TestStoredOptions::init()
 
 void TestStoredOptions::cleanup()
 {
-    if (m_form)
+    if (m_window)
         stopWindows();
-    m_form = nullptr;
+    m_window = nullptr;
     m_dir.reset();
 }
 
@@ -71,22 +71,22 @@ void TestStoredOptions::start()
 {
     storeHistories({QFile::encodeName(path("one")) + "/*.*"},
                    {QFile::encodeName(path("two")) + "/*.*"});
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
 }
 
 void TestStoredOptions::restart()
 {
     stopWindows();
-    m_form = startWindows(m_dir->path());
+    m_window = startWindows(m_dir->path());
 }
 
 void TestStoredOptions::submenusAndDefaults()
 {
     start();
-    const QList<QAction*> config = m_form->Config1->actions();
+    const QList<QAction*> config = m_window->configMenu->actions();
     QCOMPARE(config.size(), 4);
-    QCOMPARE(config.at(0), m_form->DeleteOptions1->menuAction());
-    QCOMPARE(config.at(1), m_form->FilenameOptions1->menuAction());
+    QCOMPARE(config.at(0), m_window->deleteOptionsMenu->menuAction());
+    QCOMPARE(config.at(1), m_window->filenameOptionsMenu->menuAction());
     QCOMPARE(config.at(2)->text(), QString("&Safety Options"));
     QCOMPARE(config.at(3)->text(), QString("&Comparison Options"));
 
@@ -101,7 +101,7 @@ void TestStoredOptions::submenusAndDefaults()
     QCOMPARE(comparison.at(2)->text(), QString("Compare &Contents of Identical Files"));
     QCOMPARE(comparison.at(3)->text(), QString("&Remember Matched Files"));
     QCOMPARE(comparison.at(4)->text(), QString("&Exclude..."));
-    QCOMPARE(comparison.at(4), m_form->storedOptions().excludeAction());
+    QCOMPARE(comparison.at(4), m_window->storedOptions().excludeAction());
     for (QAction* a : safety + comparison) {
         QCOMPARE(a->isCheckable(), a != comparison.at(4));
         QVERIFY(!a->statusTip().isEmpty());
@@ -112,8 +112,8 @@ void TestStoredOptions::submenusAndDefaults()
     QVERIFY(!comparison.at(1)->isChecked());
     QVERIFY(!comparison.at(2)->isChecked());
     QVERIFY(comparison.at(3)->isChecked());
-    QCOMPARE(m_form->storedOptions().excludeMasks(), QByteArray());
-    QCOMPARE(safety.at(0), m_form->storedOptions().action(StoredOption::KeepReplacedFiles));
+    QCOMPARE(m_window->storedOptions().excludeMasks(), QByteArray());
+    QCOMPARE(safety.at(0), m_window->storedOptions().action(StoredOption::KeepReplacedFiles));
 }
 
 void TestStoredOptions::rememberedBetweenRuns_data()
@@ -144,7 +144,7 @@ void TestStoredOptions::rememberedBetweenRuns()
     QCOMPARE(entry(name.constData())->isChecked(), initially);
 
     entry(name.constData())->trigger();
-    QCOMPARE(m_form->storedOptions().value(StoredOption(option)), !initially);
+    QCOMPARE(m_window->storedOptions().value(StoredOption(option)), !initially);
     // Written when changed, not only when the program ends.
     QSettings ini(ui::HistoryStore::filePathFor(kHistoryKey), QSettings::IniFormat);
     QCOMPARE(
@@ -156,9 +156,9 @@ void TestStoredOptions::rememberedBetweenRuns()
     // The other options kept their own values, and the histories are whole.
     for (int o = 0; o < int(ui::kStoredOptionCount); ++o)
         if (o != option)
-            QCOMPARE(m_form->storedOptions().value(StoredOption(o)),
+            QCOMPARE(m_window->storedOptions().value(StoredOption(o)),
                      o == int(StoredOption::KeepReplacedFiles) || o == int(StoredOption::RememberMatchedFiles));
-    QCOMPARE(m_form->Folder2Edit->nativeText(), QFile::encodeName(path("two")) + "/*.*");
+    QCOMPARE(m_window->folder2Edit->nativeText(), QFile::encodeName(path("two")) + "/*.*");
 
     entry(name.constData())->trigger();
     restart();
@@ -193,25 +193,25 @@ void TestStoredOptions::hourShiftHeldWhileRunning()
     makeFiles(m_dir->path(),
               {{"one/a.txt", 10, "2005-03-01 12:00:00"}, {"one/b.txt", 10, "2005-03-01 12:00:00"}});
     start();
-    auto* only1 = child<CategoryListView>(m_form, "FilesOnFolder1ListBox");
+    auto* only1 = child<CategoryListView>(m_window, "FilesOnFolder1ListBox");
     QTest::mouseClick(only1->viewport(), Qt::LeftButton, {},
                       only1->visualRect(only1->model()->index(0, 0)).center());
     QTest::mouseClick(only1->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       only1->visualRect(only1->model()->index(1, 0)).center());
     int seen = 0;
-    m_form->commandHost().beforeEvents = [&, this] {
+    m_window->commandHost().beforeEvents = [&, this] {
         ++seen;
         QVERIFY(!entry("IgnoreHourTimeShifts1")->isEnabled());
-        QVERIFY(!m_form->storedOptions().comparisonMenu()->menuAction()->isEnabled());
+        QVERIFY(!m_window->storedOptions().comparisonMenu()->menuAction()->isEnabled());
         // The safety options stay free, as the removal options do.
         QVERIFY(entry("VerifyCopies1")->isEnabled());
     };
-    m_form->copyto2->trigger();
-    m_form->commandHost().beforeEvents = nullptr;
+    m_window->menuCopyAction->trigger();
+    m_window->commandHost().beforeEvents = nullptr;
     QVERIFY(seen > 0);
     QVERIFY(QFile::exists(path("two/b.txt")));
     QVERIFY(entry("IgnoreHourTimeShifts1")->isEnabled());
-    QVERIFY(m_form->storedOptions().comparisonMenu()->menuAction()->isEnabled());
+    QVERIFY(m_window->storedOptions().comparisonMenu()->menuAction()->isEnabled());
 }
 
 void TestStoredOptions::subfoldersRunPass()
@@ -283,9 +283,9 @@ void TestStoredOptions::excludeDialog()
 
     // The masks as typed are remembered and shown again.
     const QByteArray kept = accepted ? typed.toUtf8() : QByteArray();
-    QCOMPARE(m_form->storedOptions().excludeMasks(), kept);
+    QCOMPARE(m_window->storedOptions().excludeMasks(), kept);
     restart();
-    QCOMPARE(m_form->storedOptions().excludeMasks(), kept);
+    QCOMPARE(m_window->storedOptions().excludeMasks(), kept);
     QCOMPARE(list("FilesOnFolder1ListBox"), only1);
     ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
         shownFirst = d->findChild<QLineEdit*>("ExcludeEdit")->text();
@@ -311,12 +311,12 @@ void TestStoredOptions::excludeDialogOverTheWindow()
         d->hide();
         return int(QDialog::Rejected);
     };
-    m_form->Config1->popup(m_form->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_form->Config1->isVisible());
+    m_window->configMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(m_window->configMenu->isVisible());
     entry("Exclude1")->trigger();
-    m_form->Config1->hide();
-    QCOMPARE(owner, m_form);
-    const QPoint formCentre = m_form->frameGeometry().center();
+    m_window->configMenu->hide();
+    QCOMPARE(owner, m_window);
+    const QPoint formCentre = m_window->frameGeometry().center();
     QVERIFY2((centre - formCentre).manhattanLength() <= 4,
              qPrintable(QStringLiteral("%1,%2 against %3,%4")
                             .arg(centre.x())
