@@ -36,76 +36,76 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
                    Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameShape(QFrame::Panel);
-    Panel1->setFrameShadow(QFrame::Sunken);
+    infoPanel = new QFrame(this);
+    infoPanel->setObjectName(QStringLiteral("Panel1"));
+    infoPanel->setFrameShape(QFrame::Panel);
+    infoPanel->setFrameShadow(QFrame::Sunken);
 
-    ProgramIcon = new QLabel(Panel1);
-    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
+    programIcon = new QLabel(infoPanel);
+    programIcon->setObjectName(QStringLiteral("ProgramIcon"));
     // As large as three lines of the user's font, sharp on a scaled screen.
     const int side = std::max(48, 3 * fontMetrics().height());
-    ProgramIcon->setPixmap(ImageList1::programIcon().pixmap(side, side));
-    ProgramIcon->setAlignment(Qt::AlignCenter);
-    ProgramIcon->setAccessibleName(QStringLiteral("Program picture"));
+    programIcon->setPixmap(ImageList1::programIcon().pixmap(side, side));
+    programIcon->setAlignment(Qt::AlignCenter);
+    programIcon->setAccessibleName(QStringLiteral("Program picture"));
 
-    ProductName = plainLabel("ProductName", QStringLiteral("Zelvaran"), Panel1);
-    QFont big = ProductName->font();
+    productNameLabel = plainLabel("ProductName", QStringLiteral("Zelvaran"), infoPanel);
+    QFont big = productNameLabel->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.35);
-    ProductName->setFont(big);
+    productNameLabel->setFont(big);
 
-    Version = plainLabel("Version", QStringLiteral("Version " ZELVARAN_VERSION), Panel1);
-    Copyright = plainLabel("Copyright", QStringLiteral("Built " ZELVARAN_BUILD_DATE), Panel1);
+    versionLabel = plainLabel("Version", QStringLiteral("Version " ZELVARAN_VERSION), infoPanel);
+    builtLabel = plainLabel("Copyright", QStringLiteral("Built " ZELVARAN_BUILD_DATE), infoPanel);
 
-    Comments = plainLabel("Comments", QStringLiteral("Folder Comparison and Updating Utility"), Panel1);
-    Comments->setAlignment(Qt::AlignCenter);
-    Comments->setWordWrap(true);
+    commentsLabel = plainLabel("Comments", QStringLiteral("Folder Comparison and Updating Utility"), infoPanel);
+    commentsLabel->setAlignment(Qt::AlignCenter);
+    commentsLabel->setWordWrap(true);
 
-    License = plainLabel("License", QStringLiteral("Licence: GPL-3.0-or-later"), Panel1);
-    License->setAlignment(Qt::AlignCenter);
+    licenceLabel = plainLabel("License", QStringLiteral("Licence: GPL-3.0-or-later"), infoPanel);
+    licenceLabel->setAlignment(Qt::AlignCenter);
     const QString homepage = QStringLiteral(ZELVARAN_HOMEPAGE);
-    Homepage = new QLabel(Panel1);
-    Homepage->setObjectName(QStringLiteral("Homepage"));
-    Homepage->setTextFormat(Qt::RichText);
-    Homepage->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(homepage.toHtmlEscaped()));
-    Homepage->setOpenExternalLinks(true);
-    Homepage->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    Homepage->setAlignment(Qt::AlignCenter);
-    Homepage->setToolTip(homepage);
-    Homepage->setAccessibleName(homepage);
+    homepageLabel = new QLabel(infoPanel);
+    homepageLabel->setObjectName(QStringLiteral("Homepage"));
+    homepageLabel->setTextFormat(Qt::RichText);
+    homepageLabel->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(homepage.toHtmlEscaped()));
+    homepageLabel->setOpenExternalLinks(true);
+    homepageLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    homepageLabel->setAlignment(Qt::AlignCenter);
+    homepageLabel->setToolTip(homepage);
+    homepageLabel->setAccessibleName(homepage);
 
-    auto* grid = new QGridLayout(Panel1);
+    auto* grid = new QGridLayout(infoPanel);
     grid->setContentsMargins(10, 10, 10, 10);
     grid->setHorizontalSpacing(12);
-    grid->addWidget(ProgramIcon, 0, 0, 3, 1, Qt::AlignTop);
-    grid->addWidget(ProductName, 0, 1);
-    grid->addWidget(Version, 1, 1);
-    grid->addWidget(Copyright, 2, 1);
+    grid->addWidget(programIcon, 0, 0, 3, 1, Qt::AlignTop);
+    grid->addWidget(productNameLabel, 0, 1);
+    grid->addWidget(versionLabel, 1, 1);
+    grid->addWidget(builtLabel, 2, 1);
     grid->setRowMinimumHeight(3, fontMetrics().height() / 2);
-    grid->addWidget(Comments, 4, 0, 1, 2);
-    grid->addWidget(License, 5, 0, 1, 2);
-    grid->addWidget(Homepage, 6, 0, 1, 2);
+    grid->addWidget(commentsLabel, 4, 0, 1, 2);
+    grid->addWidget(licenceLabel, 5, 0, 1, 2);
+    grid->addWidget(homepageLabel, 6, 0, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    OKButton->setAutoDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("OKButton"));
+    okButton->setDefault(true);
+    okButton->setAutoDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(8, 8, 8, 8);
-    box->addWidget(Panel1, 1);
-    box->addWidget(OKButton, 0, Qt::AlignHCenter);
+    box->addWidget(infoPanel, 1);
+    box->addWidget(okButton, 0, Qt::AlignHCenter);
 
     // The designed size where the fonts let it be, larger where they need.
     box->setSizeConstraint(QLayout::SetFixedSize);
-    Panel1->setMinimumWidth(298 - 16);
+    infoPanel->setMinimumWidth(298 - 16);
 }
 
 void AboutBox::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    OKButton->setFocus(Qt::OtherFocusReason);
+    okButton->setFocus(Qt::OtherFocusReason);
 }

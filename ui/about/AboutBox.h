@@ -15,15 +15,15 @@ class AboutBox : public QDialog
 public:
     explicit AboutBox(QWidget* parent = nullptr);
 
-    QFrame* Panel1 = nullptr;
-    QLabel* ProgramIcon = nullptr;
-    QLabel* ProductName = nullptr;
-    QLabel* Version = nullptr;   // "Version 0.1"
-    QLabel* Copyright = nullptr; // "Built 2026-12-31"
-    QLabel* Comments = nullptr;
-    QLabel* License = nullptr;  // "Licence: GPL-3.0-or-later"
-    QLabel* Homepage = nullptr; // a link to the web page
-    QPushButton* OKButton = nullptr;
+    QFrame* infoPanel = nullptr;
+    QLabel* programIcon = nullptr;
+    QLabel* productNameLabel = nullptr;
+    QLabel* versionLabel = nullptr;   // "Version 0.1"
+    QLabel* builtLabel = nullptr; // "Built 2026-12-31"
+    QLabel* commentsLabel = nullptr;
+    QLabel* licenceLabel = nullptr;  // "Licence: GPL-3.0-or-later"
+    QLabel* homepageLabel = nullptr; // a link to the web page
+    QPushButton* okButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -122,7 +122,8 @@ public:
     // The Config menu's options kept between runs.
     ui::StoredOptions& storedOptions() const { return *m_storedOptions; }
 
-    // Controls, named as their objectName.
+    // Controls.  Their objectNames (the older names) are what the tests, the
+    // accessibility check and the screenshots find them by.
     QMenuBar* mainMenu = nullptr;
     QMenu* selectMenu = nullptr;
     QAction* selectFolder1Action = nullptr;

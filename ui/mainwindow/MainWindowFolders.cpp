@@ -48,14 +48,14 @@ std::string MainWindow::sharedMask(const FolderRow& f) const
 
 QByteArray MainWindow::rememberedMask() const
 {
-    return m_folderPicker ? m_folderPicker->RememberedMask : m_rememberedMask;
+    return m_folderPicker ? m_folderPicker->rememberedMask : m_rememberedMask;
 }
 
 void MainWindow::setRememberedMask(const std::string& mask)
 {
     m_rememberedMask = ui::toByteArray(mask);
     if (m_folderPicker)
-        m_folderPicker->RememberedMask = m_rememberedMask;
+        m_folderPicker->rememberedMask = m_rememberedMask;
 }
 
 void MainWindow::saveHistories()
@@ -79,7 +79,7 @@ void MainWindow::pickFolder(Side side)
     if (!m_folderPicker)
         return;
     FolderPicker& picker = *m_folderPicker;
-    picker.MaskChanged = false;
+    picker.maskChanged = false;
     // A missing folder's text may still hold "~" as typed.
     const std::string ownText = platform::expandHome(fieldText(own));
     if (ownText.find('/') != std::string::npos)
@@ -87,20 +87,20 @@ void MainWindow::pickFolder(Side side)
     picker.setWindowTitle(own.pickerCaption);
     // Setting a different text runs the picker's change handling, which
     // marks the mask as changed.
-    const QByteArray remembered = picker.RememberedMask;
-    if (picker.Edit1->text() != ui::displayText(remembered))
-        picker.Edit1->setText(ui::displayText(remembered));
+    const QByteArray remembered = picker.rememberedMask;
+    if (picker.filterEdit->text() != ui::displayText(remembered))
+        picker.filterEdit->setText(ui::displayText(remembered));
 
     const int result = ui::MessageService::instance().execDialog(&picker);
     // The filter's bytes: the remembered mask while the text still shows it.
-    const QByteArray filter = picker.Edit1->text() == ui::displayText(picker.RememberedMask)
-                                  ? picker.RememberedMask
-                                  : ui::nativeBytes(picker.Edit1->text());
+    const QByteArray filter = picker.filterEdit->text() == ui::displayText(picker.rememberedMask)
+                                  ? picker.rememberedMask
+                                  : ui::nativeBytes(picker.filterEdit->text());
     if (result == FolderPicker::ResultOk)
         setFieldText(own,
                      joinMask(ui::nativeString(picker.currentFolder()), ui::nativeString(filter)));
     // An empty other field stays empty, as it does when a field is left.
-    if (picker.MaskChanged && !fieldText(other).empty() && !namesMissingFolder(other))
+    if (picker.maskChanged && !fieldText(other).empty() && !namesMissingFolder(other))
         setFieldText(other, folderPart(fieldText(other)) + ui::nativeString(filter));
     if (!fieldText(own).empty())
         own.history->AddHistory(own.edit->nativeText());

@@ -297,27 +297,27 @@ FolderPicker::~FolderPicker()
 void FolderPicker::buildControls()
 {
     // The strip with the current choice.
-    Panel1 = named(new QFrame(this), "Panel1", QStringLiteral("Current choice"));
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    Panel1->setFrameShadow(QFrame::Sunken);
-    Panel1->setMinimumHeight(37);
-    Label5 = label("Label5", QStringLiteral("Selected Folder:"), Panel1);
-    auto* folderLabel = new PathLabel(Panel1);
-    Label6 = named<QLabel>(folderLabel, "Label6", QStringLiteral("Selected folder"));
-    Label6->setFixedWidth(kPathLabelWidth);
-    Label7 = label("Label7", QStringLiteral("Selected Filter:"), Panel1);
-    auto* filterLabel = new PathLabel(Panel1);
+    choicePanel = named(new QFrame(this), "Panel1", QStringLiteral("Current choice"));
+    choicePanel->setFrameShape(QFrame::StyledPanel);
+    choicePanel->setFrameShadow(QFrame::Sunken);
+    choicePanel->setMinimumHeight(37);
+    selectedFolderHeading = label("Label5", QStringLiteral("Selected Folder:"), choicePanel);
+    auto* folderLabel = new PathLabel(choicePanel);
+    selectedFolderLabel = named<QLabel>(folderLabel, "Label6", QStringLiteral("Selected folder"));
+    selectedFolderLabel->setFixedWidth(kPathLabelWidth);
+    selectedFilterHeading = label("Label7", QStringLiteral("Selected Filter:"), choicePanel);
+    auto* filterLabel = new PathLabel(choicePanel);
     filterLabel->setPath(QStringLiteral("*.*"));
-    Label8 = named<QLabel>(filterLabel, "Label8", QStringLiteral("Selected filter"));
-    Label8->setFixedWidth(kPathLabelWidth);
-    auto* choice = new QGridLayout(Panel1);
+    selectedFilterLabel = named<QLabel>(filterLabel, "Label8", QStringLiteral("Selected filter"));
+    selectedFilterLabel->setFixedWidth(kPathLabelWidth);
+    auto* choice = new QGridLayout(choicePanel);
     choice->setContentsMargins(6, 2, 6, 2);
     choice->setHorizontalSpacing(6);
     choice->setVerticalSpacing(0);
-    choice->addWidget(Label5, 0, 0);
-    choice->addWidget(Label6, 0, 1);
-    choice->addWidget(Label7, 1, 0);
-    choice->addWidget(Label8, 1, 1);
+    choice->addWidget(selectedFolderHeading, 0, 0);
+    choice->addWidget(selectedFolderLabel, 0, 1);
+    choice->addWidget(selectedFilterHeading, 1, 0);
+    choice->addWidget(selectedFilterLabel, 1, 1);
     choice->setColumnStretch(2, 1);
 
     // Folder tree: folders only, the whole file system under "/".
@@ -334,19 +334,19 @@ void FolderPicker::buildControls()
     m_dirFilter->setSourceModel(m_dirModel);
     m_dirFilter->setSortCaseSensitivity(Qt::CaseInsensitive);
     m_dirFilter->setDynamicSortFilter(true);
-    Label1 = label("Label1", QStringLiteral("Folder:"), this);
-    DirectoryListBox1 = named(new QTreeView(this), "DirectoryListBox1", QStringLiteral("Folder"));
-    DirectoryListBox1->setModel(m_dirFilter);
-    DirectoryListBox1->setIndentation(12);
-    DirectoryListBox1->setHeaderHidden(true);
-    DirectoryListBox1->header()->setStretchLastSection(false);
-    DirectoryListBox1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    DirectoryListBox1->setSortingEnabled(true);
-    DirectoryListBox1->sortByColumn(0, Qt::AscendingOrder);
-    DirectoryListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DirectoryListBox1->setSelectionBehavior(QAbstractItemView::SelectItems);
-    DirectoryListBox1->setMinimumSize(kListWidth, kListHeight);
-    Label1->setBuddy(DirectoryListBox1);
+    folderHeading = label("Label1", QStringLiteral("Folder:"), this);
+    folderTree = named(new QTreeView(this), "DirectoryListBox1", QStringLiteral("Folder"));
+    folderTree->setModel(m_dirFilter);
+    folderTree->setIndentation(12);
+    folderTree->setHeaderHidden(true);
+    folderTree->header()->setStretchLastSection(false);
+    folderTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    folderTree->setSortingEnabled(true);
+    folderTree->sortByColumn(0, Qt::AscendingOrder);
+    folderTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    folderTree->setSelectionBehavior(QAbstractItemView::SelectItems);
+    folderTree->setMinimumSize(kListWidth, kListHeight);
+    folderHeading->setBuddy(folderTree);
 
     // File list: the matching plain files of the current folder.
     auto* filter = new MaskFilter(this);
@@ -354,52 +354,52 @@ void FolderPicker::buildControls()
     renewFileModel();
     filter->setDynamicSortFilter(true);
     filter->sort(0, Qt::AscendingOrder);
-    Label4 = label("Label4", QStringLiteral("Files:"), this);
-    FileListBox1 = named(new QListView(this), "FileListBox1", QStringLiteral("Files"));
+    filesHeading = label("Label4", QStringLiteral("Files:"), this);
+    fileList = named(new QListView(this), "FileListBox1", QStringLiteral("Files"));
     m_fileRows = new FolderRows(m_fileFilter, this);
-    FileListBox1->setModel(m_fileRows);
-    FileListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    FileListBox1->setUniformItemSizes(true);
-    FileListBox1->setMinimumSize(kListWidth, kListHeight);
-    Label4->setBuddy(FileListBox1);
+    fileList->setModel(m_fileRows);
+    fileList->setSelectionMode(QAbstractItemView::SingleSelection);
+    fileList->setUniformItemSizes(true);
+    fileList->setMinimumSize(kListWidth, kListHeight);
+    filesHeading->setBuddy(fileList);
 
-    Label2 = label("Label2", QStringLiteral("Drive:"), this);
-    DriveComboBox1 = named(new QComboBox(this), "DriveComboBox1", QStringLiteral("Drive"));
-    DriveComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    DriveComboBox1->setMinimumContentsLength(8);
-    Label2->setBuddy(DriveComboBox1);
-    Label3 = label("Label3", QStringLiteral("Filter:"), this);
-    Edit1 = named(new QLineEdit(QStringLiteral("*.*"), this), "Edit1", QStringLiteral("Filter"));
-    Label3->setBuddy(Edit1);
-    FilterComboBox1 =
+    driveHeading = label("Label2", QStringLiteral("Drive:"), this);
+    driveBox = named(new QComboBox(this), "DriveComboBox1", QStringLiteral("Drive"));
+    driveBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    driveBox->setMinimumContentsLength(8);
+    driveHeading->setBuddy(driveBox);
+    filterHeading = label("Label3", QStringLiteral("Filter:"), this);
+    filterEdit = named(new QLineEdit(QStringLiteral("*.*"), this), "Edit1", QStringLiteral("Filter"));
+    filterHeading->setBuddy(filterEdit);
+    filterBox =
         named(new QComboBox(this), "FilterComboBox1", QStringLiteral("File list filter"));
-    FilterComboBox1->addItem(QString(), QByteArrayLiteral("*.*"));
-    FilterComboBox1->hide();
+    filterBox->addItem(QString(), QByteArrayLiteral("*.*"));
+    filterBox->hide();
 
     auto* lists = new QGridLayout;
     lists->setHorizontalSpacing(10);
     lists->setVerticalSpacing(2);
-    lists->addWidget(Label1, 0, 0);
-    lists->addWidget(Label4, 0, 1);
-    lists->addWidget(DirectoryListBox1, 1, 0);
-    lists->addWidget(FileListBox1, 1, 1);
+    lists->addWidget(folderHeading, 0, 0);
+    lists->addWidget(filesHeading, 0, 1);
+    lists->addWidget(folderTree, 1, 0);
+    lists->addWidget(fileList, 1, 1);
     lists->setRowMinimumHeight(2, 4);
-    lists->addWidget(Label2, 3, 0);
-    lists->addWidget(Label3, 3, 1);
-    lists->addWidget(DriveComboBox1, 4, 0);
-    lists->addWidget(Edit1, 4, 1);
+    lists->addWidget(driveHeading, 3, 0);
+    lists->addWidget(filterHeading, 3, 1);
+    lists->addWidget(driveBox, 4, 0);
+    lists->addWidget(filterEdit, 4, 1);
     lists->setRowStretch(1, 1);
     lists->setColumnStretch(0, 1);
     lists->setColumnStretch(1, 1);
 
-    Button1 = button("Button1", QStringLiteral("OK"), this);
-    Button1->setDefault(true);
-    Button2 = button("Button2", QStringLiteral("Cancel"), this);
-    Button4 = button("Button4", QStringLiteral("New Folder"), this);
-    Button3 = button("Button3", QStringLiteral("Help"), this);
+    okButton = button("Button1", QStringLiteral("OK"), this);
+    okButton->setDefault(true);
+    cancelButton = button("Button2", QStringLiteral("Cancel"), this);
+    newFolderButton = button("Button4", QStringLiteral("New Folder"), this);
+    helpButton = button("Button3", QStringLiteral("Help"), this);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(6);
-    for (QPushButton* b : {Button1, Button2, Button4, Button3}) {
+    for (QPushButton* b : {okButton, cancelButton, newFolderButton, helpButton}) {
         b->setMinimumWidth(std::max(75, b->sizeHint().width()));
         buttons->addWidget(b);
     }
@@ -407,42 +407,42 @@ void FolderPicker::buildControls()
     auto* main = new QVBoxLayout(this);
     main->setContentsMargins(8, 8, 8, 8);
     main->setSpacing(6);
-    main->addWidget(Panel1);
+    main->addWidget(choicePanel);
     main->addLayout(lists, 1);
     main->addLayout(buttons);
 
     // The new-folder panel lies over the two lists while it is shown.
-    NewFolderPanel = named(new QFrame(this), "NewFolderPanel", QStringLiteral("New folder"));
-    NewFolderPanel->setFrameShape(QFrame::StyledPanel);
-    NewFolderPanel->setFrameShadow(QFrame::Raised);
-    NewFolderPanel->setAutoFillBackground(true);
-    Label9 = label("Label9", QStringLiteral("Enter new folder under..."), NewFolderPanel);
-    auto* parentLabel = new PathLabel(NewFolderPanel);
-    Label10 = named<QLabel>(parentLabel, "Label10", QStringLiteral("Parent folder"));
-    Label10->setMinimumWidth(kNewFolderWidth - 24);
-    NewFolderEdit =
-        named(new QLineEdit(NewFolderPanel), "NewFolderEdit", QStringLiteral("New folder name"));
-    Label9->setBuddy(NewFolderEdit);
-    Button5 = button("Button5", QStringLiteral("OK"), NewFolderPanel);
-    Button6 = button("Button6", QStringLiteral("Cancel"), NewFolderPanel);
-    auto* panel = new QGridLayout(NewFolderPanel);
+    newFolderPanel = named(new QFrame(this), "NewFolderPanel", QStringLiteral("New folder"));
+    newFolderPanel->setFrameShape(QFrame::StyledPanel);
+    newFolderPanel->setFrameShadow(QFrame::Raised);
+    newFolderPanel->setAutoFillBackground(true);
+    newFolderHeading = label("Label9", QStringLiteral("Enter new folder under..."), newFolderPanel);
+    auto* parentLabel = new PathLabel(newFolderPanel);
+    parentFolderLabel = named<QLabel>(parentLabel, "Label10", QStringLiteral("Parent folder"));
+    parentFolderLabel->setMinimumWidth(kNewFolderWidth - 24);
+    newFolderEdit =
+        named(new QLineEdit(newFolderPanel), "NewFolderEdit", QStringLiteral("New folder name"));
+    newFolderHeading->setBuddy(newFolderEdit);
+    newFolderOkButton = button("Button5", QStringLiteral("OK"), newFolderPanel);
+    newFolderCancelButton = button("Button6", QStringLiteral("Cancel"), newFolderPanel);
+    auto* panel = new QGridLayout(newFolderPanel);
     panel->setContentsMargins(10, 8, 10, 8);
     panel->setVerticalSpacing(4);
-    panel->addWidget(Label9, 0, 0, 1, 3);
-    panel->addWidget(Label10, 1, 0, 1, 3);
-    panel->addWidget(NewFolderEdit, 2, 0, 1, 3);
-    panel->addWidget(Button5, 3, 1);
-    panel->addWidget(Button6, 3, 2);
+    panel->addWidget(newFolderHeading, 0, 0, 1, 3);
+    panel->addWidget(parentFolderLabel, 1, 0, 1, 3);
+    panel->addWidget(newFolderEdit, 2, 0, 1, 3);
+    panel->addWidget(newFolderOkButton, 3, 1);
+    panel->addWidget(newFolderCancelButton, 3, 2);
     panel->setColumnStretch(0, 1);
-    NewFolderPanel->hide();
+    newFolderPanel->hide();
 
-    setTabOrder(DirectoryListBox1, FileListBox1);
-    setTabOrder(FileListBox1, DriveComboBox1);
-    setTabOrder(DriveComboBox1, Edit1);
-    setTabOrder(Edit1, Button1);
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, Button4);
-    setTabOrder(Button4, Button3);
+    setTabOrder(folderTree, fileList);
+    setTabOrder(fileList, driveBox);
+    setTabOrder(driveBox, filterEdit);
+    setTabOrder(filterEdit, okButton);
+    setTabOrder(okButton, cancelButton);
+    setTabOrder(cancelButton, newFolderButton);
+    setTabOrder(newFolderButton, helpButton);
 
     // A fixed dialog: the designed client size, larger only where the fonts need it.
     setFixedSize(minimumSizeHint().expandedTo(QSize(kClientWidth, kClientHeight)));
@@ -450,26 +450,26 @@ void FolderPicker::buildControls()
 
 void FolderPicker::connectControls()
 {
-    connect(Button1, &QPushButton::clicked, this, &FolderPicker::accept);
-    connect(Button2, &QPushButton::clicked, this, &FolderPicker::reject);
-    connect(Button4, &QPushButton::clicked, this, &FolderPicker::Button4Click);
+    connect(okButton, &QPushButton::clicked, this, &FolderPicker::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &FolderPicker::reject);
+    connect(newFolderButton, &QPushButton::clicked, this, &FolderPicker::openNewFolderPanel);
     // Help opens the user's manual.
-    connect(Button3, &QPushButton::clicked, this, [this] { ui::openUserManual(this); });
-    connect(Button5, &QPushButton::clicked, this, &FolderPicker::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &FolderPicker::Button6Click);
-    connect(Edit1, &QLineEdit::textChanged, this, &FolderPicker::Edit1Change);
-    connect(DriveComboBox1, &QComboBox::currentIndexChanged, this,
-            &FolderPicker::DriveComboBox1Change);
-    connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &FolderPicker::DirectoryListBox1Change);
+    connect(helpButton, &QPushButton::clicked, this, [this] { ui::openUserManual(this); });
+    connect(newFolderOkButton, &QPushButton::clicked, this, &FolderPicker::createNewFolder);
+    connect(newFolderCancelButton, &QPushButton::clicked, this, &FolderPicker::closeNewFolderPanel);
+    connect(filterEdit, &QLineEdit::textChanged, this, &FolderPicker::applyFilterText);
+    connect(driveBox, &QComboBox::currentIndexChanged, this,
+            &FolderPicker::openDrive);
+    connect(folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &FolderPicker::followCurrentFolder);
     // A screen reader's select action selects a folder without making it
     // the current one; the picker follows the current folder, so make it so.
-    connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(folderTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected) {
                 const QModelIndexList chosen = selected.indexes();
                 if (!chosen.isEmpty() &&
-                    chosen.first().siblingAtColumn(0) != DirectoryListBox1->currentIndex().siblingAtColumn(0))
-                    DirectoryListBox1->setCurrentIndex(chosen.first().siblingAtColumn(0));
+                    chosen.first().siblingAtColumn(0) != folderTree->currentIndex().siblingAtColumn(0))
+                    folderTree->setCurrentIndex(chosen.first().siblingAtColumn(0));
             });
     // Folders show up in the tree (and get sorted) as the model reads them;
     // keep the current one in view while its branch arrives.
@@ -485,9 +485,9 @@ void FolderPicker::connectControls()
     connect(m_dirFilter, &QAbstractItemModel::layoutChanged, this, follow);
     connect(m_dirFilter, &QAbstractItemModel::rowsInserted, this, follow);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const bool wasInside = old && NewFolderPanel->isAncestorOf(old);
-        if (now && NewFolderPanel->isAncestorOf(now) && !wasInside)
-            NewFolderPanelEnter();
+        const bool wasInside = old && newFolderPanel->isAncestorOf(old);
+        if (now && newFolderPanel->isAncestorOf(now) && !wasInside)
+            showParentFolder();
     });
 }
 
@@ -531,8 +531,8 @@ void FolderPicker::setCurrentFolder(const QByteArray& dir)
         index = folderIndex(shown);
     }
     m_settingFolder = true;
-    DirectoryListBox1->setCurrentIndex(index);
-    DirectoryListBox1->expand(index);
+    folderTree->setCurrentIndex(index);
+    folderTree->expand(index);
     m_settingFolder = false;
     m_follow.setRemainingTime(2000);
     keepCurrentInView();
@@ -541,22 +541,22 @@ void FolderPicker::setCurrentFolder(const QByteArray& dir)
 
 void FolderPicker::keepCurrentInView()
 {
-    const QModelIndex current = DirectoryListBox1->currentIndex();
+    const QModelIndex current = folderTree->currentIndex();
     if (!current.isValid())
         return;
-    DirectoryListBox1->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    folderTree->scrollTo(current, QAbstractItemView::PositionAtCenter);
     // A deep folder stands far to the right: scroll just enough to show its
     // name, keeping as much of the branch to its left as fits.
-    QScrollBar* bar = DirectoryListBox1->horizontalScrollBar();
+    QScrollBar* bar = folderTree->horizontalScrollBar();
     bar->setValue(0);
-    const QRect item = DirectoryListBox1->visualRect(current);
-    const int width = DirectoryListBox1->viewport()->width();
-    const int overflow = item.left() + DirectoryListBox1->sizeHintForIndex(current).width() - width;
+    const QRect item = folderTree->visualRect(current);
+    const int width = folderTree->viewport()->width();
+    const int overflow = item.left() + folderTree->sizeHintForIndex(current).width() - width;
     if (overflow > 0)
-        bar->setValue(std::min(overflow, item.left() - DirectoryListBox1->indentation()));
+        bar->setValue(std::min(overflow, item.left() - folderTree->indentation()));
 }
 
-void FolderPicker::DirectoryListBox1Change(const QModelIndex& current)
+void FolderPicker::followCurrentFolder(const QModelIndex& current)
 {
     if (m_settingFolder || !current.isValid())
         return;
@@ -584,7 +584,7 @@ void FolderPicker::showFolder()
     if (!isVisible())
         renewFileModel();
     const QString path = pathText(m_currentFolder);
-    static_cast<PathLabel*>(Label6)->setPath(ui::displayText(m_currentFolder));
+    static_cast<PathLabel*>(selectedFolderLabel)->setPath(ui::displayText(m_currentFolder));
     m_fileModel->setRootPath(path);
     static_cast<MaskFilter*>(m_fileFilter)->setFolderAndMask(path, fileMask());
     static_cast<FolderRows*>(m_fileRows)->setRoot(m_fileFilter->mapFromSource(m_fileModel->index(path)));
@@ -593,7 +593,7 @@ void FolderPicker::showFolder()
 
 QByteArray FolderPicker::fileMask() const
 {
-    return FilterComboBox1->currentData().toByteArray();
+    return filterBox->currentData().toByteArray();
 }
 
 void FolderPicker::applyFileMask()
@@ -603,32 +603,32 @@ void FolderPicker::applyFileMask()
     static_cast<FolderRows*>(m_fileRows)->setRoot(m_fileFilter->mapFromSource(m_fileModel->index(path)));
 }
 
-void FolderPicker::Edit1Change()
+void FolderPicker::applyFilterText()
 {
-    const QString text = Edit1->text();
+    const QString text = filterEdit->text();
     // A mask put in as the remembered one keeps its bytes, also those that
     // the field can only show decoded.
     const QByteArray mask =
-        ui::displayText(RememberedMask) == text ? RememberedMask : ui::nativeBytes(text);
+        ui::displayText(rememberedMask) == text ? rememberedMask : ui::nativeBytes(text);
     // The hidden filter selector carries the mask to the file list: one
     // filter with an empty description.
-    FilterComboBox1->clear();
-    FilterComboBox1->addItem(QString(), mask);
-    FilterComboBox1->setCurrentIndex(0);
+    filterBox->clear();
+    filterBox->addItem(QString(), mask);
+    filterBox->setCurrentIndex(0);
     applyFileMask();
-    static_cast<PathLabel*>(Label8)->setPath(text);
-    RememberedMask = mask;
-    MaskChanged = true;
+    static_cast<PathLabel*>(selectedFilterLabel)->setPath(text);
+    rememberedMask = mask;
+    maskChanged = true;
 }
 
 void FolderPicker::fillDrives()
 {
     const QList<ui::DrivePlace> places = ui::drivePlaces(ui::mountedVolumes(), QDir::homePath());
-    const QSignalBlocker blocker(DriveComboBox1);
-    DriveComboBox1->clear();
+    const QSignalBlocker blocker(driveBox);
+    driveBox->clear();
     for (const ui::DrivePlace& place : places) {
-        DriveComboBox1->addItem(place.text, place.path);
-        DriveComboBox1->setItemData(DriveComboBox1->count() - 1, place.tip, Qt::ToolTipRole);
+        driveBox->addItem(place.text, place.path);
+        driveBox->setItemData(driveBox->count() - 1, place.tip, Qt::ToolTipRole);
     }
     selectDriveOf(m_currentFolder);
 }
@@ -636,8 +636,8 @@ void FolderPicker::fillDrives()
 QList<ui::DrivePlace> FolderPicker::listedPlaces() const
 {
     QList<ui::DrivePlace> places;
-    for (int i = 0; i < DriveComboBox1->count(); ++i)
-        places.append({DriveComboBox1->itemData(i).toString(), DriveComboBox1->itemText(i), {}});
+    for (int i = 0; i < driveBox->count(); ++i)
+        places.append({driveBox->itemData(i).toString(), driveBox->itemText(i), {}});
     return places;
 }
 
@@ -645,21 +645,21 @@ void FolderPicker::selectDriveOf(const QByteArray& dir)
 {
     if (dir.isEmpty())
         return;
-    const QSignalBlocker blocker(DriveComboBox1);
+    const QSignalBlocker blocker(driveBox);
     int index = ui::placeOf(listedPlaces(), pathText(dir));
     if (index < 0) {
         const QString root = QStorageInfo(pathText(dir)).rootPath();
         if (root.isEmpty())
             return;
-        DriveComboBox1->addItem(root, root);
-        index = DriveComboBox1->count() - 1;
+        driveBox->addItem(root, root);
+        index = driveBox->count() - 1;
     }
-    DriveComboBox1->setCurrentIndex(index);
+    driveBox->setCurrentIndex(index);
 }
 
-void FolderPicker::DriveComboBox1Change(int index)
+void FolderPicker::openDrive(int index)
 {
-    const QString path = DriveComboBox1->itemData(index).toString();
+    const QString path = driveBox->itemData(index).toString();
     if (path.isEmpty())
         return;
     // A folder within the place chosen stays; another place opens at its top.
@@ -671,38 +671,38 @@ void FolderPicker::DriveComboBox1Change(int index)
 void FolderPicker::placeNewFolderPanel()
 {
     const QSize size =
-        NewFolderPanel->sizeHint().expandedTo(QSize(kNewFolderWidth, kNewFolderHeight));
-    const QRect lists = DirectoryListBox1->geometry().united(FileListBox1->geometry());
+        newFolderPanel->sizeHint().expandedTo(QSize(kNewFolderWidth, kNewFolderHeight));
+    const QRect lists = folderTree->geometry().united(fileList->geometry());
     QRect area(QPoint(0, 0), size.boundedTo(rect().size()));
     area.moveCenter(lists.center());
     area.moveLeft(std::clamp(area.left(), 0, std::max(0, width() - area.width())));
     area.moveTop(std::clamp(area.top(), 0, std::max(0, height() - area.height())));
-    NewFolderPanel->setGeometry(area);
+    newFolderPanel->setGeometry(area);
 }
 
-void FolderPicker::Button4Click()
+void FolderPicker::openNewFolderPanel()
 {
     placeNewFolderPanel();
-    NewFolderPanel->show();
-    NewFolderPanel->raise();
-    Button1->setDefault(false);
-    Button5->setDefault(true);
-    NewFolderEdit->setFocus(Qt::OtherFocusReason);
+    newFolderPanel->show();
+    newFolderPanel->raise();
+    okButton->setDefault(false);
+    newFolderOkButton->setDefault(true);
+    newFolderEdit->setFocus(Qt::OtherFocusReason);
     // The focus is now inside the panel (also when the dialog is not on screen).
-    NewFolderPanelEnter();
+    showParentFolder();
 }
 
-void FolderPicker::NewFolderPanelEnter()
+void FolderPicker::showParentFolder()
 {
-    static_cast<PathLabel*>(Label10)->setPath(Label6->text());
+    static_cast<PathLabel*>(parentFolderLabel)->setPath(selectedFolderLabel->text());
 }
 
-void FolderPicker::Button5Click()
+void FolderPicker::createNewFolder()
 {
-    Button5->setDefault(false);
-    Button1->setDefault(true);
+    newFolderOkButton->setDefault(false);
+    okButton->setDefault(true);
 
-    const QByteArray name = ui::nativeBytes(NewFolderEdit->text());
+    const QByteArray name = ui::nativeBytes(newFolderEdit->text());
     QByteArray target = m_currentFolder;
     if (!target.endsWith('/'))
         target += '/';
@@ -716,21 +716,21 @@ void FolderPicker::Button5Click()
     if (!made)
         ui::MessageService::instance().error(this, QStringLiteral("Cannot make new folder"));
 
-    NewFolderPanel->hide();
+    newFolderPanel->hide();
     // Read the new folder into the tree now; the current folder stays.
     if (made) {
         m_dirModel->index(pathText(target));
-        DirectoryListBox1->expand(DirectoryListBox1->currentIndex());
+        folderTree->expand(folderTree->currentIndex());
     }
-    DirectoryListBox1->setFocus(Qt::OtherFocusReason);
+    folderTree->setFocus(Qt::OtherFocusReason);
 }
 
-void FolderPicker::Button6Click()
+void FolderPicker::closeNewFolderPanel()
 {
-    NewFolderPanel->hide();
-    Button5->setDefault(false);
-    Button1->setDefault(true);
-    DirectoryListBox1->setFocus(Qt::OtherFocusReason);
+    newFolderPanel->hide();
+    newFolderOkButton->setDefault(false);
+    okButton->setDefault(true);
+    folderTree->setFocus(Qt::OtherFocusReason);
 }
 
 void FolderPicker::hideEvent(QHideEvent* event)
@@ -755,7 +755,7 @@ void FolderPicker::showEvent(QShowEvent* event)
     m_dirModel->setOption(QFileSystemModel::DontWatchForChanges, false);
     m_fileModel->setOption(QFileSystemModel::DontWatchForChanges, false);
     fillDrives();
-    if (NewFolderPanel->isVisible())
+    if (newFolderPanel->isVisible())
         placeNewFolderPanel();
     QDialog::showEvent(event);
 }

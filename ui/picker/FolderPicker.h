@@ -52,37 +52,38 @@ public:
 
     // The mask last set (shared with the main window) and whether the filter
     // field changed since the main window last cleared the flag.
-    QByteArray RememberedMask = QByteArrayLiteral("*.*");
-    bool MaskChanged = false;
+    QByteArray rememberedMask = QByteArrayLiteral("*.*");
+    bool maskChanged = false;
 
-    // Controls, named as their objectName.
-    QFrame* Panel1 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label1 = nullptr;
-    QTreeView* DirectoryListBox1 = nullptr;
-    QLabel* Label4 = nullptr;
-    QListView* FileListBox1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QComboBox* DriveComboBox1 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QComboBox* FilterComboBox1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button4 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QFrame* NewFolderPanel = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label10 = nullptr;
-    QLineEdit* NewFolderEdit = nullptr;
-    QPushButton* Button5 = nullptr;
-    QPushButton* Button6 = nullptr;
+    // Controls.  Their objectNames (the older names) are what the tests and
+    // the accessibility check find them by.
+    QFrame* choicePanel = nullptr;
+    QLabel* selectedFolderHeading = nullptr;
+    QLabel* selectedFolderLabel = nullptr;
+    QLabel* selectedFilterHeading = nullptr;
+    QLabel* selectedFilterLabel = nullptr;
+    QLabel* folderHeading = nullptr;
+    QTreeView* folderTree = nullptr;
+    QLabel* filesHeading = nullptr;
+    QListView* fileList = nullptr;
+    QLabel* driveHeading = nullptr;
+    QComboBox* driveBox = nullptr;
+    QLabel* filterHeading = nullptr;
+    QLineEdit* filterEdit = nullptr;
+    QComboBox* filterBox = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* newFolderButton = nullptr;
+    QPushButton* helpButton = nullptr;
+    QFrame* newFolderPanel = nullptr;
+    QLabel* newFolderHeading = nullptr;
+    QLabel* parentFolderLabel = nullptr;
+    QLineEdit* newFolderEdit = nullptr;
+    QPushButton* newFolderOkButton = nullptr;
+    QPushButton* newFolderCancelButton = nullptr;
 
-    // The mask the file list applies (carried by FilterComboBox1): the bytes
-    // of Edit1's text, or RememberedMask's bytes while Edit1 shows that.
+    // The mask the file list applies (carried by filterBox): the bytes
+    // of filterEdit's text, or rememberedMask's bytes while filterEdit shows that.
     QByteArray fileMask() const;
 
 public Q_SLOTS:
@@ -94,13 +95,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private Q_SLOTS:
-    void Edit1Change();
-    void Button4Click();
-    void NewFolderPanelEnter();
-    void Button5Click();
-    void Button6Click();
-    void DriveComboBox1Change(int index);
-    void DirectoryListBox1Change(const QModelIndex& current);
+    void applyFilterText();
+    void openNewFolderPanel();
+    void showParentFolder();
+    void createNewFolder();
+    void closeNewFolderPanel();
+    void openDrive(int index);
+    void followCurrentFolder(const QModelIndex& current);
 
 private:
     void buildControls();

@@ -44,33 +44,33 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     setObjectName(QStringLiteral("StatusForm"));
     setFixedSize(459, 159);
 
-    Animate1 = place<StatusAnimation>(this, "Animate1", 16, 0, 313, 60);
-    Animate1->setStopFrame(34);
-    FileNameLabel = label(this, "FileNameLabel", QStringLiteral("filename"), 16, 64, 427, Qt::AlignVCenter);
-    FromLabel = label(this, "FromLabel", QStringLiteral("From:"), 16, 88, 32, Qt::AlignVCenter);
-    FromDirLabel = label(this, "FromDirLabel", QStringLiteral("fromdir"), 48, 88, 395, Qt::AlignTop);
-    ToLabel = label(this, "ToLabel", QStringLiteral("To:"), 16, 104, 32, Qt::AlignTop);
-    ToDirLabel = label(this, "ToDirLabel", QStringLiteral("todir"), 48, 104, 395, Qt::AlignTop);
+    animation = place<StatusAnimation>(this, "Animate1", 16, 0, 313, 60);
+    animation->setStopFrame(34);
+    fileNameLabel = label(this, "FileNameLabel", QStringLiteral("filename"), 16, 64, 427, Qt::AlignVCenter);
+    fromHeading = label(this, "FromLabel", QStringLiteral("From:"), 16, 88, 32, Qt::AlignVCenter);
+    fromFolderLabel = label(this, "FromDirLabel", QStringLiteral("fromdir"), 48, 88, 395, Qt::AlignTop);
+    toHeading = label(this, "ToLabel", QStringLiteral("To:"), 16, 104, 32, Qt::AlignTop);
+    toFolderLabel = label(this, "ToDirLabel", QStringLiteral("todir"), 48, 104, 395, Qt::AlignTop);
     // Where the font makes "From:" wider than the 32 pixels before the
     // directories, their text is indented so the word and the path never touch.
-    const int overlap = 16 + FromLabel->fontMetrics().horizontalAdvance(QStringLiteral("From:")) + 4 - 48;
+    const int overlap = 16 + fromHeading->fontMetrics().horizontalAdvance(QStringLiteral("From:")) + 4 - 48;
     if (overlap > 0) {
-        FromLabel->resize(32 + overlap, FromLabel->height());
-        FromLabel->lower();
-        for (QLabel* dir : {FromDirLabel, ToDirLabel})
+        fromHeading->resize(32 + overlap, fromHeading->height());
+        fromHeading->lower();
+        for (QLabel* dir : {fromFolderLabel, toFolderLabel})
             dir->setIndent(overlap);
     }
-    ProgressBar1 = place<QProgressBar>(this, "ProgressBar1", 16, 128, 337, 13);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setAccessibleName(QStringLiteral("Progress"));
-    CancelButton = place<QPushButton>(this, "CancelButton", 368, 128, 75, 25);
-    CancelButton->setText(QStringLiteral("Cancel"));
-    CancelButton->setFocus();
-    setFocusProxy(CancelButton);
+    progressBar = place<QProgressBar>(this, "ProgressBar1", 16, 128, 337, 13);
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
+    progressBar->setTextVisible(false);
+    progressBar->setAccessibleName(QStringLiteral("Progress"));
+    cancelButton = place<QPushButton>(this, "CancelButton", 368, 128, 75, 25);
+    cancelButton->setText(QStringLiteral("Cancel"));
+    cancelButton->setFocus();
+    setFocusProxy(cancelButton);
 
-    connect(CancelButton, &QPushButton::clicked, this, &ProgressWindow::CancelButtonClick);
+    connect(cancelButton, &QPushButton::clicked, this, &ProgressWindow::cancelCommand);
 }
 
 void ProgressWindow::keyPressEvent(QKeyEvent* event)
@@ -80,7 +80,7 @@ void ProgressWindow::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        CancelButtonClick();
+        cancelCommand();
         event->accept();
         return;
     default:
@@ -88,7 +88,7 @@ void ProgressWindow::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void ProgressWindow::CancelButtonClick()
+void ProgressWindow::cancelCommand()
 {
     fileops::CancelRequested = true;
 }
@@ -98,60 +98,60 @@ void ProgressWindow::SetupStatusForm(int mode, const std::string& from, const st
     switch (mode) {
     case fileops::CopyMode:
         setWindowTitle(QStringLiteral("Copying..."));
-        Animate1->setKind(StatusAnimation::Kind::CopyFiles);
+        animation->setKind(StatusAnimation::Kind::CopyFiles);
         break;
     case fileops::MoveMode:
         setWindowTitle(QStringLiteral("Moving..."));
-        Animate1->setKind(StatusAnimation::Kind::CopyFiles);
+        animation->setKind(StatusAnimation::Kind::CopyFiles);
         break;
     case fileops::DeleteStatusMode:
         setWindowTitle(QStringLiteral("Deleting..."));
-        Animate1->setKind(StatusAnimation::Kind::DeleteFile);
+        animation->setKind(StatusAnimation::Kind::DeleteFile);
         break;
     case fileops::RecycleStatusMode:
         setWindowTitle(QStringLiteral("Deleting..."));
-        Animate1->setKind(StatusAnimation::Kind::RecycleFile);
+        animation->setKind(StatusAnimation::Kind::RecycleFile);
         break;
     default: break;
     }
-    Animate1->start();
-    FromLabel->setText(QStringLiteral("From:"));
-    FromDirLabel->setText(ui::displayText(platform::fieldDirectory(from)));
+    animation->start();
+    fromHeading->setText(QStringLiteral("From:"));
+    fromFolderLabel->setText(ui::displayText(platform::fieldDirectory(from)));
     if (!to.empty()) {
-        ToLabel->setText(QStringLiteral("To:"));
-        ToDirLabel->setText(ui::displayText(platform::fieldDirectory(to)));
+        toHeading->setText(QStringLiteral("To:"));
+        toFolderLabel->setText(ui::displayText(platform::fieldDirectory(to)));
     } else {
-        ToLabel->clear();
-        ToDirLabel->clear();
+        toHeading->clear();
+        toFolderLabel->clear();
     }
-    ProgressBar1->setValue(0);
+    progressBar->setValue(0);
     show();
     raise();
-    CancelButton->setFocus();
+    cancelButton->setFocus();
     repaint();
 }
 
 void ProgressWindow::showFileName(const std::string& name)
 {
-    FileNameLabel->setText(ui::displayText(name));
+    fileNameLabel->setText(ui::displayText(name));
     repaint();
 }
 
 void ProgressWindow::showFromDirectory(const std::string& directory)
 {
-    FromLabel->setText(QStringLiteral("From:"));
-    FromDirLabel->setText(ui::displayText(directory));
+    fromHeading->setText(QStringLiteral("From:"));
+    fromFolderLabel->setText(ui::displayText(directory));
     repaint();
 }
 
 void ProgressWindow::setProgress(int position)
 {
-    ProgressBar1->setValue(position);
+    progressBar->setValue(position);
 }
 
 void ProgressWindow::hideStatusForm()
 {
-    Animate1->stop();
+    animation->stop();
     hide();
 }
 

@@ -26,19 +26,19 @@ public:
     void setProgress(int position) override;
     void hideStatusForm() override;
 
-    StatusAnimation* Animate1 = nullptr;
-    QLabel* FileNameLabel = nullptr;
-    QLabel* FromLabel = nullptr;
-    QLabel* FromDirLabel = nullptr;
-    QLabel* ToLabel = nullptr;
-    QLabel* ToDirLabel = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* CancelButton = nullptr;
+    StatusAnimation* animation = nullptr;
+    QLabel* fileNameLabel = nullptr;
+    QLabel* fromHeading = nullptr;
+    QLabel* fromFolderLabel = nullptr;
+    QLabel* toHeading = nullptr;
+    QLabel* toFolderLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 private Q_SLOTS:
     // Sets fileops::CancelRequested; the window stays open and the file in
     // progress is finished.
-    void CancelButtonClick();
+    void cancelCommand();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

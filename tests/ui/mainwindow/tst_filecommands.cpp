@@ -645,7 +645,7 @@ void TestFileCommands::progressNames()
            {"one/c.txt", 3, "2001-01-01 00:00:00"}});
     selectAll(0);
     QStringList labels; // the name shown when events are handled before each line
-    setHook([&labels, this] { labels << m_window->progressWindow()->FileNameLabel->text(); });
+    setHook([&labels, this] { labels << m_window->progressWindow()->fileNameLabel->text(); });
     run("copyto2", 0);
 
     QCOMPARE(labels.size(), 4);
@@ -662,11 +662,11 @@ void TestFileCommands::cancelAfterSecondOfFive()
     setHook([&cancelled, this] {
         // The second file is done (the bar moved twice by 100 div 5): the
         // user presses Cancel.
-        if (!cancelled && m_window->progressWindow()->ProgressBar1->value() == 40) {
+        if (!cancelled && m_window->progressWindow()->progressBar->value() == 40) {
             QVERIFY(m_window->progressWindow()->isVisible());
             // It opened over the main window.
             QVERIFY(m_window->frameGeometry().contains(m_window->progressWindow()->geometry().center()));
-            QTest::mouseClick(m_window->progressWindow()->CancelButton, Qt::LeftButton);
+            QTest::mouseClick(m_window->progressWindow()->cancelButton, Qt::LeftButton);
             cancelled = true;
         }
     });

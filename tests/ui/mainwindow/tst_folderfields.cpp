@@ -169,7 +169,7 @@ void TestFolderFields::leaveField()
     leave(m_f1, typed.replace(QLatin1Char('$'), m_dir.path()), m_f2);
     QCOMPARE(m_f1->text(), expand(result1));
     QCOMPARE(m_f2->text(), expand(result2));
-    QCOMPARE(picker(m_window)->RememberedMask, remembered.toUtf8());
+    QCOMPARE(picker(m_window)->rememberedMask, remembered.toUtf8());
     QStringList listed;
     for (const auto& e : m_window->folder1Listing().entries)
         listed << QString::fromStdString(e.Name);
@@ -224,7 +224,7 @@ void TestFolderFields::pickerCancelledAfterFilterChanged()
     m_f2->setNativeText(QFile::encodeName(two));
     ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
         auto* p = qobject_cast<FolderPicker*>(d);
-        p->Edit1->setText(QStringLiteral("*.txt"));
+        p->filterEdit->setText(QStringLiteral("*.txt"));
         return FolderPicker::ResultCancel;
     };
     child<QPushButton>(m_window, "Folder1Button")->click();
@@ -239,7 +239,7 @@ void TestFolderFields::pickerCancelledAfterFilterChanged()
     // The next opening shows the remembered mask.
     QString filter;
     ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
-        filter = qobject_cast<FolderPicker*>(d)->Edit1->text();
+        filter = qobject_cast<FolderPicker*>(d)->filterEdit->text();
         return FolderPicker::ResultCancel;
     };
     child<QPushButton>(m_window, "Folder2Button")->click();
@@ -329,7 +329,7 @@ void TestFolderFields::historyEntryChosen()
     QCOMPARE(m_f2->text(), expand(result2));
     QCOMPARE(m_window->folder1History->items().value(0), QFile::encodeName(expand(entry)));
     const QString mask = expand(entry).section(QLatin1Char('/'), -1);
-    QCOMPARE(picker(m_window)->RememberedMask, mask.toUtf8());
+    QCOMPARE(picker(m_window)->rememberedMask, mask.toUtf8());
     QCOMPARE(m_window->folder1Listing().size(), std::size_t(2));
 }
 
@@ -395,7 +395,7 @@ void TestFolderFields::dropOnAField()
     const QByteArray odd = root + "/d\xff";
     ::mkdir(odd.constData(), 0755);
     const fixture::RemovedAtEnd remove(m_dir, odd.toStdString());
-    picker(m_window)->RememberedMask = mask.toUtf8();
+    picker(m_window)->rememberedMask = mask.toUtf8();
     const QString before = m_f2->text();
     const QStringList listedBefore = rows(child<CategoryListView>(m_window, "FilesOnFolder2ListBox"));
 

@@ -448,28 +448,28 @@ void TestStartup::aboutBox()
     child<QAction>(form, "About1")->trigger();
     QVERIFY(box);
     QCOMPARE(box->windowTitle(), QStringLiteral("About"));
-    QCOMPARE(box->ProductName->text(), QStringLiteral("Zelvaran"));
-    QVERIFY(box->ProductName->font().bold());
+    QCOMPARE(box->productNameLabel->text(), QStringLiteral("Zelvaran"));
+    QVERIFY(box->productNameLabel->font().bold());
     // The version of --version, the build's day, the licence, the web page.
     const fixture::ProgramRun version =
         fixture::runProgram(fixture::builtProgram(QStringLiteral("zelvaran")), {QStringLiteral("--version")});
-    QCOMPARE(box->Version->text(),
+    QCOMPARE(box->versionLabel->text(),
              QStringLiteral("Version ") + QString::fromUtf8(version.out).trimmed().section(u' ', -1));
     QVERIFY2(QRegularExpression(QStringLiteral("^Built \\d{4}-\\d\\d-\\d\\d$"))
-                 .match(box->Copyright->text())
+                 .match(box->builtLabel->text())
                  .hasMatch(),
-             qPrintable(box->Copyright->text()));
-    QCOMPARE(box->License->text(), QStringLiteral("Licence: GPL-3.0-or-later"));
-    QVERIFY(box->Homepage->accessibleName().startsWith(QStringLiteral("https://")));
-    QVERIFY(box->Homepage->text().contains(box->Homepage->accessibleName()));
-    QCOMPARE(box->Comments->text(), QStringLiteral("Folder Comparison and Updating Utility"));
-    QVERIFY(box->Comments->wordWrap());
-    QCOMPARE(box->OKButton->text(), QStringLiteral("OK"));
-    QVERIFY(box->OKButton->isDefault());
+             qPrintable(box->builtLabel->text()));
+    QCOMPARE(box->licenceLabel->text(), QStringLiteral("Licence: GPL-3.0-or-later"));
+    QVERIFY(box->homepageLabel->accessibleName().startsWith(QStringLiteral("https://")));
+    QVERIFY(box->homepageLabel->text().contains(box->homepageLabel->accessibleName()));
+    QCOMPARE(box->commentsLabel->text(), QStringLiteral("Folder Comparison and Updating Utility"));
+    QVERIFY(box->commentsLabel->wordWrap());
+    QCOMPARE(box->okButton->text(), QStringLiteral("OK"));
+    QVERIFY(box->okButton->isDefault());
     // Shown for real, OK has the focus and Enter closes the box.
     box->show();
     QTRY_VERIFY(box->isActiveWindow());
-    focused = box->OKButton->hasFocus();
+    focused = box->okButton->hasFocus();
     QVERIFY(focused);
     QTest::keyClick(box, Qt::Key_Return);
     QTRY_VERIFY(!box->isVisible());
@@ -505,8 +505,8 @@ void TestStartup::aboutBoxFits()
             QVERIFY2(box.rect().contains(QRect(l->mapTo(&box, QPoint(0, 0)), l->size())),
                      qPrintable(l->objectName()));
         }
-        QVERIFY(box.Comments->height() >= box.Comments->heightForWidth(box.Comments->width()));
-        QVERIFY(box.OKButton->width() >= box.OKButton->sizeHint().width());
+        QVERIFY(box.commentsLabel->height() >= box.commentsLabel->heightForWidth(box.commentsLabel->width()));
+        QVERIFY(box.okButton->width() >= box.okButton->sizeHint().width());
     }
     QApplication::setFont(before);
 }

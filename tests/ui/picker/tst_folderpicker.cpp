@@ -54,8 +54,8 @@ void makeTree(const QString& root, const QStringList& entries)
 
 QStringList listedFiles(const FolderPicker& picker)
 {
-    const QAbstractItemModel* model = picker.FileListBox1->model();
-    const QModelIndex root = picker.FileListBox1->rootIndex();
+    const QAbstractItemModel* model = picker.fileList->model();
+    const QModelIndex root = picker.fileList->rootIndex();
     QStringList names;
     for (int row = 0; row < model->rowCount(root); ++row)
         names << model->index(row, 0, root).data().toString();
@@ -66,7 +66,7 @@ QStringList listedFiles(const FolderPicker& picker)
 // The file list's entries as a screen reader reads them: one item a file.
 QStringList spokenFiles(const FolderPicker& picker)
 {
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker.FileListBox1);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker.fileList);
     QStringList names;
     for (int i = 0; list && i < list->childCount(); ++i)
         if (QAccessibleInterface* item = list->child(i); item && item->role() == QAccessible::ListItem)
@@ -79,21 +79,21 @@ QStringList spokenFiles(const FolderPicker& picker)
 QModelIndex treeIndex(const FolderPicker& picker, const QString& folder)
 {
     auto* source = picker.findChild<QFileSystemModel*>(QStringLiteral("folderModel"));
-    auto* proxy = qobject_cast<const QAbstractProxyModel*>(picker.DirectoryListBox1->model());
+    auto* proxy = qobject_cast<const QAbstractProxyModel*>(picker.folderTree->model());
     return proxy->mapFromSource(source->index(folder));
 }
 
 QString treePath(const FolderPicker& picker, const QModelIndex& index)
 {
     auto* source = picker.findChild<QFileSystemModel*>(QStringLiteral("folderModel"));
-    auto* proxy = qobject_cast<const QAbstractProxyModel*>(picker.DirectoryListBox1->model());
+    auto* proxy = qobject_cast<const QAbstractProxyModel*>(picker.folderTree->model());
     return source->filePath(proxy->mapToSource(index));
 }
 
 // The folders the tree shows under a folder.
 QStringList treeChildren(const FolderPicker& picker, const QString& folder)
 {
-    const QAbstractItemModel* model = picker.DirectoryListBox1->model();
+    const QAbstractItemModel* model = picker.folderTree->model();
     const QModelIndex parent = treeIndex(picker, folder);
     QStringList names;
     for (int row = 0; row < model->rowCount(parent); ++row)
@@ -211,18 +211,18 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QVERIFY(picker.width() >= 337 && picker.height() >= 278);
         QCOMPARE(picker.minimumSize(), picker.maximumSize());
-        QVERIFY(!picker.NewFolderPanel->isVisible());
-        QVERIFY(!picker.FilterComboBox1->isVisible());
-        QVERIFY(picker.Button1->isDefault());
-        QVERIFY(picker.DirectoryListBox1->width() >= 145 &&
-                picker.DirectoryListBox1->height() >= 137);
-        QVERIFY(picker.FileListBox1->width() >= 145 && picker.FileListBox1->height() >= 137);
-        QCOMPARE(picker.Label6->width(), 217);
-        QCOMPARE(picker.Label8->width(), 217);
+        QVERIFY(!picker.newFolderPanel->isVisible());
+        QVERIFY(!picker.filterBox->isVisible());
+        QVERIFY(picker.okButton->isDefault());
+        QVERIFY(picker.folderTree->width() >= 145 &&
+                picker.folderTree->height() >= 137);
+        QVERIFY(picker.fileList->width() >= 145 && picker.fileList->height() >= 137);
+        QCOMPARE(picker.selectedFolderLabel->width(), 217);
+        QCOMPARE(picker.selectedFilterLabel->width(), 217);
 
         // The buttons in one row: OK, Cancel, New Folder, Help.
-        const QList<QPushButton*> row{picker.Button1, picker.Button2, picker.Button4,
-                                      picker.Button3};
+        const QList<QPushButton*> row{picker.okButton, picker.cancelButton, picker.newFolderButton,
+                                      picker.helpButton};
         for (int i = 1; i < row.size(); ++i) {
             QCOMPARE(row[i]->y(), row[0]->y());
             QVERIFY(row[i]->x() > row[i - 1]->x() + row[i - 1]->width() - 1);
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QList<QWidget*> controls;
         const QList<QWidget*> all = picker.findChildren<QWidget*>();
         for (QWidget* w : all) {
-            if (!w->isVisible() || w->objectName().isEmpty() || w == picker.Panel1)
+            if (!w->isVisible() || w->objectName().isEmpty() || w == picker.choicePanel)
                 continue;
             controls << w;
         }
@@ -240,7 +240,7 @@ private Q_SLOTS:
         for (QWidget* w : controls) {
             const QRect r(w->mapTo(&picker, QPoint(0, 0)), w->size());
             QVERIFY2(picker.rect().contains(r), qPrintable(w->objectName()));
-            if (auto* l = qobject_cast<QLabel*>(w); l && l != picker.Label6 && l != picker.Label8)
+            if (auto* l = qobject_cast<QLabel*>(w); l && l != picker.selectedFolderLabel && l != picker.selectedFilterLabel)
                 QVERIFY2(l->sizeHint().width() <= l->width() &&
                              l->sizeHint().height() <= l->height(),
                          qPrintable(w->objectName()));
@@ -256,18 +256,18 @@ private Q_SLOTS:
         }
 
         // The new-folder panel lies inside the dialog, its controls inside it.
-        picker.Button4->click();
-        QVERIFY(picker.NewFolderPanel->isVisible());
-        QVERIFY(picker.NewFolderPanel->width() >= 249 && picker.NewFolderPanel->height() >= 105);
-        QVERIFY(picker.rect().contains(picker.NewFolderPanel->geometry()));
+        picker.newFolderButton->click();
+        QVERIFY(picker.newFolderPanel->isVisible());
+        QVERIFY(picker.newFolderPanel->width() >= 249 && picker.newFolderPanel->height() >= 105);
+        QVERIFY(picker.rect().contains(picker.newFolderPanel->geometry()));
         for (QWidget* w :
-             {static_cast<QWidget*>(picker.Label9), static_cast<QWidget*>(picker.Label10),
-              static_cast<QWidget*>(picker.NewFolderEdit), static_cast<QWidget*>(picker.Button5),
-              static_cast<QWidget*>(picker.Button6)})
-            QVERIFY2(picker.NewFolderPanel->rect().contains(w->geometry()),
+             {static_cast<QWidget*>(picker.newFolderHeading), static_cast<QWidget*>(picker.parentFolderLabel),
+              static_cast<QWidget*>(picker.newFolderEdit), static_cast<QWidget*>(picker.newFolderOkButton),
+              static_cast<QWidget*>(picker.newFolderCancelButton)})
+            QVERIFY2(picker.newFolderPanel->rect().contains(w->geometry()),
                      qPrintable(w->objectName()));
-        QVERIFY(!picker.Button5->geometry().intersects(picker.Button6->geometry()));
-        QVERIFY(!picker.NewFolderEdit->geometry().intersects(picker.Button5->geometry()));
+        QVERIFY(!picker.newFolderOkButton->geometry().intersects(picker.newFolderCancelButton->geometry()));
+        QVERIFY(!picker.newFolderEdit->geometry().intersects(picker.newFolderOkButton->geometry()));
     }
 
     void results_data()
@@ -314,10 +314,10 @@ private Q_SLOTS:
         const int got = runShown(picker, [&] {
             // The manual's window and boxes are answered by the handler.
             MessageService::instance().setRecording(true);
-            picker.Button3->click();
+            picker.helpButton->click();
             MessageService::instance().setRecording(false);
             stillOpen = picker.isVisible();
-            picker.Button2->click();
+            picker.cancelButton->click();
         });
         MessageService::instance().dialogHandler = nullptr;
         QVERIFY(stillOpen);
@@ -377,18 +377,18 @@ private Q_SLOTS:
     {
         FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root + QStringLiteral("/files")));
-        picker.Edit1->clear();
+        picker.filterEdit->clear();
         for (const QChar c : QStringLiteral("*.doc")) {
-            QTest::keyClick(picker.Edit1, c.toLatin1());
-            QCOMPARE(picker.Label8->text(), picker.Edit1->text());
-            QCOMPARE(picker.RememberedMask, picker.Edit1->text().toUtf8());
-            QCOMPARE(picker.fileMask(), picker.Edit1->text().toUtf8());
+            QTest::keyClick(picker.filterEdit, c.toLatin1());
+            QCOMPARE(picker.selectedFilterLabel->text(), picker.filterEdit->text());
+            QCOMPARE(picker.rememberedMask, picker.filterEdit->text().toUtf8());
+            QCOMPARE(picker.fileMask(), picker.filterEdit->text().toUtf8());
         }
-        QVERIFY(picker.MaskChanged);
+        QVERIFY(picker.maskChanged);
         QTRY_COMPARE(listedFiles(picker), QStringList{QStringLiteral("c.doc")});
         for (int i = 0; i < 4; ++i)
-            QTest::keyClick(picker.Edit1, Qt::Key_Backspace);
-        QCOMPARE(picker.Label8->text(), QStringLiteral("*"));
+            QTest::keyClick(picker.filterEdit, Qt::Key_Backspace);
+        QCOMPARE(picker.selectedFilterLabel->text(), QStringLiteral("*"));
         QTRY_COMPARE(listedFiles(picker).size(), 6);
     }
 
@@ -396,15 +396,15 @@ private Q_SLOTS:
     {
         FolderPicker picker;
         const QByteArray mask("caf\xe9*.txt");
-        picker.RememberedMask = mask;
-        picker.MaskChanged = false;
-        picker.Edit1->setText(QString::fromUtf8(mask));
-        QVERIFY(picker.MaskChanged);
-        QCOMPARE(picker.RememberedMask, mask);
+        picker.rememberedMask = mask;
+        picker.maskChanged = false;
+        picker.filterEdit->setText(QString::fromUtf8(mask));
+        QVERIFY(picker.maskChanged);
+        QCOMPARE(picker.rememberedMask, mask);
         QCOMPARE(picker.fileMask(), mask);
         // Typed over, the text's own bytes count.
-        QTest::keyClick(picker.Edit1, Qt::Key_Backspace);
-        QCOMPARE(picker.RememberedMask, picker.Edit1->text().toUtf8());
+        QTest::keyClick(picker.filterEdit, Qt::Key_Backspace);
+        QCOMPARE(picker.rememberedMask, picker.filterEdit->text().toUtf8());
     }
 
     void fileListMatchesLikeAField_data()
@@ -434,7 +434,7 @@ private Q_SLOTS:
         QFETCH(QStringList, files);
         FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root + QStringLiteral("/files")));
-        picker.Edit1->setText(mask);
+        picker.filterEdit->setText(mask);
         QTRY_COMPARE(listedFiles(picker), files);
         QCOMPARE(spokenFiles(picker), files);
     }
@@ -453,7 +453,7 @@ private Q_SLOTS:
         const QString hidden = m_root + QStringLiteral("/.dotdir/inner");
         picker.setCurrentFolder(QFile::encodeName(hidden));
         QCOMPARE(picker.currentFolder(), QFile::encodeName(hidden));
-        QCOMPARE(treePath(picker, picker.DirectoryListBox1->currentIndex()), hidden);
+        QCOMPARE(treePath(picker, picker.folderTree->currentIndex()), hidden);
         QTRY_COMPARE(
             treeChildren(picker, m_root),
             (QStringList{QStringLiteral(".dotdir"), QStringLiteral("a"), QStringLiteral("files")}));
@@ -476,7 +476,7 @@ private Q_SLOTS:
         const QString target = m_root + QStringLiteral("/a");
         QTRY_VERIFY(treeChildren(picker, m_root).contains(QStringLiteral("a")));
         if (bySelectAction) {
-            QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(picker.DirectoryListBox1);
+            QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(picker.folderTree);
             QAccessibleInterface* cell = nullptr;
             for (int i = 0; tree && i < tree->childCount(); ++i)
                 if (tree->child(i)->text(QAccessible::Name) == QLatin1String("a"))
@@ -484,11 +484,11 @@ private Q_SLOTS:
             QVERIFY(cell && cell->actionInterface());
             cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         } else {
-            picker.DirectoryListBox1->setCurrentIndex(treeIndex(picker, target));
+            picker.folderTree->setCurrentIndex(treeIndex(picker, target));
         }
         QCOMPARE(picker.currentFolder(), QFile::encodeName(target));
-        QCOMPARE(picker.Label6->text(), target);
-        QCOMPARE(picker.Label6->accessibleDescription(), target);
+        QCOMPARE(picker.selectedFolderLabel->text(), target);
+        QCOMPARE(picker.selectedFolderLabel->accessibleDescription(), target);
         QTRY_COMPARE(listedFiles(picker), QStringList{QStringLiteral("f.txt")});
     }
 
@@ -497,32 +497,32 @@ private Q_SLOTS:
         FolderPicker picker;
         const QByteArray folder = QFile::encodeName(m_root + QStringLiteral("/files"));
         // What the main window does before it shows the picker.
-        picker.MaskChanged = false;
+        picker.maskChanged = false;
         picker.setCurrentFolder(folder);
-        picker.Edit1->setText(QString::fromUtf8(picker.RememberedMask));
-        QVERIFY(!picker.MaskChanged); // the same text: no change
+        picker.filterEdit->setText(QString::fromUtf8(picker.rememberedMask));
+        QVERIFY(!picker.maskChanged); // the same text: no change
         MessageService::instance().dialogHandler = [](QDialog* dialog) {
             auto* p = static_cast<FolderPicker*>(dialog);
-            p->Edit1->selectAll();
-            QTest::keyClicks(p->Edit1, QStringLiteral("*.txt"));
-            p->Button2->click();
+            p->filterEdit->selectAll();
+            QTest::keyClicks(p->filterEdit, QStringLiteral("*.txt"));
+            p->cancelButton->click();
             return p->result();
         };
         QCOMPARE(MessageService::instance().execDialog(&picker), 2);
         // The mask change stays for the other field and the next use; the
         // folder is not chosen.
-        QVERIFY(picker.MaskChanged);
-        QCOMPARE(picker.RememberedMask, QByteArray("*.txt"));
-        QCOMPARE(picker.Edit1->text(), QStringLiteral("*.txt"));
-        QCOMPARE(picker.Label8->text(), QStringLiteral("*.txt"));
+        QVERIFY(picker.maskChanged);
+        QCOMPARE(picker.rememberedMask, QByteArray("*.txt"));
+        QCOMPARE(picker.filterEdit->text(), QStringLiteral("*.txt"));
+        QCOMPARE(picker.selectedFilterLabel->text(), QStringLiteral("*.txt"));
         QCOMPARE(picker.currentFolder(), folder);
 
         // The next use puts the remembered mask back: unchanged, no flag.
-        picker.MaskChanged = false;
-        picker.Edit1->setText(QString::fromUtf8(picker.RememberedMask));
-        QVERIFY(!picker.MaskChanged);
-        picker.Edit1->setText(QStringLiteral("*.doc"));
-        QVERIFY(picker.MaskChanged);
+        picker.maskChanged = false;
+        picker.filterEdit->setText(QString::fromUtf8(picker.rememberedMask));
+        QVERIFY(!picker.maskChanged);
+        picker.filterEdit->setText(QStringLiteral("*.doc"));
+        QVERIFY(picker.maskChanged);
     }
 
     void nearestExistingFolder_data()
@@ -562,8 +562,8 @@ private Q_SLOTS:
         picker.setCurrentFolder(QFile::encodeName(m_root + QStringLiteral("/a/gone/away")));
         const QString expected = m_root + QStringLiteral("/a");
         QCOMPARE(picker.currentFolder(), QFile::encodeName(expected));
-        QCOMPARE(picker.Label6->text(), expected);
-        QCOMPARE(treePath(picker, picker.DirectoryListBox1->currentIndex()), expected);
+        QCOMPARE(picker.selectedFolderLabel->text(), expected);
+        QCOMPARE(treePath(picker, picker.folderTree->currentIndex()), expected);
     }
 
     void folderBytesKept()
@@ -573,7 +573,7 @@ private Q_SLOTS:
         FolderPicker picker;
         picker.setCurrentFolder(odd + "/missing");
         QCOMPARE(picker.currentFolder(), odd);
-        QVERIFY(picker.Label6->text().contains(QChar::ReplacementCharacter));
+        QVERIFY(picker.selectedFolderLabel->text().contains(QChar::ReplacementCharacter));
 
         // The choice made elsewhere leaves those bytes behind.
         picker.setCurrentFolder(QFile::encodeName(m_root));
@@ -585,26 +585,26 @@ private Q_SLOTS:
     {
         FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root));
-        QVERIFY(picker.DriveComboBox1->count() >= 1);
-        QVERIFY(picker.DriveComboBox1->findData(QStringLiteral("/")) >= 0);
+        QVERIFY(picker.driveBox->count() >= 1);
+        QVERIFY(picker.driveBox->findData(QStringLiteral("/")) >= 0);
         // The place of the folder shown: home, a volume, or the root.
-        QCOMPARE(picker.DriveComboBox1->itemText(0), QStringLiteral("Home"));
-        QCOMPARE(picker.DriveComboBox1->itemData(0).toString(), QDir::homePath());
-        const QString ownRoot = picker.DriveComboBox1->currentData().toString();
+        QCOMPARE(picker.driveBox->itemText(0), QStringLiteral("Home"));
+        QCOMPARE(picker.driveBox->itemData(0).toString(), QDir::homePath());
+        const QString ownRoot = picker.driveBox->currentData().toString();
         QVERIFY2(m_root.startsWith(ownRoot), qPrintable(ownRoot));
 
         // Choosing another file system moves the folder list to its root.
         int other = -1;
-        for (int i = 0; i < picker.DriveComboBox1->count(); ++i)
-            if (picker.DriveComboBox1->itemData(i).toString() != ownRoot &&
-                QFileInfo(picker.DriveComboBox1->itemData(i).toString()).isReadable())
+        for (int i = 0; i < picker.driveBox->count(); ++i)
+            if (picker.driveBox->itemData(i).toString() != ownRoot &&
+                QFileInfo(picker.driveBox->itemData(i).toString()).isReadable())
                 other = i;
         if (other < 0)
             QSKIP("only one mounted file system");
-        const QString root = picker.DriveComboBox1->itemData(other).toString();
-        picker.DriveComboBox1->setCurrentIndex(other);
+        const QString root = picker.driveBox->itemData(other).toString();
+        picker.driveBox->setCurrentIndex(other);
         QCOMPARE(picker.currentFolder(), QFile::encodeName(root));
-        QCOMPARE(picker.Label6->text(), root);
+        QCOMPARE(picker.selectedFolderLabel->text(), root);
     }
 
     void newFolderMade()
@@ -612,21 +612,21 @@ private Q_SLOTS:
         FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root));
         MessageService::instance().clearShown();
-        picker.Button4->click();
-        QVERIFY(!picker.NewFolderPanel->isHidden());
-        QVERIFY(picker.Button5->isDefault());
-        QVERIFY(!picker.Button1->isDefault());
-        QCOMPARE(picker.Label10->text(), picker.Label6->text());
-        picker.NewFolderEdit->setText(QStringLiteral("fresh"));
-        picker.Button5->click();
+        picker.newFolderButton->click();
+        QVERIFY(!picker.newFolderPanel->isHidden());
+        QVERIFY(picker.newFolderOkButton->isDefault());
+        QVERIFY(!picker.okButton->isDefault());
+        QCOMPARE(picker.parentFolderLabel->text(), picker.selectedFolderLabel->text());
+        picker.newFolderEdit->setText(QStringLiteral("fresh"));
+        picker.newFolderOkButton->click();
         QVERIFY(QFileInfo(m_root + QStringLiteral("/fresh")).isDir());
-        QVERIFY(picker.NewFolderPanel->isHidden());
-        QVERIFY(picker.Button1->isDefault());
-        QVERIFY(!picker.Button5->isDefault());
+        QVERIFY(picker.newFolderPanel->isHidden());
+        QVERIFY(picker.okButton->isDefault());
+        QVERIFY(!picker.newFolderOkButton->isDefault());
         QVERIFY(MessageService::instance().shown().isEmpty());
         QCOMPARE(picker.currentFolder(), QFile::encodeName(m_root));
         QTRY_VERIFY(treeChildren(picker, m_root).contains(QStringLiteral("fresh")));
-        QCOMPARE(picker.NewFolderEdit->text(), QStringLiteral("fresh")); // kept for the next use
+        QCOMPARE(picker.newFolderEdit->text(), QStringLiteral("fresh")); // kept for the next use
         QVERIFY_REMOVED(m_dir.removeBelow(m_root + QStringLiteral("/fresh")));
     }
 
@@ -658,16 +658,16 @@ private Q_SLOTS:
         FolderPicker picker;
         picker.setCurrentFolder(QFile::encodeName(current));
         MessageService::instance().clearShown();
-        picker.Button4->click();
-        picker.NewFolderEdit->setText(name);
-        picker.Button5->click();
+        picker.newFolderButton->click();
+        picker.newFolderEdit->setText(name);
+        picker.newFolderOkButton->click();
         QCOMPARE(MessageService::instance().shown().size(), 1);
         const ui::ShownMessage box = MessageService::instance().shown().first();
         QCOMPARE(box.text, QStringLiteral("Cannot make new folder"));
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY(picker.NewFolderPanel->isHidden());
-        QVERIFY(picker.Button1->isDefault());
+        QVERIFY(picker.newFolderPanel->isHidden());
+        QVERIFY(picker.okButton->isDefault());
         QCOMPARE(folderEntries(current), before);
         QCOMPARE(folderEntries(m_root + QStringLiteral("/a")), beforeA);
         QCOMPARE(picker.currentFolder(), QFile::encodeName(current));
@@ -683,14 +683,14 @@ private Q_SLOTS:
         picker.setCurrentFolder(QFile::encodeName(m_root));
         const QStringList before = folderEntries(m_root);
         const int got = runShown(picker, [&] {
-            picker.Button4->click();
-            picker.NewFolderEdit->setText(QStringLiteral("never"));
-            picker.Button6->click();
+            picker.newFolderButton->click();
+            picker.newFolderEdit->setText(QStringLiteral("never"));
+            picker.newFolderCancelButton->click();
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &picker;
             QTest::keyClick(target, Qt::Key_Return);
         });
         QCOMPARE(got, 6);
-        QVERIFY(picker.NewFolderPanel->isHidden());
+        QVERIFY(picker.newFolderPanel->isHidden());
         QCOMPARE(folderEntries(m_root), before);
     }
 
@@ -700,11 +700,11 @@ private Q_SLOTS:
         picker.setCurrentFolder(QFile::encodeName(m_root));
         bool stillOpen = false;
         const int got = runShown(picker, [&] {
-            picker.Button4->click();
-            picker.NewFolderEdit->setText(QStringLiteral("byenter"));
-            QTest::keyClick(picker.NewFolderEdit, Qt::Key_Return);
+            picker.newFolderButton->click();
+            picker.newFolderEdit->setText(QStringLiteral("byenter"));
+            QTest::keyClick(picker.newFolderEdit, Qt::Key_Return);
             stillOpen = picker.isVisible();
-            picker.Button2->click();
+            picker.cancelButton->click();
         });
         QVERIFY(stillOpen);
         QCOMPARE(got, 2);
