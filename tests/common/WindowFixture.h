@@ -173,7 +173,7 @@ inline void verifyHeld(MainWindow* form)
     QVERIFY(!form->selectFolder1Action->isEnabled());
     QVERIFY(!form->filenameOptionsMenu->menuAction()->isEnabled());
     QVERIFY(!form->forgetMatchedFilesAction->isEnabled());
-    QVERIFY(!form->folder1History->SubMenu()->menuAction()->isEnabled());
+    QVERIFY(!form->folder1History->subMenu()->menuAction()->isEnabled());
     QVERIFY(form->onlyIn1List->isEnabled());
     QVERIFY(form->wipeModeAction->isEnabled());
     QVERIFY(form->reverseButton->isEnabled());

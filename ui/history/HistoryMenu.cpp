@@ -51,7 +51,7 @@ HistoryMenu::HistoryMenu(QObject* owner) : QObject(owner) {}
 HistoryMenu::~HistoryMenu()
 {
     if (m_options.testFlag(hsAutoSave))
-        SaveHistory();
+        save();
 }
 
 void HistoryMenu::setSize(int size)
@@ -64,11 +64,11 @@ void HistoryMenu::setMenuItem(QAction* anchor)
     if (!anchor)
         return;
     if (m_menuItem)
-        disconnect(m_menuItem, &QObject::destroyed, this, &HistoryMenu::Notification);
+        disconnect(m_menuItem, &QObject::destroyed, this, &HistoryMenu::forgetAnchor);
     m_menuItem = anchor;
-    connect(anchor, &QObject::destroyed, this, &HistoryMenu::Notification);
+    connect(anchor, &QObject::destroyed, this, &HistoryMenu::forgetAnchor);
     if (m_loaded)
-        Loaded();
+        load();
 }
 
 void HistoryMenu::setMainHeader(const QString& header)
@@ -83,22 +83,22 @@ void HistoryMenu::setSubHeader(const QString& header)
         m_subMenu->setTitle(m_subHeader);
 }
 
-void HistoryMenu::setOptions(THistoryOptions options)
+void HistoryMenu::setOptions(HistoryOptions options)
 {
-    options &= THistoryOptions(kAllOptions);
+    options &= HistoryOptions(kAllOptions);
     const bool fileName = options.testFlag(hsfileName);
     const bool fullPath = options.testFlag(hsFullPath);
     if (fileName && fullPath) {
         // The one that was not set before wins.
         if (m_options.testFlag(hsfileName))
-            options &= ~THistoryOptions(hsfileName);
+            options &= ~HistoryOptions(hsfileName);
         else
-            options &= ~THistoryOptions(hsFullPath);
+            options &= ~HistoryOptions(hsFullPath);
     } else if (!fileName && !fullPath) {
         options |= hsfileName;
     }
     if (options.testFlag(hsCascade))
-        options &= ~THistoryOptions(hsLineBefore | hsLineAfter);
+        options &= ~HistoryOptions(hsLineBefore | hsLineAfter);
     m_options = options;
 }
 
@@ -121,7 +121,7 @@ QList<QAction*> HistoryMenu::entries() const
     return result;
 }
 
-void HistoryMenu::Loaded()
+void HistoryMenu::load()
 {
     m_loaded = true;
     if (!m_menuItem)
@@ -131,10 +131,10 @@ void HistoryMenu::Loaded()
         detachFromMenu();
     m_parentMenu = menu;
     if (m_parentMenu && m_options.testFlag(hsAutoOpen))
-        BuildMenu();
+        buildMenu();
 }
 
-void HistoryMenu::Notification(QObject* component)
+void HistoryMenu::forgetAnchor(QObject* component)
 {
     if (component && component == m_menuItem)
         m_menuItem = nullptr;
@@ -156,12 +156,12 @@ void HistoryMenu::detachFromMenu()
     m_checked = nullptr;
 }
 
-void HistoryMenu::BuildMenu()
+void HistoryMenu::buildMenu()
 {
     if (!m_parentMenu)
         return;
-    ClearMenu();
-    LoadHistory();
+    clearEntries();
+    loadHistory();
     if (!m_options.testFlag(hsCascade) && m_subMenu) {
         delete m_subMenu.data();
         m_subMenu = nullptr;
@@ -169,20 +169,20 @@ void HistoryMenu::BuildMenu()
     }
     while (m_items.size() > m_size)
         m_items.removeLast();
-    PlaceAnchors();
+    placeAnchors();
     for (qsizetype i = m_items.size() - 1; i >= 0; --i) {
         if (m_options.testFlag(hsExist) && !namesExistingFile(m_items[i])) {
             m_items.removeAt(i);
             continue;
         }
-        m_entries.prepend(InsertItem(m_items[i], m_firstIndex));
+        m_entries.prepend(insertItem(m_items[i], m_firstIndex));
     }
     if (m_options.testFlag(hsNumbers))
-        NumberItems();
-    RetagItems();
+        numberItems();
+    retagItems();
 }
 
-void HistoryMenu::LoadHistory()
+void HistoryMenu::loadHistory()
 {
     m_items.clear();
     // Never more than the menu keeps, whatever count the file claims.
@@ -192,7 +192,7 @@ void HistoryMenu::LoadHistory()
         m_items.prepend(text);
 }
 
-void HistoryMenu::SaveHistory()
+void HistoryMenu::save()
 {
     QList<QByteArray> oldestFirst;
     oldestFirst.reserve(m_items.size());
@@ -211,7 +211,7 @@ int HistoryMenu::anchorPosition() const
     return at >= 0 ? at : int(actions.size());
 }
 
-void HistoryMenu::PlaceAnchors()
+void HistoryMenu::placeAnchors()
 {
     if (!m_parentMenu)
         return;
@@ -219,19 +219,19 @@ void HistoryMenu::PlaceAnchors()
     if (m_options.testFlag(hsCascade)) {
         if (!m_subMenu) {
             m_submenuIndex = anchor;
-            InsertItem(nativeSubHeader(), m_submenuIndex, ItemKind::Submenu);
+            insertItem(nativeSubHeader(), m_submenuIndex, ItemKind::Submenu);
         }
         m_firstIndex = 0;
         return;
     }
     int position = anchor + 1;
     if (m_options.testFlag(hsLineBefore)) {
-        m_lineBefore = InsertItem(QByteArrayLiteral("-"), position, ItemKind::Separator);
+        m_lineBefore = insertItem(QByteArrayLiteral("-"), position, ItemKind::Separator);
         ++position;
     }
     m_firstIndex = position;
     if (m_options.testFlag(hsLineAfter))
-        m_lineAfter = InsertItem(QByteArrayLiteral("-"), position, ItemKind::Separator);
+        m_lineAfter = insertItem(QByteArrayLiteral("-"), position, ItemKind::Separator);
 }
 
 QByteArray HistoryMenu::nativeSubHeader() const
@@ -253,7 +253,7 @@ QString HistoryMenu::captionOf(const QByteArray& text) const
     return caption;
 }
 
-QAction* HistoryMenu::InsertItem(const QByteArray& text, int position, ItemKind kind)
+QAction* HistoryMenu::insertItem(const QByteArray& text, int position, ItemKind kind)
 {
     if (!m_parentMenu)
         return nullptr;
@@ -271,7 +271,7 @@ QAction* HistoryMenu::InsertItem(const QByteArray& text, int position, ItemKind 
 
     const bool cascade = m_options.testFlag(hsCascade);
     if (cascade && !m_subMenu)
-        PlaceAnchors();
+        placeAnchors();
     QMenu* target = cascade ? m_subMenu.data() : m_parentMenu.data();
     if (!target)
         return nullptr;
@@ -287,7 +287,7 @@ QAction* HistoryMenu::InsertItem(const QByteArray& text, int position, ItemKind 
             item->setStatusTip(hint);
             item->setToolTip(hint);
         }
-        connect(item, &QAction::triggered, this, [this, item] { ItemClick(item); });
+        connect(item, &QAction::triggered, this, [this, item] { chooseEntry(item); });
     }
     const QList<QAction*> actions = target->actions();
     target->insertAction(actions.value(cascade ? 0 : position, nullptr), item);
@@ -328,12 +328,12 @@ void HistoryMenu::removeAction(QAction* action)
     }
 }
 
-void HistoryMenu::MoveToTop()
+void HistoryMenu::moveToTop()
 {
     if (!m_parentMenu)
         return;
     if (m_firstIndex < 0 || (m_options.testFlag(hsCascade) && !m_subMenu))
-        PlaceAnchors();
+        placeAnchors();
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         if (sameTextIgnoringCase(m_items[i], m_pending)) {
             m_items.removeAt(i);
@@ -348,12 +348,12 @@ void HistoryMenu::MoveToTop()
             removeAction(m_entries.takeLast());
     }
     m_items.prepend(m_pending);
-    m_entries.prepend(InsertItem(m_pending, firstEntryPosition()));
+    m_entries.prepend(insertItem(m_pending, firstEntryPosition()));
     if (m_options.testFlag(hsNumbers))
-        NumberItems();
+        numberItems();
 }
 
-void HistoryMenu::NumberItems()
+void HistoryMenu::numberItems()
 {
     for (qsizetype i = 0; i < m_entries.size() && i < m_items.size(); ++i)
         if (m_entries[i])
@@ -361,14 +361,14 @@ void HistoryMenu::NumberItems()
                                   captionOf(m_items[i]));
 }
 
-void HistoryMenu::RetagItems()
+void HistoryMenu::retagItems()
 {
     for (qsizetype i = 0; i < m_entries.size(); ++i)
         if (m_entries[i])
             m_entries[i]->setData(int(i));
 }
 
-void HistoryMenu::CheckItem(QAction* entry)
+void HistoryMenu::checkEntry(QAction* entry)
 {
     if (m_checked && m_checked != entry)
         m_checked->setChecked(false);
@@ -379,7 +379,7 @@ void HistoryMenu::CheckItem(QAction* entry)
     m_checked = entry;
 }
 
-void HistoryMenu::AddHistory(const QByteArray& text)
+void HistoryMenu::addEntry(const QByteArray& text)
 {
     if (!m_parentMenu)
         return;
@@ -389,10 +389,10 @@ void HistoryMenu::AddHistory(const QByteArray& text)
     const QList<QByteArray> before = m_items;
     m_pending = text;
     if (!m_options.testFlag(hsExist) || namesExistingFile(text))
-        MoveToTop();
-    RetagItems();
+        moveToTop();
+    retagItems();
     if (m_options.testFlag(hsChecked) && !m_entries.isEmpty())
-        CheckItem(m_entries.first());
+        checkEntry(m_entries.first());
     saveIfChanged(before);
 }
 
@@ -401,10 +401,10 @@ void HistoryMenu::saveIfChanged(const QList<QByteArray>& before)
     // A stored list is written as soon as it changes, so that a logout, a
     // kill or a crash loses nothing.
     if (m_options.testFlag(hsAutoSave) && m_items != before)
-        SaveHistory();
+        save();
 }
 
-void HistoryMenu::ClearMenu()
+void HistoryMenu::clearEntries()
 {
     if (m_parentMenu) {
         for (const QPointer<QAction>& entry : std::as_const(m_entries))
@@ -426,7 +426,7 @@ void HistoryMenu::ClearMenu()
     m_checked = nullptr;
 }
 
-void HistoryMenu::ItemClick(QAction* entry)
+void HistoryMenu::chooseEntry(QAction* entry)
 {
     if (!onClick || !entry)
         return;
@@ -438,18 +438,18 @@ void HistoryMenu::ItemClick(QAction* entry)
     if (m_options.testFlag(hsFILO)) {
         const QList<QByteArray> before = m_items;
         m_pending = m_items[index];
-        MoveToTop();
-        RetagItems();
+        moveToTop();
+        retagItems();
         saveIfChanged(before);
         QAction* top = m_entries.isEmpty() ? nullptr : m_entries.first().data();
         if (m_options.testFlag(hsChecked))
-            CheckItem(top);
+            checkEntry(top);
         const QByteArray chosen = m_items.first();
         m_triggering = nullptr;
         onClick(top, chosen);
     } else {
         if (m_options.testFlag(hsChecked))
-            CheckItem(entry);
+            checkEntry(entry);
         const QByteArray chosen = m_items[index];
         m_triggering = nullptr;
         onClick(entry, chosen);

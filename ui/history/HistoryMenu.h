@@ -14,7 +14,7 @@
 
 #include <functional>
 
-enum THistoryOptionsType {
+enum HistoryOption {
     hsAutoOpen = 0x001,
     hsAutoSave = 0x002,
     hsLineBefore = 0x004,
@@ -28,11 +28,11 @@ enum THistoryOptionsType {
     hsFILO = 0x400,
     hsChecked = 0x800,
 };
-Q_DECLARE_FLAGS(THistoryOptions, THistoryOptionsType)
-Q_DECLARE_OPERATORS_FOR_FLAGS(THistoryOptions)
+Q_DECLARE_FLAGS(HistoryOptions, HistoryOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(HistoryOptions)
 
 // Called with the entry's menu action and its text.
-using THistoryClickEvent = std::function<void(QObject* sender, const QByteArray& item)>;
+using HistoryClickHandler = std::function<void(QObject* sender, const QByteArray& item)>;
 
 class HistoryMenu : public QObject
 {
@@ -44,61 +44,61 @@ public:
     explicit HistoryMenu(QObject* owner = nullptr);
     ~HistoryMenu() override;
 
-    int Size() const { return m_size; }
+    int size() const { return m_size; }
     void setSize(int size); // 0 or less becomes 10
 
-    QAction* MenuItem() const { return m_menuItem; }
+    QAction* menuItem() const { return m_menuItem; }
     void setMenuItem(QAction* anchor); // after loading a new anchor loads again; none is ignored
 
-    QString MainHeader() const { return m_mainHeader; }
+    QString mainHeader() const { return m_mainHeader; }
     void setMainHeader(const QString& header); // empty becomes "Menu History"
-    QString SubHeader() const { return m_subHeader; }
+    QString subHeader() const { return m_subHeader; }
     void setSubHeader(const QString& header); // empty becomes "History"
 
-    THistoryOptions Options() const { return m_options; }
-    void setOptions(THistoryOptions options);
+    HistoryOptions options() const { return m_options; }
+    void setOptions(HistoryOptions options);
 
-    QString Hint() const { return m_hint; }
+    QString hint() const { return m_hint; }
     void setHint(const QString& hint);
-    QString ItemName() const { return m_itemName; }
+    QString itemName() const { return m_itemName; }
     void setItemName(const QString& name);
 
-    THistoryClickEvent onClick;
+    HistoryClickHandler onClick;
 
     // The owner calls this once after setting the properties.
-    void Loaded();
+    void load();
 
-    void AddHistory(const QByteArray& text);
-    void ClearMenu();
-    void SaveHistory();
-    void BuildMenu();
+    void addEntry(const QByteArray& text);
+    void clearEntries();
+    void save();
+    void buildMenu();
 
     // The texts, index 0 the most recent.
     QList<QByteArray> items() const { return m_items; }
     // The menu the entries live in (the anchor's), and the submenu in cascade mode.
-    QMenu* ParentMenu() const { return m_parentMenu; }
-    QMenu* SubMenu() const { return m_subMenu; }
+    QMenu* parentMenu() const { return m_parentMenu; }
+    QMenu* subMenu() const { return m_subMenu; }
     // The entries' actions in list order.
     QList<QAction*> entries() const;
     // The entry carrying the check mark (hsChecked), or none.
-    QAction* CheckedItem() const { return m_checked; }
+    QAction* checkedEntry() const { return m_checked; }
 
 public Q_SLOTS:
     // Every entry created runs this when chosen.
-    void ItemClick(QAction* entry);
+    void chooseEntry(QAction* entry);
     // The anchor is being destroyed: let go of it.
-    void Notification(QObject* component);
+    void forgetAnchor(QObject* component);
 
 private:
     enum class ItemKind { Entry, Separator, Submenu };
 
-    void LoadHistory();
-    void PlaceAnchors();
-    QAction* InsertItem(const QByteArray& text, int position, ItemKind kind = ItemKind::Entry);
-    void MoveToTop();
-    void NumberItems();
-    void RetagItems();
-    void CheckItem(QAction* entry);
+    void loadHistory();
+    void placeAnchors();
+    QAction* insertItem(const QByteArray& text, int position, ItemKind kind = ItemKind::Entry);
+    void moveToTop();
+    void numberItems();
+    void retagItems();
+    void checkEntry(QAction* entry);
     void saveIfChanged(const QList<QByteArray>& before);
 
     QString captionOf(const QByteArray& text) const;
@@ -111,10 +111,10 @@ private:
     bool namesExistingFile(const QByteArray& text) const;
 
     int m_size = DefaultSize;
-    QAction* m_menuItem = nullptr; // cleared through Notification
+    QAction* m_menuItem = nullptr; // cleared through forgetAnchor
     QString m_mainHeader = QStringLiteral("Menu History");
     QString m_subHeader = QStringLiteral("History");
-    THistoryOptions m_options = THistoryOptions(DefaultOptions);
+    HistoryOptions m_options = HistoryOptions(DefaultOptions);
     QString m_hint;
     QString m_itemName = QStringLiteral("A");
 

@@ -410,7 +410,7 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::buildHistories()
 {
-    const THistoryOptions options = THistoryOptions(hsAutoOpen) | hsAutoSave | hsNumbers |
+    const HistoryOptions options = HistoryOptions(hsAutoOpen) | hsAutoSave | hsNumbers |
                                     hsCascade | hsFullPath | hsHint | hsFILO;
     const QString names[2] = {QStringLiteral("A"), QStringLiteral("B")};
     const QString headers[2] = {QStringLiteral("Folder 1 &History"),
@@ -429,8 +429,8 @@ void MainWindow::buildHistories()
         *histories[s] = h;
         m_folders[s].history = h;
     }
-    folder1History->Loaded();
-    folder2History->Loaded();
+    folder1History->load();
+    folder2History->load();
 }
 
 void MainWindow::connectHandlers()
@@ -573,7 +573,7 @@ void MainWindow::startUp(const StartPatterns& start)
         if (!given.empty()) {
             setFieldText(f, given);
             if (platform::missingFolder(given, {}).empty())
-                f.history->AddHistory(f.edit->nativeText());
+                f.history->addEntry(f.edit->nativeText());
         } else if (!items.isEmpty()) {
             f.edit->setNativeText(items.first());
         }

@@ -390,8 +390,8 @@ void MainWindow::applyCommandState()
                        longNamesAction, shortNamesAction})
         a->setEnabled(free);
     for (HistoryMenu* h : {folder1History, folder2History})
-        if (h && h->SubMenu())
-            h->SubMenu()->menuAction()->setEnabled(free);
+        if (h && h->subMenu())
+            h->subMenu()->menuAction()->setEnabled(free);
     // A scan rebuilds the lists: no command may take a selection meanwhile.
     // A command refuses a second one itself, and F5 waits for it.
     for (QAction* a : {menuCopyAction, menuMoveAction, menuDeleteAction, menuCompareAction, popupCopyAction, popupMoveAction, popupDeleteAction, popupCompareAction})

@@ -61,9 +61,9 @@ void MainWindow::setRememberedMask(const std::string& mask)
 void MainWindow::saveHistories()
 {
     if (folder1History)
-        folder1History->SaveHistory();
+        folder1History->save();
     if (folder2History)
-        folder2History->SaveHistory();
+        folder2History->save();
 }
 
 // ---------------------------------------------------------- folder choice
@@ -103,7 +103,7 @@ void MainWindow::pickFolder(Side side)
     if (picker.maskChanged && !fieldText(other).empty() && !namesMissingFolder(other))
         setFieldText(other, folderPart(fieldText(other)) + ui::nativeString(filter));
     if (!fieldText(own).empty())
-        own.history->AddHistory(own.edit->nativeText());
+        own.history->addEntry(own.edit->nativeText());
     runPass();
 }
 
@@ -125,7 +125,7 @@ void MainWindow::folderDropped(Side side, const QByteArray& path)
     onlyDetailsPanel->hide();
     bothDetailsPanel->hide();
     setFieldText(own, joinMask(folderPath, ui::nativeString(rememberedMask())));
-    own.history->AddHistory(own.edit->nativeText());
+    own.history->addEntry(own.edit->nativeText());
     runPass();
 }
 
@@ -156,7 +156,7 @@ void MainWindow::acceptFolderField(Side side)
         // folder is the working folder.
         setFieldText(f, joinMask(platform::workingFolder(), m));
         setRememberedMask(m);
-        f.history->AddHistory(f.edit->nativeText());
+        f.history->addEntry(f.edit->nativeText());
         runPass();
         return;
     }
@@ -191,7 +191,7 @@ void MainWindow::acceptFolderField(Side side)
     }
     setFieldText(f, t);
     setRememberedMask(mask);
-    f.history->AddHistory(f.edit->nativeText());
+    f.history->addEntry(f.edit->nativeText());
     runPass();
 }
 
@@ -221,7 +221,7 @@ void MainWindow::useHistoryEntry(Side side, const QByteArray& item)
 void MainWindow::clearHistories()
 {
     for (HistoryMenu* h : {folder1History, folder2History}) {
-        h->ClearMenu();
-        h->SaveHistory();
+        h->clearEntries();
+        h->save();
     }
 }

@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     };
     ui::installProgramHaltBox();
     MainWindow* form = ui::createProgramWindows();
-    form->folder1History->AddHistory(QByteArrayLiteral("/halted/run/*.*"));
+    form->folder1History->addEntry(QByteArrayLiteral("/halted/run/*.*"));
     if (argc >= 2 && std::strcmp(argv[1], "freemem") == 0) {
         util::Buffer block;
         util::FreeMem(block, 16);

@@ -73,15 +73,15 @@ QSettings* openFile()
     return new QSettings(ui::HistoryStore::filePathFor(kKey), QSettings::IniFormat);
 }
 
-THistoryOptions mainWindowOptions()
+HistoryOptions mainWindowOptions()
 {
-    return THistoryOptions(hsAutoOpen | hsAutoSave | hsNumbers | hsCascade | hsFullPath | hsHint |
+    return HistoryOptions(hsAutoOpen | hsAutoSave | hsNumbers | hsCascade | hsFullPath | hsHint |
                            hsFILO);
 }
 
 // A component set up like the main window's folder1History, then loaded.
 std::unique_ptr<HistoryMenu> folderHistory(QAction* anchor, const QString& section = kSection1,
-                                       THistoryOptions options = mainWindowOptions(), int size = 9)
+                                       HistoryOptions options = mainWindowOptions(), int size = 9)
 {
     auto history = std::make_unique<HistoryMenu>();
     history->setSize(size);
@@ -90,7 +90,7 @@ std::unique_ptr<HistoryMenu> folderHistory(QAction* anchor, const QString& secti
     history->setSubHeader(section);
     history->setOptions(options);
     history->setItemName(QStringLiteral("A"));
-    history->Loaded();
+    history->load();
     return history;
 }
 
@@ -114,15 +114,15 @@ private Q_SLOTS:
     void defaults()
     {
         HistoryMenu history;
-        QCOMPARE(history.Size(), 10);
-        QCOMPARE(int(history.Options().toInt()), 1651);
-        QCOMPARE(history.Options(), THistoryOptions(hsAutoOpen | hsAutoSave | hsNumbers |
+        QCOMPARE(history.size(), 10);
+        QCOMPARE(int(history.options().toInt()), 1651);
+        QCOMPARE(history.options(), HistoryOptions(hsAutoOpen | hsAutoSave | hsNumbers |
                                                     hsCascade | hsfileName | hsHint | hsFILO));
-        QCOMPARE(history.MainHeader(), QStringLiteral("Menu History"));
-        QCOMPARE(history.SubHeader(), QStringLiteral("History"));
-        QCOMPARE(history.ItemName(), QStringLiteral("A"));
-        QVERIFY(history.Hint().isEmpty());
-        QVERIFY(!history.MenuItem());
+        QCOMPARE(history.mainHeader(), QStringLiteral("Menu History"));
+        QCOMPARE(history.subHeader(), QStringLiteral("History"));
+        QCOMPARE(history.itemName(), QStringLiteral("A"));
+        QVERIFY(history.hint().isEmpty());
+        QVERIFY(!history.menuItem());
         history.setOptions({}); // no auto-save from this one
     }
 
@@ -142,11 +142,11 @@ private Q_SLOTS:
         HistoryMenu history;
         history.setOptions({});
         history.setSize(size);
-        QCOMPARE(history.Size(), expectedSize);
+        QCOMPARE(history.size(), expectedSize);
         history.setMainHeader(QString());
         history.setSubHeader(QString());
-        QCOMPARE(history.MainHeader(), QStringLiteral("Menu History"));
-        QCOMPARE(history.SubHeader(), QStringLiteral("History"));
+        QCOMPARE(history.mainHeader(), QStringLiteral("Menu History"));
+        QCOMPARE(history.subHeader(), QStringLiteral("History"));
     }
 
     void optionsStayConsistent_data()
@@ -179,10 +179,10 @@ private Q_SLOTS:
         QFETCH(int, asked);
         QFETCH(int, expected);
         HistoryMenu history;
-        history.setOptions(THistoryOptions::fromInt(before));
-        QCOMPARE(int(history.Options().toInt()), before);
-        history.setOptions(THistoryOptions::fromInt(asked));
-        QCOMPARE(int(history.Options().toInt()), expected);
+        history.setOptions(HistoryOptions::fromInt(before));
+        QCOMPARE(int(history.options().toInt()), before);
+        history.setOptions(HistoryOptions::fromInt(asked));
+        QCOMPARE(int(history.options().toInt()), expected);
         history.setOptions(hsfileName);
     }
 
@@ -199,8 +199,8 @@ private Q_SLOTS:
                          QStringLiteral(">Folder 2 H&istory[]"), QStringLiteral("&Clear History"),
                          QStringLiteral("-"), QStringLiteral("E&xit")}));
             // Positions 3 and 4 of the menu are the two submenus.
-            QCOMPARE(select.menu.actions().at(3)->menu(), one->SubMenu());
-            QCOMPARE(select.menu.actions().at(4)->menu(), two->SubMenu());
+            QCOMPARE(select.menu.actions().at(3)->menu(), one->subMenu());
+            QCOMPARE(select.menu.actions().at(4)->menu(), two->subMenu());
             QVERIFY(one->items().isEmpty());
         }
         std::unique_ptr<QSettings> file(openFile());
@@ -218,7 +218,7 @@ private Q_SLOTS:
         auto history = folderHistory(select.anchor);
         const QList<QByteArray> added = patterns(1, 10);
         for (const QByteArray& text : added) {
-            history->AddHistory(text);
+            history->addEntry(text);
             QCOMPARE(history->items().first(), text);
             QCOMPARE(history->entries().first()->text(),
                      QStringLiteral("1. ") + QString::fromUtf8(text));
@@ -229,7 +229,7 @@ private Q_SLOTS:
         for (int i = 10, n = 1; i >= 2; --i, ++n)
             expected << QString::number(n) + QStringLiteral(". /data/p") + QString::number(i) +
                             QStringLiteral("/*.*");
-        QCOMPARE(describe(history->SubMenu()), expected);
+        QCOMPARE(describe(history->subMenu()), expected);
         for (int i = 0; i < 9; ++i)
             QCOMPARE(history->entries().at(i)->data().toInt(), i);
     }
@@ -258,10 +258,10 @@ private Q_SLOTS:
         QFETCH(bool, merged);
         SelectMenu select;
         auto history = folderHistory(select.anchor);
-        history->AddHistory(stored);
-        history->AddHistory("/other/one/*.*");
-        history->AddHistory("/other/two/*.*");
-        history->AddHistory(added);
+        history->addEntry(stored);
+        history->addEntry("/other/one/*.*");
+        history->addEntry("/other/two/*.*");
+        history->addEntry(added);
         QCOMPARE(history->items().first(), added); // written as in the new text
         QCOMPARE(history->items().size(), merged ? 3 : 4);
         QCOMPARE(history->items().count(stored), (merged && stored != added) ? 0 : 1);
@@ -304,12 +304,12 @@ private Q_SLOTS:
         QCOMPARE(two->entries().size(), 2);
         // "&Clear History": both lists cleared and written now, not at the end.
         for (HistoryMenu* history : {one.get(), two.get()}) {
-            history->ClearMenu();
-            history->SaveHistory();
+            history->clearEntries();
+            history->save();
         }
         QVERIFY(one->items().isEmpty());
-        QVERIFY(one->SubMenu()->actions().isEmpty());
-        QVERIFY(two->SubMenu()->actions().isEmpty());
+        QVERIFY(one->subMenu()->actions().isEmpty());
+        QVERIFY(two->subMenu()->actions().isEmpty());
         QCOMPARE(describe(&select.menu).mid(3, 3),
                  (QStringList{QStringLiteral(">Folder 1 &History[]"),
                               QStringLiteral(">Folder 2 H&istory[]"),
@@ -322,8 +322,8 @@ private Q_SLOTS:
             file->endGroup();
         }
         // Still usable afterwards.
-        one->AddHistory("/fresh/*.*");
-        QCOMPARE(describe(one->SubMenu()), QStringList{QStringLiteral("1. /fresh/*.*")});
+        one->addEntry("/fresh/*.*");
+        QCOMPARE(describe(one->subMenu()), QStringList{QStringLiteral("1. /fresh/*.*")});
     }
 
     void savedOldestFirst()
@@ -332,7 +332,7 @@ private Q_SLOTS:
         {
             auto history = folderHistory(select.anchor);
             for (const QByteArray& text : patterns(1, 3))
-                history->AddHistory(text);
+                history->addEntry(text);
         } // saved as it is destroyed
         std::unique_ptr<QSettings> file(openFile());
         file->beginGroup(kSection1);
@@ -348,13 +348,13 @@ private Q_SLOTS:
         SelectMenu select;
         auto history = folderHistory(select.anchor);
         const ui::HistoryStore store(kKey);
-        history->AddHistory("/d/a/*.*");
+        history->addEntry("/d/a/*.*");
         QCOMPARE(store.load(kSection1, kKey), QList<QByteArray>{"/d/a/*.*"});
-        history->AddHistory("/d/b/*.*");
-        history->AddHistory("/d/c/*.*");
+        history->addEntry("/d/b/*.*");
+        history->addEntry("/d/c/*.*");
         QCOMPARE(store.load(kSection1, kKey),
                  (QList<QByteArray>{"/d/a/*.*", "/d/b/*.*", "/d/c/*.*"}));
-        history->AddHistory("/D/A/*.*"); // the same pattern in other letter case
+        history->addEntry("/D/A/*.*"); // the same pattern in other letter case
         QCOMPARE(store.load(kSection1, kKey),
                  (QList<QByteArray>{"/d/b/*.*", "/d/c/*.*", "/D/A/*.*"}));
         history->onClick = [](QObject*, const QByteArray&) {};
@@ -365,7 +365,7 @@ private Q_SLOTS:
         // Nothing changes: the file is not written again.
         struct stat before;
         QCOMPARE(::stat(QFile::encodeName(store.filePath()).constData(), &before), 0);
-        history->AddHistory("/d/b/*.*");
+        history->addEntry("/d/b/*.*");
         history->entries().at(0)->trigger();
         struct stat after;
         QCOMPARE(::stat(QFile::encodeName(store.filePath()).constData(), &after), 0);
@@ -390,8 +390,8 @@ private Q_SLOTS:
         SelectMenu select;
         {
             auto history = folderHistory(select.anchor, kSection1,
-                                         mainWindowOptions() & ~THistoryOptions(hsAutoSave));
-            history->AddHistory("/x/*.*");
+                                         mainWindowOptions() & ~HistoryOptions(hsAutoSave));
+            history->addEntry("/x/*.*");
         }
         QVERIFY(!QFile::exists(ui::HistoryStore::filePathFor(kKey)));
     }
@@ -402,8 +402,8 @@ private Q_SLOTS:
         SelectMenu select;
         {
             auto history = folderHistory(select.anchor);
-            history->AddHistory(pattern);
-            history->AddHistory("/plain/*.*");
+            history->addEntry(pattern);
+            history->addEntry("/plain/*.*");
         }
         SelectMenu next;
         auto history = folderHistory(next.anchor);
@@ -458,12 +458,12 @@ private Q_SLOTS:
         writeSection(kSection1, 2, {"/d/a.txt", "/d/b.txt"});
         SelectMenu select;
         auto history =
-            folderHistory(select.anchor, kSection1, THistoryOptions::fromInt(options) | hsAutoOpen);
-        history->AddHistory("/d/c.txt");
+            folderHistory(select.anchor, kSection1, HistoryOptions::fromInt(options) | hsAutoOpen);
+        history->addEntry("/d/c.txt");
         QCOMPARE(describe(&select.menu), menu);
         // Building again gives the same menu: no doubled lines or submenus.
-        history->SaveHistory();
-        history->BuildMenu();
+        history->save();
+        history->buildMenu();
         QCOMPARE(describe(&select.menu), menu);
         history->setOptions(hsfileName);
     }
@@ -473,12 +473,12 @@ private Q_SLOTS:
         SelectMenu select;
         auto history = folderHistory(
             select.anchor, kSection1,
-            THistoryOptions(hsAutoOpen | hsNumbers | hsFullPath | hsLineBefore | hsLineAfter));
-        history->AddHistory("/d/a/*.*");
+            HistoryOptions(hsAutoOpen | hsNumbers | hsFullPath | hsLineBefore | hsLineAfter));
+        history->addEntry("/d/a/*.*");
         const QStringList before = describe(&select.menu);
-        history->ClearMenu();
+        history->clearEntries();
         QCOMPARE(describe(&select.menu).size(), before.size() - 3);
-        history->AddHistory("/d/a/*.*");
+        history->addEntry("/d/a/*.*");
         QCOMPARE(describe(&select.menu), before);
     }
 
@@ -500,11 +500,11 @@ private Q_SLOTS:
         QFETCH(bool, filo);
         QFETCH(QStringList, after);
         SelectMenu select;
-        THistoryOptions options = mainWindowOptions();
+        HistoryOptions options = mainWindowOptions();
         options.setFlag(hsFILO, filo);
         auto history = folderHistory(select.anchor, kSection1, options);
         for (const char* text : {"/d/a/*.*", "/d/b/*.*", "/d/c/*.*", "/d/d/*.*"})
-            history->AddHistory(text);
+            history->addEntry(text);
         QList<QPair<QObject*, QByteArray>> calls;
         history->onClick = [&](QObject* sender, const QByteArray& item) {
             calls.append({sender, item});
@@ -513,20 +513,20 @@ private Q_SLOTS:
         history->entries().at(2)->trigger(); // entry 3
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls.first().second, QByteArray("/d/b/*.*"));
-        QCOMPARE(describe(history->SubMenu()), after);
+        QCOMPARE(describe(history->subMenu()), after);
         QCOMPARE(calls.first().first, filo ? history->entries().first() : history->entries().at(2));
         for (int i = 0; i < 4; ++i)
             QCOMPARE(history->entries().at(i)->data().toInt(), i);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(history->SubMenu()->actions().size(), 4);
+        QCOMPARE(history->subMenu()->actions().size(), 4);
     }
 
     void clickWithoutHandlerDoesNothing()
     {
         SelectMenu select;
         auto history = folderHistory(select.anchor);
-        history->AddHistory("/d/a/*.*");
-        history->AddHistory("/d/b/*.*");
+        history->addEntry("/d/a/*.*");
+        history->addEntry("/d/b/*.*");
         history->entries().at(1)->trigger();
         QCOMPARE(history->items().first(), QByteArray("/d/b/*.*"));
     }
@@ -536,9 +536,9 @@ private Q_SLOTS:
         SelectMenu select;
         auto history = folderHistory(select.anchor, kSection1, mainWindowOptions() | hsChecked);
         history->onClick = [](QObject*, const QByteArray&) {};
-        history->AddHistory("/d/a/*.*");
-        history->AddHistory("/d/b/*.*");
-        QCOMPARE(history->CheckedItem(), history->entries().first());
+        history->addEntry("/d/a/*.*");
+        history->addEntry("/d/b/*.*");
+        QCOMPARE(history->checkedEntry(), history->entries().first());
         QVERIFY(history->entries().first()->isChecked());
         QVERIFY(!history->entries().at(1)->isChecked());
         history->entries().at(1)->trigger();
@@ -561,7 +561,7 @@ private Q_SLOTS:
         auto history = folderHistory(select.anchor, kSection1, mainWindowOptions() | hsExist);
         QCOMPARE(history->items(), QList<QByteArray>{present});
         QCOMPARE(history->entries().size(), 1);
-        history->AddHistory(missing);
+        history->addEntry(missing);
         QCOMPARE(history->items(), QList<QByteArray>{present});
         QCOMPARE(history->entries().size(), 1);
     }
@@ -572,19 +572,19 @@ private Q_SLOTS:
         auto history = folderHistory(select.anchor, kSection2);
         history->setItemName(QStringLiteral("B"));
         history->setHint(QStringLiteral("Open "));
-        history->AddHistory("/d/a/*.*");
-        history->AddHistory("/d/b/*.*");
+        history->addEntry("/d/a/*.*");
+        history->addEntry("/d/b/*.*");
         QAction* top = history->entries().first();
         QVERIFY(top->objectName().startsWith(QLatin1Char('B')));
         QCOMPARE(top->statusTip(), QStringLiteral("Open /d/b/*.*"));
         QStringList names;
         for (QAction* entry : history->entries())
             names << entry->objectName();
-        names << history->SubMenu()->menuAction()->objectName();
+        names << history->subMenu()->menuAction()->objectName();
         names.removeDuplicates();
         QCOMPARE(names.size(), 3);
-        history->setOptions(history->Options() & ~THistoryOptions(hsHint));
-        history->AddHistory("/d/c/*.*");
+        history->setOptions(history->options() & ~HistoryOptions(hsHint));
+        history->addEntry("/d/c/*.*");
         QVERIFY(history->entries().first()->statusTip().isEmpty());
     }
 
@@ -592,7 +592,7 @@ private Q_SLOTS:
     {
         SelectMenu select;
         auto history = folderHistory(select.anchor);
-        history->AddHistory("/d/Tom & Jerry/*.*");
+        history->addEntry("/d/Tom & Jerry/*.*");
         QCOMPARE(history->entries().first()->text(), QStringLiteral("1. /d/Tom && Jerry/*.*"));
         QCOMPARE(history->items().first(), QByteArray("/d/Tom & Jerry/*.*"));
     }
@@ -601,12 +601,12 @@ private Q_SLOTS:
     {
         HistoryMenu history;
         history.setOptions(hsfileName);
-        history.Loaded();
-        history.AddHistory("/d/a/*.*");
+        history.load();
+        history.addEntry("/d/a/*.*");
         QVERIFY(history.items().isEmpty());
-        history.BuildMenu();
-        history.ClearMenu();
-        QVERIFY(!history.ParentMenu());
+        history.buildMenu();
+        history.clearEntries();
+        QVERIFY(!history.parentMenu());
     }
 
     void anchorSetAfterLoading()
@@ -616,25 +616,25 @@ private Q_SLOTS:
         HistoryMenu history;
         history.setMainHeader(kKey);
         history.setSubHeader(kSection1);
-        history.setOptions(mainWindowOptions() & ~THistoryOptions(hsAutoSave));
-        history.Loaded();
-        QVERIFY(!history.ParentMenu());
+        history.setOptions(mainWindowOptions() & ~HistoryOptions(hsAutoSave));
+        history.load();
+        QVERIFY(!history.parentMenu());
         history.setMenuItem(select.anchor); // loads again
-        QCOMPARE(history.ParentMenu(), &select.menu);
-        QCOMPARE(describe(history.SubMenu()), QStringList{QStringLiteral("1. /d/a/*.*")});
+        QCOMPARE(history.parentMenu(), &select.menu);
+        QCOMPARE(describe(history.subMenu()), QStringList{QStringLiteral("1. /d/a/*.*")});
         history.setMenuItem(nullptr); // ignored
-        QCOMPARE(history.MenuItem(), select.anchor);
+        QCOMPARE(history.menuItem(), select.anchor);
     }
 
     void anchorDestroyed()
     {
         SelectMenu select;
         auto history = folderHistory(select.anchor, kSection1,
-                                     THistoryOptions(hsAutoOpen | hsNumbers | hsFullPath));
-        history->AddHistory("/d/a/*.*");
+                                     HistoryOptions(hsAutoOpen | hsNumbers | hsFullPath));
+        history->addEntry("/d/a/*.*");
         delete select.anchor;
-        QVERIFY(!history->MenuItem());
-        history->AddHistory("/d/b/*.*");
+        QVERIFY(!history->menuItem());
+        history->addEntry("/d/b/*.*");
         QCOMPARE(history->entries().size(), 2);
         QCOMPARE(history->entries().first()->text(), QStringLiteral("1. /d/b/*.*"));
     }
@@ -643,11 +643,11 @@ private Q_SLOTS:
     {
         auto select = std::make_unique<SelectMenu>();
         auto history = folderHistory(select->anchor);
-        history->AddHistory("/d/a/*.*");
+        history->addEntry("/d/a/*.*");
         select.reset();
-        QVERIFY(!history->ParentMenu());
+        QVERIFY(!history->parentMenu());
         QVERIFY(history->entries().isEmpty());
-        history->AddHistory("/d/b/*.*");
+        history->addEntry("/d/b/*.*");
         history.reset(); // saves the list it still holds
         QCOMPARE(ui::HistoryStore(kKey).load(kSection1, kKey), QList<QByteArray>{"/d/a/*.*"});
     }
@@ -656,8 +656,8 @@ private Q_SLOTS:
     {
         SelectMenu select;
         auto history = folderHistory(select.anchor);
-        history->AddHistory("/d/a/*.*");
-        history->AddHistory(QByteArray());
+        history->addEntry("/d/a/*.*");
+        history->addEntry(QByteArray());
         QCOMPARE(history->items(), QList<QByteArray>{"/d/a/*.*"});
     }
 };

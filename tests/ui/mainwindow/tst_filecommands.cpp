@@ -757,7 +757,7 @@ void TestFileCommands::heldWhileRunning()
     QVERIFY(!m_window->folder1Edit->isReadOnly());
     QVERIFY(m_window->selectFolder2Action->isEnabled());
     QVERIFY(m_window->shortNamesAction->isEnabled());
-    QVERIFY(m_window->folder1History->SubMenu()->menuAction()->isEnabled());
+    QVERIFY(m_window->folder1History->subMenu()->menuAction()->isEnabled());
 }
 
 void TestFileCommands::closeWhileRunning()

@@ -178,7 +178,7 @@ void TestFolderChange::staleViewRows()
         leaveField2(path("three") + QStringLiteral("/*.*"));
         break;
     case Change::HistoryEntry:
-        m_window->folder2History->SubMenu()->actions().at(1)->trigger();
+        m_window->folder2History->subMenu()->actions().at(1)->trigger();
         break;
     case Change::SwappedInPlace:
         QVERIFY(QDir().rename(path("two"), path("two-old")));

@@ -267,7 +267,7 @@ void TestFolderFields::historyOrdering()
     QCOMPARE(items.mid(0, 3), (QList<QByteArray>{QFile::encodeName(base + QStringLiteral("c*")),
                                                  QFile::encodeName(base + QStringLiteral("b*")),
                                                  QFile::encodeName(base + QStringLiteral("a*"))}));
-    const QList<QAction*> entries = m_window->folder1History->SubMenu()->actions();
+    const QList<QAction*> entries = m_window->folder1History->subMenu()->actions();
     QCOMPARE(entries.first()->text(), QStringLiteral("1. ") + base + QStringLiteral("c*"));
 }
 
@@ -319,11 +319,11 @@ void TestFolderFields::historyEntryChosen()
     QFETCH(QString, entry);
     QFETCH(QString, other);
     QFETCH(QString, result2);
-    m_window->folder1History->AddHistory(QFile::encodeName(expand(entry)));
-    m_window->folder1History->AddHistory(QFile::encodeName(expand(QStringLiteral("$/one/*.*"))));
+    m_window->folder1History->addEntry(QFile::encodeName(expand(entry)));
+    m_window->folder1History->addEntry(QFile::encodeName(expand(QStringLiteral("$/one/*.*"))));
     m_f2->setNativeText(QFile::encodeName(expand(other)));
     // Entry 2 is the one to choose.
-    QAction* second = m_window->folder1History->SubMenu()->actions().at(1);
+    QAction* second = m_window->folder1History->subMenu()->actions().at(1);
     second->trigger();
     QCOMPARE(m_f1->text(), expand(entry));
     QCOMPARE(m_f2->text(), expand(result2));
@@ -343,7 +343,7 @@ void TestFolderFields::clearHistorySavesAtOnce()
     child<QAction>(m_window, "ClearHistory1")->trigger();
     QVERIFY(m_window->folder1History->items().isEmpty());
     QVERIFY(m_window->folder2History->items().isEmpty());
-    QVERIFY(m_window->folder1History->SubMenu()->actions().isEmpty());
+    QVERIFY(m_window->folder1History->subMenu()->actions().isEmpty());
     QVERIFY(storedHistory(kSection1).isEmpty());
     QVERIFY(storedHistory(kSection2).isEmpty());
     QSettings ini(ui::HistoryStore::filePathFor(kHistoryKey), QSettings::IniFormat);
