@@ -23,54 +23,49 @@ CompareResults::CompareResults(QWidget* parent) : QFrame(parent)
     // It stands in front of the lists and views: nothing behind shows through.
     setAutoFillBackground(true);
 
-    CompareLabelPanel = new QLabel(QStringLiteral("File Comparison Results"), this);
-    CompareLabelPanel->setObjectName(QStringLiteral("CompareLabelPanel"));
-    CompareLabelPanel->setFixedHeight(kStripHeight);
-    CompareLabelPanel->setIndent(4);
-    CompareLabelPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    CompareLabelPanel->setAutoFillBackground(true);
+    m_heading = new QLabel(QStringLiteral("File Comparison Results"), this);
+    m_heading->setObjectName(QStringLiteral("CompareLabelPanel"));
+    m_heading->setFixedHeight(kStripHeight);
+    m_heading->setIndent(4);
+    m_heading->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_heading->setAutoFillBackground(true);
 
-    CloseButton = new QPushButton(QStringLiteral("&Close"), CompareLabelPanel);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    CloseButton->setToolTip(QStringLiteral("Close this window"));
-    CloseButton->setGeometry(280, 4, 57, 17);
-    CloseButton->setDefault(true);
+    m_closeButton = new QPushButton(QStringLiteral("&Close"), m_heading);
+    m_closeButton->setObjectName(QStringLiteral("CloseButton"));
+    m_closeButton->setToolTip(QStringLiteral("Close this window"));
+    m_closeButton->setGeometry(280, 4, 57, 17);
+    m_closeButton->setDefault(true);
 
-    CompareStringGrid = new QTableWidget(this);
-    CompareStringGrid->setObjectName(QStringLiteral("CompareStringGrid"));
-    CompareStringGrid->setColumnCount(2);
-    CompareStringGrid->setColumnWidth(0, 223);
-    CompareStringGrid->setColumnWidth(1, 119);
-    CompareStringGrid->verticalHeader()->hide();
-    CompareStringGrid->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    CompareStringGrid->horizontalHeader()->setFixedHeight(kRowHeight);
-    CompareStringGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    CompareStringGrid->setShowGrid(false);
-    CompareStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    CompareStringGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid = new QTableWidget(this);
+    m_grid->setObjectName(QStringLiteral("CompareStringGrid"));
+    m_grid->setColumnCount(2);
+    m_grid->setColumnWidth(0, 223);
+    m_grid->setColumnWidth(1, 119);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_grid->horizontalHeader()->setFixedHeight(kRowHeight);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_grid->setShowGrid(false);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     // Tab leaves the grid instead of walking its cells.
-    CompareStringGrid->setTabKeyNavigation(false);
-    CompareStringGrid->setRowCount(11);
+    m_grid->setTabKeyNavigation(false);
+    m_grid->setRowCount(11);
     setHeadings();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    layout->addWidget(CompareLabelPanel);
-    layout->addWidget(CompareStringGrid);
+    layout->addWidget(m_heading);
+    layout->addWidget(m_grid);
 
-    connect(CloseButton, &QPushButton::clicked, this, &CompareResults::CloseButtonClick);
-    hide();
-}
-
-void CompareResults::CloseButtonClick()
-{
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
     hide();
 }
 
 void CompareResults::setHeadings()
 {
-    CompareStringGrid->setHorizontalHeaderLabels({QStringLiteral(" FileName"), QStringLiteral(" Comparison")});
+    m_grid->setHorizontalHeaderLabels({QStringLiteral(" FileName"), QStringLiteral(" Comparison")});
 }
 
 int CompareResults::panelWidth(int k, CompareSource source)
@@ -84,17 +79,17 @@ int CompareResults::panelWidth(int k, CompareSource source)
 void CompareResults::setRowCount(int k, CompareSource source)
 {
     // The heading row is the grid's header: k data rows make k + 1 rows.
-    CompareStringGrid->setRowCount(k);
+    m_grid->setRowCount(k);
     setHeadings();
     resize(panelWidth(k, source), kHeight);
 }
 
 void CompareResults::writeRow(int k, const QString& name, const QString& verdict)
 {
-    if (CompareStringGrid->rowCount() < k + 1)
-        CompareStringGrid->setRowCount(k + 1);
-    CompareStringGrid->setItem(k, 0, new QTableWidgetItem(name));
-    CompareStringGrid->setItem(k, 1, new QTableWidgetItem(verdict));
+    if (m_grid->rowCount() < k + 1)
+        m_grid->setRowCount(k + 1);
+    m_grid->setItem(k, 0, new QTableWidgetItem(name));
+    m_grid->setItem(k, 1, new QTableWidgetItem(verdict));
 }
 
 bool CompareResults::run(const std::string& dir1, const std::string& dir2, const std::vector<ComparePair>& pairs,
@@ -130,16 +125,16 @@ void CompareResults::setRows(const std::vector<CompareRow>& rows, CompareSource 
 
 int CompareResults::gridRowCount() const
 {
-    return CompareStringGrid->rowCount() + 1;
+    return m_grid->rowCount() + 1;
 }
 
 QString CompareResults::cellText(int row, int column) const
 {
     if (row == 0) {
-        const QTableWidgetItem* h = CompareStringGrid->horizontalHeaderItem(column);
+        const QTableWidgetItem* h = m_grid->horizontalHeaderItem(column);
         return h ? h->text() : QString();
     }
-    const QTableWidgetItem* item = CompareStringGrid->item(row - 1, column);
+    const QTableWidgetItem* item = m_grid->item(row - 1, column);
     return item ? item->text() : QString();
 }
 

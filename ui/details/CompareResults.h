@@ -1,7 +1,7 @@
 #pragma once
 // The results of a byte-wise comparison of file pairs: the panel
 // `compareResults` with its caption strip, its Close button and the grid
-// `CompareStringGrid` of one name and verdict per compared pair.
+// `m_grid` of one name and verdict per compared pair.
 
 #include <util/FileCompare.h>
 
@@ -55,20 +55,18 @@ public:
     // Width of the panel for k compared pairs (367 leaves room for the scroll bar).
     static int panelWidth(int k, CompareSource source);
 
-    QTableWidget* grid() const { return CompareStringGrid; }
-    QPushButton* closeButton() const { return CloseButton; }
-
-public Q_SLOTS:
-    void CloseButtonClick();
+    QTableWidget* grid() const { return m_grid; }
+    QPushButton* closeButton() const { return m_closeButton; }
 
 private:
+
     void setHeadings();
     void setRowCount(int k, CompareSource source);
     void writeRow(int k, const QString& name, const QString& verdict);
 
-    QLabel* CompareLabelPanel = nullptr;
-    QPushButton* CloseButton = nullptr;
-    QTableWidget* CompareStringGrid = nullptr;
+    QLabel* m_heading = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QTableWidget* m_grid = nullptr;
 };
 
 } // namespace ui

@@ -7,17 +7,17 @@
 
 class QLineEdit;
 
-class TExcludeDialog : public QDialog
+class ExcludeDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TExcludeDialog(QWidget* parent = nullptr);
+    explicit ExcludeDialog(QWidget* parent = nullptr);
 
     // The field's text as native bytes, and setting it from them.
     QByteArray masks() const;
     void setMasks(const QByteArray& masks);
 
-    QLineEdit* ExcludeEdit = nullptr;
+    QLineEdit* masksEdit = nullptr;
 
 private:
     QByteArray m_masks; // as set: bytes that do not decode stay as they were

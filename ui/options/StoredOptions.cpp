@@ -94,7 +94,7 @@ StoredOptions::StoredOptions(QMenu* menu, const QString& settingsKey, QObject* p
         // The dialog belongs to the window the menu is in, and opens
         // centred over it (the menu itself is a popup of its own).
         auto* owner = qobject_cast<QWidget*>(this->parent());
-        TExcludeDialog dialog(owner ? owner->window() : menu->window());
+        ExcludeDialog dialog(owner ? owner->window() : menu->window());
         dialog.setMasks(m_excludeMasks);
         if (MessageService::instance().execDialog(&dialog) == QDialog::Accepted)
             setExcludeMasks(dialog.masks());
