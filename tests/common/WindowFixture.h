@@ -9,8 +9,8 @@
 #include <ui/app/ProgramWindows.h>
 #include <ui/common/ImageList.h>
 #include <ui/common/MessageService.h>
-#include <ui/history/HistoryStore.h>
 #include <ui/history/HistoryMenu.h>
+#include <ui/history/HistoryStore.h>
 #include <ui/mainwindow/CategoryListView.h>
 #include <ui/mainwindow/FolderEdit.h>
 #include <ui/mainwindow/MainWindow.h>

@@ -58,7 +58,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     versionLabel = plainLabel("Version", QStringLiteral("Version " ZELVARAN_VERSION), infoPanel);
     builtLabel = plainLabel("Copyright", QStringLiteral("Built " ZELVARAN_BUILD_DATE), infoPanel);
 
-    commentsLabel = plainLabel("Comments", QStringLiteral("Folder Comparison and Updating Utility"), infoPanel);
+    commentsLabel =
+        plainLabel("Comments", QStringLiteral("Folder Comparison and Updating Utility"), infoPanel);
     commentsLabel->setAlignment(Qt::AlignCenter);
     commentsLabel->setWordWrap(true);
 

@@ -18,8 +18,8 @@ public:
     QFrame* infoPanel = nullptr;
     QLabel* programIcon = nullptr;
     QLabel* productNameLabel = nullptr;
-    QLabel* versionLabel = nullptr;   // "Version 0.1"
-    QLabel* builtLabel = nullptr; // "Built 2026-12-31"
+    QLabel* versionLabel = nullptr; // "Version 0.1"
+    QLabel* builtLabel = nullptr;   // "Built 2026-12-31"
     QLabel* commentsLabel = nullptr;
     QLabel* licenceLabel = nullptr;  // "Licence: GPL-3.0-or-later"
     QLabel* homepageLabel = nullptr; // a link to the web page

@@ -59,7 +59,6 @@ public:
     QPushButton* closeButton() const { return m_closeButton; }
 
 private:
-
     void setHeadings();
     void setRowCount(int k, CompareSource source);
     void writeRow(int k, const QString& name, const QString& verdict);

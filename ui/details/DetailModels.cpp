@@ -281,7 +281,8 @@ int OnlyDetailsModel::panelWidth() const
     return rowCount() < 10 ? 432 : 446;
 }
 
-std::int64_t OnlyDetailsModel::onlySelectedBytes(const engine::Comparison& comparison, const QModelIndexList& selectedRows) const
+std::int64_t OnlyDetailsModel::onlySelectedBytes(const engine::Comparison& comparison,
+                                                 const QModelIndexList& selectedRows) const
 {
     return selectedBytes(comparison.listing(m_side), selectedRows);
 }
@@ -308,7 +309,8 @@ QString BothDetailsModel::groupHeaderText() const
     return groupHeaderText(rowCount());
 }
 
-std::int64_t BothDetailsModel::bothSelectedBytes(const engine::Comparison& comparison, const QModelIndexList& selectedRows) const
+std::int64_t BothDetailsModel::bothSelectedBytes(const engine::Comparison& comparison,
+                                                 const QModelIndexList& selectedRows) const
 {
     if (m_category != engine::Category::NewerIn2)
         return selectedBytes(comparison.Folder1ListView, selectedRows);

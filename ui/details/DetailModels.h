@@ -234,7 +234,8 @@ public:
 
     // onlySelectedBytes: bytes of the selected rows in the shown folder's current
     // listing; the caller sets selectionSource to selectionSource().
-    std::int64_t onlySelectedBytes(const engine::Comparison& comparison, const QModelIndexList& selectedRows) const;
+    std::int64_t onlySelectedBytes(const engine::Comparison& comparison,
+                                   const QModelIndexList& selectedRows) const;
 
 private:
     engine::Side m_side = engine::Side::One;
@@ -260,7 +261,8 @@ public:
     // bothSelectedBytes: bytes of the selected rows, in folder 1's listing for the
     // newer-in-folder-1 and identical views, in folder 2's for newer in 2,
     // where each row is sized by its own partner (README.TXT for ReadMe.txt).
-    std::int64_t bothSelectedBytes(const engine::Comparison& comparison, const QModelIndexList& selectedRows) const;
+    std::int64_t bothSelectedBytes(const engine::Comparison& comparison,
+                                   const QModelIndexList& selectedRows) const;
 
     // The selected rows in display order as pairs to compare.
     std::vector<ComparePair> comparePairs(const QModelIndexList& selectedRows) const;

@@ -15,8 +15,8 @@
 #include <ui/common/Teardown.h>
 #include <ui/common/UserManual.h>
 #include <ui/details/DetailListView.h>
-#include <ui/history/HistoryStore.h>
 #include <ui/history/HistoryMenu.h>
+#include <ui/history/HistoryStore.h>
 #include <ui/options/StoredOptions.h>
 #include <ui/picker/FolderPicker.h>
 
@@ -30,8 +30,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,8 +45,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 MainWindow* theMainWindow = nullptr;
 
@@ -204,8 +204,8 @@ void MainWindow::buildTopPanel()
     m_folders[1].selectAction = selectFolder2Action;
 }
 
-CategoryListView* MainWindow::makeList(Category c, QWidget* parent, CaptionPanel* caption, QAbstractButton* details,
-                                   const QString& detailsCaption)
+CategoryListView* MainWindow::makeList(Category c, QWidget* parent, CaptionPanel* caption,
+                                       QAbstractButton* details, const QString& detailsCaption)
 {
     static const char* const kNames[engine::kCategoryCount] = {
         "FilesOnFolder1ListBox", "FilesOnFolder2ListBox", "FilesNewerOnFolder1ListBox",
@@ -252,12 +252,10 @@ void MainWindow::buildMainPanel()
         const char* buttonName;
     };
     OnlyColumn only[2] = {
-        {Category::OnlyIn1, onlyIn1Panel, onlyIn1Caption, onlyIn1Title,
-         onlyIn1Total, onlyIn1DetailsButton, onlyIn1List, "FilesOnFolder1",
-         "Folder1OnlyButton"},
-        {Category::OnlyIn2, onlyIn2Panel, onlyIn2Caption, onlyIn2Title,
-         onlyIn2Total, onlyIn2DetailsButton, onlyIn2List, "FilesOnFolder2",
-         "Folder2OnlyButton"},
+        {Category::OnlyIn1, onlyIn1Panel, onlyIn1Caption, onlyIn1Title, onlyIn1Total,
+         onlyIn1DetailsButton, onlyIn1List, "FilesOnFolder1", "Folder1OnlyButton"},
+        {Category::OnlyIn2, onlyIn2Panel, onlyIn2Caption, onlyIn2Title, onlyIn2Total,
+         onlyIn2DetailsButton, onlyIn2List, "FilesOnFolder2", "Folder2OnlyButton"},
     };
     for (OnlyColumn& o : only) {
         const QString prefix = QLatin1String(o.prefix);
@@ -327,12 +325,12 @@ void MainWindow::buildMainPanel()
         const char* buttonName;
     };
     BothColumn both[3] = {
-        {Category::NewerIn1, newerIn1Caption, newerIn1DetailsButton,
-         newerIn1List, "FilesNewerOnFolder1CaptionPanel", "Folder1NewerButton"},
-        {Category::NewerIn2, newerIn2Caption, newerIn2DetailsButton,
-         newerIn2List, "FilesNewerOnFolder2CaptionPanel", "Folder2NewerButton"},
-        {Category::Identical, identicalCaption, identicalDetailsButton,
-         identicalList, "FilesIdenticalOnBothCaptionPanel", "IdenticalButton"},
+        {Category::NewerIn1, newerIn1Caption, newerIn1DetailsButton, newerIn1List,
+         "FilesNewerOnFolder1CaptionPanel", "Folder1NewerButton"},
+        {Category::NewerIn2, newerIn2Caption, newerIn2DetailsButton, newerIn2List,
+         "FilesNewerOnFolder2CaptionPanel", "Folder2NewerButton"},
+        {Category::Identical, identicalCaption, identicalDetailsButton, identicalList,
+         "FilesIdenticalOnBothCaptionPanel", "IdenticalButton"},
     };
     auto* bothColumns = new QHBoxLayout;
     bothColumns->setContentsMargins(0, 0, 0, 0);
@@ -348,7 +346,8 @@ void MainWindow::buildMainPanel()
         {
             const QFontMetrics m = b.button->fontMetrics();
             const int side = std::max(16, m.height() + 4);
-            b.button->setFixedSize(std::max(side, m.horizontalAdvance(QStringLiteral("D")) + 8), side);
+            b.button->setFixedSize(std::max(side, m.horizontalAdvance(QStringLiteral("D")) + 8),
+                                   side);
         }
         b.button->setFocusPolicy(Qt::StrongFocus);
         setHint(b.button, QStringLiteral("Show size and date/time information"));
@@ -410,8 +409,8 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::buildHistories()
 {
-    const HistoryOptions options = HistoryOptions(hsAutoOpen) | hsAutoSave | hsNumbers |
-                                    hsCascade | hsFullPath | hsHint | hsFILO;
+    const HistoryOptions options = HistoryOptions(hsAutoOpen) | hsAutoSave | hsNumbers | hsCascade |
+                                   hsFullPath | hsHint | hsFILO;
     const QString names[2] = {QStringLiteral("A"), QStringLiteral("B")};
     const QString headers[2] = {QStringLiteral("Folder 1 &History"),
                                 QStringLiteral("Folder 2 H&istory")};
@@ -443,7 +442,9 @@ void MainWindow::connectHandlers()
         connect(f.edit, &FolderEdit::enterPressed, this, [this, side] { leaveFolderField(side); });
         connect(f.edit, &FolderEdit::pathDropped, this,
                 [this, side](const QByteArray& path) { folderDropped(side, path); });
-        f.history->onClick = [this, side](QObject*, const QByteArray& item) { useHistoryEntry(side, item); };
+        f.history->onClick = [this, side](QObject*, const QByteArray& item) {
+            useHistoryEntry(side, item);
+        };
     }
     connect(clearHistoryAction, &QAction::triggered, this, &MainWindow::clearHistories);
     connect(refreshAction, &QAction::triggered, this, &MainWindow::refresh);
@@ -481,12 +482,17 @@ void MainWindow::connectHandlers()
     const struct {
         QAction* action;
         int mode;
-    } deleteModes[] = {{trashModeAction, engine::Recycle}, {deleteModeAction, engine::Delete}, {wipeModeAction, engine::Wipe}},
-      filenameModes[] = {{longNamesAction, engine::LongNames}, {shortNamesAction, engine::DosNames}};
+    } deleteModes[] = {{trashModeAction, engine::Recycle},
+                       {deleteModeAction, engine::Delete},
+                       {wipeModeAction, engine::Wipe}},
+      filenameModes[] = {{longNamesAction, engine::LongNames},
+                         {shortNamesAction, engine::DosNames}};
     for (const auto& m : deleteModes)
-        connect(m.action, &QAction::triggered, this, [this, mode = m.mode] { setDeleteMode(mode); });
+        connect(m.action, &QAction::triggered, this,
+                [this, mode = m.mode] { setDeleteMode(mode); });
     for (const auto& m : filenameModes)
-        connect(m.action, &QAction::triggered, this, [this, mode = m.mode] { setFilenameMode(mode); });
+        connect(m.action, &QAction::triggered, this,
+                [this, mode = m.mode] { setFilenameMode(mode); });
 
     // Toggled, not clicked: a screen reader's toggle action checks the
     // button without a click, and the functions must follow what it reads.
@@ -682,7 +688,8 @@ void MainWindow::scan()
     for (const FolderRow& f : m_folders)
         m_comparison.pattern[engine::sideIndex(f.side)] = platform::expandHome(fieldText(f));
     m_comparison.IgnoreHourShift = m_storedOptions->value(ui::StoredOption::IgnoreHourShift);
-    m_comparison.scanOptions.subfolders = m_storedOptions->value(ui::StoredOption::IncludeSubfolders);
+    m_comparison.scanOptions.subfolders =
+        m_storedOptions->value(ui::StoredOption::IncludeSubfolders);
     m_comparison.scanOptions.exclude =
         platform::splitMaskList(ui::nativeString(m_storedOptions->excludeMasks()));
     scanFolders();
@@ -690,7 +697,8 @@ void MainWindow::scan()
     for (const FolderRow& f : m_folders) {
         std::string& missing = m_comparison.missingFolder[std::size_t(engine::sideIndex(f.side))];
         if (!missing.empty()) {
-            const std::string& other = m_comparison.pattern[std::size_t(engine::sideIndex(engine::otherSide(f.side)))];
+            const std::string& other =
+                m_comparison.pattern[std::size_t(engine::sideIndex(engine::otherSide(f.side)))];
             std::string typed = platform::missingFolder(
                 fieldText(f), other.empty() ? std::string() : platform::splitPattern(other).mask);
             if (!typed.empty())
@@ -820,7 +828,8 @@ QStringList MainWindow::passNotices() const
     if (one.known() && one.device == two.device && one.inode == two.inode)
         notices << QStringLiteral("Both fields name the same folder.");
     for (const FolderRow& f : m_folders)
-        if (const std::string& missing = m_comparison.missingFolder[std::size_t(engine::sideIndex(f.side))];
+        if (const std::string& missing =
+                m_comparison.missingFolder[std::size_t(engine::sideIndex(f.side))];
             !missing.empty())
             notices << ui::displayText(engine::missingFolderText(f.side, missing));
     if (m_comparison.stopped)

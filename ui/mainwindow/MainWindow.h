@@ -21,8 +21,8 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -301,8 +301,8 @@ private:
     FolderRow& otherFolder(engine::Side s) { return folder(engine::otherSide(s)); }
     // A category's list, with its caption strip and Details button (captioned
     // detailsCaption, "&" before it while the list is the active one).
-    CategoryListView* makeList(engine::Category c, QWidget* parent, CaptionPanel* caption, QAbstractButton* details,
-                               const QString& detailsCaption);
+    CategoryListView* makeList(engine::Category c, QWidget* parent, CaptionPanel* caption,
+                               QAbstractButton* details, const QString& detailsCaption);
 
     void pickFolder(engine::Side side);
     void acceptFolderField(engine::Side side);
@@ -382,10 +382,10 @@ private:
     QTimer* m_scanBarDelay = nullptr; // shows scanPanel after half a second
     QElapsedTimer m_passClock;        // since the running pass began
     bool m_passRunning = false;
-    bool m_scanShown = false;      // the scan has run long enough to be shown
-    bool m_passAgain = false;      // a pass was asked for while one ran
+    bool m_scanShown = false;                 // the scan has run long enough to be shown
+    bool m_passAgain = false;                 // a pass was asked for while one ran
     std::function<void()> m_detailKeysUpdate; // the detail views' Esc and Enter follow the scan
-    bool m_closeAfterPass = false; // the window was closed while a pass ran
+    bool m_closeAfterPass = false;            // the window was closed while a pass ran
     // The memory of matched files: judged against after each pass, written
     // off the window's thread; the notice of the last pass about it.
     void rememberPass();

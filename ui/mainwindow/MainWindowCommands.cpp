@@ -46,7 +46,8 @@ namespace
 class PlacedStatusDisplay final : public fileops::StatusDisplay
 {
 public:
-    PlacedStatusDisplay(ProgressWindow& status, const MainWindow& over) : m_status(status), m_over(over)
+    PlacedStatusDisplay(ProgressWindow& status, const MainWindow& over)
+        : m_status(status), m_over(over)
     {
     }
     void SetupStatusForm(int mode, const std::string& from, const std::string& to) override
@@ -73,13 +74,14 @@ public:
     void hideStatusForm() override { m_status.hideStatusForm(); }
 
 private:
-    static constexpr qint64 kNameInterval = 40;            // ms
+    static constexpr qint64 kNameInterval = 40;             // ms
     static constexpr std::int64_t kLargeFile = 1024 * 1024; // bytes
 
     // Whether either folder's listing holds the name as a file of 1 MiB or more.
     bool large(const std::string& name) const
     {
-        for (const engine::FolderListing* l : {&m_over.folder1Listing(), &m_over.folder2Listing()}) {
+        for (const engine::FolderListing* l :
+             {&m_over.folder1Listing(), &m_over.folder2Listing()}) {
             const std::ptrdiff_t i = l->findExact(name);
             if (i >= 0 && (*l)[static_cast<std::size_t>(i)].Size >= kLargeFile)
                 return true;
@@ -227,7 +229,8 @@ std::string WindowCommandHost::rowName(fileops::DetailView view, int row) const
 
 void WindowCommandHost::hideDetailPanel(fileops::DetailView view)
 {
-    (view == fileops::DetailView::Only ? m_window.onlyDetailsPanel : m_window.bothDetailsPanel)->hide();
+    (view == fileops::DetailView::Only ? m_window.onlyDetailsPanel : m_window.bothDetailsPanel)
+        ->hide();
 }
 
 fileops::StatusDisplay& WindowCommandHost::statusDisplay()
@@ -250,8 +253,8 @@ void WindowCommandHost::showError(const std::string& text)
 
 void WindowCommandHost::showWarning(const std::string& text)
 {
-    ui::MessageService::instance().show(&m_window, QApplication::applicationDisplayName(), ui::displayText(text),
-                                        QMessageBox::Warning);
+    ui::MessageService::instance().show(&m_window, QApplication::applicationDisplayName(),
+                                        ui::displayText(text), QMessageBox::Warning);
 }
 
 bool WindowCommandHost::confirm(const std::string& text)
@@ -262,10 +265,9 @@ bool WindowCommandHost::confirm(const std::string& text)
 
 bool WindowCommandHost::confirmWarning(const std::string& text)
 {
-    return ui::MessageService::instance().show(&m_window, QStringLiteral("Confirm"), ui::displayText(text),
-                                               QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
-                                               QMessageBox::No)
-        == QMessageBox::Yes;
+    return ui::MessageService::instance().show(
+               &m_window, QStringLiteral("Confirm"), ui::displayText(text), QMessageBox::Warning,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool WindowCommandHost::keepReplacedFiles() const
@@ -330,9 +332,9 @@ bool MainWindow::sizeDifferencesAccepted()
     }
     if (differing == 0)
         return true;
-    return m_commandHost->confirmWarning(std::to_string(differing) +
-                                         " of the selected files differ in size from their copies in "
-                                         "the other folder. Remove them anyway?");
+    return m_commandHost->confirmWarning(
+        std::to_string(differing) + " of the selected files differ in size from their copies in "
+                                    "the other folder. Remove them anyway?");
 }
 
 void MainWindow::setProgressWindow(ProgressWindow* form)
@@ -386,15 +388,16 @@ void MainWindow::applyCommandState()
                        m_storedOptions->action(ui::StoredOption::IgnoreHourShift),
                        m_storedOptions->action(ui::StoredOption::IncludeSubfolders),
                        m_storedOptions->action(ui::StoredOption::RememberMatchedFiles),
-                       m_storedOptions->excludeAction(), forgetMatchedFilesAction,
-                       longNamesAction, shortNamesAction})
+                       m_storedOptions->excludeAction(), forgetMatchedFilesAction, longNamesAction,
+                       shortNamesAction})
         a->setEnabled(free);
     for (HistoryMenu* h : {folder1History, folder2History})
         if (h && h->subMenu())
             h->subMenu()->menuAction()->setEnabled(free);
     // A scan rebuilds the lists: no command may take a selection meanwhile.
     // A command refuses a second one itself, and F5 waits for it.
-    for (QAction* a : {menuCopyAction, menuMoveAction, menuDeleteAction, menuCompareAction, popupCopyAction, popupMoveAction, popupDeleteAction, popupCompareAction})
+    for (QAction* a : {menuCopyAction, menuMoveAction, menuDeleteAction, menuCompareAction,
+                       popupCopyAction, popupMoveAction, popupDeleteAction, popupCompareAction})
         a->setEnabled(!m_scanShown);
     refreshAction->setEnabled(!m_commandRunning);
     stopPassAction->setEnabled(m_scanShown);

@@ -203,12 +203,13 @@ void MainWindow::attachDetailViews()
         DetailViewRow& d = m_details[static_cast<std::size_t>(v)];
         d.model->attach(d.list);
         // Rows as high as the user's font needs.
-        d.list->verticalHeader()->setDefaultSectionSize(
-            std::max(d.list->verticalHeader()->defaultSectionSize(), d.list->fontMetrics().height() + 4));
+        d.list->verticalHeader()->setDefaultSectionSize(std::max(
+            d.list->verticalHeader()->defaultSectionSize(), d.list->fontMetrics().height() + 4));
         // Header clicks go through the window's handlers.
         QHeaderView* header = d.list->horizontalHeader();
         disconnect(header, &QHeaderView::sectionClicked, d.model, &ui::DetailModel::columnClicked);
-        connect(header, &QHeaderView::sectionClicked, this, [this, view = d.view](int column) { sortDetailsBy(view, column); });
+        connect(header, &QHeaderView::sectionClicked, this,
+                [this, view = d.view](int column) { sortDetailsBy(view, column); });
         setDetailSelection(commandView(d.view), d.list->selectionModel());
         // After the model's own widths of every fill.
         connect(d.model, &QAbstractItemModel::modelReset, this, [this, &d] {
@@ -255,13 +256,16 @@ void MainWindow::fitDateColumns(DetailViewRow& d)
 void MainWindow::connectDetailHandlers()
 {
     for (const CategoryRow& r : m_rows)
-        connect(r.detailsButton, &QAbstractButton::clicked, this, [this, c = r.category] { openDetails(c); });
+        connect(r.detailsButton, &QAbstractButton::clicked, this,
+                [this, c = r.category] { openDetails(c); });
     for (DetailView v : {DetailView::Only, DetailView::Both}) {
         connect(detailRow(v).back, &QPushButton::clicked, this, [this, v] { backFromDetails(v); });
         DetailListView* list = detailRow(v).list;
         connect(list, &DetailListView::leftClicked, this, [this, v] { activateDetailView(v); });
-        connect(list, &DetailListView::keyReleased, this, [this, v](QKeyEvent* e) { applyDetailSelectionKey(v, e); });
-        connect(list, &DetailListView::mousePressed, this, [this, v](QMouseEvent* e) { openDetailPopup(v, e); });
+        connect(list, &DetailListView::keyReleased, this,
+                [this, v](QKeyEvent* e) { applyDetailSelectionKey(v, e); });
+        connect(list, &DetailListView::mousePressed, this,
+                [this, v](QMouseEvent* e) { openDetailPopup(v, e); });
         connect(list, &DetailListView::popupKeyPressed, this, [this, v] { detailPopupKey(v); });
         // Delete removes the rows selected here, which become the ones acted
         // on as a click makes them.

@@ -8,8 +8,8 @@
 
 #include <ui/common/Contrast.h>
 #include <ui/common/ImageList.h>
-#include <ui/options/StoredOptions.h>
 #include <ui/common/MenuEntries.h>
+#include <ui/options/StoredOptions.h>
 
 #include <QAction>
 #include <QActionGroup>
@@ -158,11 +158,11 @@ void MainWindow::buildMenus()
     setMenuBar(mainMenu);
 
     selectMenu = addMenu(mainMenu, "Select1", QStringLiteral("&Select"),
-                      QStringLiteral("Select Folder Items"));
+                         QStringLiteral("Select Folder Items"));
     selectFolder1Action = addEntry(selectMenu, "selectfolder1", QStringLiteral("Select Folder &1"),
-                             QStringLiteral("Select Folder 1 for Comparison"), 1);
+                                   QStringLiteral("Select Folder 1 for Comparison"), 1);
     selectFolder2Action = addEntry(selectMenu, "selectfolder2", QStringLiteral("Select Folder &2"),
-                             QStringLiteral("Select Folder 2 for Comparison"), 2);
+                                   QStringLiteral("Select Folder 2 for Comparison"), 2);
     // Between the folder choices and the histories' group.
     selectMenu->addSeparator()->setObjectName(QStringLiteral("N2"));
     // The two history submenus are put in just ahead of this entry.
@@ -170,40 +170,43 @@ void MainWindow::buildMenus()
         addEntry(selectMenu, "ClearHistory1", QStringLiteral("&Clear History"), QString(), -1);
     // After the history group's anchor, so the submenus keep their places.
     refreshAction = addEntry(selectMenu, "Refresh1", QStringLiteral("&Refresh"),
-                        QStringLiteral("Compare both folders again"), -1);
+                             QStringLiteral("Compare both folders again"), -1);
     refreshAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
-    forgetMatchedFilesAction = addEntry(selectMenu, "ForgetMatchedFiles1", QStringLiteral("&Forget Matched Files"),
-                                   QStringLiteral("Forget which files matched when these folders were last compared"),
-                                   -1);
+    forgetMatchedFilesAction = addEntry(
+        selectMenu, "ForgetMatchedFiles1", QStringLiteral("&Forget Matched Files"),
+        QStringLiteral("Forget which files matched when these folders were last compared"), -1);
     // Before Exit.
     selectMenu->addSeparator()->setObjectName(QStringLiteral("N3"));
 
-    exitAction = addEntry(selectMenu, "Exit1", QStringLiteral("E&xit"), QStringLiteral("Quit Zelvaran"), 3);
+    exitAction =
+        addEntry(selectMenu, "Exit1", QStringLiteral("E&xit"), QStringLiteral("Quit Zelvaran"), 3);
     exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     mainMenu->addMenu(selectMenu);
 
     actionMenu = addMenu(mainMenu, "Action1", QStringLiteral("&Action"),
-                      QStringLiteral("Copy, Move, Delete, Compare Files"));
+                         QStringLiteral("Copy, Move, Delete, Compare Files"));
     menuCopyAction = addEntry(actionMenu, "copyto2", QString(),
-                       QStringLiteral("Copy files from one folder to the other"), 8);
+                              QStringLiteral("Copy files from one folder to the other"), 8);
     menuMoveAction = addEntry(actionMenu, "moveto2", QString(),
-                       QStringLiteral("Move Files from one folder to the other"), 6);
-    menuDeleteAction = addEntry(actionMenu, "deletefrom2", QString(), QStringLiteral("Delete files"), 7);
+                              QStringLiteral("Move Files from one folder to the other"), 6);
+    menuDeleteAction =
+        addEntry(actionMenu, "deletefrom2", QString(), QStringLiteral("Delete files"), 7);
     menuCompareAction = addEntry(actionMenu, "Compare2", QStringLiteral("Compare &Files"),
-                        QStringLiteral("Compare files on both folders"), 9);
+                                 QStringLiteral("Compare files on both folders"), 9);
     menuCompareAction->setVisible(false);
     mainMenu->addMenu(actionMenu);
 
     configMenu = addMenu(mainMenu, "Config1", QStringLiteral("&Config"),
-                      QStringLiteral("Configure the delete / filename functions"));
+                         QStringLiteral("Configure the delete / filename functions"));
     deleteOptionsMenu = addMenu(configMenu, "DeleteOptions1", QStringLiteral("&Delete Options"),
-                             QStringLiteral("Configure the delete file function"));
+                                QStringLiteral("Configure the delete file function"));
     trashModeAction = addEntry(deleteOptionsMenu, "Recycle1", QStringLiteral("Move to &Trash"),
-                        QStringLiteral("Move files to the Trash on delete"), 4);
+                               QStringLiteral("Move files to the Trash on delete"), 4);
     deleteModeAction = addEntry(deleteOptionsMenu, "Delete1", QStringLiteral("&Delete"),
-                       QStringLiteral("Remove files from the folder on delete"), 7);
-    wipeModeAction = addEntry(deleteOptionsMenu, "Wipe1", QStringLiteral("&Wipe"),
-                     QStringLiteral("Wipe files so that they are not recoverable on delete"), 0);
+                                QStringLiteral("Remove files from the folder on delete"), 7);
+    wipeModeAction =
+        addEntry(deleteOptionsMenu, "Wipe1", QStringLiteral("&Wipe"),
+                 QStringLiteral("Wipe files so that they are not recoverable on delete"), 0);
     auto* deleteGroup = new QActionGroup(this);
     deleteGroup->setObjectName(QStringLiteral("DeleteOptionsGroup"));
     for (QAction* a : {trashModeAction, deleteModeAction, wipeModeAction}) {
@@ -213,11 +216,12 @@ void MainWindow::buildMenus()
     trashModeAction->setChecked(true);
     configMenu->addMenu(deleteOptionsMenu);
 
-    filenameOptionsMenu = addMenu(configMenu, "FilenameOptions1", QStringLiteral("&Filename Options"),
-                               QStringLiteral("Configure the filename option"));
-    longNamesAction = addEntry(
-        filenameOptionsMenu, "WindowsLongFilenames1", QStringLiteral("&Long Filenames"),
-        QStringLiteral("Compare folders based on Long Filenames"), -1);
+    filenameOptionsMenu =
+        addMenu(configMenu, "FilenameOptions1", QStringLiteral("&Filename Options"),
+                QStringLiteral("Configure the filename option"));
+    longNamesAction =
+        addEntry(filenameOptionsMenu, "WindowsLongFilenames1", QStringLiteral("&Long Filenames"),
+                 QStringLiteral("Compare folders based on Long Filenames"), -1);
     shortNamesAction = addEntry(
         filenameOptionsMenu, "DOSShort83Filenames1", QStringLiteral("&DOS Short (8.3) Filenames"),
         QStringLiteral("Compare folders based on DOS Short (8.3) Filenames"), -1);
@@ -235,7 +239,7 @@ void MainWindow::buildMenus()
 
     helpMenu = addMenu(mainMenu, "Help1", QStringLiteral("&Help"), QStringLiteral("Help Items"));
     manualAction = addEntry(helpMenu, "Manual1", QStringLiteral("&Manual"),
-                       QStringLiteral("Read the user's manual, zelvaran(1)"), -1);
+                            QStringLiteral("Read the user's manual, zelvaran(1)"), -1);
     manualAction->setShortcut(QKeySequence::HelpContents);
     aboutAction = addEntry(helpMenu, "About1", QStringLiteral("&About"), QString(), 5);
     mainMenu->addMenu(helpMenu);
@@ -246,7 +250,8 @@ void MainWindow::buildMenus()
     popupCopyAction = addEntry(popupMenu, "Copyto1", QString(), QString(), 8);
     popupMoveAction = addEntry(popupMenu, "Moveto1", QString(), QString(), 6);
     popupDeleteAction = addEntry(popupMenu, "Deletefrom1", QString(), QString(), 7);
-    popupCompareAction = addEntry(popupMenu, "compare1", QStringLiteral("Compare &Files"), QString(), 9);
+    popupCompareAction =
+        addEntry(popupMenu, "compare1", QStringLiteral("Compare &Files"), QString(), 9);
     popupCompareAction->setVisible(false);
     // Captioned from the start: none chosen yet.
     relabel(menuCopyAction, menuMoveAction, menuDeleteAction, menuCompareAction);
@@ -292,7 +297,9 @@ void MainWindow::closeViewsAndClearLists()
 void MainWindow::setDeleteMode(int mode)
 {
     m_comparison.DeleteMode = mode;
-    QAction* chosen = mode == engine::Recycle ? trashModeAction : mode == engine::Delete ? deleteModeAction : wipeModeAction;
+    QAction* chosen = mode == engine::Recycle  ? trashModeAction
+                      : mode == engine::Delete ? deleteModeAction
+                                               : wipeModeAction;
     chosen->setChecked(true);
 }
 
@@ -310,10 +317,10 @@ void MainWindow::storedOptionChanged(ui::StoredOption option)
     // The hour-shift rule changes which pairs are identical; the subfolder
     // option what is compared; the contents option which pairs are marked;
     // the memory of matched files marks the lists, or no longer does.
-    const bool compares = option == ui::StoredOption::IgnoreHourShift
-                          || option == ui::StoredOption::IncludeSubfolders
-                          || option == ui::StoredOption::CompareContents
-                          || option == ui::StoredOption::RememberMatchedFiles;
+    const bool compares = option == ui::StoredOption::IgnoreHourShift ||
+                          option == ui::StoredOption::IncludeSubfolders ||
+                          option == ui::StoredOption::CompareContents ||
+                          option == ui::StoredOption::RememberMatchedFiles;
     if (compares && !m_commandRunning)
         runPass();
 }
@@ -329,9 +336,10 @@ void MainWindow::setReverseButtonLook(bool down)
     bold.setBold(true);
     const QFontMetrics plainMetrics(font());
     const QFontMetrics boldMetrics(bold);
-    const int width = std::max(plainMetrics.horizontalAdvance(QStringLiteral("Reverse Functions")),
-                               boldMetrics.horizontalAdvance(QStringLiteral("Functions Reversed"))) +
-                      12;
+    const int width =
+        std::max(plainMetrics.horizontalAdvance(QStringLiteral("Reverse Functions")),
+                 boldMetrics.horizontalAdvance(QStringLiteral("Functions Reversed"))) +
+        12;
     // Blue up, red down, each as dark or light as the button's face needs
     // for the caption to read.
     QPalette p = reverseButton->palette();
@@ -340,7 +348,7 @@ void MainWindow::setReverseButtonLook(bool down)
                ui::readableHue(down ? QColor(255, 0, 0) : QColor(0, 0, 255), face));
     reverseButton->setPalette(p);
     reverseButton->setText(down ? QStringLiteral("Functions Reversed")
-                                     : QStringLiteral("Reverse Functions"));
+                                : QStringLiteral("Reverse Functions"));
     reverseButton->setFixedSize(width, boldMetrics.height() + 2);
 }
 

@@ -111,7 +111,8 @@ void MainWindow::scanFolders()
         BackgroundScan scan(m_finder, m_comparison);
         scan.compareContentsToo(m_storedOptions->value(ui::StoredOption::CompareContents));
         m_scan = &scan;
-        scan.start([&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+        scan.start(
+            [&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
         if (!handleEvents) {
             scan.wait();
         } else if (!scan.waitFor(kQuietScan)) {
@@ -173,7 +174,6 @@ void MainWindow::clearPanes()
     --m_quietSelection;
     for (ui::ElidedLabel* l : {onlyIn1Title, onlyIn1Total, onlyIn2Title, onlyIn2Total})
         l->clear();
-    for (CaptionPanel* c : {newerIn1Caption, newerIn2Caption,
-                            identicalCaption})
+    for (CaptionPanel* c : {newerIn1Caption, newerIn2Caption, identicalCaption})
         c->setText(QString());
 }

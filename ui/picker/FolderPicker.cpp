@@ -2,18 +2,18 @@
 
 #include "platform/FindFiles.h"
 
+#include "DrivePlaces.h"
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
-#include "DrivePlaces.h"
 
 #include <ui/common/Teardown.h>
 #include <ui/common/UserManual.h>
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QAbstractProxyModel>
 #include <QFileSystemModel>
 #include <QFrame>
 #include <QGridLayout>
@@ -170,15 +170,18 @@ public:
     explicit FolderRows(QAbstractItemModel* source, QObject* parent) : QAbstractProxyModel(parent)
     {
         setSourceModel(source);
-        auto under = [this](const QModelIndex& parent) { return m_root.isValid() && parent == m_root; };
+        auto under = [this](const QModelIndex& parent) {
+            return m_root.isValid() && parent == m_root;
+        };
         // Rows that arrive in or leave the folder shown, passed on as ours.
         using Begin = void (QAbstractItemModel::*)(const QModelIndex&, int, int);
         using End = void (QAbstractItemModel::*)();
         auto pass = [this, source, under](auto aboutTo, auto done, Begin begin, End end) {
-            connect(source, aboutTo, this, [this, under, begin](const QModelIndex& parent, int first, int last) {
-                if (under(parent))
-                    (this->*begin)({}, first, last);
-            });
+            connect(source, aboutTo, this,
+                    [this, under, begin](const QModelIndex& parent, int first, int last) {
+                        if (under(parent))
+                            (this->*begin)({}, first, last);
+                    });
             connect(source, done, this, [this, under, end](const QModelIndex& parent) {
                 if (under(parent))
                     (this->*end)();
@@ -222,7 +225,10 @@ public:
     {
         return parent.isValid() || !m_root.isValid() ? 0 : sourceModel()->rowCount(m_root);
     }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : 1;
+    }
     bool hasChildren(const QModelIndex& parent = {}) const override
     {
         return !parent.isValid() && rowCount() > 0;
@@ -234,7 +240,8 @@ public:
     }
     QModelIndex mapFromSource(const QModelIndex& index) const override
     {
-        return index.isValid() && index.column() == 0 && m_root.isValid() && index.parent() == m_root
+        return index.isValid() && index.column() == 0 && m_root.isValid() &&
+                       index.parent() == m_root
                    ? createIndex(index.row(), 0)
                    : QModelIndex();
     }
@@ -369,10 +376,10 @@ void FolderPicker::buildControls()
     driveBox->setMinimumContentsLength(8);
     driveHeading->setBuddy(driveBox);
     filterHeading = label("Label3", QStringLiteral("Filter:"), this);
-    filterEdit = named(new QLineEdit(QStringLiteral("*.*"), this), "Edit1", QStringLiteral("Filter"));
+    filterEdit =
+        named(new QLineEdit(QStringLiteral("*.*"), this), "Edit1", QStringLiteral("Filter"));
     filterHeading->setBuddy(filterEdit);
-    filterBox =
-        named(new QComboBox(this), "FilterComboBox1", QStringLiteral("File list filter"));
+    filterBox = named(new QComboBox(this), "FilterComboBox1", QStringLiteral("File list filter"));
     filterBox->addItem(QString(), QByteArrayLiteral("*.*"));
     filterBox->hide();
 
@@ -458,8 +465,7 @@ void FolderPicker::connectControls()
     connect(newFolderOkButton, &QPushButton::clicked, this, &FolderPicker::createNewFolder);
     connect(newFolderCancelButton, &QPushButton::clicked, this, &FolderPicker::closeNewFolderPanel);
     connect(filterEdit, &QLineEdit::textChanged, this, &FolderPicker::applyFilterText);
-    connect(driveBox, &QComboBox::currentIndexChanged, this,
-            &FolderPicker::openDrive);
+    connect(driveBox, &QComboBox::currentIndexChanged, this, &FolderPicker::openDrive);
     connect(folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &FolderPicker::followCurrentFolder);
     // A screen reader's select action selects a folder without making it
@@ -467,8 +473,8 @@ void FolderPicker::connectControls()
     connect(folderTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected) {
                 const QModelIndexList chosen = selected.indexes();
-                if (!chosen.isEmpty() &&
-                    chosen.first().siblingAtColumn(0) != folderTree->currentIndex().siblingAtColumn(0))
+                if (!chosen.isEmpty() && chosen.first().siblingAtColumn(0) !=
+                                             folderTree->currentIndex().siblingAtColumn(0))
                     folderTree->setCurrentIndex(chosen.first().siblingAtColumn(0));
             });
     // Folders show up in the tree (and get sorted) as the model reads them;
@@ -572,7 +578,8 @@ void FolderPicker::renewFileModel()
     auto* fresh = new QFileSystemModel(this);
     fresh->setObjectName(QStringLiteral("fileModel"));
     fresh->setReadOnly(true);
-    fresh->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    fresh->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden |
+                     QDir::System);
     m_fileFilter->setSourceModel(fresh);
     if (m_fileModel)
         m_fileModel->deleteLater();
@@ -587,7 +594,8 @@ void FolderPicker::showFolder()
     static_cast<PathLabel*>(selectedFolderLabel)->setPath(ui::displayText(m_currentFolder));
     m_fileModel->setRootPath(path);
     static_cast<MaskFilter*>(m_fileFilter)->setFolderAndMask(path, fileMask());
-    static_cast<FolderRows*>(m_fileRows)->setRoot(m_fileFilter->mapFromSource(m_fileModel->index(path)));
+    static_cast<FolderRows*>(m_fileRows)
+        ->setRoot(m_fileFilter->mapFromSource(m_fileModel->index(path)));
     selectDriveOf(m_currentFolder);
 }
 
@@ -600,7 +608,8 @@ void FolderPicker::applyFileMask()
 {
     const QString path = pathText(m_currentFolder);
     static_cast<MaskFilter*>(m_fileFilter)->setFolderAndMask(path, fileMask());
-    static_cast<FolderRows*>(m_fileRows)->setRoot(m_fileFilter->mapFromSource(m_fileModel->index(path)));
+    static_cast<FolderRows*>(m_fileRows)
+        ->setRoot(m_fileFilter->mapFromSource(m_fileModel->index(path)));
 }
 
 void FolderPicker::applyFilterText()

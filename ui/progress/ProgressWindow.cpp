@@ -8,17 +8,17 @@
 #include <platform/FreeSpace.h>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QKeyEvent>
 
 ProgressWindow* theProgressWindow = nullptr;
 
-namespace {
+namespace
+{
 
-template <typename T>
-T* place(QWidget* parent, const char* name, int x, int y, int w, int h)
+template <typename T> T* place(QWidget* parent, const char* name, int x, int y, int w, int h)
 {
     auto* widget = new T(parent);
     widget->setObjectName(QLatin1String(name));
@@ -46,14 +46,17 @@ ProgressWindow::ProgressWindow(QWidget* parent)
 
     animation = place<StatusAnimation>(this, "Animate1", 16, 0, 313, 60);
     animation->setStopFrame(34);
-    fileNameLabel = label(this, "FileNameLabel", QStringLiteral("filename"), 16, 64, 427, Qt::AlignVCenter);
+    fileNameLabel =
+        label(this, "FileNameLabel", QStringLiteral("filename"), 16, 64, 427, Qt::AlignVCenter);
     fromHeading = label(this, "FromLabel", QStringLiteral("From:"), 16, 88, 32, Qt::AlignVCenter);
-    fromFolderLabel = label(this, "FromDirLabel", QStringLiteral("fromdir"), 48, 88, 395, Qt::AlignTop);
+    fromFolderLabel =
+        label(this, "FromDirLabel", QStringLiteral("fromdir"), 48, 88, 395, Qt::AlignTop);
     toHeading = label(this, "ToLabel", QStringLiteral("To:"), 16, 104, 32, Qt::AlignTop);
     toFolderLabel = label(this, "ToDirLabel", QStringLiteral("todir"), 48, 104, 395, Qt::AlignTop);
     // Where the font makes "From:" wider than the 32 pixels before the
     // directories, their text is indented so the word and the path never touch.
-    const int overlap = 16 + fromHeading->fontMetrics().horizontalAdvance(QStringLiteral("From:")) + 4 - 48;
+    const int overlap =
+        16 + fromHeading->fontMetrics().horizontalAdvance(QStringLiteral("From:")) + 4 - 48;
     if (overlap > 0) {
         fromHeading->resize(32 + overlap, fromHeading->height());
         fromHeading->lower();
@@ -112,7 +115,8 @@ void ProgressWindow::SetupStatusForm(int mode, const std::string& from, const st
         setWindowTitle(QStringLiteral("Deleting..."));
         animation->setKind(StatusAnimation::Kind::RecycleFile);
         break;
-    default: break;
+    default:
+        break;
     }
     animation->start();
     fromHeading->setText(QStringLiteral("From:"));

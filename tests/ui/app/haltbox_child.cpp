@@ -3,10 +3,10 @@
 // the saved history and the exit status.
 //   zelvaran-haltbox-child CODE DETAIL
 //   zelvaran-haltbox-child freemem
-#include <ui/common/MessageService.h>
 #include <ui/app/ProgramWindows.h>
-#include <ui/mainwindow/MainWindow.h>
+#include <ui/common/MessageService.h>
 #include <ui/history/HistoryMenu.h>
+#include <ui/mainwindow/MainWindow.h>
 #include <util/ErrorReport.h>
 
 #include <QApplication>

@@ -70,7 +70,10 @@ private:
         return child<ui::CompareResults>(m_window, "ComparePanel");
     }
     QStringList gridRows() const;
-    CategoryListView* list(const char* name) const { return child<CategoryListView>(m_window, name); }
+    CategoryListView* list(const char* name) const
+    {
+        return child<CategoryListView>(m_window, name);
+    }
     DetailListView* bothView() const
     {
         return child<DetailListView>(m_window, "BothDetailsListView");

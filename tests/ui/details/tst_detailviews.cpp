@@ -77,7 +77,8 @@ private:
     }
     DetailListView* view(bool only) const
     {
-        return child<DetailListView>(m_window, only ? "OnlyDetailsListView" : "BothDetailsListView");
+        return child<DetailListView>(m_window,
+                                     only ? "OnlyDetailsListView" : "BothDetailsListView");
     }
     QWidget* panel(bool only) const
     {
@@ -187,10 +188,10 @@ void TestDetailViews::opensFromButton()
     QVERIFY(back->hasFocus());
     // Reversed, the lists of files in both folders are marked red.
     for (int c = 0; c < 5; ++c)
-        QCOMPARE(child<CaptionPanel>(m_window, kPanels[c])->color(), c != category
-                                                                       ? CaptionPanel::buttonFace()
-                                                                   : only ? CaptionPanel::active()
-                                                                          : CaptionPanel::red());
+        QCOMPARE(child<CaptionPanel>(m_window, kPanels[c])->color(),
+                 c != category ? CaptionPanel::buttonFace()
+                 : only        ? CaptionPanel::active()
+                               : CaptionPanel::red());
     if (!only) {
         const QString header = child<QLabel>(m_window, "Folder1Folder2Panel")->text();
         QCOMPARE(header.size(), rows <= 9 ? 127 : 132);
@@ -262,9 +263,9 @@ void TestDetailViews::backKeepsRowsAndSelection()
     QCOMPARE(m_window->selectionSource, source);
 
     if (key == 0)
-        QTest::mouseClick(
-            child<QPushButton>(m_window, only ? "OnlyDetailsClearButton" : "BothDetailsClearButton"),
-            Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(m_window, only ? "OnlyDetailsClearButton"
+                                                            : "BothDetailsClearButton"),
+                          Qt::LeftButton);
     else
         QTest::keyClick(v, Qt::Key(key));
 

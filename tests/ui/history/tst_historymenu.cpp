@@ -3,8 +3,8 @@
 
 #include "common/TestRoot.h"
 
-#include <ui/history/HistoryStore.h>
 #include <ui/history/HistoryMenu.h>
+#include <ui/history/HistoryStore.h>
 
 #include <QAction>
 #include <QMenu>
@@ -76,12 +76,13 @@ QSettings* openFile()
 HistoryOptions mainWindowOptions()
 {
     return HistoryOptions(hsAutoOpen | hsAutoSave | hsNumbers | hsCascade | hsFullPath | hsHint |
-                           hsFILO);
+                          hsFILO);
 }
 
 // A component set up like the main window's folder1History, then loaded.
 std::unique_ptr<HistoryMenu> folderHistory(QAction* anchor, const QString& section = kSection1,
-                                       HistoryOptions options = mainWindowOptions(), int size = 9)
+                                           HistoryOptions options = mainWindowOptions(),
+                                           int size = 9)
 {
     auto history = std::make_unique<HistoryMenu>();
     history->setSize(size);
@@ -109,15 +110,19 @@ class TestHistoryMenu : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(ui::HistoryStore::filePathFor(kKey))); }
+    void init()
+    {
+        QVERIFY_REMOVED(
+            fixture::environmentRoot().removeBelow(ui::HistoryStore::filePathFor(kKey)));
+    }
 
     void defaults()
     {
         HistoryMenu history;
         QCOMPARE(history.size(), 10);
         QCOMPARE(int(history.options().toInt()), 1651);
-        QCOMPARE(history.options(), HistoryOptions(hsAutoOpen | hsAutoSave | hsNumbers |
-                                                    hsCascade | hsfileName | hsHint | hsFILO));
+        QCOMPARE(history.options(), HistoryOptions(hsAutoOpen | hsAutoSave | hsNumbers | hsCascade |
+                                                   hsfileName | hsHint | hsFILO));
         QCOMPARE(history.mainHeader(), QStringLiteral("Menu History"));
         QCOMPARE(history.subHeader(), QStringLiteral("History"));
         QCOMPARE(history.itemName(), QStringLiteral("A"));

@@ -225,8 +225,7 @@ void TestAccessibility::headingsInTheWindow()
 {
     QTest::mouseClick(child<QToolButton>(m_window, "IdenticalButton"), Qt::LeftButton);
     QVERIFY(m_window->bothDetailsPanel->isVisible());
-    QAccessibleInterface* table =
-        QAccessible::queryAccessibleInterface(m_window->bothDetailsView);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(m_window->bothDetailsView);
     QVERIFY(table);
     QStringList headings;
     for (int i = 0; i < table->childCount(); ++i) {
@@ -359,7 +358,8 @@ void TestAccessibility::detailViewSelectionByTool()
         QVERIFY(table->tableInterface()->selectRow(row));
     QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
     QCOMPARE(nameOf(m_window->selectionPanel), m_window->selectionSummaryText());
-    const fileops::SelectionSourceInfo* source = fileops::selectionSourceInfo(m_window->selectionSource);
+    const fileops::SelectionSourceInfo* source =
+        fileops::selectionSourceInfo(m_window->selectionSource);
     QVERIFY(source && source->detail);
 
     // The arrow keys still only move the selection, as before.

@@ -98,7 +98,10 @@ private:
     void clickRow(int listIndex, int row, Qt::KeyboardModifiers mods = Qt::NoModifier);
     void selectAll(int listIndex);
     void run(const QString& entry, int listIndex);
-    void setHook(std::function<void()> hook) { m_window->commandHost().beforeEvents = std::move(hook); }
+    void setHook(std::function<void()> hook)
+    {
+        m_window->commandHost().beforeEvents = std::move(hook);
+    }
     QString one() const { return m_dir->path() + "/one"; }
     QString two() const { return m_dir->path() + "/two"; }
 
@@ -298,7 +301,8 @@ void TestFileCommands::commands()
 
     QStringList seen; // the progress window's caption whenever events are handled
     setHook([&seen, this] {
-        seen << (m_window->progressWindow()->isVisible() ? m_window->progressWindow()->windowTitle() : "hidden");
+        seen << (m_window->progressWindow()->isVisible() ? m_window->progressWindow()->windowTitle()
+                                                         : "hidden");
     });
     run(entry, listIndex);
 
@@ -665,7 +669,8 @@ void TestFileCommands::cancelAfterSecondOfFive()
         if (!cancelled && m_window->progressWindow()->progressBar->value() == 40) {
             QVERIFY(m_window->progressWindow()->isVisible());
             // It opened over the main window.
-            QVERIFY(m_window->frameGeometry().contains(m_window->progressWindow()->geometry().center()));
+            QVERIFY(m_window->frameGeometry().contains(
+                m_window->progressWindow()->geometry().center()));
             QTest::mouseClick(m_window->progressWindow()->cancelButton, Qt::LeftButton);
             cancelled = true;
         }

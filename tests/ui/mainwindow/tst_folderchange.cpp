@@ -61,7 +61,8 @@ private:
     }
     DetailListView* view(bool only) const
     {
-        return child<DetailListView>(m_window, only ? "OnlyDetailsListView" : "BothDetailsListView");
+        return child<DetailListView>(m_window,
+                                     only ? "OnlyDetailsListView" : "BothDetailsListView");
     }
     QString notice() const { return child<QLabel>(m_window, "NoticePanel")->text(); }
 
@@ -166,9 +167,9 @@ void TestFolderChange::staleViewRows()
     const int source = only ? 112 : 1121;
     QCOMPARE(m_window->selectionSource, source);
     if (back)
-        QTest::mouseClick(
-            child<QPushButton>(m_window, only ? "OnlyDetailsClearButton" : "BothDetailsClearButton"),
-            Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(m_window, only ? "OnlyDetailsClearButton"
+                                                            : "BothDetailsClearButton"),
+                          Qt::LeftButton);
 
     switch (change) {
     case Change::None:

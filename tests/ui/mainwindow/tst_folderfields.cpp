@@ -207,7 +207,8 @@ void TestFolderFields::pickerOk()
     child<QPushButton>(m_window, "Folder1Button")->click();
     QCOMPARE(caption, QStringLiteral("Select Folder 1"));
     QCOMPARE(m_f1->text(), two + QStringLiteral("/*.*"));
-    QCOMPARE(m_window->folder1History->items().value(0), QFile::encodeName(two + QStringLiteral("/*.*")));
+    QCOMPARE(m_window->folder1History->items().value(0),
+             QFile::encodeName(two + QStringLiteral("/*.*")));
     QCOMPARE(m_window->folder1Listing().size(), std::size_t(2));
 
     // The menu entry for folder 2 opens the same picker with its caption.
@@ -397,7 +398,8 @@ void TestFolderFields::dropOnAField()
     const fixture::RemovedAtEnd remove(m_dir, odd.toStdString());
     picker(m_window)->rememberedMask = mask.toUtf8();
     const QString before = m_f2->text();
-    const QStringList listedBefore = rows(child<CategoryListView>(m_window, "FilesOnFolder2ListBox"));
+    const QStringList listedBefore =
+        rows(child<CategoryListView>(m_window, "FilesOnFolder2ListBox"));
 
     QMimeData data;
     QUrl url = QUrl::fromLocalFile(QStringLiteral("/"));

@@ -72,7 +72,10 @@ private:
     void refresh() { m_window->refreshAction->trigger(); }
     QString path(const QString& rel) const { return m_dir->path() + QLatin1Char('/') + rel; }
     QString notice() const { return child<QLabel>(m_window, "NoticePanel")->text(); }
-    CategoryListView* list(const char* name) const { return child<CategoryListView>(m_window, name); }
+    CategoryListView* list(const char* name) const
+    {
+        return child<CategoryListView>(m_window, name);
+    }
     void select(CategoryListView* view, const QStringList& names);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -155,11 +158,13 @@ void TestMatchMemoryWindow::marksAfterDrift()
 
     // The detail views mark the same rows in their name column.
     QTest::mouseClick(child<QPushButton>(m_window, "Folder1OnlyButton"), Qt::LeftButton);
-    const QAbstractItemModel* only = child<DetailListView>(m_window, "OnlyDetailsListView")->model();
+    const QAbstractItemModel* only =
+        child<DetailListView>(m_window, "OnlyDetailsListView")->model();
     QCOMPARE(noteOf(only, "a.txt"), kDeleted);
     QCOMPARE(noteOf(only, "new.txt"), QString());
     QTest::mouseClick(child<QToolButton>(m_window, "Folder1NewerButton"), Qt::LeftButton);
-    const QAbstractItemModel* pairs = child<DetailListView>(m_window, "BothDetailsListView")->model();
+    const QAbstractItemModel* pairs =
+        child<DetailListView>(m_window, "BothDetailsListView")->model();
     QCOMPARE(noteOf(pairs, "b.txt"), kBoth);
 }
 

@@ -252,7 +252,8 @@ void TestMenus::unknownSourceLeavesEntries()
     openAndClose("Action1");
     m_window->selectionSource = 4711;
     openAndClose("Action1");
-    QCOMPARE(child<QAction>(m_window, "copyto2")->text(), QStringLiteral("Move to Trash from Folder &1"));
+    QCOMPARE(child<QAction>(m_window, "copyto2")->text(),
+             QStringLiteral("Move to Trash from Folder &1"));
     QVERIFY(child<QAction>(m_window, "Compare2")->isVisible());
 }
 

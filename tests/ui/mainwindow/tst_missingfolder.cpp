@@ -31,10 +31,16 @@ private:
         s.replace(QLatin1Char('$'), m_dir->path());
         return s;
     }
-    FolderEdit* field(int side) const { return side == 1 ? m_window->folder1Edit : m_window->folder2Edit; }
+    FolderEdit* field(int side) const
+    {
+        return side == 1 ? m_window->folder1Edit : m_window->folder2Edit;
+    }
     void leave(int side, const QString& typed);
     QString notice() const { return child<QLabel>(m_window, "NoticePanel")->text(); }
-    QStringList list(const char* name) const { return rows(child<CategoryListView>(m_window, name)); }
+    QStringList list(const char* name) const
+    {
+        return rows(child<CategoryListView>(m_window, name));
+    }
     void selectAll(const char* listName);
 
     std::unique_ptr<TestRoot> m_dir;
@@ -169,7 +175,9 @@ void TestMissingFolder::typedIntoAField()
     QCOMPARE(QDir(m_dir->path() + QStringLiteral("/one")).entryList(QDir::Files), (QStringList{"a.txt", "b.dat"}));
     QCOMPARE(QDir(m_dir->path() + QStringLiteral("/two")).entryList(QDir::Files), QStringList{"a.txt"});
     // Not recorded in the history.
-    QVERIFY(!(missing2 ? m_window->folder2History : m_window->folder1History)->items().contains(QFile::encodeName(field(side)->text())));
+    QVERIFY(!(missing2 ? m_window->folder2History : m_window->folder1History)
+                 ->items()
+                 .contains(QFile::encodeName(field(side)->text())));
 }
 
 // A mask typed into the other field leaves a missing folder's text alone,

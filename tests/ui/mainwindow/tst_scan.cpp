@@ -205,11 +205,14 @@ void TestScan::heldWhileScanning()
     whileScanning([&, this] {
         verifyHeld(m_window);
         // The commands wait too; F5 does not.
-        for (QAction* a : {m_window->menuCopyAction, m_window->menuMoveAction, m_window->menuDeleteAction, m_window->menuCompareAction,
-                           m_window->popupCopyAction, m_window->popupMoveAction, m_window->popupDeleteAction, m_window->popupCompareAction})
+        for (QAction* a :
+             {m_window->menuCopyAction, m_window->menuMoveAction, m_window->menuDeleteAction,
+              m_window->menuCompareAction, m_window->popupCopyAction, m_window->popupMoveAction,
+              m_window->popupDeleteAction, m_window->popupCompareAction})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
         QVERIFY(m_window->refreshAction->isEnabled());
-        QVERIFY(!m_window->storedOptions().action(ui::StoredOption::IncludeSubfolders)->isEnabled());
+        QVERIFY(
+            !m_window->storedOptions().action(ui::StoredOption::IncludeSubfolders)->isEnabled());
         QVERIFY(!m_window->storedOptions().excludeAction()->isEnabled());
         if (attempt == "compare entry")
             m_window->popupCompareAction->trigger();

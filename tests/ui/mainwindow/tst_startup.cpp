@@ -454,7 +454,8 @@ void TestStartup::aboutBox()
     const fixture::ProgramRun version =
         fixture::runProgram(fixture::builtProgram(QStringLiteral("zelvaran")), {QStringLiteral("--version")});
     QCOMPARE(box->versionLabel->text(),
-             QStringLiteral("Version ") + QString::fromUtf8(version.out).trimmed().section(u' ', -1));
+             QStringLiteral("Version ") +
+                 QString::fromUtf8(version.out).trimmed().section(u' ', -1));
     QVERIFY2(QRegularExpression(QStringLiteral("^Built \\d{4}-\\d\\d-\\d\\d$"))
                  .match(box->builtLabel->text())
                  .hasMatch(),
@@ -505,7 +506,8 @@ void TestStartup::aboutBoxFits()
             QVERIFY2(box.rect().contains(QRect(l->mapTo(&box, QPoint(0, 0)), l->size())),
                      qPrintable(l->objectName()));
         }
-        QVERIFY(box.commentsLabel->height() >= box.commentsLabel->heightForWidth(box.commentsLabel->width()));
+        QVERIFY(box.commentsLabel->height() >=
+                box.commentsLabel->heightForWidth(box.commentsLabel->width()));
         QVERIFY(box.okButton->width() >= box.okButton->sizeHint().width());
     }
     QApplication::setFont(before);

@@ -128,11 +128,14 @@ void TestTextFit::everyTextWhole()
     QStatusTipEvent tip(m_window->menuCopyAction->statusTip());
     QCoreApplication::sendEvent(m_window, &tip);
     QCoreApplication::processEvents();
-    QCOMPARE(m_window->hintPanel->text(), QStringLiteral("Copy files from one folder to the other"));
+    QCOMPARE(m_window->hintPanel->text(),
+             QStringLiteral("Copy files from one folder to the other"));
     QCOMPARE(m_window->selectionPanel->text(), QStringLiteral("4 selected  (5,000,027 bytes)"));
-    QVERIFY(m_window->noticePanel->text().contains(QStringLiteral("1 identical file differs in size.")));
+    QVERIFY(m_window->noticePanel->text().contains(
+        QStringLiteral("1 identical file differs in size.")));
     QVERIFY(m_window->noticePanel->text().contains(QStringLiteral("letter case")));
-    for (ui::ElidedLabel* l : {m_window->hintPanel, m_window->selectionPanel, m_window->noticePanel})
+    for (ui::ElidedLabel* l :
+         {m_window->hintPanel, m_window->selectionPanel, m_window->noticePanel})
         checkLabel(l);
     // Where the window has room, the hint and the summary are whole.
     if (width == 0) {

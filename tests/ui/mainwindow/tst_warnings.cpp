@@ -146,7 +146,8 @@ void TestWarnings::sizeMark()
 
     // The two-folder view marks the same rows, in its name column only.
     QTest::mouseClick(child<QToolButton>(m_window, "IdenticalButton"), Qt::LeftButton);
-    const QAbstractItemModel* view = child<DetailListView>(m_window, "BothDetailsListView")->model();
+    const QAbstractItemModel* view =
+        child<DetailListView>(m_window, "BothDetailsListView")->model();
     QCOMPARE(view->rowCount(), 3);
     const int grown = rowNamed(view, "grown.txt");
     const Mark m = markOf(view, grown);
@@ -200,7 +201,8 @@ void TestWarnings::contentMark()
 
     // The two-folder view marks the same row.
     QTest::mouseClick(child<QToolButton>(m_window, "IdenticalButton"), Qt::LeftButton);
-    const QAbstractItemModel* view = child<DetailListView>(m_window, "BothDetailsListView")->model();
+    const QAbstractItemModel* view =
+        child<DetailListView>(m_window, "BothDetailsListView")->model();
     QCOMPARE(markOf(view, rowNamed(view, "differs.bin")).tooltip, QStringLiteral("differs.bin\n") + kContentNote);
     QVERIFY(!markOf(view, rowNamed(view, "same.bin")).icon);
     option->setChecked(false);
@@ -250,7 +252,8 @@ void TestWarnings::caseTwins()
     QTest::mouseClick(
         child<QPushButton>(m_window, folder == "one" ? "Folder1OnlyButton" : "Folder2OnlyButton"),
         Qt::LeftButton);
-    const QAbstractItemModel* view = child<DetailListView>(m_window, "OnlyDetailsListView")->model();
+    const QAbstractItemModel* view =
+        child<DetailListView>(m_window, "OnlyDetailsListView")->model();
     const Mark inView = markOf(view, rowNamed(view, "A.TXT"));
     QVERIFY(inView.icon);
     QCOMPARE(inView.tooltip, QStringLiteral("A.TXT\n") + kCaseNote);
@@ -278,7 +281,8 @@ void TestWarnings::marksToldApart()
     QVERIFY(size != twin);
 
     QTest::mouseClick(child<QPushButton>(m_window, "Folder1OnlyButton"), Qt::LeftButton);
-    const QAbstractItemModel* view = child<DetailListView>(m_window, "OnlyDetailsListView")->model();
+    const QAbstractItemModel* view =
+        child<DetailListView>(m_window, "OnlyDetailsListView")->model();
     QCOMPARE(picture(view, rowNamed(view, "b.txt")), twin);
 }
 
@@ -324,7 +328,8 @@ void TestWarnings::removalAsks()
     m_window->deleteModeAction->trigger();
     if (inView) {
         QTest::mouseClick(child<QToolButton>(m_window, "IdenticalButton"), Qt::LeftButton);
-        selectRows(child<DetailListView>(m_window, "BothDetailsListView"), {"grown.txt", "same.txt"});
+        selectRows(child<DetailListView>(m_window, "BothDetailsListView"),
+                   {"grown.txt", "same.txt"});
         QCOMPARE(m_window->selectionSource, 32);
     } else {
         selectRows(identical(), {"grown.txt", "same.txt"});

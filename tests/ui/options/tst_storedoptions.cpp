@@ -43,7 +43,10 @@ private:
     {
         return m_dir->path() + QLatin1Char('/') + QLatin1String(rel);
     }
-    QStringList list(const char* name) const { return rows(child<CategoryListView>(m_window, name)); }
+    QStringList list(const char* name) const
+    {
+        return rows(child<CategoryListView>(m_window, name));
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     MainWindow* m_window = nullptr;
@@ -157,7 +160,8 @@ void TestStoredOptions::rememberedBetweenRuns()
     for (int o = 0; o < int(ui::kStoredOptionCount); ++o)
         if (o != option)
             QCOMPARE(m_window->storedOptions().value(StoredOption(o)),
-                     o == int(StoredOption::KeepReplacedFiles) || o == int(StoredOption::RememberMatchedFiles));
+                     o == int(StoredOption::KeepReplacedFiles) ||
+                         o == int(StoredOption::RememberMatchedFiles));
     QCOMPARE(m_window->folder2Edit->nativeText(), QFile::encodeName(path("two")) + "/*.*");
 
     entry(name.constData())->trigger();

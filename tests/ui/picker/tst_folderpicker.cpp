@@ -5,8 +5,8 @@
 #include "common/TestRoot.h"
 
 #include <ui/common/MessageService.h>
-#include <ui/picker/FolderPicker.h>
 #include <ui/picker/DrivePlaces.h>
+#include <ui/picker/FolderPicker.h>
 
 #include <QAbstractProxyModel>
 #include <QAccessible>
@@ -69,7 +69,8 @@ QStringList spokenFiles(const FolderPicker& picker)
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker.fileList);
     QStringList names;
     for (int i = 0; list && i < list->childCount(); ++i)
-        if (QAccessibleInterface* item = list->child(i); item && item->role() == QAccessible::ListItem)
+        if (QAccessibleInterface* item = list->child(i);
+            item && item->role() == QAccessible::ListItem)
             names << item->text(QAccessible::Name);
     std::sort(names.begin(), names.end());
     return names;
@@ -196,8 +197,7 @@ private Q_SLOTS:
             // A label named for what it shows reads the value as its description.
             if (l->accessibleName() != caption)
                 QCOMPARE(l->accessibleDescription(), caption);
-        }
-        else if (auto* b = qobject_cast<QPushButton*>(widget))
+        } else if (auto* b = qobject_cast<QPushButton*>(widget))
             QCOMPARE(b->text(), caption);
         else if (auto* e = qobject_cast<QLineEdit*>(widget))
             QCOMPARE(e->text(), caption);
@@ -214,8 +214,7 @@ private Q_SLOTS:
         QVERIFY(!picker.newFolderPanel->isVisible());
         QVERIFY(!picker.filterBox->isVisible());
         QVERIFY(picker.okButton->isDefault());
-        QVERIFY(picker.folderTree->width() >= 145 &&
-                picker.folderTree->height() >= 137);
+        QVERIFY(picker.folderTree->width() >= 145 && picker.folderTree->height() >= 137);
         QVERIFY(picker.fileList->width() >= 145 && picker.fileList->height() >= 137);
         QCOMPARE(picker.selectedFolderLabel->width(), 217);
         QCOMPARE(picker.selectedFilterLabel->width(), 217);
@@ -240,7 +239,8 @@ private Q_SLOTS:
         for (QWidget* w : controls) {
             const QRect r(w->mapTo(&picker, QPoint(0, 0)), w->size());
             QVERIFY2(picker.rect().contains(r), qPrintable(w->objectName()));
-            if (auto* l = qobject_cast<QLabel*>(w); l && l != picker.selectedFolderLabel && l != picker.selectedFilterLabel)
+            if (auto* l = qobject_cast<QLabel*>(w);
+                l && l != picker.selectedFolderLabel && l != picker.selectedFilterLabel)
                 QVERIFY2(l->sizeHint().width() <= l->width() &&
                              l->sizeHint().height() <= l->height(),
                          qPrintable(w->objectName()));
@@ -260,13 +260,15 @@ private Q_SLOTS:
         QVERIFY(picker.newFolderPanel->isVisible());
         QVERIFY(picker.newFolderPanel->width() >= 249 && picker.newFolderPanel->height() >= 105);
         QVERIFY(picker.rect().contains(picker.newFolderPanel->geometry()));
-        for (QWidget* w :
-             {static_cast<QWidget*>(picker.newFolderHeading), static_cast<QWidget*>(picker.parentFolderLabel),
-              static_cast<QWidget*>(picker.newFolderEdit), static_cast<QWidget*>(picker.newFolderOkButton),
-              static_cast<QWidget*>(picker.newFolderCancelButton)})
+        for (QWidget* w : {static_cast<QWidget*>(picker.newFolderHeading),
+                           static_cast<QWidget*>(picker.parentFolderLabel),
+                           static_cast<QWidget*>(picker.newFolderEdit),
+                           static_cast<QWidget*>(picker.newFolderOkButton),
+                           static_cast<QWidget*>(picker.newFolderCancelButton)})
             QVERIFY2(picker.newFolderPanel->rect().contains(w->geometry()),
                      qPrintable(w->objectName()));
-        QVERIFY(!picker.newFolderOkButton->geometry().intersects(picker.newFolderCancelButton->geometry()));
+        QVERIFY(!picker.newFolderOkButton->geometry().intersects(
+            picker.newFolderCancelButton->geometry()));
         QVERIFY(!picker.newFolderEdit->geometry().intersects(picker.newFolderOkButton->geometry()));
     }
 
@@ -327,10 +329,12 @@ private Q_SLOTS:
         // says where the manual is.
         if (manual.isEmpty()) {
             QCOMPARE(MessageService::instance().shown().size(), 1);
-            QVERIFY(MessageService::instance().shown().first().text.contains(QStringLiteral("zelvaran(1)")));
+            QVERIFY(MessageService::instance().shown().first().text.contains(
+                QStringLiteral("zelvaran(1)")));
         } else {
             QVERIFY(MessageService::instance().shown().isEmpty());
-            QVERIFY2(manual.contains(QStringLiteral("zelvaran")) && manual.contains(QStringLiteral("SYNOPSIS")),
+            QVERIFY2(manual.contains(QStringLiteral("zelvaran")) &&
+                         manual.contains(QStringLiteral("SYNOPSIS")),
                      qPrintable(manual.left(200)));
         }
     }
@@ -350,7 +354,8 @@ private Q_SLOTS:
             {QStringLiteral("/boot/efi"), "vfat", "/dev/sda2", {}},
             {QStringLiteral("/snap/core/1"), "squashfs", "/dev/loop0", {}},
             {QStringLiteral("/media/ann/CARD"), "vfat", "/dev/sdb1", QStringLiteral("CARD")},
-            {QStringLiteral("/run/media/ann/Backup"), "ext4", "/dev/sdc1", QStringLiteral("Backup")},
+            {QStringLiteral("/run/media/ann/Backup"), "ext4", "/dev/sdc1",
+             QStringLiteral("Backup")},
             {QStringLiteral("/mnt/share"), "cifs", "//server/share", {}},
             {QStringLiteral("/home"), "ext4", "/dev/sda3", {}},
             {QStringLiteral("/mnt/share"), "cifs", "//server/share", {}},

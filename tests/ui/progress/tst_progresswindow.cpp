@@ -15,14 +15,14 @@
 
 #include <sys/stat.h>
 
-class TestProgressWindow : public QObject {
+class TestProgressWindow : public QObject
+{
     Q_OBJECT
 
 private:
     ProgressWindow* form = nullptr;
 
-    template <typename T>
-    T* child(const char* name)
+    template <typename T> T* child(const char* name)
     {
         T* w = form->findChild<T*>(QLatin1String(name));
         if (!w)
@@ -49,13 +49,20 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QString>("caption");
         QTest::newRow("Animate1") << QByteArray("Animate1") << QRect(16, 0, 313, 60) << QString();
-        QTest::newRow("FileNameLabel") << QByteArray("FileNameLabel") << QRect(16, 64, -1, -1) << QStringLiteral("filename");
-        QTest::newRow("FromLabel") << QByteArray("FromLabel") << QRect(16, 88, -1, -1) << QStringLiteral("From:");
-        QTest::newRow("FromDirLabel") << QByteArray("FromDirLabel") << QRect(48, 88, -1, -1) << QStringLiteral("fromdir");
-        QTest::newRow("ToLabel") << QByteArray("ToLabel") << QRect(16, 104, -1, -1) << QStringLiteral("To:");
-        QTest::newRow("ToDirLabel") << QByteArray("ToDirLabel") << QRect(48, 104, -1, -1) << QStringLiteral("todir");
-        QTest::newRow("ProgressBar1") << QByteArray("ProgressBar1") << QRect(16, 128, 337, 13) << QString();
-        QTest::newRow("CancelButton") << QByteArray("CancelButton") << QRect(368, 128, 75, 25) << QStringLiteral("Cancel");
+        QTest::newRow("FileNameLabel")
+            << QByteArray("FileNameLabel") << QRect(16, 64, -1, -1) << QStringLiteral("filename");
+        QTest::newRow("FromLabel")
+            << QByteArray("FromLabel") << QRect(16, 88, -1, -1) << QStringLiteral("From:");
+        QTest::newRow("FromDirLabel")
+            << QByteArray("FromDirLabel") << QRect(48, 88, -1, -1) << QStringLiteral("fromdir");
+        QTest::newRow("ToLabel") << QByteArray("ToLabel") << QRect(16, 104, -1, -1)
+                                 << QStringLiteral("To:");
+        QTest::newRow("ToDirLabel")
+            << QByteArray("ToDirLabel") << QRect(48, 104, -1, -1) << QStringLiteral("todir");
+        QTest::newRow("ProgressBar1")
+            << QByteArray("ProgressBar1") << QRect(16, 128, 337, 13) << QString();
+        QTest::newRow("CancelButton")
+            << QByteArray("CancelButton") << QRect(368, 128, 75, 25) << QStringLiteral("Cancel");
     }
     void controls()
     {
@@ -90,10 +97,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("animation");
-        QTest::newRow("copy") << 1 << QStringLiteral("Copying...") << int(StatusAnimation::Kind::CopyFiles);
-        QTest::newRow("move") << 2 << QStringLiteral("Moving...") << int(StatusAnimation::Kind::CopyFiles);
-        QTest::newRow("delete or wipe") << 3 << QStringLiteral("Deleting...") << int(StatusAnimation::Kind::DeleteFile);
-        QTest::newRow("recycle") << 4 << QStringLiteral("Deleting...") << int(StatusAnimation::Kind::RecycleFile);
+        QTest::newRow("copy") << 1 << QStringLiteral("Copying...")
+                              << int(StatusAnimation::Kind::CopyFiles);
+        QTest::newRow("move") << 2 << QStringLiteral("Moving...")
+                              << int(StatusAnimation::Kind::CopyFiles);
+        QTest::newRow("delete or wipe")
+            << 3 << QStringLiteral("Deleting...") << int(StatusAnimation::Kind::DeleteFile);
+        QTest::newRow("recycle") << 4 << QStringLiteral("Deleting...")
+                                 << int(StatusAnimation::Kind::RecycleFile);
     }
     void modes()
     {
@@ -153,7 +164,8 @@ private Q_SLOTS:
     void cancelButtonStopsWalk()
     {
         fixture::TestRoot tmp;
-        const std::string d1 = fixture::slash(tmp.path()) + "one/", d2 = fixture::slash(tmp.path()) + "two/";
+        const std::string d1 = fixture::slash(tmp.path()) + "one/",
+                          d2 = fixture::slash(tmp.path()) + "two/";
         ::mkdir(d1.c_str(), 0755);
         ::mkdir(d2.c_str(), 0755);
         for (const char* n : {"1", "2", "3", "4", "5"})
@@ -196,7 +208,8 @@ private Q_SLOTS:
         if (key == 0)
             QTest::mouseClick(button, Qt::LeftButton);
         else
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : button, Qt::Key(key));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : button,
+                            Qt::Key(key));
         QVERIFY(fileops::CancelRequested);
         QVERIFY(form->isVisible());
         form->close(); // no close box, and closing is refused
