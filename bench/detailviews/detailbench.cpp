@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     // each of its columns, every order checked.
     auto timeView = [&](auto& bare, auto& model, const char* kind, int width, int columns, ShownList& list,
                         auto fill) {
-        sort.SortColumn = 0;
+        sort.sortColumn = 0;
         char what[64];
         std::snprintf(what, sizeof what, "%s rows filled, by name", kind);
         std::printf("  %-44s %8.2f ms   (no view: the model alone)\n", what, timed(runs, [&] { fill(bare); }));
@@ -145,8 +145,8 @@ int main(int argc, char** argv)
         view.resize(width, 160);
         view.show();
         for (int c = 0; c < columns; ++c) {
-            sort.SortColumn = c;
-            sort.SortAscending = true;
+            sort.sortColumn = c;
+            sort.sortAscending = true;
             std::snprintf(what, sizeof what, "%s view opened, sorted by column %d", kind, c);
             report(what, list, [&] {
                 fill(model);
@@ -155,7 +155,7 @@ int main(int argc, char** argv)
             checkOrder(model, what);
             std::snprintf(what, sizeof what, "%s view re-sorted by column %d", kind, c);
             report(what, list, [&] {
-                sort.SortAscending = !sort.SortAscending;
+                sort.sortAscending = !sort.sortAscending;
                 model.sortRows();
                 view.repaint();
             });

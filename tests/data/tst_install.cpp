@@ -223,7 +223,7 @@ private Q_SLOTS:
     // what the window draws when no icon is installed.
     void icons()
     {
-        const QImage drawn = ImageList1::programIcon().pixmap(64, 64).toImage();
+        const QImage drawn = images::programIcon().pixmap(64, 64).toImage();
         QCOMPARE(drawn.size(), QSize(64, 64));
         for (int size : kIconSizes) {
             const QImage png(installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kAppId)));
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QIcon::setThemeSearchPaths({index.path(), installed(QStringLiteral("share/icons"))});
         QIcon::setThemeName(QStringLiteral("hicolor"));
         // Read at once: the icon looks itself up again when the theme changes.
-        const QString name = ImageList1::programIcon().name();
+        const QString name = images::programIcon().name();
         QIcon::setThemeSearchPaths(paths);
         QIcon::setThemeName(theme);
         QCOMPARE(name, kAppId);

@@ -45,7 +45,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     programIcon->setObjectName(QStringLiteral("ProgramIcon"));
     // As large as three lines of the user's font, sharp on a scaled screen.
     const int side = std::max(48, 3 * fontMetrics().height());
-    programIcon->setPixmap(ImageList1::programIcon().pixmap(side, side));
+    programIcon->setPixmap(images::programIcon().pixmap(side, side));
     programIcon->setAlignment(Qt::AlignCenter);
     programIcon->setAccessibleName(QStringLiteral("Program picture"));
 

@@ -9,7 +9,7 @@
 #include <QPixmap>
 #include <QStyle>
 
-namespace ImageList1
+namespace images
 {
 
 namespace
@@ -88,4 +88,4 @@ QIcon programIcon()
     return QIcon::fromTheme(QStringLiteral(ZELVARAN_APP_ID), result);
 }
 
-} // namespace ImageList1
+} // namespace images

@@ -8,7 +8,7 @@
 
 class QAction;
 
-namespace ImageList1
+namespace images
 {
 
 constexpr int kCount = 10;
@@ -22,4 +22,4 @@ int imageOf(const QAction* action); // -1 when none
 // The program's own picture (window icon and About box).
 QIcon programIcon();
 
-} // namespace ImageList1
+} // namespace images

@@ -123,7 +123,7 @@ public:
     int openSelectionSource() const { return m_openSource; }
     int selectionSource() const { return m_selectSource; }
 
-    // Orders the rows by SortColumn and SortAscending; selected rows stay selected.
+    // Orders the rows by sortColumn and sortAscending; selected rows stay selected.
     void sortRows();
     // A click on a column header: updates the shared sort state and re-sorts.
     void columnClicked(int column);

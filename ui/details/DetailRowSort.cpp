@@ -465,7 +465,7 @@ void sortByCollation(const DetailSort& sort, std::size_t n, const Text& text, st
 
 void DetailModel::sortRows()
 {
-    const int column = m_sort.SortColumn;
+    const int column = m_sort.sortColumn;
     const SortKeyKind kind = DetailSort::keyKind(m_view, m_mode, column);
     // A column the view does not have decides nothing: the order stays.
     if (kind == SortKeyKind::None || m_rows.size() < 2)
@@ -484,7 +484,7 @@ void DetailModel::sortRows()
     m_preparedKind = SortKeyKind::None;
     m_preparedCollated = false;
     m_preparedCollation.reset();
-    applyOrder(order, m_sort.SortAscending);
+    applyOrder(order, m_sort.sortAscending);
 }
 
 bool DetailModel::plainKeys(SortKeyKind kind) const
@@ -538,7 +538,7 @@ DetailModel::PlainKey DetailModel::plainKey(SortKeyKind kind, const DetailCopy* 
 
 void DetailModel::prepareKeys(int filenameMode, std::size_t rows)
 {
-    const int column = m_sort.SortColumn;
+    const int column = m_sort.sortColumn;
     const SortKeyKind kind = DetailSort::keyKind(m_view, filenameMode, column);
     m_preparedKind = SortKeyKind::None;
     m_prepared.clear();

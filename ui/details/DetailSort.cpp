@@ -270,8 +270,8 @@ DetailSort::DetailSort(const QLocale& locale, int centuryPivot)
 
 void DetailSort::columnClick(int column)
 {
-    SortAscending = column == SortColumn ? !SortAscending : true;
-    SortColumn = column;
+    sortAscending = column == sortColumn ? !sortAscending : true;
+    sortColumn = column;
 }
 
 int DetailSort::columnCount(DetailView view, int filenameMode)
@@ -320,17 +320,17 @@ QString DetailSort::key(SortKeyKind kind, const QString& text) const
 
 int DetailSort::compareKeys(const QString& a, const QString& b) const
 {
-    return SortAscending ? m_collator.compare(a, b) : m_collator.compare(b, a);
+    return sortAscending ? m_collator.compare(a, b) : m_collator.compare(b, a);
 }
 
 int DetailSort::compareRows(DetailView view, int filenameMode, const QStringList& a, const QStringList& b) const
 {
-    const SortKeyKind kind = keyKind(view, filenameMode, SortColumn);
+    const SortKeyKind kind = keyKind(view, filenameMode, sortColumn);
     if (kind == SortKeyKind::None)
         return 0;
     // A row without the column's text (no folder 2 partner) sorts by an
     // empty key.
-    const qsizetype i = SortColumn;
+    const qsizetype i = sortColumn;
     const QString ta = i < a.size() ? a.at(i) : QString();
     const QString tb = i < b.size() ? b.at(i) : QString();
     return compareKeys(key(kind, ta), key(kind, tb));

@@ -88,7 +88,7 @@ private:
     bool m_hasSeconds = true;
 };
 
-// SortColumn and SortAscending, shared by both views, and the comparison of
+// sortColumn and sortAscending, shared by both views, and the comparison of
 // rows by them.  Keys are compared by the locale's collation, case-sensitive.
 // Made once by the main window after InitLocaleStyle, whose CenturyPivot and
 // ThousandsChar it reads.
@@ -96,8 +96,8 @@ class DetailSort {
 public:
     explicit DetailSort(const QLocale& locale = QLocale::system(), int centuryPivot = util::CenturyPivot);
 
-    int SortColumn = 0;
-    bool SortAscending = true;
+    int sortColumn = 0;
+    bool sortAscending = true;
 
     // A click on a column header: the same column again reverses the order,
     // another column sorts ascending.  The caller then re-sorts its view.

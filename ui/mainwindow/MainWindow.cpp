@@ -80,7 +80,7 @@ MainWindow::MainWindow(QWidget* parent, const StartPatterns& start)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Zelvaran"));
-    setWindowIcon(ImageList1::programIcon());
+    setWindowIcon(images::programIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // Nothing is known about the removal kind until the first pass.

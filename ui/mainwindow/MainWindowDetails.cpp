@@ -399,11 +399,11 @@ void MainWindow::backFromDetails(DetailView v)
 void MainWindow::showSortArrow(DetailViewRow& d)
 {
     QHeaderView* header = d.list->horizontalHeader();
-    const int column = m_detailSort->SortColumn;
+    const int column = m_detailSort->sortColumn;
     const bool shown = column >= 0 && column < d.model->columnCount();
     header->setSortIndicatorShown(shown);
     if (shown)
-        header->setSortIndicator(column, m_detailSort->SortAscending ? Qt::AscendingOrder
+        header->setSortIndicator(column, m_detailSort->sortAscending ? Qt::AscendingOrder
                                                                      : Qt::DescendingOrder);
 }
 

@@ -35,7 +35,7 @@ QAction* addEntry(QMenu* menu, const char* name, const QString& caption, const Q
         a->setToolTip(hint);
     }
     if (image >= 0)
-        ImageList1::setImage(a, image);
+        images::setImage(a, image);
     menu->addAction(a);
     return a;
 }
@@ -267,7 +267,7 @@ void MainWindow::relabel(QAction* copy, QAction* move, QAction* del, QAction* co
     const int mode = qBound(1, m_comparison.DeleteMode, 3) - 1;
     auto apply = [mode](QAction* a, const CommandText& t) {
         a->setText(QLatin1String(t.caption[static_cast<std::size_t>(mode)]));
-        ImageList1::setImage(a, t.image[static_cast<std::size_t>(mode)]);
+        images::setImage(a, t.image[static_cast<std::size_t>(mode)]);
     };
     apply(copy, l->copy);
     apply(move, l->move);

@@ -311,7 +311,7 @@ private Q_SLOTS:
         ui::OnlyDetailsModel m(sort);
         m.fill(f.comparison, Side::One);
         m.columnClicked(1);
-        QVERIFY(sort.SortAscending);
+        QVERIFY(sort.sortAscending);
         QCOMPARE(column(m, 1), ascending);
         m.columnClicked(1);
         QStringList descending = ascending;
@@ -364,8 +364,8 @@ private Q_SLOTS:
             for (ui::DetailModel* m : {static_cast<ui::DetailModel*>(&only), static_cast<ui::DetailModel*>(&both)}) {
                 for (int c = 0; c < m->columnCount(); ++c)
                     for (bool ascending : {true, false}) {
-                        sort.SortColumn = c;
-                        sort.SortAscending = ascending;
+                        sort.sortColumn = c;
+                        sort.sortAscending = ascending;
                         m->sortRows();
                         for (int r = 0; r + 1 < m->rowCount(); ++r)
                             QVERIFY2(sort.compareRows(m->view(), mode, m->rowTexts(r), m->rowTexts(r + 1)) <= 0,
@@ -439,14 +439,14 @@ private Q_SLOTS:
                     both.fill(f.comparison, Category::Identical);
             };
             // A column the view lacks leaves the rows in listing order.
-            sort.SortColumn = 9;
+            sort.sortColumn = 9;
             fill();
             QCOMPARE(m->rowCount(), 5000);
             QStringList expected = column(*m, 0);
             std::stable_sort(expected.begin(), expected.end(),
                              [&](const QString& a, const QString& b) { return sort.collator().compare(a, b) < 0; });
-            sort.SortColumn = 0;
-            sort.SortAscending = true;
+            sort.sortColumn = 0;
+            sort.sortAscending = true;
             m->sortRows();
             QCOMPARE(column(*m, 0), expected);
             fill();
@@ -487,8 +487,8 @@ private Q_SLOTS:
         only.columnClicked(2);
         both.fill(f.comparison, Category::NewerIn2);
         both.columnClicked(2);
-        QCOMPARE(sort.SortColumn, 2);
-        QVERIFY(!sort.SortAscending);
+        QCOMPARE(sort.sortColumn, 2);
+        QVERIFY(!sort.sortAscending);
         // Column 4 left by the two-folder view decides nothing in the
         // single-folder view: its rows stay in listing order.
         both.columnClicked(4);
@@ -685,9 +685,9 @@ private Q_SLOTS:
                 out << QByteArray::fromStdString(std::string(only.name(r)));
             return out;
         };
-        sort.SortColumn = 2;
+        sort.sortColumn = 2;
         for (bool ascending : {true, false}) {
-            sort.SortAscending = ascending;
+            sort.sortAscending = ascending;
             only.fill(comparison, Side::One);
             QByteArrayList expected{"before 1970.txt", "tick-b.txt", "tick-a.txt"};
             if (!ascending)
@@ -700,15 +700,15 @@ private Q_SLOTS:
             QCOMPARE(names(), expected);
         }
         ui::BothDetailsModel both(sort);
-        sort.SortColumn = 4;
-        sort.SortAscending = true;
+        sort.sortColumn = 4;
+        sort.sortAscending = true;
         both.fill(comparison, Category::NewerIn2);
         QCOMPARE(both.name(0), std::string_view("autumn.txt"));
         QCOMPARE(both.name(1), std::string_view("2150.txt"));
 
         comparison.FilenameMode = engine::DosNames;
         comparison.runPass(true, false);
-        sort.SortColumn = 0;
+        sort.sortColumn = 0;
         both.fill(comparison, Category::Identical);
         QCOMPARE(both.text(0, 0), QStringLiteral("1910.txt"));
         QCOMPARE(both.text(0, 3), QStringLiteral("1/1/80"));

@@ -47,8 +47,8 @@ private Q_SLOTS:
         DetailSort sort(us());
         for (int c : clicks)
             sort.columnClick(c);
-        QCOMPARE(sort.SortColumn, column);
-        QCOMPARE(sort.SortAscending, ascending);
+        QCOMPARE(sort.sortColumn, column);
+        QCOMPARE(sort.sortAscending, ascending);
     }
 
     void stateSharedBetweenViews()
@@ -58,8 +58,8 @@ private Q_SLOTS:
         DetailSort sort(us());
         sort.columnClick(2); // onlyDetailsView
         sort.columnClick(2); // bothDetailsView
-        QCOMPARE(sort.SortColumn, 2);
-        QVERIFY(!sort.SortAscending);
+        QCOMPARE(sort.sortColumn, 2);
+        QVERIFY(!sort.sortAscending);
     }
 
     void keyKinds_data()
@@ -117,7 +117,7 @@ private Q_SLOTS:
             DetailSort sort(l);
             QVERIFY2(sort.compareKeys(DetailSort::sizeKey(smaller), DetailSort::sizeKey(larger)) < 0,
                      qPrintable(l.name()));
-            sort.SortAscending = false;
+            sort.sortAscending = false;
             QVERIFY(sort.compareKeys(DetailSort::sizeKey(smaller), DetailSort::sizeKey(larger)) > 0);
         }
         QCOMPARE(DetailSort::sizeKey(QStringLiteral("9,999")), QString(20, u' ') + QStringLiteral("9,999"));
@@ -250,22 +250,22 @@ private Q_SLOTS:
         const QStringList a{QStringLiteral("a.txt"), QStringLiteral("9,999"), QStringLiteral("1/2/99 10:00:00 AM")};
         const QStringList b{QStringLiteral("B.txt"), QStringLiteral("10,000"), QStringLiteral("1/1/99 10:00:00 AM")};
         QVERIFY(sort.compareRows(DetailView::Only, 1, a, b) < 0);
-        sort.SortColumn = 1;
+        sort.sortColumn = 1;
         QVERIFY(sort.compareRows(DetailView::Only, 1, a, b) < 0);
-        sort.SortColumn = 2;
+        sort.sortColumn = 2;
         QVERIFY(sort.compareRows(DetailView::Only, 1, a, b) > 0);
         // A column the view does not have compares equal.
-        sort.SortColumn = 4;
+        sort.sortColumn = 4;
         QCOMPARE(sort.compareRows(DetailView::Only, 1, a, b), 0);
-        sort.SortColumn = 3;
+        sort.sortColumn = 3;
         QCOMPARE(sort.compareRows(DetailView::Only, 1, a, b), 0);
         // DOS names: "Modified" is column 3, after the long name.
         const QStringList da{a[0], QStringLiteral("zeta.txt"), a[1], a[2]};
         const QStringList db{b[0], QStringLiteral("alpha.txt"), b[1], b[2]};
         QVERIFY(sort.compareRows(DetailView::Only, 0, da, db) > 0);
-        sort.SortColumn = 1;
+        sort.sortColumn = 1;
         QVERIFY(sort.compareRows(DetailView::Only, 0, da, db) > 0);
-        sort.SortAscending = false;
+        sort.sortAscending = false;
         QVERIFY(sort.compareRows(DetailView::Only, 0, da, db) < 0);
     }
 };

@@ -400,8 +400,8 @@ void TestDetailViews::sortSharedBetweenViews()
     clickHeader(view(true), 1);
     QCOMPARE(names(view(true)), (QStringList{"a", "c", "b"}));
     clickHeader(view(true), 2);
-    QCOMPARE(m_window->detailSort().SortColumn, 2);
-    QVERIFY(m_window->detailSort().SortAscending);
+    QCOMPARE(m_window->detailSort().sortColumn, 2);
+    QVERIFY(m_window->detailSort().sortAscending);
 
     // Opened, the two-folder view is ordered by the remembered column; a
     // first click on column 2 there reverses it.
@@ -409,7 +409,7 @@ void TestDetailViews::sortSharedBetweenViews()
     QCOMPARE(names(view(false)), (QStringList{"x", "y"}));
     clickHeader(view(false), 2);
     QCOMPARE(names(view(false)), (QStringList{"y", "x"}));
-    QVERIFY(!m_window->detailSort().SortAscending);
+    QVERIFY(!m_window->detailSort().sortAscending);
     // A selected row stays selected through a sort.
     clickRow(view(false), 0);
     clickHeader(view(false), 0);

@@ -170,7 +170,7 @@ void TestMenus::relabel()
         for (int i = 0; i < 3; ++i) {
             QAction* a = child<QAction>(m_window, entries[i]);
             QCOMPARE(a->text(), captions.at(i));
-            QCOMPARE(ImageList1::imageOf(a), images.at(i));
+            QCOMPARE(images::imageOf(a), images.at(i));
             QVERIFY(a->isEnabled());
         }
         QCOMPARE(child<QAction>(m_window, entries[3])->isVisible(), compare);

@@ -420,7 +420,7 @@ void TestStartup::menusAtStart()
         QVERIFY(a);
         QCOMPARE(a->text(), QLatin1String(e.caption));
         QCOMPARE(a->statusTip(), QLatin1String(e.hint));
-        QCOMPARE(ImageList1::imageOf(a), e.image);
+        QCOMPARE(images::imageOf(a), e.image);
     }
     QVERIFY(!child<QAction>(form, "Compare2")->isVisible());
     QVERIFY(!child<QAction>(form, "compare1")->isVisible());
