@@ -1,8 +1,12 @@
 #pragma once
-// The main window: the two folder fields, the five category lists with their
-// captions and totals, the menus and the status bar.  It owns the comparison
-// (the two folder listings and the five lists' contents) and every setting of
-// the run.
+// MainWindow, the main window: the two folder fields, the five category lists
+// with their captions and totals, the menus and the status bar.  It owns the
+// comparison (the two folder listings and the five lists' contents) and every
+// setting of the run.  Its code is split by concern: MainWindow.cpp (building
+// the window, the pass), MainWindowFolders.cpp, MainWindowLists.cpp,
+// MainWindowMenus.cpp, MainWindowScan.cpp, MainWindowCommands.cpp and
+// MainWindowDetails.cpp.
+
 
 #include "CaptionPanel.h"
 
