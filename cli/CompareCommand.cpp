@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -356,9 +357,19 @@ void reportUnreadable(const engine::Comparison& cmp, std::FILE* err)
     writeAll(err, text);
 }
 
+// A pass's source and its listings, held together because the comparison
+// reads through the finder.
+struct Pass {
+    platform::DirectoryFinder finder;
+    engine::Comparison cmp{finder};
+};
+
+// The last pass left to the end of the process (runCompare's leaveListings).
+Pass* g_leftPass = nullptr;
+
 } // namespace
 
-int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
+int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, bool leaveListings)
 {
     const Arguments args = parseArguments(argc, argv);
     switch (args.action) {
@@ -378,8 +389,8 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
         return Trouble;
 
     util::InitLocaleStyle();
-    platform::DirectoryFinder finder;
-    engine::Comparison cmp(finder);
+    auto pass = std::make_unique<Pass>();
+    engine::Comparison& cmp = pass->cmp;
     cmp.pattern = {patterns[0], patterns[1]};
     cmp.FilenameMode = args.dosNames ? engine::DosNames : engine::LongNames;
     cmp.scanOptions.subfolders = args.subfolders;
@@ -406,6 +417,10 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
     const bool differs = count[categoryIndex(Category::OnlyIn1)] || count[categoryIndex(Category::OnlyIn2)] ||
                          count[categoryIndex(Category::NewerIn1)] || count[categoryIndex(Category::NewerIn2)] ||
                          cmp.panes.sizeDiffersCount > 0;
+    if (leaveListings) {
+        delete g_leftPass;
+        g_leftPass = pass.release();
+    }
     return differs ? Differences : NoDifferences;
 }
 

@@ -2,5 +2,6 @@
 
 int main(int argc, char** argv)
 {
-    return cli::runCompare(argc, argv, stdout, stderr);
+    // The listings are left to the end of the process, not freed.
+    return cli::runCompare(argc, argv, stdout, stderr, true);
 }

@@ -1,5 +1,6 @@
 #include "FindFiles.h"
 
+#include "Cores.h"
 #include "DosTime.h"
 #include "TemporaryFiles.h"
 
@@ -468,7 +469,7 @@ private:
 
 unsigned scanThreads()
 {
-    return std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
+    return std::min(usableCores(), 8u);
 }
 
 } // namespace
