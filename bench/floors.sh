@@ -7,7 +7,7 @@
 #   durable copy of 10,000 files of 4 KiB: zelvaran-copyfloor with T
 #   threads, cp -rp && sync, and the copy command (zelvaran-filebench copy).
 # T runs over 1, 2, 4, 8 and the cores this process may use (nproc, which
-# honours taskset), the larger ones only where they are allowed.
+# honours taskset), sorted in.
 #   bench/floors.sh [N]          (N default 100000)
 # Environment: BUILD_DIR (default build/), BENCH_CACHE (where the folders are
 # kept), BENCH_WORK (a folder for the copy's files), RUNS (timed runs of each
@@ -26,12 +26,13 @@ zelvaran_install "${ZELVARAN_PACKAGES[@]}" time coreutils
 bench_build zelvaran-compare zelvaran-scanfloor zelvaran-scanfloor-mt zelvaran-copyfloor zelvaran-makefolders \
     zelvaran-filebench
 
+# More threads than cores still pay where statx waits for the disk.
 cores=$(nproc)
-threads=()
-for t in 1 2 4 8; do
-    ((t <= cores)) && threads+=("$t")
-done
-((cores > 8 || (cores != 1 && cores != 2 && cores != 4 && cores != 8))) && threads+=("$cores")
+threads=(1 2 4 8)
+if ((cores != 1 && cores != 2 && cores != 4 && cores != 8)); then
+    threads+=("$cores")
+    mapfile -t threads < <(printf '%s\n' "${threads[@]}" | sort -n)
+fi
 echo "Cores allowed: $cores; threads timed: ${threads[*]}; load: $(uptime | sed 's/.*load average: //')" >&2
 
 bench_workdir zelvaran-floors
@@ -96,7 +97,7 @@ cpu() {
 }
 
 table=() notes=()
-header="work | floor, 1 thread$(printf ' | %s threads' "${threads[@]}") | zelvaran-compare${before:+ | before}"
+header="work | one-thread floor$(printf ' | T=%s' "${threads[@]}") | zelvaran-compare${before:+ | before}"
 
 if [[ " $parts " == *" warm "* ]]; then
     scan flat true "$runs" "2 folders x $n, warm"
@@ -137,7 +138,7 @@ if [[ " $parts " == *" copy "* ]]; then
     echo "Timing the copies of 10,000 files of 4 KiB, $runs runs each, taking turns:" >&2
     bench_alternate "$work/copy.csv" "rm -rf '$work/out' && mkdir '$work/out' && sync" "$runs" "${named[@]}"
     row "copy 10,000 x 4 KiB, durable" "$work/copy.csv" "${threads[@]/#/copy-}" cp zelvaran
-    copy_header="work$(printf ' | %s threads' "${threads[@]}") | cp -rp && sync | zelvaran copy"
+    copy_header="work$(printf ' | copy floor T=%s' "${threads[@]}") | cp -rp && sync | zelvaran copy"
 fi
 
 printf '\nMedian times in seconds, %s cores allowed, load %s:\n' "$cores" "$(uptime | sed 's/.*load average: //')"
