@@ -96,6 +96,9 @@ public:
     // sources of a real file system walk subfolders.
     virtual void scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
                       const FindSink& sink);
+    // The folder a pattern names that does not exist (missingFolder of
+    // UserFolders.h); sources that read no real folder have none.
+    virtual std::string missingFolder(const std::string& pattern, std::string_view otherMask);
 };
 
 // The real file system.  Lists regular files only: a link is listed as the
@@ -111,6 +114,7 @@ public:
     // depth works; with subfolders, several folders are read at once.
     void scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
               const FindSink& sink) override;
+    std::string missingFolder(const std::string& pattern, std::string_view otherMask) override;
 };
 
 // The folder part of a pattern (up to and including its last "/") and the mask
@@ -121,9 +125,10 @@ struct PatternParts {
 };
 PatternParts splitPattern(std::string_view pattern);
 
-// Mask rules of the product's patterns: ASCII letters match without regard to
-// case, "*" any run, "?" one character, "*.*" and "*" every name, and a mask
-// ending in ".*" also matches the name without that extension.
+// Mask rules of the product's patterns: letters match without regard to case
+// (CaseFold.h), "*" any run, "?" one character (of UTF-8, or a byte that is
+// not), "*.*" and "*" every name, and a mask ending in ".*" also matches the
+// name without that extension.
 bool maskMatches(std::string_view mask, std::string_view name);
 
 // The masks of a list separated by ";", each without leading and trailing

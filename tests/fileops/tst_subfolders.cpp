@@ -12,7 +12,6 @@
 #include <platform/TemporaryFiles.h>
 
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -82,7 +81,7 @@ class TestSubfolders : public QObject, protected CommandFolders {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_shm;
+    std::unique_ptr<fixture::TestRoot> m_shm;
     std::string outside;
     std::vector<std::string> m_mounts;
 
@@ -107,7 +106,7 @@ private:
     // Puts folder 2 on another file system; false when there is none.
     bool moveFolder2ToOtherFileSystem()
     {
-        m_shm = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
+        m_shm = std::make_unique<fixture::TestRoot>(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
         if (!m_shm->isValid() || platform::sameFileSystem(slash(m_shm->path()), d1))
             return false;
         d2 = slash(m_shm->path()) + "two/";
@@ -131,7 +130,7 @@ private Q_SLOTS:
             ::umount2(dir.c_str(), MNT_DETACH);
         m_mounts.clear();
         if (m_shm)
-            std::filesystem::remove_all(m_shm->path().toStdString());
+            QVERIFY_REMOVED(m_shm->clear());
         m_shm.reset();
         removeFolders();
     }
@@ -509,11 +508,8 @@ private Q_SLOTS:
         std::string& longTop = longSide == 1 ? d1 : d2;
         for (int level = 0; level < 17; ++level)
             makeFolder(longTop += std::string(200, 'n') + std::to_string(level + 10) + "/");
-        // Beyond what the folders' own cleanup can reach.
-        struct RemoveDeep {
-            std::string top;
-            ~RemoveDeep() { QProcess::execute(u"rm"_qs, {u"-rf"_qs, QString::fromStdString(top)}); }
-        } removeDeep{longTop.substr(0, longTop.find('n'))};
+        // The folders' own clean-up walks by descriptors: no whole path is
+        // too long for it.
         std::string rel;
         for (int level = 0; level < 2; ++level)
             rel += std::string(200, 'm') + std::to_string(level) + "/";
