@@ -240,6 +240,10 @@ public:
 
     LeftAlone& leftAlone() { return m_leftAlone; }
 
+    // Names of the selection the walk passes over: the user chose to leave
+    // them (see askBeforeUndoing).
+    void hold(std::set<std::string> names) { m_held = std::move(names); }
+
     // A wipe's input/output failure: its box, then the end steps, so that
     // no stale window stays open over stale lists.
     void endAfterWipeFailure(const WipeFailure& failure)
@@ -257,6 +261,8 @@ private:
 
     Step process(const std::string& name, const PerFile& step)
     {
+        if (m_held.count(name))
+            return Step::NotDone;
         m_host.statusDisplay().showFileName(name);
         const Step r = step(name);
         if (r == Step::Done)
@@ -305,6 +311,7 @@ private:
     int m_n;
     int m_position = 0;
     LeftAlone m_leftAlone;
+    std::set<std::string> m_held;
 };
 
 // Start of every command: the count, "No files selected", the source row.
@@ -356,6 +363,73 @@ std::set<std::string> selectedSubfolders(const CommandHost& host, const Selectio
                 note(host.lineName(source.category, line));
     }
     return folders;
+}
+
+// The names of the selection, in the order of the walk.
+std::vector<std::string> selectedNames(const CommandHost& host, const SelectionSourceInfo& source)
+{
+    std::vector<std::string> names;
+    if (source.detail) {
+        for (int row = host.nextSelectedRow(source.view, -1); row >= 0; row = host.nextSelectedRow(source.view, row))
+            names.push_back(host.rowName(source.view, row));
+    } else {
+        const int lines = host.lineCount(source.category);
+        for (int line = 0; line < lines; ++line)
+            if (host.lineSelected(source.category, line))
+                names.push_back(host.lineName(source.category, line));
+    }
+    return names;
+}
+
+enum class Act { Copy, Move, Remove };
+
+// Before a walk: the selected files that the memory of matched files says
+// the command would settle against the user's own changes (replacing a file
+// changed in both folders, bringing back a file deleted from the other
+// folder, removing a file changed since the folders last matched) are asked
+// about once, No the default; on No the walk leaves them and does the rest.
+// The memory only asks: with Yes, or without marks, the command is as ever.
+void askBeforeUndoing(CommandHost& host, const SelectionSourceInfo& source, Act act, Frame& frame)
+{
+    using engine::SinceLastMatch;
+    const Category c = source.category;
+    const bool plain = c == Category::OnlyIn1 || c == Category::OnlyIn2;
+    if (c == Category::Identical || !host.asksAboutMatches())
+        return;
+    const Side nameSide = engine::categoryInfo(c).nameSide;
+    std::set<std::string> asked;
+    for (std::string& name : selectedNames(host, source)) {
+        std::array<const FileEntry*, 2> pair{};
+        if (!recordedPair(host.comparison(), c, name, pair) || !pair[engine::sideIndex(nameSide)])
+            continue;
+        const SinceLastMatch mark = pair[engine::sideIndex(nameSide)]->sinceLastMatch;
+        bool asks = false;
+        if (!plain) {
+            asks = mark == SinceLastMatch::ChangedInBoth;
+        } else if (act == Act::Remove) {
+            // Removing an unchanged file carries the deletion over; a changed one is asked about.
+            asks = mark == SinceLastMatch::ChangedIn1DeletedIn2 || mark == SinceLastMatch::ChangedIn2DeletedIn1;
+        } else {
+            asks = mark != SinceLastMatch::None;
+        }
+        if (asks)
+            asked.insert(std::move(name));
+    }
+    if (asked.empty())
+        return;
+    std::string text = std::to_string(asked.size()) + " of the selected files ";
+    if (!plain) {
+        text += "changed in both folders since they last matched. ";
+        text += act == Act::Remove ? "Remove them anyway?" : "Replace them anyway?";
+    } else if (act == Act::Remove) {
+        text += "changed since the folders last matched. Remove them anyway?";
+    } else {
+        text += util::cat({"were deleted from Folder ", c == Category::OnlyIn1 ? "2" : "1",
+                           " since the folders last matched. ", act == Act::Move ? "Move" : "Copy",
+                           " them back anyway?"});
+    }
+    if (!host.confirmWarning(text))
+        frame.hold(std::move(asked));
 }
 
 // Before a wipe's walk: where overwriting may not reach the old data in a
@@ -511,6 +585,7 @@ void transfer(CommandHost& host, bool move)
     }
     Running running(host);
     Frame frame(host, *source, n);
+    askBeforeUndoing(host, *source, move ? Act::Move : Act::Copy, frame);
     const std::string failedText = move ? "Unable to move file: " : "Unable to copy file: ";
     WriteBatch batch([&](const std::string& name) { host.showError(failedText + name); },
                      [&](const std::string& name) { frame.leftAlone().add(LeftAlone::Changed, name); });
@@ -768,6 +843,7 @@ void Deletefrom1Click(CommandHost& host)
         return;
     }
     Frame frame(host, *source, n);
+    askBeforeUndoing(host, *source, Act::Remove, frame);
     host.statusDisplay().SetupStatusForm(removalStatusMode(host), host.folderField(sides.front()), std::string());
     WriteBatch batch([](const std::string&) {});
     WipeFailure failure;

@@ -188,7 +188,7 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
         const char* name = candidates.name(i);
         const unsigned char type = candidates.type[i];
         struct statx sx;
-        constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO;
+        constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO;
         bool viaLink = type == DT_LNK;
         if (type == DT_UNKNOWN) {
             // The file system does not say what the entry is: ask without
@@ -218,6 +218,8 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
         r.id.inode = sx.stx_ino;
         r.id.mtimeSec = sx.stx_mtime.tv_sec;
         r.id.mtimeNsec = sx.stx_mtime.tv_nsec;
+        r.id.ctimeSec = sx.stx_ctime.tv_sec;
+        r.id.ctimeNsec = sx.stx_ctime.tv_nsec;
         r.id.viaLink = viaLink;
         r.longName = name;
         r.size = static_cast<std::int64_t>(sx.stx_size);
@@ -462,8 +464,16 @@ private:
         }
         {
             // A folder met again (a bind mount of a folder inside itself)
-            // is not entered twice.
+            // is not entered twice, nor one the options leave out.
             const std::lock_guard lock(m_scan.mutex);
+            if (!folder->path.empty() && id.known()) {
+                for (const FileIdentity& out : m_scan.options.leaveOut) {
+                    if (out.known() && out.device == id.device && out.inode == id.inode) {
+                        m_scan.report.leftOut.push_back(folder->path);
+                        return;
+                    }
+                }
+            }
             if (!m_scan.seen.insert({id.device, id.inode}).second)
                 return;
         }
@@ -597,6 +607,18 @@ void DirectoryFinder::scan(const std::string& pattern, const ScanOptions& option
         ::close(dirFd);
     }
     report.cancelled = state.cancelled();
+}
+
+FileIdentity DirectoryFinder::folderOf(const std::string& pattern)
+{
+    const PatternParts parts = splitPattern(pattern);
+    const std::string folder = parts.folder.empty() ? std::string(".") : parts.folder;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const FileIdentity id = folderIdentity(fd);
+    ::close(fd);
+    return id;
 }
 
 std::vector<FindResult> DirectoryFinder::find(const std::string& pattern)

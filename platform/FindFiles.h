@@ -29,6 +29,10 @@ struct FileIdentity {
     std::uint64_t inode = 0; // 0: not known (entries that did not come from a real folder)
     std::int64_t mtimeSec = 0;
     std::uint32_t mtimeNsec = 0;
+    // The inode's change time (set by every write, rename or change of
+    // permissions); left 0 by sources that read no real folder.
+    std::int64_t ctimeSec = 0;
+    std::uint32_t ctimeNsec = 0;
     bool viaLink = false; // the folder entry is a symbolic link that leads to the file
 
     bool known() const { return inode != 0; }
@@ -53,6 +57,10 @@ struct ScanOptions {
     // Masks of names left out: file names, and with subfolders folder names
     // too (an excluded folder is not entered).
     std::vector<std::string> exclude;
+    // Folders below the pattern's folder that are not entered, by identity
+    // (device and inode): the other folder of a comparison when it lies
+    // inside this one, so that its files are not listed twice.
+    std::vector<FileIdentity> leaveOut;
     const std::atomic<bool>* cancel = nullptr;      // set to stop the scan
     std::atomic<std::uint64_t>* progress = nullptr; // files found so far are added here
     // A pause after each file listed, to watch a slow scan (a network share,
@@ -67,6 +75,9 @@ struct ScanReport {
     // Folders below it that could not be read, relative to it, each ending
     // in "/"; they are skipped.
     std::vector<std::string> unreadable;
+    // Folders of ScanOptions::leaveOut met below it, relative to it, each
+    // ending in "/"; they were not entered.
+    std::vector<std::string> leftOut;
     bool cancelled = false; // stopped through ScanOptions::cancel: what was found is partial
 };
 
@@ -96,6 +107,13 @@ public:
     // sources of a real file system walk subfolders.
     virtual void scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
                       const FindSink& sink);
+    // The identity of a pattern's folder as it is now; unknown by default
+    // (sources that read no real folder).
+    virtual FileIdentity folderOf(const std::string& pattern)
+    {
+        (void)pattern;
+        return {};
+    }
     // The folder a pattern names that does not exist (missingFolder of
     // UserFolders.h); sources that read no real folder have none.
     virtual std::string missingFolder(const std::string& pattern, std::string_view otherMask);
@@ -114,6 +132,7 @@ public:
     // depth works; with subfolders, several folders are read at once.
     void scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
               const FindSink& sink) override;
+    FileIdentity folderOf(const std::string& pattern) override;
     std::string missingFolder(const std::string& pattern, std::string_view otherMask) override;
 };
 

@@ -26,6 +26,7 @@
 #include <QIcon>
 #include <QModelIndexList>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,6 +70,7 @@ struct DetailRow {
     bool sizeDiffers = false;
     bool caseTwin = false;
     bool contentDiffers = false;
+    engine::SinceLastMatch sinceLastMatch = engine::SinceLastMatch::None;
 };
 
 // What the two views share: columns by view and FilenameMode, row texts,
@@ -214,8 +216,7 @@ protected:
     QString m_caption;
     int m_openSource = 0;
     int m_selectSource = 0;
-    mutable QIcon m_warningIcon;        // looked up when first shown
-    mutable QIcon m_contentDiffersIcon; // the same
+    WarningIcons m_icons;
 };
 
 // The single-folder view of the files only in folder 1 or only in folder 2.

@@ -6,9 +6,11 @@
 
 #include "CaptionPanel.h"
 
+#include <ui/common/ElidedLabel.h>
 #include <ui/details/DetailSort.h>
 
 #include <engine/Comparison.h>
+#include <engine/MatchMemoryWriter.h>
 #include <fileops/CommandHost.h>
 #include <platform/FindFiles.h>
 
@@ -94,6 +96,11 @@ public:
     void fillpanes();
     // The sentences the status bar's third panel shows after a pass.
     QStringList passNotices() const;
+    // Every notice in the third panel: the settings file's, then the pass's.
+    void showNotices();
+    // The folders below both folders that the last pass could not read,
+    // whole paths in name order.
+    QStringList unreadableFolders() const;
 
     // Writes both histories to the settings file now (the halt path uses it).
     void saveHistories();
@@ -117,6 +124,7 @@ public:
     QAction* N2 = nullptr;
     QAction* ClearHistory1 = nullptr;
     QAction* Refresh1 = nullptr;
+    QAction* ForgetMatchedFiles1 = nullptr;
     QAction* N3 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Action1 = nullptr;
@@ -133,6 +141,7 @@ public:
     QAction* WindowsLongFilenames1 = nullptr;
     QAction* DOSShort83Filenames1 = nullptr;
     QMenu* Help1 = nullptr;
+    QAction* Manual1 = nullptr;
     QAction* About1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* Copyto1 = nullptr;
@@ -158,14 +167,14 @@ public:
     QFrame* MainPanel = nullptr;
     QFrame* FilesOnFolder1Panel = nullptr;
     CaptionPanel* FilesOnFolder1CaptionPanel = nullptr;
-    QLabel* FilesOnFolder1Label1 = nullptr;
-    QLabel* FilesOnFolder1Label2 = nullptr;
+    ui::ElidedLabel* FilesOnFolder1Label1 = nullptr;
+    ui::ElidedLabel* FilesOnFolder1Label2 = nullptr;
     QPushButton* Folder1OnlyButton = nullptr;
     CategoryListView* FilesOnFolder1ListBox = nullptr;
     QFrame* FilesOnFolder2Panel = nullptr;
     CaptionPanel* FilesOnFolder2CaptionPanel = nullptr;
-    QLabel* FilesOnFolder2Label1 = nullptr;
-    QLabel* FilesOnFolder2Label2 = nullptr;
+    ui::ElidedLabel* FilesOnFolder2Label1 = nullptr;
+    ui::ElidedLabel* FilesOnFolder2Label2 = nullptr;
     QPushButton* Folder2OnlyButton = nullptr;
     CategoryListView* FilesOnFolder2ListBox = nullptr;
     QFrame* FilesOnBothPanel = nullptr;
@@ -192,9 +201,9 @@ public:
     ui::CompareResults* ComparePanel = nullptr;
 
     QStatusBar* StatusBar1 = nullptr;
-    QLabel* HintPanel = nullptr;      // first panel: the hint under the pointer
-    QLabel* SelectionPanel = nullptr; // second panel: the selection summary
-    QLabel* NoticePanel = nullptr;    // third panel: what the last pass found worth saying
+    ui::ElidedLabel* HintPanel = nullptr;      // first panel: the hint under the pointer
+    ui::ElidedLabel* SelectionPanel = nullptr; // second panel: the selection summary
+    ui::ElidedLabel* NoticePanel = nullptr;    // third panel: what the last pass found worth saying
     // Shown while a scan has run for more than half a second.
     QWidget* ScanPanel = nullptr;
     QProgressBar* ScanProgressBar = nullptr;
@@ -240,6 +249,7 @@ private Q_SLOTS:
     void mnuHst2Click(QObject*, const QByteArray& item) { historyClick(engine::Side::Two, item); }
     void ClearHistory1Click();
     void Refresh1Click();
+    void ForgetMatchedFiles1Click();
 
     // Category lists.
     void FilesOnFolder1ListBoxClick() { listClick(row(engine::Category::OnlyIn1)); }
@@ -290,6 +300,7 @@ private Q_SLOTS:
     void PopupMenu1Popup();
     void Exit1Click();
     void About1Click();
+    void Manual1Click();
 
     // Options.
     void Recycle1Click() { setDeleteMode(engine::Recycle); }
@@ -310,8 +321,8 @@ private Q_SLOTS:
     void Folder1NewerButtonClick() { openDetails(engine::Category::NewerIn1); }
     void Folder2NewerButtonClick() { openDetails(engine::Category::NewerIn2); }
     void IdenticalButtonClick() { openDetails(engine::Category::Identical); }
-    void OnlyDetailsClearButtonClick() { closeDetails(ui::DetailView::Only); }
-    void BothDetailsClearButtonClick() { closeDetails(ui::DetailView::Both); }
+    void OnlyDetailsClearButtonClick() { backFromDetails(ui::DetailView::Only); }
+    void BothDetailsClearButtonClick() { backFromDetails(ui::DetailView::Both); }
     void OnlyDetailsListViewClick() { detailClick(ui::DetailView::Only); }
     void BothDetailsListViewClick() { detailClick(ui::DetailView::Both); }
     void OnlyDetailsListViewKeyUp(QKeyEvent* e) { detailKeyUp(ui::DetailView::Only, e); }
@@ -429,6 +440,7 @@ private:
     bool m_shownOnce = false;
     QByteArray m_rememberedMask = QByteArrayLiteral("*.*"); // until a picker is set
     int m_quietSelection = 0; // selection changes made by the window itself
+    QString m_settingsNotice; // what happened to a damaged settings file
 
     // The pass (Zelvaran1Scan.cpp).
     void buildScanPanel();
@@ -449,6 +461,11 @@ private:
     bool m_passAgain = false;      // a pass was asked for while one ran
     std::function<void()> m_detailKeysUpdate; // the detail views' Esc and Enter follow the scan
     bool m_closeAfterPass = false; // the window was closed while a pass ran
+    // The memory of matched files: judged against after each pass, written
+    // off the window's thread; the notice of the last pass about it.
+    void rememberPass();
+    engine::MatchMemoryWriter m_memoryWriter;
+    QString m_memoryNotice;
 
     // File commands.
     void applyCommandState();
@@ -470,6 +487,7 @@ private:
         DetailListView* list = nullptr;
         ui::DetailModel* model = nullptr;
         int height = 0;
+        engine::Category from = engine::Category::OnlyIn1; // the list it was opened from
     };
     DetailViewRow& detailRow(ui::DetailView v);
     void buildDetailViews();
@@ -479,6 +497,11 @@ private:
     void stopWatchingDetailPanels();
     void openDetails(engine::Category c);
     void closeDetails(ui::DetailView v);
+    // Back (the button, Esc or Ctrl+W): closes the view and gives the focus
+    // to the list it was opened from.
+    void backFromDetails(ui::DetailView v);
+    // The heading the rows are sorted by shows the sort arrow.
+    void showSortArrow(DetailViewRow& d);
     // Closes both views, clears their selection and takes SelectionSource
     // off them, so that no command acts on rows of an earlier comparison.
     void dropDetailViews();

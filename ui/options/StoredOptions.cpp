@@ -37,6 +37,9 @@ const OptionRow kOptions[kStoredOptionCount] = {
      "Compare the folders below both folders too, by their paths", "Include Subfolders", false},
     {StoredOption::CompareContents, true, "CompareContentsofIdenticalFiles1", "Compare &Contents of Identical Files",
      "Also compare the bytes of every pair of identical files", "Compare Contents of Identical Files", false},
+    {StoredOption::RememberMatchedFiles, true, "RememberMatchedFiles1", "&Remember Matched Files",
+     "Remember which files matched, to mark files deleted or changed in both folders since",
+     "Remember Matched Files", true},
 };
 
 const char* const kExcludeSetting = "Exclude";
@@ -88,7 +91,10 @@ StoredOptions::StoredOptions(QMenu* menu, const QString& settingsKey, QObject* p
     m_exclude->setStatusTip(QStringLiteral("Name the files and folders to leave out"));
     m_comparison->addAction(m_exclude);
     connect(m_exclude, &QAction::triggered, this, [this, menu] {
-        TExcludeDialog dialog(menu->window());
+        // The dialog belongs to the window the menu is in, and opens
+        // centred over it (the menu itself is a popup of its own).
+        auto* owner = qobject_cast<QWidget*>(this->parent());
+        TExcludeDialog dialog(owner ? owner->window() : menu->window());
         dialog.setMasks(m_excludeMasks);
         if (MessageService::instance().execDialog(&dialog) == QDialog::Accepted)
             setExcludeMasks(dialog.masks());

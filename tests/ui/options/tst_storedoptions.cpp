@@ -33,6 +33,7 @@ private Q_SLOTS:
     void subfoldersRunPass();
     void excludeDialog_data();
     void excludeDialog();
+    void excludeDialogOverTheWindow();
 
 private:
     void start();
@@ -94,14 +95,15 @@ void TestStoredOptions::submenusAndDefaults()
     QCOMPARE(safety.at(0)->text(), QString("&Keep Replaced Files in Trash"));
     QCOMPARE(safety.at(1)->text(), QString("&Verify Copies"));
     const QList<QAction*> comparison = config.at(3)->menu()->actions();
-    QCOMPARE(comparison.size(), 4);
+    QCOMPARE(comparison.size(), 5);
     QCOMPARE(comparison.at(0)->text(), QString("Ignore 1-&Hour Time Shifts"));
     QCOMPARE(comparison.at(1)->text(), QString("Include &Subfolders"));
     QCOMPARE(comparison.at(2)->text(), QString("Compare &Contents of Identical Files"));
-    QCOMPARE(comparison.at(3)->text(), QString("&Exclude..."));
-    QCOMPARE(comparison.at(3), m_form->storedOptions().excludeAction());
+    QCOMPARE(comparison.at(3)->text(), QString("&Remember Matched Files"));
+    QCOMPARE(comparison.at(4)->text(), QString("&Exclude..."));
+    QCOMPARE(comparison.at(4), m_form->storedOptions().excludeAction());
     for (QAction* a : safety + comparison) {
-        QCOMPARE(a->isCheckable(), a != comparison.at(3));
+        QCOMPARE(a->isCheckable(), a != comparison.at(4));
         QVERIFY(!a->statusTip().isEmpty());
     }
     QVERIFY(safety.at(0)->isChecked());
@@ -109,6 +111,7 @@ void TestStoredOptions::submenusAndDefaults()
     QVERIFY(!comparison.at(0)->isChecked());
     QVERIFY(!comparison.at(1)->isChecked());
     QVERIFY(!comparison.at(2)->isChecked());
+    QVERIFY(comparison.at(3)->isChecked());
     QCOMPARE(m_form->storedOptions().excludeMasks(), QByteArray());
     QCOMPARE(safety.at(0), m_form->storedOptions().action(StoredOption::KeepReplacedFiles));
 }
@@ -127,6 +130,8 @@ void TestStoredOptions::rememberedBetweenRuns_data()
         << "IncludeSubfolders1" << int(StoredOption::IncludeSubfolders) << false;
     QTest::newRow("compare contents of identical files")
         << "CompareContentsofIdenticalFiles1" << int(StoredOption::CompareContents) << false;
+    QTest::newRow("remember matched files")
+        << "RememberMatchedFiles1" << int(StoredOption::RememberMatchedFiles) << true;
 }
 
 void TestStoredOptions::rememberedBetweenRuns()
@@ -152,7 +157,7 @@ void TestStoredOptions::rememberedBetweenRuns()
     for (int o = 0; o < int(ui::kStoredOptionCount); ++o)
         if (o != option)
             QCOMPARE(m_form->storedOptions().value(StoredOption(o)),
-                     o == int(StoredOption::KeepReplacedFiles));
+                     o == int(StoredOption::KeepReplacedFiles) || o == int(StoredOption::RememberMatchedFiles));
     QCOMPARE(m_form->Folder2Edit->nativeText(), QFile::encodeName(path("two")) + "/*.*");
 
     entry(name.constData())->trigger();
@@ -288,6 +293,36 @@ void TestStoredOptions::excludeDialog()
     };
     entry("Exclude1")->trigger();
     QCOMPARE(shownFirst, QString::fromUtf8(kept));
+}
+
+// The Exclude dialog belongs to the main window, not to the menu it is
+// chosen from, and opens centred over it.
+void TestStoredOptions::excludeDialogOverTheWindow()
+{
+    start();
+    QWidget* owner = nullptr;
+    QPoint centre;
+    ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
+        owner = d->parentWidget();
+        d->show();
+        if (!QTest::qWaitForWindowExposed(d))
+            qWarning("the Exclude dialog was not shown");
+        centre = d->frameGeometry().center();
+        d->hide();
+        return int(QDialog::Rejected);
+    };
+    m_form->Config1->popup(m_form->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(m_form->Config1->isVisible());
+    entry("Exclude1")->trigger();
+    m_form->Config1->hide();
+    QCOMPARE(owner, m_form);
+    const QPoint formCentre = m_form->frameGeometry().center();
+    QVERIFY2((centre - formCentre).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2 against %3,%4")
+                            .arg(centre.x())
+                            .arg(centre.y())
+                            .arg(formCentre.x())
+                            .arg(formCentre.y())));
 }
 
 QTEST_MAIN(TestStoredOptions)
