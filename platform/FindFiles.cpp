@@ -1,6 +1,7 @@
 #include "FindFiles.h"
 
 #include "CaseFold.h"
+#include "Cores.h"
 #include "DosTime.h"
 #include "TemporaryFiles.h"
 #include "UserFolders.h"
@@ -514,7 +515,7 @@ private:
 
 unsigned scanThreads()
 {
-    return std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
+    return std::min(usableCores(), 8u);
 }
 
 } // namespace
