@@ -139,6 +139,15 @@ std::string makeFoldersFor(const std::string& target, const std::string& source,
     return path + file;
 }
 
+bool folderIgnoringCase(const Folder& folder, const std::string& name, std::string& found)
+{
+    found = spellingIn(folder.fd(), name);
+    if (found.empty() || found == name)
+        return false;
+    struct stat st;
+    return ::fstatat(folder.fd(), found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
 int checkFolderChain(const std::string& top, std::string_view rel)
 {
     const std::vector<std::string> parts = folderParts(rel);

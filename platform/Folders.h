@@ -2,6 +2,8 @@
 // Folders a command needs below a folder that lacks them, and the check
 // that no folder on a file's way has become a link.
 
+#include "HeldFolder.h"
+
 #include <string>
 #include <string_view>
 
@@ -25,5 +27,9 @@ std::string makeFoldersFor(const std::string& target, const std::string& source,
 // one is no folder, else the errno of the first that could not be looked at
 // (ENOENT: missing).  top itself may be a link: it is the folder named.
 int checkFolderChain(const std::string& top, std::string_view rel);
+
+// Whether the held folder holds a folder whose name differs from name in
+// ASCII letter case only: found gets the first such name in byte order.
+bool folderIgnoringCase(const Folder& folder, const std::string& name, std::string& found);
 
 } // namespace platform
