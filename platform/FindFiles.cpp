@@ -151,7 +151,7 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
         const char* name = candidates.name(i);
         const unsigned char type = candidates.type[i];
         struct statx sx;
-        constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO;
+        constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO;
         bool viaLink = type == DT_LNK;
         if (type == DT_UNKNOWN) {
             // The file system does not say what the entry is: ask without
@@ -181,6 +181,8 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
         r.id.inode = sx.stx_ino;
         r.id.mtimeSec = sx.stx_mtime.tv_sec;
         r.id.mtimeNsec = sx.stx_mtime.tv_nsec;
+        r.id.ctimeSec = sx.stx_ctime.tv_sec;
+        r.id.ctimeNsec = sx.stx_ctime.tv_nsec;
         r.id.viaLink = viaLink;
         r.longName = name;
         r.size = static_cast<std::int64_t>(sx.stx_size);
@@ -429,6 +431,7 @@ private:
             const std::lock_guard lock(m_scan.mutex);
             if (!m_scan.seen.insert({id.device, id.inode}).second)
                 return;
+            m_scan.report.folders.emplace(folder->path, id);
         }
         const bool top = folder->path.empty();
         Candidates files;
@@ -526,6 +529,7 @@ void FindSource::scan(const std::string& pattern, const ScanOptions& options, Sc
     report = ScanReport{};
     std::vector<FindResult> found = findIn(pattern, report.folder);
     report.folderRead = true;
+    report.folders.emplace(std::string(), report.folder);
     if (!options.exclude.empty())
         std::erase_if(found, [&](const FindResult& r) { return matchesAny(options.exclude, r.longName); });
     if (options.progress)
@@ -547,6 +551,7 @@ void DirectoryFinder::scan(const std::string& pattern, const ScanOptions& option
         return;
     report.folder = folderIdentity(dirFd);
     report.folderRead = true;
+    report.folders.emplace(std::string(), report.folder);
     ScanState state(options, parts.mask, report, sink);
     if (options.subfolders) {
         TreeWalk(state, scanThreads()).run(std::make_shared<OpenFolder>(dirFd, std::string()));

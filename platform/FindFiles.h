@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform
@@ -29,6 +30,10 @@ struct FileIdentity {
     std::uint64_t inode = 0; // 0: not known (entries that did not come from a real folder)
     std::int64_t mtimeSec = 0;
     std::uint32_t mtimeNsec = 0;
+    // The last change of the file's data or status (a write with its time
+    // set back, a new link, new permission bits): files only.
+    std::uint32_t ctimeNsec = 0;
+    std::int64_t ctimeSec = 0;
     bool viaLink = false; // the folder entry is a symbolic link that leads to the file
 
     bool known() const { return inode != 0; }
@@ -67,6 +72,9 @@ struct ScanReport {
     // Folders below it that could not be read, relative to it, each ending
     // in "/"; they are skipped.
     std::vector<std::string> unreadable;
+    // The identity of every folder read, by its path relative to the
+    // pattern's folder ("" for that folder itself, "sub/deep/" below it).
+    std::unordered_map<std::string, FileIdentity> folders;
     bool cancelled = false; // stopped through ScanOptions::cancel: what was found is partial
 };
 
