@@ -657,11 +657,6 @@ unsigned newFileMode(unsigned sourceMode)
     return ((sourceMode & 0777) & ~creationMask()) | S_IWUSR;
 }
 
-bool pathFitsFileCalls(std::string_view path)
-{
-    return path.size() < PATH_MAX;
-}
-
 std::string absolutePath(const std::string& path)
 {
     if (!path.empty() && path.front() == '/')

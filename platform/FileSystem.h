@@ -241,10 +241,6 @@ unsigned creationMask();
 // source's bits under the umask, always writable by the owner.
 unsigned newFileMode(unsigned sourceMode);
 
-// The system's file calls take a path whole and refuse one of PATH_MAX bytes
-// or more: false for such a path (a file deep in a tree that a scan reached
-// folder by folder).
-bool pathFitsFileCalls(std::string_view path);
 // The path made absolute against the working folder (no link resolving).
 std::string absolutePath(const std::string& path);
 // The two paths name the same full path, character for character.

@@ -1,7 +1,6 @@
 #include "TemporaryFiles.h"
 
 #include <cerrno>
-#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -35,11 +34,6 @@ bool isTemporaryName(std::string_view name)
         if (!generatedCharacter(c))
             return false;
     return true;
-}
-
-bool roomForTemporaryName(std::string_view folder)
-{
-    return folder.size() + kPrefix.size() + kGenerated + kCopySuffix.size() < PATH_MAX;
 }
 
 int createTemporaryCopy(const std::string& folder, File& out)

@@ -15,11 +15,6 @@ namespace platform {
 // True for a name (no folder part) of one of our temporary files.
 bool isTemporaryName(std::string_view name);
 
-// A temporary file's path in the folder is short enough for the file calls
-// (a folder deep in a tree may leave no room for one).  No name a command
-// puts beside a user's file for the time being is longer.
-bool roomForTemporaryName(std::string_view folder);
-
 // Creates a new temporary copy file in the folder (which ends in "/" or is
 // empty for the working folder), locked for as long as out stays open.
 int createTemporaryCopy(const std::string& folder, File& out);
