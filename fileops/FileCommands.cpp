@@ -548,7 +548,8 @@ void transfer(CommandHost& host, bool move)
     LeftoverCleaner cleaner;
     if (held[to].topHeld())
         cleaner.clean(held[to].top());
-    batch.keepReplaced(!plain && host.keepReplacedFiles() && host.deleteMode() != engine::Wipe);
+    batch.keepReplaced(!plain && host.keepReplacedFiles() && host.deleteMode() != engine::Wipe,
+                       [&](const std::string& name) { frame.leftAlone().add(LeftAlone::NotKept, name); });
     batch.changed(held[to].top());
     if (move)
         batch.changed(held[from].top());
@@ -603,11 +604,16 @@ void transfer(CommandHost& host, bool move)
             };
         util::StagedCopy copy;
         util::CopyFailure failure;
-        if (!util::StageCopy(src.folder, src.name, tgt.folder, tgt.name,
-                             plain ? util::CopyTarget::CreateNew : util::CopyTarget::Replace, copy, failure,
-                             sourceCheck)) {
+        const util::CopyTarget how = plain                  ? util::CopyTarget::CreateNew
+                                     : batch.keepsReplaced() ? util::CopyTarget::ReplaceWhole
+                                                             : util::CopyTarget::Replace;
+        if (!util::StageCopy(src.folder, src.name, tgt.folder, tgt.name, how, copy, failure, sourceCheck)) {
             if (failure.changed) {
                 frame.leftAlone().add(LeftAlone::Changed, name);
+                return Step::NotDone;
+            }
+            if (failure.onlyInPlace) {
+                frame.leftAlone().add(LeftAlone::NotKept, name);
                 return Step::NotDone;
             }
             if (failure.code == 0) {

@@ -216,6 +216,7 @@ std::string LeftAlone::text() const
         {"Same file in both folders, left alone:", ""},
         {"Has other links, removed without overwriting:", ""},
         {"", "Copy verification failed: "},
+        {"Could not keep the older version, left alone:", ""},
         {"Left alone:", ""},
     };
     std::string text;

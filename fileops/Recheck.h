@@ -100,11 +100,11 @@ private:
 };
 
 // The names a command left alone (or removed in a safer way than asked,
-// or whose copy failed its verification), shown in one box at the end of
-// the command.
+// or whose copy failed its verification, or whose older version could not
+// be kept), shown in one box at the end of the command.
 class LeftAlone {
 public:
-    enum Reason { Changed, SameFile, OtherLinks, VerifyFailed, WrongWay };
+    enum Reason { Changed, SameFile, OtherLinks, VerifyFailed, NotKept, WrongWay };
 
     // Adds the name once per reason.
     void add(Reason reason, const std::string& name);
@@ -116,8 +116,8 @@ public:
     static constexpr std::size_t kMaxLines = 20;
 
 private:
-    std::array<std::vector<std::string>, 5> m_names;
-    std::array<std::set<std::string>, 5> m_seen;
+    std::array<std::vector<std::string>, 6> m_names;
+    std::array<std::set<std::string>, 6> m_seen;
 };
 
 } // namespace fileops

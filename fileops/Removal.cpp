@@ -32,6 +32,18 @@ bool fail(WipeFailure& failure, int error, bool writing, const std::string& path
     return false;
 }
 
+// A "TZP" name with six random letters and digits.
+std::string spareName()
+{
+    static std::mt19937 random{std::random_device{}()};
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    std::string name = "TZP";
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[pick(random)];
+    return name;
+}
+
 } // namespace
 
 // The path forms open the file's folder once and act within it.
@@ -132,29 +144,23 @@ bool WipeFile(const platform::Folder& folder, const std::string& name, WipeFailu
         return true;
     }
 
-    // A private name of the same folder, never an existing one (that file
-    // would be wiped in its place).
+    // The spare name is drawn in the file's own folder, never onto an
+    // existing name (that file would be wiped in its place): the wipe needs
+    // no file anywhere else.
     const WipeBytes w = drawWipeBytes();
     std::string wiped;
-    {
-        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        std::mt19937 random(static_cast<std::mt19937::result_type>(
-            std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-        int err = EEXIST;
-        for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-            wiped = "TZP";
-            for (int k = 0; k < 6; ++k)
-                wiped += kLetters[random() % 62];
-            err = platform::renameAt(folder, name, folder, wiped, platform::RenameHow::NoReplace);
-        }
-        if (err != 0)
-            return fail(failure, err, true, path);
+    int renamed = EEXIST;
+    for (int attempt = 0; attempt < 100 && renamed == EEXIST; ++attempt) {
+        wiped = spareName();
+        renamed = platform::renameAt(folder, name, folder, wiped, platform::RenameHow::NoReplace);
     }
+    if (renamed != 0)
+        return fail(failure, renamed, true, path);
     // The name may have been given to another file between the open and
     // the rename: that one gets its name back, untouched.
-    platform::FileStatus renamed;
-    if (platform::statusAt(folder, wiped, renamed) != 0 || renamed.device != opened.device
-        || renamed.inode != opened.inode) {
+    platform::FileStatus moved;
+    if (platform::statusAt(folder, wiped, moved) != 0 || moved.device != opened.device
+        || moved.inode != opened.inode) {
         if (int err = platform::renameAt(folder, wiped, folder, name, platform::RenameHow::NoReplace))
             return fail(failure, err, true, folder.pathOf(wiped));
         result.changed = true;

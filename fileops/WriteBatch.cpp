@@ -164,12 +164,18 @@ bool WriteBatch::targetStill(Entry& e)
            && now.ctime.tv_sec == was.ctime.tv_sec && now.ctime.tv_nsec == was.ctime.tv_nsec;
 }
 
-void WriteBatch::trashIfUnlinked(Entry& e)
+bool WriteBatch::trashIfUnlinked(Entry& e)
 {
-    // Without a trash that takes it the older version is replaced as it is.
-    if (e.trashFirst)
-        platform::trashAt(e.targetFolder(), e.targetName());
-    e.trashFirst = false;
+    if (!std::exchange(e.trashFirst, false) || platform::trashAt(e.targetFolder(), e.targetName()) == 0)
+        return true;
+    // An older version gone meanwhile leaves nothing to keep.
+    platform::FileStatus st;
+    return platform::statusAt(e.targetFolder(), e.targetName(), st) == ENOENT;
+}
+
+void WriteBatch::notKept(const std::string& name)
+{
+    (m_notKept ? m_notKept : m_notPlaced)(name);
 }
 
 void WriteBatch::takeBack(Entry& e)
@@ -183,9 +189,14 @@ bool WriteBatch::copyInstead(Entry& e)
 {
     util::StagedCopy copy;
     util::CopyFailure failure;
-    if (!util::StageCopy(e.sourceFolder, e.sourceName, e.renameFolder, e.renamedTo, util::CopyTarget::Replace, copy,
-                         failure))
-        return false;
+    const util::CopyTarget how = m_keep ? util::CopyTarget::ReplaceWhole : util::CopyTarget::Replace;
+    if (!util::StageCopy(e.sourceFolder, e.sourceName, e.renameFolder, e.renamedTo, how, copy, failure)) {
+        if (!failure.onlyInPlace)
+            return false;
+        takeBack(e);
+        notKept(e.name);
+        return true;
+    }
     Entry c;
     c.copy = std::move(copy);
     c.name = e.name;
@@ -207,7 +218,10 @@ void WriteBatch::placeRename(Entry& e)
             m_leftAlone(e.name);
         return;
     }
-    trashIfUnlinked(e);
+    if (!trashIfUnlinked(e)) {
+        notKept(e.name);
+        return;
+    }
     const int err =
         platform::renameAt(e.sourceFolder, e.sourceName, e.renameFolder, e.renamedTo, platform::RenameHow::Replace);
     // Two mounts of one file system take no rename between them: the file
@@ -279,8 +293,12 @@ bool WriteBatch::flush()
                 m_leftAlone(e.name);
             continue;
         }
-        if (!inPlace)
-            trashIfUnlinked(e);
+        if (!inPlace && !trashIfUnlinked(e)) {
+            e.copy.drop();
+            e.removeSource = false;
+            notKept(e.name);
+            continue;
+        }
         // A copy made in place keeps its file open until the second flush.
         if (int err = inPlace ? 0 : e.copy.commit(); err != 0) {
             takeBack(e);

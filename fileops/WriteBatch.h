@@ -40,9 +40,14 @@ public:
 
     // Keeps the older version of every file a copy or rename replaces in
     // the desktop trash: linked there where its file system allows, else
-    // moved there right before the new version takes its name, else (no
-    // trash at all) replaced as without.
-    void keepReplaced(bool on) { m_keep = on; }
+    // moved there right before the new version takes its name.  Where
+    // neither works the replacement does not happen: the older version and
+    // the source stay, the new copy goes, and notKept hears of the name.
+    void keepReplaced(bool on, NotPlaced notKept = {})
+    {
+        m_keep = on;
+        m_notKept = std::move(notKept);
+    }
     bool keepsReplaced() const { return m_keep; }
 
     // Asked right before the batch replaces a copy's older target and right
@@ -103,8 +108,10 @@ private:
     // Links each older version the group replaces into the trash.
     void keepOlderVersions();
     // Right before an entry's new version takes the name: the older one
-    // goes to the trash where no link holds it.
-    static void trashIfUnlinked(Entry& e);
+    // goes to the trash where no link holds it.  False when it is still
+    // there: it cannot be kept.
+    static bool trashIfUnlinked(Entry& e);
+    void notKept(const std::string& name);
     // Removes an entry's trash link: its older version keeps its name.
     static void takeBack(Entry& e);
     // The older version is still the one compared (or the one linked).
@@ -121,6 +128,7 @@ private:
     NotPlaced m_notPlaced;
     NotPlaced m_leftAlone;
     NotPlaced m_verifyFailed;
+    NotPlaced m_notKept;
     std::unique_ptr<util::CopyVerifier> m_verifier;
     std::vector<Entry> m_group;
     std::vector<Entry> m_copies; // renames of the group that became copies

@@ -5,9 +5,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <mutex>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -75,13 +79,85 @@ struct TrashFolders {
     std::uint64_t device = 0;
 };
 
+// The line that marks a record as written by this program; the trash's
+// clients ignore lines they do not know.
+constexpr std::string_view kOwnRecordMark = "\nX-Zelvaran-Record=true\n";
+constexpr std::string_view kRecordSuffix = ".trashinfo";
+
+// Removes the records of the trash that this program wrote and whose file
+// is not in files/: a kill between a record and its file leaves one, which
+// the trash's clients list and nothing can restore.  A record without the
+// mark, one whose file is there, and one its writer still holds locked (its
+// file is on the way) all stay.
+void removeOwnOrphanRecords(const TrashFolders& trash)
+{
+    const int info = trash.info.fd(), files = trash.files.fd();
+    const int listing = ::openat(info, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!dir && listing >= 0)
+        ::close(listing);
+    std::vector<std::string> orphans;
+    while (dir) {
+        const dirent* e = ::readdir(dir);
+        if (!e)
+            break;
+        const std::string_view name = e->d_name;
+        struct stat st;
+        if ((e->d_type == DT_REG || e->d_type == DT_UNKNOWN) && name.size() > kRecordSuffix.size()
+            && name.ends_with(kRecordSuffix)
+            && ::fstatat(files, std::string(name.substr(0, name.size() - kRecordSuffix.size())).c_str(), &st,
+                         AT_SYMLINK_NOFOLLOW) != 0
+            && errno == ENOENT)
+            orphans.emplace_back(name);
+    }
+    if (dir)
+        ::closedir(dir);
+    for (const std::string& name : orphans) {
+        const int fd = ::openat(info, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // The mark is the record's last line.
+        struct stat byFd, byName, file;
+        char head[13], tail[kOwnRecordMark.size()];
+        const bool marked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &byFd) == 0 && S_ISREG(byFd.st_mode)
+                            && byFd.st_size >= static_cast<off_t>(sizeof head + sizeof tail)
+                            && ::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head)
+                            && ::pread(fd, tail, sizeof tail, byFd.st_size - static_cast<off_t>(sizeof tail))
+                                   == static_cast<ssize_t>(sizeof tail)
+                            && std::string_view(head, sizeof head) == "[Trash Info]\n"
+                            && std::string_view(tail, sizeof tail) == kOwnRecordMark;
+        // Looked at again under the lock: the file still absent, the name
+        // still the record read.
+        if (marked
+            && ::fstatat(files, name.substr(0, name.size() - kRecordSuffix.size()).c_str(), &file,
+                         AT_SYMLINK_NOFOLLOW) != 0
+            && errno == ENOENT && ::fstatat(info, name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0
+            && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino)
+            ::unlinkat(info, name.c_str(), 0);
+        ::close(fd);
+    }
+}
+
+// Opens the trash folder's files/ and info/; the first time in a run, the
+// trash loses the records of ours left without their file.
 int openTrashFolders(const Folder& top, TrashFolders& out)
 {
     out.top = top;
     out.device = top.device();
     if (int err = ownPrivateChild(top, "files", out.files))
         return err;
-    return ownPrivateChild(top, "info", out.info);
+    if (int err = ownPrivateChild(top, "info", out.info))
+        return err;
+    static std::mutex sweptMutex;
+    static std::set<std::pair<std::uint64_t, std::uint64_t>> swept;
+    bool first = false;
+    {
+        const std::lock_guard lock(sweptMutex);
+        first = swept.insert({out.info.device(), out.info.inode()}).second;
+    }
+    if (first)
+        removeOwnOrphanRecords(out);
+    return 0;
 }
 
 // The trash folders already opened in this run, by where they are: each
@@ -250,34 +326,46 @@ int trashInto(const TrashFolders& trash, const Folder& folder, const std::string
     std::tm tm{};
     localtime_r(&now, &tm);
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tm);
-    const std::string info = "[Trash Info]\nPath=" + percentEncoded(recorded) + "\nDeletionDate=" + date + "\n";
+    const std::string info =
+        "[Trash Info]\nPath=" + percentEncoded(recorded) + "\nDeletionDate=" + date + std::string(kOwnRecordMark);
 
     const std::string base = trashBaseName(name);
     for (int n = 1; n < 10000; ++n) {
         // A shortened name always carries its number: it is never the name.
         const std::string kept = n == 1 && base == name ? base : base + "." + std::to_string(n);
-        const std::string record = kept + ".trashinfo";
-        const int fd =
-            ::openat(trash.info.fd(), record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
+        const std::string record = kept + std::string(kRecordSuffix);
+        int fd = -1;
+        int err = runFileOpHook(FileOpEvent(FileOp::Create, trash.info.pathOf(record)));
+        if (err == 0) {
+            fd = ::openat(trash.info.fd(), record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          0600);
+            err = fd < 0 ? errno : 0;
+        }
+        if (err != 0) {
+            if (err == EEXIST)
                 continue;
-            return errno;
+            return err;
         }
-        const bool written = ::write(fd, info.data(), info.size()) == static_cast<ssize_t>(info.size());
-        ::close(fd);
-        if (!written) {
+        // Locked until its file is in files/: the sweep of orphan records
+        // leaves a locked record alone.
+        ::flock(fd, LOCK_EX);
+        const ssize_t written = ::write(fd, info.data(), info.size());
+        if (written != static_cast<ssize_t>(info.size())) {
+            err = written < 0 ? errno : ENOSPC;
             ::unlinkat(trash.info.fd(), record.c_str(), 0);
-            return EIO;
+            ::close(fd);
+            return err;
         }
-        const int err = how == Placing::Move ? renameAt(folder, name, trash.files, kept, RenameHow::NoReplace)
-                                             : linkAt(folder, name, trash.files, kept);
+        err = how == Placing::Move ? renameAt(folder, name, trash.files, kept, RenameHow::NoReplace)
+                                   : linkAt(folder, name, trash.files, kept);
+        if (err != 0)
+            ::unlinkat(trash.info.fd(), record.c_str(), 0);
+        ::close(fd);
         if (err == 0) {
             if (made)
                 *made = TrashLink{trash.files, trash.info, kept, trash.files.pathOf(kept)};
             return 0;
         }
-        ::unlinkat(trash.info.fd(), record.c_str(), 0);
         if (err != EEXIST)
             return err;
     }

@@ -8,6 +8,9 @@
 // record is the name plus ".trashinfo", at most 255 bytes) goes in under a
 // shortened unique name; the record keeps the full original path, so
 // restoring gives the name back.
+// The records this program writes carry a line of its own; at its first use
+// of a trash folder in a run it removes such records whose file is missing
+// (a kill between the record and the file leaves one).
 
 #include "HeldFolder.h"
 

@@ -1,10 +1,12 @@
 # Sourced by run.sh and test.sh: installs the Debian packages that are missing,
 # then configures and builds into build/.  Quick when everything is in place.
 
-ZELVARAN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libglib2.0-dev libicu-dev)
+# dpkg-dev: dpkg-buildflags, whose hardening flags release builds take, and
+# dpkg-shlibdeps for the package.
+ZELVARAN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libglib2.0-dev libicu-dev dpkg-dev)
 # What the tests use beside the build: a client of the desktop trash, the
-# desktop's validators, the Debian package tools and the man page formatter.
-ZELVARAN_TEST_PACKAGES=(trash-cli desktop-file-utils appstream dpkg-dev groff-base locales)
+# desktop's validators, the package checker and the man page formatter.
+ZELVARAN_TEST_PACKAGES=(trash-cli desktop-file-utils appstream lintian groff-base locales)
 
 zelvaran_missing_packages() {
     local p

@@ -334,6 +334,10 @@ bool StageCopy(const platform::Folder& sourceFolder, const std::string& sourceNa
         if (int err = replacedFile(targetFolder, targetName, staged.m_folder, staged.m_name))
             return writeFailure(err);
         const int err = platform::createTemporaryCopy(staged.m_folder, out, staged.m_temporary);
+        if ((err == EACCES || err == EPERM) && how == CopyTarget::ReplaceWhole) {
+            failure.onlyInPlace = true;
+            return false;
+        }
         if (err == EACCES || err == EPERM) {
             if (openInPlace(staged.m_folder, staged.m_name, out) != 0)
                 return writeFailure(err);

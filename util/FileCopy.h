@@ -30,6 +30,9 @@ enum class CopyTarget {
     // file but the target itself is writable, the target is overwritten in
     // place, as cp does.
     Replace,
+    // As Replace, never in place, which would leave nothing of the older
+    // version: where the folder takes no new file nothing is copied.
+    ReplaceWhole,
     // The target must not exist.  The bytes go into a new file in the target's
     // folder that takes the target's name only once it is whole, never
     // replacing a file that took the name meanwhile; it gets the permission
@@ -44,6 +47,8 @@ struct CopyFailure {
     std::string detail;
     // The source is not the file the check expected (or is gone): nothing to report.
     bool changed = false;
+    // With ReplaceWhole, only a copy in place could have been made (code 0).
+    bool onlyInPlace = false;
     // Reports the failure through ReportError when its code is not 0.
     void report() const;
 };
@@ -79,8 +84,8 @@ public:
     const platform::Folder& sourceFolder() const { return m_sourceFolder; }
     const std::string& sourceName() const { return m_sourceName; }
     bool inPlace() const { return m_inPlace; }
-    // The copy goes over an older version (CopyTarget::Replace).
-    bool replaces() const { return m_how == CopyTarget::Replace; }
+    // The copy goes over an older version (CopyTarget::Replace, ReplaceWhole).
+    bool replaces() const { return m_how != CopyTarget::CreateNew; }
     std::int64_t size() const { return m_size; }
     // The copy carries the source's exact modification time.
     bool exactTime() const { return m_exactTime; }
@@ -119,9 +124,10 @@ private:
 // Writes the copy of the source (name sourceName in the held folder
 // sourceFolder) meant for targetName in targetFolder and leaves it staged;
 // nothing is reported.  False with failure filled when nothing was staged:
-// with CreateNew and an existing target with code 0.  A source and target
-// that are one file fail with code 220.  check, when given, is asked about
-// the opened source: false leaves the copy unmade with failure.changed set.
+// with CreateNew and an existing target, or with onlyInPlace, with code 0.
+// A source and target that are one file fail with code 220.  check, when
+// given, is asked about the opened source: false leaves the copy unmade with
+// failure.changed set.
 bool StageCopy(const platform::Folder& sourceFolder, const std::string& sourceName,
                const platform::Folder& targetFolder, const std::string& targetName, CopyTarget how,
                StagedCopy& out, CopyFailure& failure, const SourceCheck& check = {});

@@ -9,12 +9,13 @@
 #include <ZelvaranVersion.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QMap>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,7 +38,8 @@ QStringList expectedFiles()
                       QStringLiteral("share/icons/hicolor/scalable/apps/") + kAppId + QStringLiteral(".svg"),
                       QStringLiteral("share/man/man1/zelvaran.1.gz"),
                       QStringLiteral("share/man/man1/zelvaran-compare.1.gz"),
-                      QStringLiteral("share/doc/zelvaran/copyright")};
+                      QStringLiteral("share/doc/zelvaran/copyright"),
+                      QStringLiteral("share/doc/zelvaran/changelog.gz")};
     for (int size : kIconSizes)
         files << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kAppId);
     return files;
@@ -46,6 +48,29 @@ QStringList expectedFiles()
 QString tool(const char* name)
 {
     return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString sourceFile(const char* rel)
+{
+    return QStringLiteral(ZELVARAN_SOURCE_DIR "/") + QString::fromLatin1(rel);
+}
+
+// The releases of NEWS, newest first, as "VERSION DATE".
+QStringList newsReleases()
+{
+    static const QRegularExpression heading(
+        QStringLiteral("^Zelvaran ([0-9][0-9.]*) \\(([0-9]{4}-[0-9]{2}-[0-9]{2})\\)$"),
+        QRegularExpression::MultilineOption);
+    QStringList releases;
+    for (const auto& m : heading.globalMatch(QString::fromUtf8(readFile(sourceFile("NEWS")))))
+        releases << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+    return releases;
 }
 
 // Mean difference of the colour channels, weighted by coverage, of two
@@ -71,6 +96,7 @@ class TestInstall : public QObject {
 
     QTemporaryDir m_tmp;
     QString m_prefix;
+    QString m_deb; // the package debianPackage made
 
     QString installed(const QString& rel) const { return m_prefix + QLatin1Char('/') + rel; }
 
@@ -115,12 +141,25 @@ private Q_SLOTS:
         QCOMPARE(r.status, 0);
         QVERIFY2(r.out.isEmpty() && r.err.isEmpty(), (r.out + r.err).constData());
 
-        QSettings desktop(entry, QSettings::IniFormat);
-        desktop.beginGroup(QStringLiteral("Desktop Entry"));
+        // The keys of the entry's one group, as the desktop reads them.
+        QMap<QString, QString> keys;
+        const QStringList lines = QString::fromUtf8(readFile(entry)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QStringLiteral("[Desktop Entry]"));
+        for (const QString& line : lines.mid(1)) {
+            QVERIFY2(line.contains(QLatin1Char('=')) && !line.startsWith(QLatin1Char('[')), qPrintable(line));
+            keys.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+        }
         // Folders given by a file manager or dropped on the launcher reach the program.
-        QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(), QStringLiteral("zelvaran %F"));
-        QCOMPARE(desktop.value(QStringLiteral("Icon")).toString(), kAppId);
-        QVERIFY(desktop.value(QStringLiteral("MimeType")).toString().contains(QStringLiteral("inode/directory")));
+        QCOMPARE(keys.value(QStringLiteral("Exec")), QStringLiteral("zelvaran %F"));
+        QCOMPARE(keys.value(QStringLiteral("Icon")), kAppId);
+        QCOMPARE(keys.value(QStringLiteral("StartupNotify")), QStringLiteral("true"));
+        // No type of file or folder is claimed: installing must not make the
+        // program the one that opens every folder.
+        QVERIFY2(!keys.contains(QStringLiteral("MimeType")), qPrintable(keys.value(QStringLiteral("MimeType"))));
+        // What users type into the desktop's search to find it.
+        const QStringList words = keys.value(QStringLiteral("Keywords")).split(QLatin1Char(';'));
+        for (const char* word : {"compare", "sync", "folder", "directory", "diff", "backup"})
+            QVERIFY2(words.contains(QLatin1String(word)), word);
     }
 
     void metainfo()
@@ -135,22 +174,49 @@ private Q_SLOTS:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&file);
-        QStringList seen;
+        QStringList seen, releases, images;
+        bool inRelease = false;
+        int releaseItems = 0;
         while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("release"))
+                inRelease = false;
+            if (token != QXmlStreamReader::StartElement)
                 continue;
             const QString name = xml.name().toString();
             if (name == QLatin1String("launchable"))
                 QCOMPARE(xml.readElementText(), kAppId + QStringLiteral(".desktop"));
-            else if (name == QLatin1String("release"))
-                QCOMPARE(xml.attributes().value(QLatin1String("version")).toString(), QStringLiteral(ZELVARAN_VERSION));
+            else if (name == QLatin1String("project_license"))
+                QCOMPARE(xml.readElementText(), QStringLiteral("GPL-3.0-or-later"));
+            else if (name == QLatin1String("developer_name"))
+                QVERIFY(!xml.readElementText().trimmed().isEmpty());
+            else if (name == QLatin1String("release")) {
+                releases << xml.attributes().value(QLatin1String("version")).toString() + QLatin1Char(' ') +
+                                xml.attributes().value(QLatin1String("date")).toString();
+                inRelease = true;
+            }
+            else if (name == QLatin1String("li") && inRelease)
+                ++releaseItems;
             else if (name == QLatin1String("image"))
-                QVERIFY(xml.readElementText().endsWith(QStringLiteral("/window.png")));
+                images << xml.readElementText();
             seen << name;
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-        for (const char* element : {"description", "launchable", "screenshot", "image", "release"})
+        for (const char* element :
+             {"description", "launchable", "screenshot", "image", "release", "project_license", "developer_name"})
             QVERIFY2(seen.contains(QString::fromLatin1(element)), element);
+        // The releases are those of NEWS, the newest this version, each
+        // with its changes.
+        QCOMPARE(releases, newsReleases());
+        QVERIFY(releases.value(0).startsWith(QStringLiteral(ZELVARAN_VERSION " ")));
+        QVERIFY(releaseItems >= releases.size());
+        // Every screenshot is a picture of docs/, published under its name.
+        QVERIFY(images.contains(QStringLiteral(ZELVARAN_SCREENSHOTS_URL "/window.png")));
+        for (const QString& url : images) {
+            QVERIFY2(url.startsWith(QStringLiteral(ZELVARAN_SCREENSHOTS_URL "/")), qPrintable(url));
+            const QImage shot(sourceFile("docs/") + url.section(QLatin1Char('/'), -1));
+            QVERIFY2(!shot.isNull() && shot.width() >= 600, qPrintable(url));
+        }
     }
 
     // Every PNG has its folder's size; the SVG is a picture; the PNGs show
@@ -228,6 +294,49 @@ private Q_SLOTS:
         QCOMPARE(licences.size(), 2);
         QCOMPARE(licences[0], licences[1]);
         QVERIFY(text.contains(QStringLiteral("License: ") + licences[1] + QStringLiteral("\n ")));
+        // GPL-3.0-or-later, by Debian's short name, pointing at the text
+        // every Debian system has; the full text is the source's COPYING.
+        QCOMPARE(licences[0], QStringLiteral("GPL-3+"));
+        QVERIFY(
+            text.contains(QStringLiteral("either version 3 of the License, or\n (at your option) any later version.")));
+        QVERIFY(text.contains(QStringLiteral("\"/usr/share/common-licenses/GPL-3\"")));
+        const QByteArray copying = readFile(sourceFile("COPYING"));
+        QVERIFY(copying.startsWith("                    GNU GENERAL PUBLIC LICENSE\n               "
+                                   "        Version 3, 29 June 2007\n"));
+        QVERIFY(copying.contains("END OF TERMS AND CONDITIONS"));
+    }
+
+    // The changelog made from NEWS, in Debian's format: what dpkg reads of
+    // it is this version and the newest release's date.
+    void changelog()
+    {
+        if (tool("dpkg-parsechangelog").isEmpty())
+            QSKIP("dpkg-parsechangelog is not installed (dpkg-dev)");
+        const auto unpacked = runProgram(
+            tool("gzip"), {QStringLiteral("-dc"), installed(QStringLiteral("share/doc/zelvaran/changelog.gz"))});
+        QCOMPARE(unpacked.status, 0);
+        const QString path = m_tmp.filePath(QStringLiteral("changelog"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(unpacked.out);
+        file.close();
+        const QStringList news = newsReleases();
+        QVERIFY(!news.isEmpty());
+        const auto all = runProgram(tool("dpkg-parsechangelog"), {QStringLiteral("-l"), path, QStringLiteral("--all"),
+                                                                  QStringLiteral("-S"), QStringLiteral("Version")});
+        QCOMPARE(all.status, 0);
+        QStringList versions;
+        for (const QString& release : news)
+            versions << release.section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(QString::fromUtf8(all.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts), versions);
+        const auto newest = runProgram(tool("dpkg-parsechangelog"),
+                                       {QStringLiteral("-l"), path, QStringLiteral("-S"), QStringLiteral("Timestamp")});
+        QCOMPARE(newest.status, 0);
+        const QDate date = QDateTime::fromSecsSinceEpoch(newest.out.trimmed().toLongLong()).toUTC().date();
+        QCOMPARE(date.toString(Qt::ISODate), news[0].section(QLatin1Char(' '), 1));
+        QVERIFY(unpacked.out.startsWith("zelvaran (" ZELVARAN_VERSION ") "));
+        for (const QByteArray& line : unpacked.out.split('\n'))
+            QVERIFY2(line.size() <= 80, line.constData());
     }
 
     void manPages_data()
@@ -259,6 +368,7 @@ private Q_SLOTS:
         const auto text = runProgram(
             tool("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-P-cbu"), path});
         QVERIFY(text.out.contains("NAME"));
+        QVERIFY(text.out.contains("\nEXAMPLES\n"));
         QVERIFY(text.out.contains(page.toUtf8() + " -"));
         QVERIFY(text.out.contains(ZELVARAN_VERSION));
         // Every option of the program's --help is described, and its
@@ -296,6 +406,7 @@ private Q_SLOTS:
         QCOMPARE(debs.size(), 1);
         const QString deb = out + QLatin1Char('/') + debs[0];
         QVERIFY2(debs[0].startsWith(QStringLiteral("zelvaran_" ZELVARAN_VERSION "_")), qPrintable(debs[0]));
+        m_deb = deb;
 
         const auto fields = runProgram(tool("dpkg-deb"), {QStringLiteral("-f"), deb, QStringLiteral("Package"),
                                                           QStringLiteral("Version"), QStringLiteral("Depends")});
@@ -322,6 +433,25 @@ private Q_SLOTS:
             QCOMPARE(r.status, 0);
             QVERIFY2(r.out.startsWith(program), r.out.constData());
         }
+    }
+
+    // Debian's package checker finds no error or warning in the package, nor,
+    // where this build takes the hardening flags (not the sanitized one), a
+    // program built without them (tags it tells as information).
+    void lintianClean()
+    {
+        if (tool("lintian").isEmpty())
+            QSKIP("lintian is not installed");
+        if (m_deb.isEmpty())
+            QSKIP("no package was made (see debianPackage)");
+        const auto lint = runProgram(tool("lintian"), {QStringLiteral("--display-info"), QStringLiteral("--pedantic"),
+                                                       QStringLiteral("--no-cfg"), m_deb});
+        QVERIFY2(lint.status == 0, (lint.out + lint.err).constData());
+        static const QRegularExpression tag(QStringLiteral("^[A-Z]: .*$"), QRegularExpression::MultilineOption);
+        for (const auto& m : tag.globalMatch(QString::fromUtf8(lint.out)))
+            QVERIFY2(!m.captured().startsWith(QLatin1String("E:")) && !m.captured().startsWith(QLatin1String("W:")) &&
+                         !(ZELVARAN_HARDENED && m.captured().contains(QLatin1String("hardening"))),
+                     qPrintable(m.captured()));
     }
 };
 

@@ -174,8 +174,10 @@ private Q_SLOTS:
         RecordingHalt halt;
         QVERIFY(!util::CopyFile(source, target));
         QCOMPARE(halt.statuses, std::vector<int>{220});
-        QCOMPARE(halt.messages.at(0), "Error # 220 (Invalid parameter)\nFile cannot be copied onto itself. [CopyFile("
-                                          + source + "," + target + ")]");
+        // The halt box shows at most 255 bytes, so a deep folder cuts the detail.
+        const std::string expected = "Error # 220 (Invalid parameter)\nFile cannot be copied onto itself. [CopyFile("
+            + source + "," + target + ")]";
+        QCOMPARE(halt.messages.at(0), expected.substr(0, 255));
         QCOMPARE(readFile(file), QByteArray("keep me"));
     }
 

@@ -355,6 +355,57 @@ private Q_SLOTS:
         QCOMPARE(dir + left[0], failure.path);
         QCOMPARE(statOf(failure.path).st_size, off_t(1000));
     }
+
+    // A wipe needs no file outside the folder it works in: with $TMPDIR
+    // missing it wipes all the same, and it leaves nothing in $TMPDIR.
+    void wipeNeedsNoTemporaryFolder_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("temporary folder there") << false;
+        QTest::newRow("temporary folder missing") << true;
+    }
+    void wipeNeedsNoTemporaryFolder()
+    {
+        QFETCH(bool, missing);
+        const std::string tmp = dir + "tmp/";
+        if (!missing)
+            QCOMPARE(::mkdir(tmp.c_str(), 0700), 0);
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QByteArray::fromStdString(tmp));
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", saved); });
+        const std::string folder = dir + "files/", path = folder + "secret";
+        QCOMPARE(::mkdir(folder.c_str(), 0700), 0);
+        writeFile(path, QByteArray(5000, 's'));
+        RecordingHalt halt;
+        fileops::WipeFailure failure;
+        QVERIFY2(fileops::WipeFile(path, failure), qPrintable(QString::fromStdString(fileops::wipeFailureText(failure))));
+        QCOMPARE(failure.error, 0);
+        QCOMPARE(halt.messages, std::vector<std::string>{});
+        QCOMPARE(namesIn(folder), std::vector<std::string>{});
+        QCOMPARE(exists(tmp), !missing);
+        QCOMPARE(namesIn(tmp), std::vector<std::string>{});
+    }
+
+    // A spare name that is taken is never wiped over: another one is drawn.
+    void wipeSpareNameTaken()
+    {
+        const std::string path = dir + "secret";
+        writeFile(path, QByteArray(100, 's'));
+        std::vector<std::string> tried;
+        FaultHook hook([&](const platform::FileOpEvent& e) {
+            if (e.op != platform::FileOp::RenameNoReplace)
+                return 0;
+            tried.emplace_back(e.target);
+            return tried.size() == 1 ? EEXIST : 0;
+        });
+        fileops::WipeFailure failure;
+        QVERIFY(fileops::WipeFile(path, failure));
+        QCOMPARE(tried.size(), std::size_t(2));
+        QVERIFY(tried[0] != tried[1]);
+        for (const std::string& t : tried)
+            QVERIFY2(startsWith(t, dir + "TZP") && t.size() == dir.size() + 9, t.c_str());
+        QCOMPARE(namesIn(dir), std::vector<std::string>{});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRemoval)
