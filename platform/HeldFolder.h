@@ -37,8 +37,8 @@ public:
     // there is followed, as the user chose it).  ENOTDIR for no folder.
     static int open(const std::string& path, Folder& out);
     // Opens the subfolder name (one name, no "/") of this folder, never
-    // through a link: ELOOP for a link (to anything), ENOTDIR for something else than a
-    // folder, ENOENT when nothing has the name.
+    // through a link: ELOOP for a link (to anything), ENOTDIR for something
+    // else than a folder, ENOENT when nothing has the name.
     int openChild(const std::string& name, Folder& out) const;
     // The folder above this one (".."), path ending one name shorter.
     int openParent(Folder& out) const;
