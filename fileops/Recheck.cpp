@@ -179,16 +179,6 @@ Way HeldSide::reach(std::string_view rel, HeldWay& held, std::string& name, std:
     return Way::Held;
 }
 
-bool sameFolder(const std::string& directory, const platform::FileIdentity& recorded)
-{
-    if (!recorded.known())
-        return true;
-    platform::FileStatus st;
-    if (platform::fileStatus(directory.empty() ? std::string(".") : directory, st) != 0)
-        return false;
-    return st.directory && st.device == recorded.device && st.inode == recorded.inode;
-}
-
 void LeftAlone::add(Reason reason, const std::string& name)
 {
     if (m_seen[reason].insert(name).second)

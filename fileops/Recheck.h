@@ -34,11 +34,6 @@ NameState recheckName(const std::string& path, const engine::FileEntry& recorded
 // The same for a name in a held folder.
 NameState recheckName(const platform::Folder& folder, const std::string& name, const engine::FileEntry& recorded);
 
-// The folder (a directory part ending in "/"; empty for the working folder)
-// is still the one scanned: the same device and inode.  A folder the scan
-// could not open has no identity and always passes.
-bool sameFolder(const std::string& directory, const platform::FileIdentity& recorded);
-
 // Why a folder on a file's way keeps a command from the file.
 enum class Way {
     Held,         // every folder is held, each the one scanned (or new)
