@@ -40,6 +40,53 @@ std::string setFormat(Arguments& a, std::string_view value)
     return {};
 }
 
+// --update=1to2 and the like: the run and its direction.
+std::string setRun(Arguments& a, Arguments::Run run, const char* option, std::string_view value)
+{
+    if (a.run != Arguments::Run::None)
+        return "only one of --update, --mirror and --two-way may be given";
+    a.run = run;
+    a.runOption = option;
+    if (run == Arguments::Run::TwoWay)
+        return {};
+    if (value != "1to2" && value != "2to1")
+        return "unknown direction " + inQuotes(value) + " for --" + option + " (use 1to2 or 2to1)";
+    a.from = value == "1to2" ? engine::Side::One : engine::Side::Two;
+    return {};
+}
+
+std::string setUpdate(Arguments& a, std::string_view value)
+{
+    return setRun(a, Arguments::Run::Update, "update", value);
+}
+
+std::string setMirror(Arguments& a, std::string_view value)
+{
+    return setRun(a, Arguments::Run::Mirror, "mirror", value);
+}
+
+std::string setTwoWay(Arguments& a, std::string_view value)
+{
+    return setRun(a, Arguments::Run::TwoWay, "two-way", value);
+}
+
+std::string setRemove(Arguments& a, std::string_view value)
+{
+    constexpr std::string_view kModes[] = {"trash", "delete", "wipe"};
+    for (std::size_t i = 0; i < std::size(kModes); ++i)
+        if (value == kModes[i]) {
+            a.removeMode = static_cast<int>(i) + 1;
+            return {};
+        }
+    return "unknown removal " + inQuotes(value) + " (use trash, delete or wipe)";
+}
+
+std::string noKeep(Arguments& a, std::string_view)
+{
+    a.keepReplaced = false;
+    return {};
+}
+
 std::string askHelp(Arguments& a, std::string_view)
 {
     a.action = Arguments::Action::Help;
@@ -70,6 +117,37 @@ const OptionSpec kOptions[] = {
                                           "take 2 seconds) as identical: a clock change, or a\n"
                                           "card written in another time zone",
      .flag = &Arguments::ignoreHourShift},
+    {.name = "case-sensitive", .help = "pair names only when equal byte for byte (by default\n"
+                                       "letter case is ignored)", .flag = &Arguments::caseSensitive},
+    {.name = "compare-contents", .help = "also compare every identical pair byte for byte;\n"
+                                         "pairs whose contents differ are flagged",
+     .flag = &Arguments::compareContents},
+    {.name = "stat", .help = "print only the counts and byte totals", .flag = &Arguments::stat},
+    {.name = "names", .help = "print only the names of the files that differ, one\n"
+                              "a line, without headings", .flag = &Arguments::names},
+    {.name = "null", .shortName = '0', .help = "the same as --names, each name ended by a NUL byte",
+     .flag = &Arguments::nulNames},
+    {.name = "update", .valueName = "DIR", .help = "copy the files only in one folder and those newer\n"
+                                                  "there to the other; DIR is 1to2 or 2to1",
+     .apply = setUpdate},
+    {.name = "mirror", .valueName = "DIR", .help = "make the target hold what the source holds: update,\n"
+                                                  "replace files newer in the target, remove files\n"
+                                                  "only in the target; DIR is 1to2 or 2to1",
+     .apply = setMirror},
+    {.name = "two-way", .help = "copy files only in one folder to the other, and each\n"
+                                "newer file over its older copy", .apply = setTwoWay},
+    {.name = "dry-run", .shortName = 'n', .help = "print what the run would do, one line a file, and\n"
+                                                  "change nothing", .flag = &Arguments::dryRun},
+    {.name = "remove", .valueName = "HOW", .help = "how a run removes files: trash (the default),\n"
+                                                  "delete (for good) or wipe",
+     .apply = setRemove},
+    {.name = "no-keep-replaced", .help = "do not keep the older version of a replaced file\n"
+                                         "in the trash", .apply = noKeep},
+    {.name = "verify", .help = "read every copy back from the disk and compare it\n"
+                               "with its source before it takes its name",
+     .flag = &Arguments::verify},
+    {.name = "quiet", .shortName = 'q', .help = "print nothing but errors during a run",
+     .flag = &Arguments::quiet},
     {.name = "help", .shortName = 'h', .help = "show this text and exit", .apply = askHelp},
     {.name = "version", .shortName = 'V', .help = "show the version and exit", .apply = askVersion},
 };
@@ -229,10 +307,32 @@ Arguments parseArguments(int argc, char** argv)
         if (args.action != Arguments::Action::Compare)
             return args; // --help or --version: the rest is not read
     }
-    for (int i = optind; i < argc; ++i)
+    for (int i = optind; i < argc; ++i) {
+        args.given.push_back(argv[i]);
         args.patterns.push_back(resolvePattern(argv[i]));
+    }
     if (args.patterns.size() != 2)
         return fail("expected two patterns, got " + std::to_string(args.patterns.size()));
+    if (args.nulNames)
+        args.names = true;
+    if (args.stat && args.names)
+        return fail("--stat and --names exclude each other");
+    if (args.json && args.names)
+        return fail("--json and --names exclude each other");
+    const bool running = args.run != Arguments::Run::None;
+    if (running && (args.stat || args.names))
+        return fail(std::string(args.stat ? "--stat" : "--names") + " is for the comparison, not for --"
+                    + args.runOption);
+    if (!running) {
+        for (const char* option : {"dry-run", "quiet", "verify"}) {
+            const bool given = option[0] == 'd' ? args.dryRun : option[0] == 'q' ? args.quiet : args.verify;
+            if (given)
+                return fail(std::string("--") + option + " needs --update, --mirror or --two-way");
+        }
+        if (!args.keepReplaced || args.removeMode != 1)
+            return fail(std::string(args.keepReplaced ? "--remove" : "--no-keep-replaced")
+                        + " needs --update, --mirror or --two-way");
+    }
     return args;
 }
 

@@ -2,6 +2,8 @@
 // The command line of zelvaran-compare: GNU-style options read with
 // getopt_long from one table, and the two patterns as the compare reads them.
 
+#include <engine/FileEntry.h>
+
 #include <string>
 #include <vector>
 
@@ -16,8 +18,27 @@ struct Arguments {
     bool dosNames = false;
     bool subfolders = false;
     bool ignoreHourShift = false;
+    bool caseSensitive = false;
+    bool compareContents = false;
+    // Report forms of the comparison: counts and totals only, or the names
+    // of the files that differ, one a line (NUL-ended with nulNames).
+    bool stat = false;
+    bool names = false;
+    bool nulNames = false;
+
+    // A run that acts on the comparison, and from which folder.
+    enum class Run { None, Update, Mirror, TwoWay };
+    Run run = Run::None;
+    engine::Side from = engine::Side::One;
+    bool dryRun = false;
+    bool quiet = false;
+    bool verify = false;
+    bool keepReplaced = true;
+    int removeMode = 1; // engine::DeleteModes: 1 trash, 2 delete, 3 wipe
+    std::string runOption; // the option that chose the run, for messages
     std::vector<std::string> exclude; // each value of --exclude, as given
     std::vector<std::string> patterns; // resolved by resolvePattern
+    std::vector<std::string> given;    // the same as the command line gives them
     std::string error;                 // what was wrong, for Action::Error
 };
 

@@ -2,17 +2,24 @@
 
 #include "Arguments.h"
 #include "JsonWriter.h"
+#include "RunPlan.h"
+#include "SinceLastMatch.h"
+#include "SyncRun.h"
 
 #include <ZelvaranVersion.h>
 
 #include <engine/Comparison.h>
+#include <engine/ContentCheck.h>
 #include <platform/DosTime.h>
 #include <platform/FindFiles.h>
+#include <platform/UserFolders.h>
 #include <util/LocaleStyle.h>
 #include <util/StrUtil.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -35,16 +42,26 @@ constexpr const char* kUsageHead =
     "\"?\" one character, letters match without regard to case, and \"*.*\"\n"
     "matches every name. A pattern that names an existing folder stands for that\n"
     "folder with the mask \"*.*\", and \"~\" at its start names the home folder.\n"
+    "A name without a wildcard that names nothing is a folder that does not\n"
+    "exist (\"Folder 2 does not exist: B\", status 2), not a mask, unless it is\n"
+    "the other pattern's mask (A/report.txt B/report.txt compares that one name).\n"
     "Quote patterns with a mask so the shell leaves them alone.\n"
     "\n"
     "Prints five lists: files only in folder 1, only in folder 2, newer in 1,\n"
     "newer in 2 and identical in both, each with its count and byte total, and\n"
     "the free space of both folders' file systems.\n"
+    "\n"
+    "With --update, --mirror or --two-way it brings the folders up to date\n"
+    "instead, printing one line a file as it goes (with --dry-run only what it\n"
+    "would do). Every file is checked again right before it is touched and left\n"
+    "alone when it changed since the comparison; copies are written under a\n"
+    "temporary name and made durable before they take their names; a replaced\n"
+    "file is kept in the trash, and removals go to the trash, unless the options\n"
+    "say otherwise. Ctrl+C stops before the next file.\n"
     "\n";
-
 constexpr const char* kUsageTail =
     "\n"
-    "The JSON object has \"schema\" (1, raised when a field changes meaning);\n"
+    "The JSON object has \"schema\" (2, raised when a field changes meaning);\n"
     "\"categories\" with the keys only_in_1, only_in_2, newer_in_1, newer_in_2 and\n"
     "identical, each an array of {\"name\", \"size\", \"modified\", \"modified_at\"}\n"
     "(the file the list is sized from: for newer_in_2 the folder 2 file, under\n"
@@ -60,16 +77,28 @@ constexpr const char* kUsageTail =
     "and also carries its exact bytes, hex-encoded, in \"name_bytes\". Numbers\n"
     "never depend on the locale.\n"
     "An identical entry whose two files differ in size carries\n"
-    "\"size_differs\": true; an entry whose file (either file, for a pair) has\n"
+    "\"size_differs\": true, and with --compare-contents one whose bytes differ\n"
+    "\"content_differs\": true; an entry whose file (either file, for a pair) has\n"
     "a name in its folder that differs from its own only in letter case carries\n"
-    "\"case_twin\": true.\n"
+    "\"case_twin\": true. With --stat the lists are left out.\n"
+    "In a run, each entry the run acts on carries \"action\" (copy, replace,\n"
+    "remove or left_alone), \"from\" (1 or 2), \"outcome\" (planned, done,\n"
+    "left_alone, failed or not_done), and \"reason\" (conflict, content_differs,\n"
+    "changed, same_file or verify_failed) or \"error\" where it has one; \"run\"\n"
+    "holds \"mode\", \"dry_run\", \"removal\", \"stopped_by\" (the signal's name\n"
+    "or null) and \"counts\" of the entries by action and by outcome.\n"
     "\n"
     "Folders below a pattern's folder that cannot be read are skipped and named\n"
     "on standard error.\n"
     "\n"
-    "Exit status: 0 when no file is only in one folder or newer in one and no\n"
-    "identical pair differs in size, 1 when some are or do, 2 on trouble (a bad\n"
-    "argument, a pattern's folder that does not exist or cannot be read).\n";
+    "Exit status of a comparison: 0 when no file is only in one folder or newer\n"
+    "in one and no identical pair differs in size (or contents), 1 when some are\n"
+    "or do, 2 on trouble (a bad argument, a pattern's folder that does not exist\n"
+    "or cannot be read, a pair whose contents could not be compared).\n"
+    "Exit status of a run: 0 when all was done (with --dry-run: when the plan\n"
+    "leaves nothing alone), 1 when a file was left alone, 2 when one could not\n"
+    "be copied or removed or on trouble, 130 when stopped by SIGINT, 143 by\n"
+    "SIGTERM.\n";
 
 constexpr const char* kJsonKeys[engine::kCategoryCount] = {
     "only_in_1", "only_in_2", "newer_in_1", "newer_in_2", "identical"};
@@ -116,17 +145,6 @@ std::string isoTime(std::uint32_t packed, char separator)
     return text;
 }
 
-// A name for a terminal: invalid bytes as U+FFFD and control characters as
-// "?", so a name cannot break the layout or send escape sequences.
-std::string terminalName(std::string_view name)
-{
-    std::string shown = toDisplayUtf8(name);
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return shown;
-}
-
 // The reports are written out a part at a time, so a long listing never
 // stands in memory twice.
 constexpr std::size_t kOutputPart = 1 << 20;
@@ -146,7 +164,7 @@ void writePart(std::FILE* sink, std::string& out)
 }
 
 // Returns what is left to write after the parts already written to sink.
-std::string humanReport(const engine::Comparison& cmp, std::FILE* sink)
+std::string humanReport(const engine::Comparison& cmp, std::FILE* sink, bool stat)
 {
     std::string out;
     for (int s = 0; s < 2; ++s) {
@@ -159,7 +177,7 @@ std::string humanReport(const engine::Comparison& cmp, std::FILE* sink)
         out += cmp.panes.countCaption[k];
         out += util::cat({", ", util::addcommas(cmp.panes.CategoryTotal[k]), " Bytes\n"});
         const auto& items = cmp.panes.lists[k].items;
-        for (std::size_t i = 0; i < items.size(); ++i) {
+        for (std::size_t i = 0; !stat && i < items.size(); ++i) {
             const engine::FileEntry& named = cmp.itemEntry(info.category, i);
             const engine::FileEntry& sized = cmp.sizedEntry(info.category, i);
             char size[32];
@@ -175,8 +193,130 @@ std::string humanReport(const engine::Comparison& cmp, std::FILE* sink)
     for (const engine::Side side : {engine::Side::One, engine::Side::Two})
         if (cmp.panes.caseTwins[engine::sideIndex(side)])
             warnings += engine::caseTwinsText(side) + "\n";
+    if (cmp.panes.contentDiffersCount > 0)
+        warnings += engine::contentDiffersText(cmp.panes.contentDiffersCount) + "\n";
     if (!warnings.empty())
         out += "\n" + warnings;
+    // The pairs whose contents differ, named once more at the end.
+    if (cmp.panes.contentDiffersCount > 0 && !stat) {
+        out += "\nSame date and time, different contents:\n";
+        const auto& items = cmp.panes.lists[engine::categoryIndex(engine::Category::Identical)].items;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (const engine::FileEntry& e = cmp.itemEntry(engine::Category::Identical, i); e.contentDiffers)
+                out += util::cat({terminalName(e.Name), "\n"});
+    }
+    return out;
+}
+
+// Whether an entry of a list counts as a difference: every entry but an
+// identical pair whose sizes and contents (when compared) agree.
+bool differs(const engine::Comparison& cmp, engine::Category c, std::size_t item)
+{
+    if (c != engine::Category::Identical)
+        return true;
+    const engine::FileEntry& e = cmp.itemEntry(c, item);
+    return e.sizeDiffers || e.contentDiffers;
+}
+
+// --names: the name of every file that differs, as its bytes, each ended
+// by the separator.
+std::string namesReport(const engine::Comparison& cmp, std::FILE* sink, char separator)
+{
+    std::string out;
+    for (const auto& info : engine::kCategories) {
+        const std::size_t n = cmp.panes.lists[engine::categoryIndex(info.category)].items.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!differs(cmp, info.category, i))
+                continue;
+            out += cmp.itemEntry(info.category, i).Name;
+            out += separator;
+            writePart(sink, out);
+        }
+    }
+    return out;
+}
+
+// The plan entry of each list item, or -1.
+using PlanIndex = std::array<std::vector<std::ptrdiff_t>, engine::kCategoryCount>;
+
+PlanIndex indexPlan(const engine::Comparison& cmp, const RunPlan& plan)
+{
+    PlanIndex index;
+    for (int k = 0; k < engine::kCategoryCount; ++k)
+        index[k].assign(cmp.panes.lists[k].items.size(), -1);
+    for (std::size_t at = 0; at < plan.entries.size(); ++at)
+        index[engine::categoryIndex(plan.entries[at].list)][plan.entries[at].item] = static_cast<std::ptrdiff_t>(at);
+    return index;
+}
+
+void appendPlanFields(std::string& out, const PlanEntry& e)
+{
+    out += util::cat({",\"action\":\"", actionKey(e.action), "\""});
+    if (e.action != Action::LeftAlone)
+        out += util::cat({",\"from\":", e.from == engine::Side::One ? "1" : "2"});
+    out += util::cat({",\"outcome\":\"", outcomeKey(e.outcome), "\""});
+    if (e.reason != Reason::None)
+        out += util::cat({",\"reason\":\"", reasonKey(e.reason), "\""});
+    if (e.otherLinks)
+        out += ",\"other_links\":true";
+    if (!e.error.empty()) {
+        out += ",\"error\":";
+        appendJsonString(out, toDisplayUtf8(e.error));
+    }
+}
+
+const char* modeKey(const Arguments& args)
+{
+    const bool one = args.from == engine::Side::One;
+    switch (args.run) {
+    case Arguments::Run::Update: return one ? "update_1to2" : "update_2to1";
+    case Arguments::Run::Mirror: return one ? "mirror_1to2" : "mirror_2to1";
+    case Arguments::Run::TwoWay: return "two_way";
+    case Arguments::Run::None: break;
+    }
+    return "";
+}
+
+const char* signalName(int signal)
+{
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "signal";
+}
+
+// Entries by action and by outcome.
+struct PlanCounts {
+    std::array<std::int64_t, 4> byAction{};
+    std::array<std::int64_t, 5> byOutcome{};
+    std::array<std::int64_t, 4> bytesByAction{};
+};
+
+PlanCounts countPlan(const RunPlan& plan)
+{
+    PlanCounts c;
+    for (const PlanEntry& e : plan.entries) {
+        ++c.byAction[static_cast<int>(e.action)];
+        c.bytesByAction[static_cast<int>(e.action)] += e.bytes;
+        ++c.byOutcome[static_cast<int>(e.outcome)];
+    }
+    return c;
+}
+
+// The "run" member of the JSON object.
+std::string jsonRun(const Arguments& args, const RunPlan& plan, const RunResult& result)
+{
+    static constexpr const char* kRemoval[] = {"trash", "delete", "wipe"};
+    const PlanCounts c = countPlan(plan);
+    std::string out = util::cat({",\n\"run\":{\"mode\":\"", modeKey(args), "\",\"dry_run\":",
+                                 args.dryRun ? "true" : "false", ",\"removal\":\"",
+                                 kRemoval[args.removeMode - 1], "\",\"keep_replaced\":",
+                                 args.keepReplaced ? "true" : "false", ",\"verify\":",
+                                 args.verify ? "true" : "false", ",\"stopped_by\":"});
+    out += result.stopSignal ? util::cat({"\"", signalName(result.stopSignal), "\""}) : std::string("null");
+    out += ",\"counts\":{";
+    for (int a = 0; a < 4; ++a)
+        out += util::cat({a ? "," : "", "\"", actionKey(static_cast<Action>(a)), "\":", std::to_string(c.byAction[a])});
+    for (int o = 0; o < 5; ++o)
+        out += util::cat({",\"", outcomeKey(static_cast<Outcome>(o)), "\":", std::to_string(c.byOutcome[o])});
+    out += "}}";
     return out;
 }
 
@@ -239,11 +379,13 @@ void appendFileFields(std::string& out, const engine::FileEntry& e)
 }
 
 // Returns what is left to write after the parts already written to sink.
-std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink)
+std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink, bool stat, const RunPlan* plan = nullptr,
+                       const std::string& run = {})
 {
     std::string out;
     out.reserve(kOutputPart + 4096);
-    out += "{\"schema\":1,\n\"categories\":{";
+    const PlanIndex index = plan ? indexPlan(cmp, *plan) : PlanIndex{};
+    out += "{\"schema\":2,\n\"categories\":{";
     for (const auto& info : engine::kCategories) {
         const int k = engine::categoryIndex(info.category);
         if (k)
@@ -252,7 +394,8 @@ std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink)
         out += kJsonKeys[k];
         out += "\":[";
         const auto& items = cmp.panes.lists[k].items;
-        for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::size_t shown = stat ? 0 : items.size();
+        for (std::size_t i = 0; i < shown; ++i) {
             const engine::FileEntry& named = cmp.itemEntry(info.category, i);
             out += i ? ",\n{" : "\n{";
             appendName(out, named.Name);
@@ -272,13 +415,17 @@ std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink)
             }
             if (named.sizeDiffers)
                 out += ",\"size_differs\":true";
+            if (named.contentDiffers)
+                out += ",\"content_differs\":true";
             if (named.caseTwin || (named.partner >= 0 && info.code != engine::ClassCode::Only
                                    && cmp.Folder2ListView[static_cast<std::size_t>(named.partner)].caseTwin))
                 out += ",\"case_twin\":true";
+            if (plan && index[k][i] >= 0)
+                appendPlanFields(out, plan->entries[static_cast<std::size_t>(index[k][i])]);
             out += '}';
             writePart(sink, out);
         }
-        out += items.empty() ? "]" : "\n]";
+        out += shown == 0 ? "]" : "\n]";
     }
     out += "},\n";
     for (const char* field : {"counts", "bytes"}) {
@@ -313,6 +460,7 @@ std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink)
         }
         out += text ? "},\n" : "}";
     }
+    out += run;
     out += "}\n";
     return out;
 }
@@ -356,9 +504,87 @@ void reportUnreadable(const engine::Comparison& cmp, std::FILE* err)
     writeAll(err, text);
 }
 
+// The names a run left alone (or would leave alone), under the headings of
+// the window's box, and those removed by taking the name only.
+std::string leftAloneSections(const RunPlan& plan)
+{
+    std::string out;
+    for (Reason r :
+         {Reason::Changed, Reason::SameFile, Reason::Conflict, Reason::ContentsDiffer, Reason::VerifyFailed}) {
+        const bool prefixed = r == Reason::VerifyFailed;
+        std::string names;
+        for (const PlanEntry& e : plan.entries)
+            if (e.reason == r)
+                names += util::cat({prefixed ? reasonText(r) : "", terminalName(e.name), "\n"});
+        if (!names.empty())
+            out += util::cat({"\n", prefixed ? "" : reasonText(r), prefixed ? "" : "\n", names});
+    }
+    std::string linked;
+    for (const PlanEntry& e : plan.entries)
+        if (e.otherLinks)
+            linked += util::cat({terminalName(e.name), "\n"});
+    if (!linked.empty())
+        out += util::cat({"\nHas other links, removed without overwriting:\n", linked});
+    return out;
+}
+
+// The closing lines of a run's text report.
+std::string runSummary(const Arguments& args, const RunPlan& plan, const RunResult& result)
+{
+    const PlanCounts c = countPlan(plan);
+    auto n = [](std::int64_t v) { return std::to_string(v); };
+    const int copy = static_cast<int>(Action::Copy), replace = static_cast<int>(Action::Replace),
+              remove = static_cast<int>(Action::Remove), alone = static_cast<int>(Action::LeftAlone);
+    std::string out;
+    if (args.dryRun) {
+        if (plan.entries.empty())
+            return "Nothing to do.\n";
+        std::int64_t bytes = c.bytesByAction[copy] + c.bytesByAction[replace];
+        out = util::cat({"Plan: ", n(c.byAction[copy]), " to copy, ", n(c.byAction[replace]), " to replace, ",
+                         n(c.byAction[remove]), " to remove (", util::addcommas(bytes), " Bytes to write), ",
+                         n(c.byAction[alone]), " left alone.\n"});
+        return out + leftAloneSections(plan);
+    }
+    if (plan.entries.empty())
+        return "Nothing to do.\n";
+    std::array<std::int64_t, 4> done{};
+    std::int64_t written = 0;
+    for (const PlanEntry& e : plan.entries)
+        if (e.outcome == Outcome::Done) {
+            ++done[static_cast<int>(e.action)];
+            if (e.action != Action::Remove)
+                written += e.bytes;
+        }
+    out = util::cat({"Done: ", n(done[copy]), " copied, ", n(done[replace]), " replaced, ", n(done[remove]),
+                     " removed (", util::addcommas(written), " Bytes written); ",
+                     n(c.byOutcome[static_cast<int>(Outcome::LeftAlone)]), " left alone, ",
+                     n(c.byOutcome[static_cast<int>(Outcome::Failed)]), " failed.\n"});
+    const std::int64_t notDone = c.byOutcome[static_cast<int>(Outcome::NotDone)];
+    if (result.stopSignal)
+        out += util::cat({"Stopped by ", signalName(result.stopSignal), ": ", n(notDone), " files not done.\n"});
+    else if (notDone > 0)
+        out += util::cat({"Ended early: ", n(notDone), " files not done.\n"});
+    return out + leftAloneSections(plan);
+}
+
+int runStatus(const RunPlan& plan, const RunResult& result)
+{
+    if (result.stopSignal)
+        return 128 + result.stopSignal;
+    bool leftAlone = false;
+    for (const PlanEntry& e : plan.entries) {
+        if (e.outcome == Outcome::Failed)
+            return Trouble;
+        leftAlone |= e.action == Action::LeftAlone || e.outcome == Outcome::LeftAlone;
+    }
+    if (result.trouble)
+        return Trouble;
+    return leftAlone ? Differences : NoDifferences;
+}
+
 } // namespace
 
-int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
+int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunHooks& hooks)
 {
     const Arguments args = parseArguments(argc, argv);
     switch (args.action) {
@@ -374,6 +600,19 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
     case Arguments::Action::Compare: break;
     }
     const auto& patterns = args.patterns;
+    // A folder that does not exist is named as given, not taken for a mask.
+    for (int s = 0; s < 2; ++s) {
+        const std::string& other = patterns[std::size_t(1 - s)];
+        const std::string missing = platform::missingFolder(
+            args.given[std::size_t(s)], other.empty() ? std::string() : platform::splitPattern(other).mask);
+        if (!missing.empty()) {
+            std::fprintf(err, "zelvaran-compare: %s\n",
+                         terminalName(engine::missingFolderText(s == 0 ? engine::Side::One : engine::Side::Two,
+                                                                missing))
+                             .c_str());
+            return Trouble;
+        }
+    }
     if (!checkFolder(patterns[0], err) || !checkFolder(patterns[1], err))
         return Trouble;
 
@@ -384,6 +623,7 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
     cmp.FilenameMode = args.dosNames ? engine::DosNames : engine::LongNames;
     cmp.scanOptions.subfolders = args.subfolders;
     cmp.IgnoreHourShift = args.ignoreHourShift;
+    cmp.CaseSensitive = args.caseSensitive;
     for (const std::string& list : args.exclude)
         for (std::string& mask : platform::splitMaskList(list))
             cmp.scanOptions.exclude.push_back(std::move(mask));
@@ -397,16 +637,75 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err)
             return Trouble;
         }
     }
+    bool trouble = false;
+    if (args.compareContents) {
+        const engine::ContentCheckResult checked = engine::compareContents(cmp);
+        if (!checked.unreadable.empty()) {
+            std::string text = util::cat({"zelvaran-compare: the contents of ",
+                                          std::to_string(checked.unreadable.size()),
+                                          " identical pairs could not be compared:\n"});
+            for (const std::string& name : checked.unreadable)
+                text += util::cat({"  ", terminalName(name), "\n"});
+            writeAll(err, text);
+            trouble = true;
+        }
+    }
 
-    writeAll(out, args.json ? jsonReport(cmp, out) : humanReport(cmp, out));
-    reportUnreadable(cmp, err);
+    if (args.run == Arguments::Run::None) {
+        if (args.names)
+            writeAll(out, namesReport(cmp, out, args.nulNames ? '\0' : '\n'));
+        else
+            writeAll(out, args.json ? jsonReport(cmp, out, args.stat) : humanReport(cmp, out, args.stat));
+        reportUnreadable(cmp, err);
+        if (trouble)
+            return Trouble;
+        const auto& count = cmp.panes.CategoryCount;
+        using engine::Category, engine::categoryIndex;
+        const bool differ = count[categoryIndex(Category::OnlyIn1)] || count[categoryIndex(Category::OnlyIn2)]
+                            || count[categoryIndex(Category::NewerIn1)] || count[categoryIndex(Category::NewerIn2)]
+                            || cmp.panes.sizeDiffersCount > 0 || cmp.panes.contentDiffersCount > 0;
+        return differ ? Differences : NoDifferences;
+    }
 
-    const auto& count = cmp.panes.CategoryCount;
-    using engine::Category, engine::categoryIndex;
-    const bool differs = count[categoryIndex(Category::OnlyIn1)] || count[categoryIndex(Category::OnlyIn2)] ||
-                         count[categoryIndex(Category::NewerIn1)] || count[categoryIndex(Category::NewerIn2)] ||
-                         cmp.panes.sizeDiffersCount > 0;
-    return differs ? Differences : NoDifferences;
+    const MatchMemory memory = hooks.memory ? hooks.memory : MatchMemory(noMatchHistory);
+    RunPlan plan = makePlan(cmp, args, args.run == Arguments::Run::TwoWay ? memory(cmp) : MatchHistory{});
+    if (hooks.afterPlan)
+        hooks.afterPlan();
+    // The report of a run, also written when a failure ends the program.
+    auto report = [&](const RunResult& result) {
+        reportUnreadable(cmp, err);
+        if (args.json)
+            writeAll(out, jsonReport(cmp, out, false, &plan, jsonRun(args, plan, result)));
+        else if (!args.quiet)
+            writeAll(out, util::cat({"\n", runSummary(args, plan, result)}));
+        else if (std::string sections = leftAloneSections(plan); !sections.empty())
+            writeAll(err, sections.substr(1));
+    };
+    RunResult result;
+    if (args.dryRun) {
+        if (!args.json && !args.quiet) {
+            std::string lines;
+            for (const PlanEntry& e : plan.entries) {
+                lines += planLine(e, args.removeMode);
+                lines += '\n';
+                writePart(out, lines);
+            }
+            writeAll(out, lines);
+        }
+    } else {
+        // Left-alone entries of the plan are told first: the run does not reach them.
+        if (!args.json && !args.quiet) {
+            std::string lines;
+            for (const PlanEntry& e : plan.entries)
+                if (e.action == Action::LeftAlone)
+                    lines += planLine(e, args.removeMode) + "\n";
+            writeAll(out, lines);
+        }
+        result = executePlan(plan, cmp, args, out, err, hooks, report);
+    }
+    result.trouble |= trouble;
+    report(result);
+    return runStatus(plan, result);
 }
 
 } // namespace cli

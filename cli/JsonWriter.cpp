@@ -107,4 +107,13 @@ std::string hexBytes(std::string_view bytes)
     return out;
 }
 
+std::string terminalName(std::string_view name)
+{
+    std::string shown = toDisplayUtf8(name);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return shown;
+}
+
 } // namespace cli

@@ -13,5 +13,8 @@ std::string toDisplayUtf8(std::string_view bytes);
 // Appends text (valid UTF-8) as a quoted JSON string.
 void appendJsonString(std::string& out, std::string_view text);
 std::string hexBytes(std::string_view bytes);
+// A name for a terminal: invalid bytes as U+FFFD and control characters as
+// "?", so a name cannot break the layout or send escape sequences.
+std::string terminalName(std::string_view name);
 
 } // namespace cli

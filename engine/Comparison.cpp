@@ -39,7 +39,7 @@ void Comparison::scan(Side side)
     report = platform::ScanReport{};
     folderId[sideIndex(side)] = platform::FileIdentity{};
     const std::string& text = pattern[sideIndex(side)];
-    if (text.empty())
+    if (text.empty() || !missingFolder[sideIndex(side)].empty())
         return;
     // The folder of each entry, for the sort: batches of one folder may
     // come in several parts, between those of others.
@@ -70,6 +70,13 @@ void Comparison::scan(Side side)
 
 void Comparison::readdirs()
 {
+    // A field shares its mask with the other one: a name that is the other
+    // field's mask is a mask, not a missing folder.
+    for (int s = 0; s < 2; ++s) {
+        const std::string& other = pattern[std::size_t(1 - s)];
+        missingFolder[std::size_t(s)] = m_source.missingFolder(
+            pattern[std::size_t(s)], other.empty() ? std::string() : platform::splitPattern(other).mask);
+    }
     std::thread second([this] { scan(Side::Two); });
     scan(Side::One);
     second.join();
@@ -184,8 +191,8 @@ void Comparison::comppair(std::size_t i, std::size_t j)
 
 void Comparison::pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::size_t j2)
 {
-    // Exact names pair first, then the rest in listing order; what is left is
-    // only in its folder.
+    // Exact names pair first, then (unless names must match exactly) the rest
+    // in listing order; what is left is only in its folder.
     std::vector<bool> paired2(j2 - j, false);
     std::vector<std::size_t> rest1;
     for (std::size_t a = i; a < i2; ++a) {
@@ -200,6 +207,11 @@ void Comparison::pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::si
         }
     }
     std::size_t b = j;
+    if (CaseSensitive) {
+        for (std::size_t a : rest1)
+            setOnly(Folder1ListView[a]);
+        rest1.clear();
+    }
     for (std::size_t a : rest1) {
         while (b < j2 && paired2[b - j])
             ++b;
@@ -226,7 +238,7 @@ void Comparison::compdirs()
             // A Linux folder may hold names that differ in letter case only
             // ("a.txt" and "A.txt"); such twins are paired by pairTwins.
             const std::size_t i2 = runEnd(l1, i), j2 = runEnd(l2, j);
-            if (i2 - i == 1 && j2 - j == 1) {
+            if (i2 - i == 1 && j2 - j == 1 && (!CaseSensitive || l1[i].Name == l2[j].Name)) {
                 comppair(i, j);
                 l1[i].caseTwin = l2[j].caseTwin = false;
             } else {
@@ -271,6 +283,7 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
         case ClassCode::Identical:
             add(Category::Identical, index, e.Size);
             panes.sizeDiffersCount += e.sizeDiffers;
+            panes.contentDiffersCount += e.contentDiffers;
             break;
         case ClassCode::Older: {
             add(Category::NewerIn2, index, 0);
@@ -345,9 +358,19 @@ std::string sizeDiffersText(std::int64_t count)
     return std::to_string(count) + " identical files differ in size.";
 }
 
+std::string contentDiffersText(std::int64_t count)
+{
+    return std::to_string(count) + " identical files differ in contents.";
+}
+
 std::string caseTwinsText(Side side)
 {
     return util::cat({"Folder ", side == Side::One ? "1" : "2", " holds names that differ only in letter case."});
+}
+
+std::string missingFolderText(Side side, std::string_view folder)
+{
+    return util::cat({"Folder ", side == Side::One ? "1" : "2", " does not exist: ", folder});
 }
 
 std::string formatFreeSpace(std::int64_t bytes)

@@ -33,6 +33,9 @@ struct PaneContents {
     // Identical pairs whose two files differ in size (their entries carry
     // FileEntry::sizeDiffers); sizeDiffersText gives the status bar's words.
     std::int64_t sizeDiffersCount = 0;
+    // Identical pairs whose bytes differ, once their contents were compared
+    // (engine/ContentCheck.h; their entries carry FileEntry::contentDiffers).
+    std::int64_t contentDiffersCount = 0;
     // Per folder: it holds names that differ only in letter case (those
     // entries carry FileEntry::caseTwin); caseTwinsText gives the words.
     std::array<bool, 2> caseTwins{};
@@ -40,11 +43,17 @@ struct PaneContents {
 
 // The tooltip and accessible description of an entry's warning mark.
 constexpr std::string_view kSizeDiffersNote = "Same date and time, different size";
+constexpr std::string_view kContentDiffersNote = "Same date and time, different contents";
 constexpr std::string_view kCaseTwinNote = "Another file in this folder differs only in letter case";
 // "N identical files differ in size."
 std::string sizeDiffersText(std::int64_t count);
+// "N identical files differ in contents."
+std::string contentDiffersText(std::int64_t count);
 // "Folder 1 holds names that differ only in letter case." (or Folder 2)
 std::string caseTwinsText(Side side);
+// "Folder 2 does not exist: ~/Bx": what the status bar and the command line
+// say of a missing folder, and why a command that would write there refuses.
+std::string missingFolderText(Side side, std::string_view folder);
 
 class Comparison
 {
@@ -58,6 +67,9 @@ public:
     // Modification instants 3600 +/- 2 seconds apart also count as the same
     // time (a clock change, or a FAT card written in another offset).
     bool IgnoreHourShift = false;
+    // Names pair only when equal byte for byte: names that differ in letter
+    // case alone are each only in their folder.
+    bool CaseSensitive = false;
 
     FolderListing Folder1ListView;
     FolderListing Folder2ListView;
@@ -65,6 +77,10 @@ public:
     // The identity of each folder as the last pass read it (unknown when it
     // could not be opened).
     std::array<platform::FileIdentity, 2> folderId;
+    // The folder each pattern names that does not exist, as the pattern
+    // spells it (empty: none; see platform::missingFolder).  That side is
+    // not scanned and lists nothing; no command writes there.
+    std::array<std::string, 2> missingFolder;
 
     // How far the scan reaches and what it leaves out (by default one level,
     // nothing left out), and how another thread watches and stops it.

@@ -43,6 +43,9 @@ struct FileEntry {
     bool sizeDiffers = false;
     bool caseTwin = false;
     bool hasLongName = false; // entries made in DOS 8.3 mode carry LongName
+    // Identical, but the two files' bytes differ (set on both entries of the
+    // pair by a comparison of contents, which a pass makes only on request).
+    bool contentDiffers = false;
     // Index of the entry of the other listing this one was paired with; -1
     // when it is only in this folder.  Among names that differ only in letter
     // case this is the one pairing chose, so every later step agrees with it.

@@ -12,6 +12,8 @@
 
 namespace fileops {
 
+class LeftAlone;
+
 // The two detail views that can hold a selection.
 enum class DetailView { Only, Both };
 
@@ -97,10 +99,16 @@ public:
     // A message box with the warning icon and one OK button: what a command
     // left alone.  By default the error box.
     virtual void showWarning(const std::string& text);
+    // At a command's end: the names it left alone, every one of them, by
+    // reason.  By default the warning box with their text.
+    virtual void showLeftAlone(const LeftAlone& names);
     // A Yes/No confirmation; true for Yes.
     virtual bool confirm(const std::string& text) = 0;
     // A Yes/No question with the warning icon, No the default; true for Yes.
     virtual bool confirmWarning(const std::string& text) = 0;
+    // The question before a removal from one folder that cannot be undone
+    // (Delete or Wipe); by default confirmWarning.
+    virtual bool confirmRemoval(const std::string& text);
     // Where a wipe learns what the storage under a folder does with
     // overwritten data; the system's own facts unless replaced.
     virtual const platform::StorageProbe& storageProbe() const;

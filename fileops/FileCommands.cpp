@@ -279,7 +279,7 @@ public:
             m_host.hideDetailPanel(m_source.view);
         m_host.runPass();
         if (!m_leftAlone.empty())
-            m_host.showWarning(m_leftAlone.text());
+            m_host.showLeftAlone(m_leftAlone);
     }
 
     LeftAlone& leftAlone() { return m_leftAlone; }
@@ -364,6 +364,21 @@ const SelectionSourceInfo* startCommand(CommandHost& host, int& n)
     return selectionSourceInfo(host.selectionSource());
 }
 
+// A folder the command would write to that the last pass found missing:
+// the command refuses, saying so ("Folder 2 does not exist: ~/Bx").  Its
+// field's text would name another folder (the one holding it).
+bool refusedForMissingFolder(CommandHost& host, const std::vector<Side>& sides)
+{
+    for (Side side : sides) {
+        const std::string& missing = host.comparison().missingFolder[engine::sideIndex(side)];
+        if (!missing.empty()) {
+            host.showError(engine::missingFolderText(side, missing));
+            return true;
+        }
+    }
+    return false;
+}
+
 // The folders below the side's folder that hold files of the selection,
 // each once, as directory parts ("sub/deep/").
 std::set<std::string> selectedSubfolders(const CommandHost& host, const SelectionSourceInfo& source, Side side)
@@ -425,6 +440,32 @@ bool wipeMayGoOn(CommandHost& host, const SelectionSourceInfo& source, const std
         text += (k ? ", " : "") + reasons[k];
     text += ". The files will still be overwritten and deleted. Continue?";
     return host.confirmWarning(text);
+}
+
+// Before a removal from one folder that cannot be undone: "Delete 3 files
+// permanently?" or "Wipe 3 files?", one file by its name.  The trash needs
+// no question.  False when the user answers No.
+bool removalConfirmed(CommandHost& host, const SelectionSourceInfo& source, int n)
+{
+    const int mode = host.deleteMode();
+    if (mode != engine::Delete && mode != engine::Wipe)
+        return true;
+    std::string what;
+    if (n == 1) {
+        std::string name;
+        if (source.detail) {
+            name = host.rowName(source.view, host.nextSelectedRow(source.view, -1));
+        } else {
+            const int lines = host.lineCount(source.category);
+            for (int line = 0; line < lines && name.empty(); ++line)
+                if (host.lineSelected(source.category, line))
+                    name = host.lineName(source.category, line);
+        }
+        what = "\"" + name + "\"";
+    } else {
+        what = std::to_string(n) + " files";
+    }
+    return host.confirmRemoval(mode == engine::Wipe ? "Wipe " + what + "?" : "Delete " + what + " permanently?");
 }
 
 int removalStatusMode(const CommandHost& host)
@@ -498,9 +539,21 @@ void transfer(CommandHost& host, bool move)
     const SelectionSourceInfo* source = startCommand(host, n);
     if (!source)
         return;
+    const Category category = source->category;
+    {
+        // A copy writes to its target, a move to both folders; on the
+        // identical list, each removes from one folder.
+        const Side from = transferSource(category, host.reversed());
+        std::vector<Side> written{engine::otherSide(from)};
+        if (move)
+            written.push_back(from);
+        if (category == Category::Identical)
+            written = {move ? Side::Two : Side::One};
+        if (refusedForMissingFolder(host, written))
+            return;
+    }
     Running running(host);
     Frame frame(host, *source, n);
-    const Category category = source->category;
     const std::string failedText = move ? "Unable to move file: " : "Unable to copy file: ";
     WriteBatch batch([&](const std::string& name) { host.showError(failedText + name); },
                      [&](const std::string& name) { frame.leftAlone().add(LeftAlone::Changed, name); });
@@ -512,7 +565,7 @@ void transfer(CommandHost& host, bool move)
         // The other folder's copy is what makes the removal safe: it must
         // still be the one compared.
         const Side side = move ? Side::Two : Side::One;
-        if (!wipeMayGoOn(host, *source, {side})) {
+        if (!removalConfirmed(host, *source, n) || !wipeMayGoOn(host, *source, {side})) {
             host.runPass();
             return;
         }
@@ -652,9 +705,19 @@ bool CommandHost::verifyCopies() const
     return false;
 }
 
+bool CommandHost::confirmRemoval(const std::string& text)
+{
+    return confirmWarning(text);
+}
+
 void CommandHost::showWarning(const std::string& text)
 {
     showError(text);
+}
+
+void CommandHost::showLeftAlone(const LeftAlone& names)
+{
+    showWarning(names.text());
 }
 
 const platform::StorageProbe& CommandHost::storageProbe() const
@@ -724,6 +787,8 @@ void Deletefrom1Click(CommandHost& host)
     const SelectionSourceInfo* source = startCommand(host, n);
     if (!source)
         return;
+    if (refusedForMissingFolder(host, removalSides(source->category, host.reversed())))
+        return;
     Running running(host);
     const bool both = source->category == Category::Identical;
     if (both && !host.confirm("Delete files from BOTH Folders?")) {
@@ -731,7 +796,7 @@ void Deletefrom1Click(CommandHost& host)
         return;
     }
     const std::vector<Side> sides = removalSides(source->category, host.reversed());
-    if (!wipeMayGoOn(host, *source, sides)) {
+    if ((!both && !removalConfirmed(host, *source, n)) || !wipeMayGoOn(host, *source, sides)) {
         host.runPass();
         return;
     }

@@ -104,6 +104,8 @@ public:
     // Adds the name once per reason.
     void add(Reason reason, const std::string& name);
     bool empty() const;
+    // The names of one reason, in the order added.
+    const std::vector<std::string>& names(Reason reason) const { return m_names[reason]; }
     // The box text: a section per reason that has names, at most kMaxLines
     // names each, then "and N more".
     std::string text() const;

@@ -2,6 +2,7 @@
 
 #include "DosTime.h"
 #include "TemporaryFiles.h"
+#include "UserFolders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -582,6 +583,16 @@ std::vector<FindResult> DirectoryFinder::findIn(const std::string& pattern, File
     });
     folderId = report.folder;
     return results;
+}
+
+std::string FindSource::missingFolder(const std::string&, std::string_view)
+{
+    return {};
+}
+
+std::string DirectoryFinder::missingFolder(const std::string& pattern, std::string_view otherMask)
+{
+    return platform::missingFolder(pattern, otherMask);
 }
 
 } // namespace platform

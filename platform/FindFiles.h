@@ -104,6 +104,9 @@ public:
     // sources of a real file system walk subfolders.
     virtual void scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
                       const FindSink& sink);
+    // The folder a pattern names that does not exist (missingFolder of
+    // UserFolders.h); sources that read no real folder have none.
+    virtual std::string missingFolder(const std::string& pattern, std::string_view otherMask);
 };
 
 // The real file system.  Lists regular files only: a link is listed as the
@@ -119,6 +122,7 @@ public:
     // depth works; with subfolders, several folders are read at once.
     void scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
               const FindSink& sink) override;
+    std::string missingFolder(const std::string& pattern, std::string_view otherMask) override;
 };
 
 // The folder part of a pattern (up to and including its last "/") and the mask

@@ -8,7 +8,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
-#include <set>
 #include <mutex>
 #include <string_view>
 #include <sys/file.h>
@@ -138,8 +137,9 @@ void removeOwnOrphanRecords(const TrashFolders& trash)
     }
 }
 
-// Opens the trash folder's files/ and info/; the first time in a run, the
-// trash loses the records of ours left without their file.
+// Opens the trash folder's files/ and info/, and the trash loses the
+// records of ours left without their file: done once a run for each trash
+// (again where it was removed meanwhile), when it is first opened.
 int openTrashFolders(const Folder& top, TrashFolders& out)
 {
     out.top = top;
@@ -148,15 +148,7 @@ int openTrashFolders(const Folder& top, TrashFolders& out)
         return err;
     if (int err = ownPrivateChild(top, "info", out.info))
         return err;
-    static std::mutex sweptMutex;
-    static std::set<std::pair<std::uint64_t, std::uint64_t>> swept;
-    bool first = false;
-    {
-        const std::lock_guard lock(sweptMutex);
-        first = swept.insert({out.info.device(), out.info.inode()}).second;
-    }
-    if (first)
-        removeOwnOrphanRecords(out);
+    removeOwnOrphanRecords(out);
     return 0;
 }
 

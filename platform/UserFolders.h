@@ -14,4 +14,14 @@ std::string homeFolder();
 // ("~user" is a plain name here, as in the folder fields).
 std::string expandHome(std::string_view text);
 
+// The folder that a folder field's text, or a folder argument, names and
+// that does not exist, spelled as the text gives it ("~" kept); empty when
+// there is none.  It is the text's folder part (up to its last "/", that "/"
+// dropped) when nothing is there; otherwise the whole text, when its last
+// part holds no wildcard, names nothing, and is not otherMask (the other
+// field's mask, which a field shares): "~/Bx" is a missing folder, not the
+// mask "Bx" in the home folder, while "~/B/report.txt" beside
+// "~/A/report.txt" is that one name.  An empty text names none.
+std::string missingFolder(std::string_view text, std::string_view otherMask);
+
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "common/CoreFixtures.h"
+#include "common/TestRoot.h"
 #include "common/LocaleFixture.h"
 #include "common/ProgramRun.h"
 
@@ -33,7 +34,7 @@ using Run = fixture::ProgramRun;
 class TestCompare : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_tmp;
+    fixture::TestRoot m_tmp;
     QString m_root;
 
     // Runs the command in the temporary folder; arguments are bytes, env
@@ -114,10 +115,10 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        std::filesystem::remove_all(m_root.toStdString());
+        QVERIFY_REMOVED(m_tmp.clear());
         const std::string home = qEnvironmentVariable("HOME").toStdString();
-        std::filesystem::remove_all(home + "/h1");
-        std::filesystem::remove_all(home + "/h2");
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(home + "/h1"));
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(home + "/h2"));
     }
 
     // How the arguments are read: folders, "~", the GNU forms of options.
@@ -162,7 +163,7 @@ private Q_SLOTS:
         const Run r = compare({"--json", "one", "two"}, {u"TZ=CET-1CEST,M3.5.0,M10.5.0/3"_qs});
         QCOMPARE(r.status, 1);
         const QJsonObject top = jsonOf(r);
-        QCOMPARE(top[u"schema"_qs].toInteger(-1), 1);
+        QCOMPARE(top[u"schema"_qs].toInteger(-1), 2);
         const QJsonObject categories = top[u"categories"_qs].toObject();
 
         const QJsonObject old = categories[u"newer_in_2"_qs].toArray()[0].toObject();
@@ -424,9 +425,22 @@ private Q_SLOTS:
         QTest::newRow("an hour apart, hour shifts ignored")
             << QByteArrayList{"--ignore-hour-shift", "hour1", "hour2"} << 0 << QByteArray();
         QTest::newRow("no match") << QByteArrayList{"one/*.none", "two/*.none"} << 0 << QByteArray();
-        QTest::newRow("missing folder 1") << QByteArrayList{"missing/*.*", "two/*.*"} << 2 << QByteArray("missing/");
+        QTest::newRow("missing folder 1") << QByteArrayList{"missing/*.*", "two/*.*"} << 2
+                                          << QByteArray("zelvaran-compare: Folder 1 does not exist: missing\n");
         QTest::newRow("missing folder 2") << QByteArrayList{"one/*.*", "two/gone/*.*"} << 2
-                                          << QByteArray("two/gone/");
+                                          << QByteArray("Folder 2 does not exist: two/gone\n");
+        // Without a wildcard, a name that names nothing is a missing folder,
+        // not a mask; one that names a file, or the other's mask, is a mask.
+        QTest::newRow("a name that names nothing") << QByteArrayList{"one", "Bx"} << 2
+                                                   << QByteArray("Folder 2 does not exist: Bx\n");
+        QTest::newRow("a name below a folder that names nothing") << QByteArrayList{"one", "two/Bx"} << 2
+                                                                  << QByteArray("Folder 2 does not exist: two/Bx\n");
+        QTest::newRow("with ~") << QByteArrayList{"~/Bx", "two"} << 2
+                                << QByteArray("Folder 1 does not exist: ~/Bx\n");
+        QTest::newRow("one name, before folder 2 holds it") << QByteArrayList{"one/only1.txt", "two/only1.txt"} << 1
+                                                            << QByteArray();
+        QTest::newRow("one name in either letter case") << QByteArrayList{"one/NEW.txt", "two/new.TXT"} << 1
+                                                        << QByteArray();
         QTest::newRow("file as folder") << QByteArrayList{"one/only1.txt/*.*", "two/*.*"} << 2
                                         << QByteArray("one/only1.txt/");
         QTest::newRow("FIFO as folder") << QByteArrayList{"one/fifo/*.*", "two/*.*"} << 2 << QByteArray("one/fifo/");
@@ -444,7 +458,8 @@ private Q_SLOTS:
         QTest::newRow("value not taken") << QByteArrayList{"--json=yes", "one", "two"} << 2
                                          << QByteArray("'--json' takes no value");
         QTest::newRow("unknown short option") << QByteArrayList{"-x", "one", "two"} << 2 << QByteArray("'-x'");
-        QTest::newRow("option after --") << QByteArrayList{"--", "--json", "one/*.*"} << 1 << QByteArray();
+        QTest::newRow("option after --") << QByteArrayList{"--", "--json", "one/*.*"} << 2
+                                         << QByteArray("Folder 1 does not exist: --json\n");
     }
     void exitStatus()
     {

@@ -60,6 +60,24 @@ inline void makeFiles(const QString& root, std::initializer_list<FileRow> rows)
     }
 }
 
+// Types text into a widget key by key, as keyClicks does; a character
+// beyond ASCII (of a checkout under "/tmp/n zelvařan", say) goes as a key
+// event that carries it as its text, which keyClicks cannot send.
+inline void typeText(QWidget* widget, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, char(c.unicode()));
+            continue;
+        }
+        QString one(c);
+        if (c.isHighSurrogate() && i + 1 < text.size())
+            one += text.at(++i);
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, one, Qt::NoModifier);
+    }
+}
+
 // The five category lists in the window's order, their caption panels,
 // Details and "D" buttons, and SelectionSource values.
 inline const char* const kLists[5] = {"FilesOnFolder1ListBox", "FilesOnFolder2ListBox",
@@ -184,7 +202,7 @@ inline void attemptHeld(TForm1* form, const QString& attempt)
         form->DOSShort83Filenames1->trigger();
     } else if (attempt == QLatin1String("typing in a field")) {
         form->Folder1Edit->setFocus();
-        QTest::keyClicks(form->Folder1Edit, QStringLiteral("x"));
+        typeText(form->Folder1Edit, QStringLiteral("x"));
         QTest::keyClick(form->Folder1Edit, Qt::Key_Return);
     } else {
         QFAIL("no such attempt");

@@ -400,7 +400,9 @@ private Q_SLOTS:
             runProgram(QStringLiteral(ZELVARAN_CPACK),
                        {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
                         QStringLiteral(ZELVARAN_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out},
-                       {}, m_tmp.path());
+                       // Its archive library takes paths beyond ASCII only
+                       // in a UTF-8 locale.
+                       {QStringLiteral("LC_ALL=C.UTF-8")}, m_tmp.path());
         QVERIFY2(pack.status == 0, (pack.out + pack.err).constData());
         const QStringList debs = QDir(out).entryList({QStringLiteral("zelvaran_*.deb")}, QDir::Files);
         QCOMPARE(debs.size(), 1);
@@ -444,6 +446,11 @@ private Q_SLOTS:
             QSKIP("lintian is not installed");
         if (m_deb.isEmpty())
             QSKIP("no package was made (see debianPackage)");
+        // lintian encodes such a path twice and then cannot open its own
+        // unpacked files.
+        for (const QChar c : m_deb)
+            if (c.unicode() >= 0x80)
+                QSKIP("lintian cannot check a package under a path with letters beyond ASCII");
         const auto lint = runProgram(tool("lintian"), {QStringLiteral("--display-info"), QStringLiteral("--pedantic"),
                                                        QStringLiteral("--no-cfg"), m_deb});
         QVERIFY2(lint.status == 0, (lint.out + lint.err).constData());

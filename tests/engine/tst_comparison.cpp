@@ -1,4 +1,5 @@
 #include "common/CoreFixtures.h"
+#include "common/TestRoot.h"
 
 #include <engine/Comparison.h>
 #include <platform/DosTime.h>
@@ -313,17 +314,26 @@ private Q_SLOTS:
         QTest::addColumn<QByteArrayList>("folder2");
         QTest::addColumn<QByteArray>("codes1"); // in listing order (bytes within a twin run)
         QTest::addColumn<QByteArray>("codes2");
+        QTest::addColumn<bool>("caseSensitive");
         QTest::newRow("twins in folder 1") << QByteArrayList{"a.txt", "A.txt"} << QByteArrayList{"a.txt"}
-                                           << QByteArray("OI") << QByteArray("I");
+                                           << QByteArray("OI") << QByteArray("I") << false;
         QTest::newRow("twins in folder 2") << QByteArrayList{"A.txt"} << QByteArrayList{"a.txt", "A.txt"}
-                                           << QByteArray("I") << QByteArray("IO");
+                                           << QByteArray("I") << QByteArray("IO") << false;
         QTest::newRow("twins in both") << QByteArrayList{"a.txt", "A.txt"} << QByteArrayList{"A.txt", "a.txt"}
-                                       << QByteArray("II") << QByteArray("II");
+                                       << QByteArray("II") << QByteArray("II") << false;
         QTest::newRow("no exact name") << QByteArrayList{"A.TXT", "a.txt"} << QByteArrayList{"A.txt"}
-                                       << QByteArray("IO") << QByteArray("I");
+                                       << QByteArray("IO") << QByteArray("I") << false;
         QTest::newRow("exact and other case") << QByteArrayList{"A.TXT", "a.txt"}
                                               << QByteArrayList{"a.txt", "a.TXT", "b"} << QByteArray("II")
-                                              << QByteArray("IIO");
+                                              << QByteArray("IIO") << false;
+        // Names equal byte for byte pair; the rest are only in their folders.
+        QTest::newRow("case-sensitive, other case") << QByteArrayList{"A.txt"} << QByteArrayList{"a.txt"}
+                                                    << QByteArray("O") << QByteArray("O") << true;
+        QTest::newRow("case-sensitive, twins in folder 1") << QByteArrayList{"a.txt", "A.txt"}
+                                                           << QByteArrayList{"a.txt"} << QByteArray("OI")
+                                                           << QByteArray("I") << true;
+        QTest::newRow("case-sensitive, no exact name") << QByteArrayList{"A.TXT", "a.txt"} << QByteArrayList{"A.txt"}
+                                                       << QByteArray("OO") << QByteArray("O") << true;
     }
     void caseTwins()
     {
@@ -331,10 +341,12 @@ private Q_SLOTS:
         QFETCH(QByteArrayList, folder2);
         QFETCH(QByteArray, codes1);
         QFETCH(QByteArray, codes2);
+        QFETCH(bool, caseSensitive);
         FedSource src;
         feedNames(src, folder1, folder2);
         Comparison c(src);
         c.pattern = {kOne, kTwo};
+        c.CaseSensitive = caseSensitive;
         c.runPass(true, false);
         QCOMPARE(::codes(c.Folder1ListView), codes1);
         QCOMPARE(::codes(c.Folder2ListView), codes2);
@@ -524,7 +536,7 @@ private Q_SLOTS:
     // special files and subfolders are left out, a missing folder is empty.
     void realFolders()
     {
-        QTemporaryDir tmp;
+        fixture::TestRoot tmp;
         QVERIFY(tmp.isValid());
         const std::string root = tmp.path().toStdString();
         const std::string one = root + "/one/", two = root + "/two/";
@@ -569,7 +581,6 @@ private Q_SLOTS:
         QVERIFY(c.Folder1ListView.empty());
         QCOMPARE(c.panes.CategoryCount[categoryIndex(Category::OnlyIn2)], 3);
         QVERIFY(c.panes.freeSpaceBytes[0] >= 0);
-        std::filesystem::remove_all(root + "/one");
     }
 };
 

@@ -1,4 +1,5 @@
 #include "common/CoreFixtures.h"
+#include "common/TestRoot.h"
 
 #include <engine/Comparison.h>
 #include <engine/NameOrder.h>
@@ -201,7 +202,7 @@ private:
 class TestTreeScan : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_tmp;
+    fixture::TestRoot m_tmp;
     std::string m_root;
     int m_made = 0;
 
@@ -228,13 +229,9 @@ private Q_SLOTS:
         QVERIFY(m_tmp.isValid());
         m_root = m_tmp.path().toStdString() + "/";
     }
-    // Names too long for whole paths, and folders without permissions, are
-    // beyond QDir; rm removes them.
-    void cleanupTestCase()
-    {
-        QProcess::execute(u"chmod"_qs, {u"-R"_qs, u"u+rwx"_qs, QString::fromStdString(m_root)});
-        QProcess::execute(u"rm"_qs, {u"-rf"_qs, QString::fromStdString(m_root)});
-    }
+    // Names too long for whole paths and folders without permissions: the
+    // checked removal walks by descriptors and opens up what it enters.
+    void cleanupTestCase() { QVERIFY_REMOVED(m_tmp.clear()); }
 
     void trees_data()
     {

@@ -6,17 +6,15 @@
 #include "FileFixture.h"
 #include "StandInHost.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
 
 class CommandFolders {
 protected:
-    QTemporaryDir* m_tmp = nullptr;
+    fixture::TestRoot* m_tmp = nullptr;
     std::string d1, d2;
     std::unique_ptr<StandInHost> host;
 
@@ -31,7 +29,7 @@ protected:
     // Folders "one/" and "two/" in a new temporary folder.
     void makeFolders()
     {
-        m_tmp = new QTemporaryDir;
+        m_tmp = new fixture::TestRoot;
         QVERIFY(m_tmp->isValid());
         d1 = fixture::slash(m_tmp->path()) + "one/";
         d2 = fixture::slash(m_tmp->path()) + "two/";
@@ -42,8 +40,7 @@ protected:
     void removeFolders()
     {
         host.reset();
-        // Qt cannot remove names that are not UTF-8.
-        std::filesystem::remove_all(m_tmp->path().toStdString());
+        QVERIFY_REMOVED(m_tmp->clear());
         delete m_tmp;
         m_tmp = nullptr;
     }

@@ -3,6 +3,8 @@
 // and permission bits, a halt handler that records instead of ending the
 // process, and a fault hook over the platform layer.
 
+#include "common/TestRoot.h"
+
 #include <platform/FileSystem.h>
 #include <util/ErrorReport.h>
 
@@ -34,11 +36,16 @@ inline std::string slash(const QString& dir)
 }
 
 // Writes a file with the content, the modification time (seconds and
-// nanoseconds since the epoch) and the permission bits.
+// nanoseconds since the epoch) and the permission bits, in place of what
+// stood there (below one of the test's roots).
 inline void writeFile(const std::string& path, const QByteArray& content, std::time_t mtime = 0,
                       unsigned mode = 0644, long nanoseconds = 0)
 {
-    ::unlink(path.c_str());
+    // Only what stands there is removed; a new file needs no removal (and
+    // may be made on a file system the test mounted below its root).
+    struct stat there;
+    if (::lstat(path.c_str(), &there) == 0)
+        QVERIFY_REMOVED(removeBelowOwnRoot(path));
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     QVERIFY2(fd >= 0, path.c_str());
     QCOMPARE(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
@@ -142,16 +149,18 @@ inline std::string pathInMemoryTrash(const std::string& path)
 }
 
 // Takes out of the trash the entries whose record keeps a path starting
-// with prefix.  The trash's folders stay: tests running at the same time may
-// be linking into that shared trash, and a folder taken away under them
-// would send their files through the fallback instead.
+// with prefix, removing below that trash folder only.  The trash's folders
+// stay: tests running at the same time may be linking into that shared
+// trash, and a folder taken away under them would send their files through
+// the fallback instead.
 inline void removeTrashEntries(const std::string& trash, const std::string& prefix)
 {
+    const TestRoot root(TestRoot::Adopt{}, trash);
     for (const TrashEntry& e : trashEntries(trash)) {
         if (e.path.compare(0, prefix.size(), prefix) != 0)
             continue;
-        ::unlink((trash + "/files/" + e.name).c_str());
-        ::unlink((trash + "/info/" + e.name + ".trashinfo").c_str());
+        QVERIFY_REMOVED(root.removeBelow("files/" + e.name));
+        QVERIFY_REMOVED(root.removeBelow("info/" + e.name + ".trashinfo"));
     }
 }
 

@@ -125,6 +125,18 @@ public:
         warnings.push_back(text);
         return nextAnswer();
     }
+    // The question before a removal from one folder: Yes unless the test
+    // queues answers in removalAnswers, so that tests about other things
+    // need not answer it.
+    bool confirmRemoval(const std::string& text) override
+    {
+        removalQuestions.push_back(text);
+        if (removalAnswers.empty())
+            return true;
+        const bool a = removalAnswers.front();
+        removalAnswers.pop_front();
+        return a;
+    }
     // The next queued answer; No when none is left.
     bool nextAnswer()
     {
@@ -204,6 +216,8 @@ public:
     std::function<void()> onEvents;
     std::vector<std::string> errors, questions, warnings;
     std::deque<bool> answers; // for confirm and confirmWarning, in the order asked
+    std::vector<std::string> removalQuestions;
+    std::deque<bool> removalAnswers;
     fixture::FedStorageProbe storage;
     // The boxes of showWarning, and the passes run before the last of them.
     std::vector<std::string> notices;

@@ -7,7 +7,6 @@
 #include <fileops/Removal.h>
 
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -283,6 +282,112 @@ private Q_SLOTS:
         QCOMPARE(h.status.from, goneFromOne ? h.fields[0] : h.fields[1]);
     }
 
+    // A field naming a folder that does not exist: nothing is listed there,
+    // and a copy or move there refuses with "Folder 2 does not exist: ..."
+    // instead of writing into the folder that holds it.
+    void missingFolderRefusesWrites_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<QByteArray>("field2"); // "$" stands for the temporary folder
+        QTest::newRow("copy, a name that names nothing") << false << QByteArray("$Bx");
+        QTest::newRow("move, a name that names nothing") << true << QByteArray("$Bx");
+        QTest::newRow("copy, a mask below a missing folder") << false << QByteArray("$Bx/*.*");
+    }
+    void missingFolderRefusesWrites()
+    {
+        QFETCH(bool, move);
+        QFETCH(QByteArray, field2);
+        const std::string top = slash(m_tmp->path());
+        const std::string field = field2.replace("$", QByteArray::fromStdString(top)).toStdString();
+        writeFile(d1 + "a", "a", kOld);
+        StandInHost h(d1 + "*.*", field);
+        h.pass();
+        QCOMPARE(h.cmp.missingFolder[1], top + "Bx");
+        QVERIFY(h.cmp.Folder2ListView.empty());
+        h.select(Category::OnlyIn1);
+        (move ? fileops::Moveto1Click : fileops::Copyto1Click)(h);
+        QCOMPARE(h.errors, std::vector<std::string>{"Folder 2 does not exist: " + top + "Bx"});
+        QCOMPARE(h.status.setups, 0);
+        QCOMPARE(namesIn(top), (std::vector<std::string>{"one", "two"}));
+        QCOMPARE(namesIn(d1), std::vector<std::string>{"a"});
+    }
+
+    // A removal from one folder that cannot be undone asks first, one file
+    // by its name; No removes nothing but refreshes.  The trash asks
+    // nothing.  The copy on the identical list removes from folder 1.
+    void oneFolderRemovalConfirmation_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("command"); // 0 delete only in 1, 1 delete older in 2, 2 copy identical
+        QTest::addColumn<bool>("detail");
+        QTest::addColumn<QByteArrayList>("selected");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QByteArray>("question"); // empty: none
+        const int del = engine::Delete, wipe = engine::Wipe, recycle = engine::Recycle;
+        const QByteArrayList three{"a", "b", "c"}, one{"b"};
+        // clang-format off
+        QTest::newRow("delete 3, Yes")             << del << 0 << false << three << true  << QByteArray("Delete 3 files permanently?");
+        QTest::newRow("delete 3, No")              << del << 0 << false << three << false << QByteArray("Delete 3 files permanently?");
+        QTest::newRow("delete one, named, Yes")    << del << 0 << false << one   << true  << QByteArray("Delete \"b\" permanently?");
+        QTest::newRow("delete one, named, No")     << del << 0 << false << one   << false << QByteArray("Delete \"b\" permanently?");
+        QTest::newRow("wipe 3, Yes")               << wipe << 0 << false << three << true  << QByteArray("Wipe 3 files?");
+        QTest::newRow("wipe 3, No")                << wipe << 0 << false << three << false << QByteArray("Wipe 3 files?");
+        QTest::newRow("wipe one from a view, No")  << wipe << 0 << true  << one   << false << QByteArray("Wipe \"b\"?");
+        QTest::newRow("delete older, view, Yes")   << del << 1 << true  << three << true  << QByteArray("Delete 3 files permanently?");
+        QTest::newRow("delete older, No")          << del << 1 << false << three << false << QByteArray("Delete 3 files permanently?");
+        QTest::newRow("copy identical deletes, No") << del << 2 << false << three << false << QByteArray("Delete 3 files permanently?");
+        QTest::newRow("copy identical wipes, Yes") << wipe << 2 << false << one  << true  << QByteArray("Wipe \"b\"?");
+        QTest::newRow("trash: no question")        << recycle << 0 << false << three << false << QByteArray();
+        // clang-format on
+    }
+    void oneFolderRemovalConfirmation()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, command);
+        QFETCH(bool, detail);
+        QFETCH(QByteArrayList, selected);
+        QFETCH(bool, answer);
+        QFETCH(QByteArray, question);
+        const Category category = command == 0 ? Category::OnlyIn1 : command == 1 ? Category::NewerIn1 : Category::Identical;
+        for (const char* n : {"a", "b", "c", "d"}) {
+            writeFile(d1 + n, n, command == 1 ? kNew : kOld);
+            if (command > 0)
+                writeFile(d2 + n, n, kOld);
+        }
+        StandInHost& h = makeHost();
+        h.mode = mode;
+        std::set<std::string> which;
+        for (const QByteArray& n : selected)
+            which.insert(n.toStdString());
+        const int code = command == 0 ? 112 : command == 1 ? 1121 : 32;
+        if (detail)
+            h.selectInView(command == 0 ? DetailView::Only : DetailView::Both, category, code, which);
+        else
+            h.select(category, which);
+        h.removalAnswers.push_back(answer);
+        (command == 2 ? fileops::Copyto1Click : fileops::Deletefrom1Click)(h);
+
+        QCOMPARE(h.removalQuestions,
+                 question.isEmpty() ? std::vector<std::string>{} : std::vector<std::string>{question.toStdString()});
+        QVERIFY(h.questions.empty());
+        QCOMPARE(h.passes, 1);
+        // Removed from folder 1 (only in 1, the copy on the identical list)
+        // or folder 2 (the older copies).
+        const std::string& from = command == 1 ? d2 : d1;
+        const std::string& other = command == 1 ? d1 : d2;
+        const bool removed = question.isEmpty() || answer;
+        std::vector<std::string> left{"a", "b", "c", "d"};
+        if (removed)
+            std::erase_if(left, [&](const std::string& n) { return which.count(n) > 0; });
+        QCOMPARE(namesIn(from), left);
+        if (command > 0)
+            QCOMPARE(namesIn(other).size(), size_t(4));
+        QCOMPARE(h.status.setups, removed ? 1 : 0);
+        QCOMPARE(h.hiddenPanels.size(), size_t(removed && detail ? 1 : 0));
+        if (mode == engine::Recycle)
+            removeTrashEntries(qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Trash", d1);
+    }
+
     // "Delete files from BOTH Folders?": No removes nothing but refreshes;
     // Yes with three files removes six, folder 1 first.
     void identicalConfirmation_data()
@@ -350,7 +455,7 @@ private Q_SLOTS:
         h.select(Category::Identical);
         const std::string& removed = move ? d2 : d1;
         const std::string& kept = move ? d1 : d2;
-        ::unlink((removed + "b").c_str()); // vanished since the pass
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(removed + "b")); // vanished since the pass
         (move ? fileops::Moveto1Click : fileops::Copyto1Click)(h);
         QVERIFY(h.questions.empty());
         QCOMPARE(h.errors, std::vector<std::string>{"Unable to delete file: b"});
@@ -369,7 +474,7 @@ private Q_SLOTS:
         StandInHost& h = makeHost();
         h.mode = engine::Recycle;
         h.select(Category::OnlyIn1);
-        ::unlink((d1 + "a").c_str());
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(d1 + "a"));
         fileops::Deletefrom1Click(h);
         QVERIFY(h.errors.empty());
         QCOMPARE(h.status.position, 100);
@@ -434,9 +539,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, move);
         QFETCH(bool, otherVolume);
-        std::unique_ptr<QTemporaryDir> shm;
+        std::unique_ptr<fixture::TestRoot> shm;
         if (otherVolume) {
-            shm = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
+            shm = std::make_unique<fixture::TestRoot>(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
             if (!shm->isValid() || platform::sameFileSystem(slash(shm->path()), d1))
                 QSKIP("no second file system");
             d2 = slash(shm->path());
@@ -685,7 +790,7 @@ private Q_SLOTS:
     // Across file systems: copied, dated, source deleted.
     void moveOtherVolume()
     {
-        QTemporaryDir shm(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
+        fixture::TestRoot shm(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
         if (!shm.isValid() || platform::sameFileSystem(slash(shm.path()), d1))
             QSKIP("no second file system");
         d2 = slash(shm.path());

@@ -11,7 +11,6 @@
 #include <platform/FindFiles.h>
 #include <platform/TemporaryFiles.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -232,7 +231,7 @@ Q_DECLARE_METATYPE(Form)
 class TestCrashPoints : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_tmp, m_shm;
+    std::unique_ptr<fixture::TestRoot> m_tmp, m_shm;
     int m_run = 0;
 
     bool haveShm() const
@@ -309,9 +308,9 @@ private Q_SLOTS:
     {
         // Recycled and replaced files go to this test's own trash.
         QVERIFY(qEnvironmentVariable("XDG_DATA_HOME").contains(QStringLiteral("test-env")));
-        m_tmp = std::make_unique<QTemporaryDir>();
+        m_tmp = std::make_unique<fixture::TestRoot>();
         QVERIFY(m_tmp->isValid());
-        m_shm = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zelvaran-crash-XXXXXX"));
+        m_shm = std::make_unique<fixture::TestRoot>(QStringLiteral("/dev/shm/zelvaran-crash-XXXXXX"));
     }
     void cleanupTestCase()
     {
@@ -403,8 +402,8 @@ private Q_SLOTS:
                 const QByteArray fault = check(form, before, after, d1, d2);
                 QVERIFY2(fault.isEmpty(), where + fault);
                 forgetTrashed(d1, d2);
-                std::filesystem::remove_all(d1);
-                std::filesystem::remove_all(d2);
+                QVERIFY_REMOVED(fixture::removeBelowOwnRoot(d1));
+                QVERIFY_REMOVED(fixture::removeBelowOwnRoot(d2));
             }
         }
     }

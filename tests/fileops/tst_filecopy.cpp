@@ -6,7 +6,6 @@
 #include <util/FileCopy.h>
 #include <util/LocaleStyle.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -64,7 +63,7 @@ class TestFileCopy : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_tmp;
+    fixture::TestRoot m_tmp;
     std::string dir;
 
 private Q_SLOTS:
@@ -105,7 +104,7 @@ private Q_SLOTS:
             content[i] = char(i * 7 + i / 251);
         const std::string src = dir + "src", dst = dir + "dst";
         writeFile(src, content, 1000000000, 0640, 987654321);
-        ::unlink(dst.c_str());
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(dst));
         CallCounter counter;
         counter.noKernelCopy = !kernel;
         {
@@ -160,12 +159,12 @@ private Q_SLOTS:
             break;
         }
         case 1:
-            ::unlink((dir + "sym").c_str());
+            QVERIFY_REMOVED(fixture::removeBelowOwnRoot(dir + "sym"));
             QCOMPARE(::symlink(file.c_str(), (dir + "sym").c_str()), 0);
             target = dir + "sym";
             break;
         case 2:
-            ::unlink((dir + "hard").c_str());
+            QVERIFY_REMOVED(fixture::removeBelowOwnRoot(dir + "hard"));
             QCOMPARE(::link(file.c_str(), (dir + "hard").c_str()), 0);
             target = dir + "hard";
             break;
@@ -371,7 +370,7 @@ private Q_SLOTS:
     {
         const std::string src = dir + "unreadable", dst = dir + "unreadable copy";
         writeFile(src, QByteArray(200000, 'r'));
-        ::unlink(dst.c_str());
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(dst));
         RecordingHalt halt;
         int reads = 0;
         FaultHook hook([&](const platform::FileOpEvent& e) {
@@ -421,7 +420,7 @@ private Q_SLOTS:
         for (qint64 i = 0; i < size; ++i)
             bytes[i] = char(i * 7 + i / 4096);
         writeFile(src, bytes);
-        ::unlink(dst.c_str());
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(dst));
         util::StagedCopy staged;
         util::CopyFailure failure;
         QVERIFY(util::StageCopy(src, dst, util::CopyTarget::CreateNew, staged, failure));

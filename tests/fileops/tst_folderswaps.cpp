@@ -10,7 +10,6 @@
 
 #include <fileops/FileCommands.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -61,11 +60,11 @@ std::map<std::string, std::string> treeOf(const std::string& top)
 
 // A new temporary folder in memory where the machine has /dev/shm, so that
 // the commands' flushes wait for no disk.
-std::unique_ptr<QTemporaryDir> memoryFolder()
+std::unique_ptr<TestRoot> memoryFolder()
 {
-    auto dir = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
+    auto dir = std::make_unique<TestRoot>("/dev/shm/zelvaran-test-XXXXXX");
     if (!dir->isValid())
-        dir = std::make_unique<QTemporaryDir>();
+        dir = std::make_unique<TestRoot>();
     return dir;
 }
 
@@ -73,7 +72,7 @@ std::unique_ptr<QTemporaryDir> memoryFolder()
 // a move across file systems), and "decoy/" outside both, the folder a
 // swapped name leads to, holding files of the same names.
 struct Scene {
-    std::unique_ptr<QTemporaryDir> root, other;
+    std::unique_ptr<TestRoot> root, other;
     std::string d1, d2, decoy;
     std::string sub; // "sub/" or "sub/deep/"
 
@@ -86,7 +85,7 @@ struct Scene {
         d2 = slash(root->path()) + "two/";
         decoy = slash(root->path()) + "decoy/";
         if (otherFileSystem) {
-            other = std::make_unique<QTemporaryDir>();
+            other = std::make_unique<TestRoot>();
             if (!other->isValid() || platform::sameFileSystem(slash(other->path()), slash(root->path())))
                 return false;
             d2 = slash(other->path()) + "two/";
@@ -297,7 +296,7 @@ private Q_SLOTS:
         constexpr int kFiles = 1000;
         const bool newer = category == int(Category::NewerIn1);
         {
-            const std::unique_ptr<QTemporaryDir> root = memoryFolder();
+            const std::unique_ptr<TestRoot> root = memoryFolder();
             QVERIFY(root->isValid());
             const std::string base = slash(root->path()), d1 = base + "one/", d2 = base + "two/";
             const std::string victim = base + "victim/";

@@ -16,7 +16,6 @@
 
 #include <QProcess>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -189,7 +188,7 @@ Q_DECLARE_METATYPE(NoKeep)
 class TestKeepReplaced : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_disk, m_shm;
+    std::unique_ptr<fixture::TestRoot> m_disk, m_shm;
 
     bool haveShm() const
     {
@@ -204,13 +203,13 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_disk = std::make_unique<QTemporaryDir>();
+        m_disk = std::make_unique<fixture::TestRoot>();
         QVERIFY(m_disk->isValid());
-        m_shm = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zelvaran-keep-XXXXXX"));
+        m_shm = std::make_unique<fixture::TestRoot>(QStringLiteral("/dev/shm/zelvaran-keep-XXXXXX"));
     }
     void cleanup()
     {
-        std::filesystem::remove_all(qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Trash");
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Trash"));
         if (m_shm->isValid())
             removeTrashEntries(memoryTrash(), pathInMemoryTrash(slash(m_shm->path())));
         m_shm.reset();

@@ -12,7 +12,6 @@
 #include <fileops/Recheck.h>
 #include <platform/TemporaryFiles.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
@@ -140,7 +139,7 @@ class TestRecheck : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_tmp, m_shm;
+    std::unique_ptr<fixture::TestRoot> m_tmp, m_shm;
     std::string base, d1, d2, outside;
     std::unique_ptr<StandInHost> host;
 
@@ -155,7 +154,7 @@ private:
     // Puts folder 2 (and the outside folder beside it) on another file system.
     bool moveFolder2ToOtherFileSystem()
     {
-        m_shm = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
+        m_shm = std::make_unique<fixture::TestRoot>(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
         if (!m_shm->isValid() || platform::sameFileSystem(slash(m_shm->path()), d1))
             return false;
         d2 = slash(m_shm->path()) + "two/";
@@ -177,7 +176,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_tmp = std::make_unique<QTemporaryDir>();
+        m_tmp = std::make_unique<fixture::TestRoot>();
         QVERIFY(m_tmp->isValid());
         base = slash(m_tmp->path());
         d1 = base + "one/";
@@ -192,9 +191,9 @@ private Q_SLOTS:
         QVERIFY(!fileops::operationRunning());
         QVERIFY(!fileops::CancelRequested);
         host.reset();
-        std::filesystem::remove_all(m_tmp->path().toStdString());
+        QVERIFY_REMOVED(m_tmp->clear());
         if (m_shm)
-            std::filesystem::remove_all(m_shm->path().toStdString());
+            QVERIFY_REMOVED(m_shm->clear());
         m_shm.reset();
         m_tmp.reset();
     }
@@ -323,14 +322,10 @@ private Q_SLOTS:
         h.select(Category::OnlyIn1);
         const QStringList words = change.split(' ');
         const std::string what = d1 + words[1].toStdString();
-        if (words[0] == "rename") {
+        if (words[0] == "rename")
             QCOMPARE(::rename(what.c_str(), (d1 + words[2].toStdString()).c_str()), 0);
-        } else if (words[1] == "sub") {
-            QCOMPARE(::unlink((what + "/a").c_str()), 0);
-            QCOMPARE(::rmdir(what.c_str()), 0);
-        } else {
-            QCOMPARE(::unlink(what.c_str()), 0);
-        }
+        else
+            QVERIFY_REMOVED(fixture::removeBelowOwnRoot(what));
         RecordingHalt halt;
         runCommand(Command(command), h);
         QCOMPARE(halt.messages, std::vector<std::string>{});
@@ -452,7 +447,9 @@ private Q_SLOTS:
         StandInHost& h = makeHost();
         h.mode = deleteMode;
         h.select(Category(category), {name.toStdString()});
-        QCOMPARE(::unlink(((goneSide == 1 ? d1 : d2) + name.toStdString()).c_str()), 0);
+        const std::string gone = (goneSide == 1 ? d1 : d2) + name.toStdString();
+        QVERIFY(exists(gone));
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(gone));
         const auto before = snapshot({d1, d2});
         runCommand(Command(command), h);
         QStringList shownErrors, shownWarnings;

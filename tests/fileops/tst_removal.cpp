@@ -8,7 +8,6 @@
 
 #include <QProcess>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -79,7 +78,7 @@ class TestRemoval : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir* m_tmp = nullptr;
+    fixture::TestRoot* m_tmp = nullptr;
     std::string dir;
 
 private Q_SLOTS:
@@ -90,13 +89,13 @@ private Q_SLOTS:
     }
     void init()
     {
-        m_tmp = new QTemporaryDir;
+        m_tmp = new fixture::TestRoot;
         QVERIFY(m_tmp->isValid());
         dir = slash(m_tmp->path());
     }
     void cleanup()
     {
-        std::filesystem::remove_all(m_tmp->path().toStdString());
+        QVERIFY_REMOVED(m_tmp->clear());
         delete m_tmp;
     }
 
@@ -142,7 +141,7 @@ private Q_SLOTS:
             const QByteArray recorded = info.mid(at, info.indexOf('\n', at) - at);
             QCOMPARE(QByteArray::fromPercentEncoding(recorded).toStdString(), path);
             QCOMPARE(::rename(trashed.c_str(), path.c_str()), 0);
-            ::unlink((trash + "info/" + name.toStdString() + ".trashinfo").c_str());
+            QVERIFY_REMOVED(fixture::removeBelowOwnRoot(trash + "info/" + name.toStdString() + ".trashinfo"));
         }
         QCOMPARE(mtimeOf(path).tv_sec, std::time_t(1000000000));
     }
@@ -177,7 +176,7 @@ private Q_SLOTS:
     // A file on another mount goes to that mount's own trash folder.
     void recycleOnOtherMount()
     {
-        QTemporaryDir shm(QStringLiteral("/dev/shm/zelvaran-trash-XXXXXX"));
+        fixture::TestRoot shm(QStringLiteral("/dev/shm/zelvaran-trash-XXXXXX"));
         if (!shm.isValid() || platform::sameFileSystem(slash(shm.path()), dir))
             QSKIP("no second file system");
         // That mount's trash is shared: only this test's entry is taken out.

@@ -8,7 +8,6 @@
 #include <fileops/FileCommands.h>
 #include <platform/TemporaryFiles.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -60,12 +59,12 @@ struct CallLog {
 class TestSafeWrites : public QObject, protected CommandFolders {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_shm;
+    std::unique_ptr<fixture::TestRoot> m_shm;
 
     // Folder 2 on a second file system, when there is one.
     bool otherFileSystem()
     {
-        m_shm = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
+        m_shm = std::make_unique<fixture::TestRoot>(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
         if (!m_shm->isValid() || platform::sameFileSystem(slash(m_shm->path()), d1))
             return false;
         d2 = slash(m_shm->path());

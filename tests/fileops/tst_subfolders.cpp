@@ -11,7 +11,6 @@
 #include <platform/Folders.h>
 #include <platform/TemporaryFiles.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -83,7 +82,7 @@ class TestSubfolders : public QObject, protected CommandFolders {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_shm;
+    std::unique_ptr<fixture::TestRoot> m_shm;
     std::string outside;
     std::vector<std::string> m_mounts;
 
@@ -108,7 +107,7 @@ private:
     // Puts folder 2 on another file system; false when there is none.
     bool moveFolder2ToOtherFileSystem()
     {
-        m_shm = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
+        m_shm = std::make_unique<fixture::TestRoot>(QStringLiteral("/dev/shm/zelvaran-test-XXXXXX"));
         if (!m_shm->isValid() || platform::sameFileSystem(slash(m_shm->path()), d1))
             return false;
         d2 = slash(m_shm->path()) + "two/";
@@ -132,7 +131,7 @@ private Q_SLOTS:
             ::umount2(dir.c_str(), MNT_DETACH);
         m_mounts.clear();
         if (m_shm)
-            std::filesystem::remove_all(m_shm->path().toStdString());
+            QVERIFY_REMOVED(m_shm->clear());
         m_shm.reset();
         removeFolders();
     }
@@ -511,42 +510,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, after1);
         QFETCH(QByteArray, after2);
         std::string& longTop = longSide == 1 ? d1 : d2;
-        const std::string shortTop = longTop;
-        const std::string firstLong = std::string(200, 'n') + "10";
         for (int level = 0; level < 17; ++level)
             makeFolder(longTop += std::string(200, 'n') + std::to_string(level + 10) + "/");
-        // Beyond what the folders' own cleanup can reach: taken down through
-        // descriptors from the folder that holds the deep tree.
-        struct RemoveDeep {
-            std::string holder, name;
-            ~RemoveDeep()
-            {
-                const int fd = ::open(holder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (fd >= 0) {
-                    removeTreeAt(fd, name);
-                    ::close(fd);
-                }
-            }
-            static void removeTreeAt(int parent, const std::string& entry)
-            {
-                const int fd = ::openat(parent, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (fd < 0) {
-                    ::unlinkat(parent, entry.c_str(), 0);
-                    return;
-                }
-                std::vector<std::string> names;
-                if (DIR* dir = ::fdopendir(::dup(fd))) {
-                    while (const dirent* e = ::readdir(dir))
-                        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                            names.emplace_back(e->d_name);
-                    ::closedir(dir);
-                }
-                for (const std::string& n : names)
-                    removeTreeAt(fd, n);
-                ::close(fd);
-                ::unlinkat(parent, entry.c_str(), AT_REMOVEDIR);
-            }
-        } removeDeep{shortTop, firstLong};
+        // The folders' own clean-up walks by descriptors: no whole path is
+        // too long for it.
         std::string rel;
         for (int level = 0; level < 2; ++level)
             rel += std::string(200, 'm') + std::to_string(level) + "/";

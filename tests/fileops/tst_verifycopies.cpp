@@ -7,7 +7,6 @@
 
 #include <fileops/FileCommands.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -76,7 +75,7 @@ Q_DECLARE_METATYPE(Form)
 class TestVerifyCopies : public QObject, protected CommandFolders {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_shm;
+    std::unique_ptr<fixture::TestRoot> m_shm;
     int m_readBacks = 0;
 
     // The two files of a form, "bad" and "good", in folder 1 and, for a
@@ -102,7 +101,7 @@ class TestVerifyCopies : public QObject, protected CommandFolders {
     {
         if (!form.otherFileSystem)
             return true;
-        m_shm = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/zelvaran-verify-XXXXXX"));
+        m_shm = std::make_unique<fixture::TestRoot>(QStringLiteral("/dev/shm/zelvaran-verify-XXXXXX"));
         if (!m_shm->isValid() || platform::sameFileSystem(slash(m_shm->path()), d1))
             return false;
         d2 = slash(m_shm->path());
@@ -204,7 +203,7 @@ private Q_SLOTS:
     {
         QVERIFY(qEnvironmentVariable("XDG_DATA_HOME").contains(QStringLiteral("test-env")));
         const std::string trash = qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Trash";
-        std::filesystem::remove_all(trash);
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(trash));
         const Form form{Command::Copy, Category::NewerIn1};
         populate(form, d1, d2);
         StandInHost& h = makeHost();
@@ -228,7 +227,7 @@ private Q_SLOTS:
             QCOMPARE(readFile(trash + "/files/" + e.name), kGoodOld);
         }
         QCOMPARE(trashed, std::vector<std::string>{d2 + "good"});
-        std::filesystem::remove_all(trash);
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(trash));
     }
 
     // A copy that cannot be read back is not taken for a good one.

@@ -1,4 +1,5 @@
 #include "common/CoreFixtures.h"
+#include "common/TestRoot.h"
 
 #include <platform/DosTime.h>
 #include <platform/FindFiles.h>
@@ -45,13 +46,13 @@ const FindResult* byName(const std::vector<FindResult>& results, const std::stri
 class TestFindFiles : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_tmp;
+    fixture::TestRoot m_tmp;
     std::string m_dir; // with a trailing "/"
     std::time_t m_targetTime = utc(2015, 6, 1, 12, 0, 0);
 
 private Q_SLOTS:
-    // Qt cannot remove names that are not valid UTF-8; remove by bytes.
-    void cleanupTestCase() { std::filesystem::remove_all(m_dir); }
+    // Names that are not valid UTF-8 go too: the removal works on bytes.
+    void cleanupTestCase() { QVERIFY_REMOVED(m_tmp.clear()); }
 
     void initTestCase()
     {

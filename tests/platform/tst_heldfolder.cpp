@@ -2,9 +2,10 @@
 // refuses, that calls made relative to a held folder stay in it whatever
 // happens to its name, and that depth no longer limits a path.
 
+#include "common/TestRoot.h"
+
 #include <platform/HeldFolder.h>
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace platform;
+using fixture::TestRoot;
 
 namespace {
 
@@ -55,7 +57,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, kind);
         QFETCH(int, error);
-        QTemporaryDir tmp;
+        TestRoot tmp;
         const std::string dir = slash(tmp.path());
         QCOMPARE(::mkdir((dir + "real").c_str(), 0755), 0);
         QCOMPARE(::mkdir((dir + "real/deep").c_str(), 0755), 0);
@@ -86,7 +88,7 @@ private Q_SLOTS:
     // and the folder the link leads to is untouched.
     void callsStayInTheHeldFolder()
     {
-        QTemporaryDir tmp;
+        TestRoot tmp;
         const std::string dir = slash(tmp.path());
         for (const char* f : {"sub", "elsewhere"})
             QCOMPARE(::mkdir((dir + f).c_str(), 0755), 0);
@@ -106,14 +108,15 @@ private Q_SLOTS:
         QCOMPARE(makeFolderAt(sub, "made", 0755), 0);
         QCOMPARE(removeAt(sub, "b"), 0);
         QCOMPARE(::access((dir + "sub.old/made").c_str(), F_OK), 0);
-        QCOMPARE(::rmdir((dir + "elsewhere").c_str()), 0); // still empty
+        QCOMPARE(::access((dir + "elsewhere/b").c_str(), F_OK), -1);
+        QCOMPARE(::access((dir + "elsewhere/made").c_str(), F_OK), -1);
     }
 
     // The identity a folder was opened with is what the scan's record is
     // checked against.
     void identity()
     {
-        QTemporaryDir tmp;
+        TestRoot tmp;
         const std::string dir = slash(tmp.path());
         QCOMPARE(::mkdir((dir + "sub").c_str(), 0755), 0);
         struct stat st;
@@ -137,7 +140,7 @@ private Q_SLOTS:
     // made, renamed, linked and removed through held folders.
     void beyondThePathLimit()
     {
-        QTemporaryDir tmp;
+        TestRoot tmp;
         const std::string dir = slash(tmp.path());
         Folder held;
         QCOMPARE(Folder::open(dir, held), 0);
@@ -161,19 +164,13 @@ private Q_SLOTS:
         QCOMPARE(renameAt(deep, "x", deep, "y", RenameHow::Replace), 0);
         QCOMPARE(removeAt(deep, "y"), 0);
         QCOMPARE(removeAt(way.front(), "shallow"), 0);
-        // Taken down again from the bottom, each folder through the one above.
-        for (std::size_t k = way.size() - 1; k > 0; --k) {
-            const std::string path = way[k].path();
-            const std::string name = path.substr(way[k - 1].path().size(), path.size() - way[k - 1].path().size() - 1);
-            QCOMPARE(::unlinkat(way[k - 1].fd(), name.c_str(), AT_REMOVEDIR), 0);
-        }
     }
 
     // Every call passes the file-call hook under the folder's path and the
     // name, and a refusal there stops the call.
     void hookSeesTheCalls()
     {
-        QTemporaryDir tmp;
+        TestRoot tmp;
         const std::string dir = slash(tmp.path());
         Folder top;
         QCOMPARE(Folder::open(dir, top), 0);

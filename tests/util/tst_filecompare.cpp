@@ -1,6 +1,8 @@
 // Byte-wise comparison of file pairs: verdicts, how much is read, and that no
 // file stays open.
 
+#include "common/TestRoot.h"
+
 #include <util/FileCompare.h>
 
 #include <QDir>
@@ -138,7 +140,7 @@ private Q_SLOTS:
         writeFile(m_dir.filePath(QStringLiteral("present")), 10);
         QDir(m_dir.path()).mkpath(QStringLiteral("folder"));
         const std::string fifo = bytes(m_dir.filePath(QStringLiteral("fifo")));
-        ::unlink(fifo.c_str());
+        QVERIFY_REMOVED(m_dir.removeBelow(fifo));
         QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
 
         const int fds = openDescriptors();
@@ -250,7 +252,7 @@ private:
         return ok;
     }
 
-    QTemporaryDir m_dir;
+    fixture::TestRoot m_dir;
 };
 
 QTEST_GUILESS_MAIN(TestFileCompare)

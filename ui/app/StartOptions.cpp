@@ -19,7 +19,8 @@ constexpr const char* kHelp =
     "to date. Qt's own options (such as -platform or -style) are passed on.\n"
     "FOLDER1 and FOLDER2 go into the two folder fields in place of the newest\n"
     "entries of their histories: a folder is compared with the mask \"*.*\", a\n"
-    "pattern such as ~/Data/*.txt is taken as it is.\n"
+    "pattern such as ~/Data/*.txt is taken as it is, and a folder that does not\n"
+    "exist stays in its field as given, for the status bar to name.\n"
     "\n"
     "Options:\n"
     "  -h, --help      show this text and exit\n"
@@ -79,6 +80,10 @@ std::string startPattern(const std::string& arg, const std::string& workingFolde
     std::error_code ec;
     if (std::filesystem::is_directory(std::filesystem::path(path), ec))
         return path + (path.ends_with('/') ? "*.*" : "/*.*");
+    // A folder that does not exist keeps the text as given, which the
+    // field shows and the status bar names.
+    if (!platform::missingFolder(path, {}).empty())
+        return arg;
     return path;
 }
 

@@ -25,7 +25,9 @@ StartFolders startFolders(int argc, char** argv, const std::string& workingFolde
 
 // A start argument as a field's pattern: a folder gets "/*.*", anything
 // else (a pattern) stays as given; "~" and "~/..." name the home folder, and
-// a relative one is taken against the working folder.
+// a relative one is taken against the working folder.  A folder that does
+// not exist (an argument without a wildcard that names nothing, or one whose
+// folder part is missing) is kept exactly as given.
 std::string startPattern(const std::string& arg, const std::string& workingFolder);
 
 } // namespace ui

@@ -134,6 +134,7 @@ EntryWarnings DetailModel::warnings(int r) const
     EntryWarnings w;
     w.sizeDiffers = dr.sizeDiffers;
     w.caseTwin = dr.caseTwin;
+    w.contentDiffers = dr.contentDiffers;
     return w;
 }
 
@@ -165,11 +166,15 @@ QVariant DetailModel::data(const QModelIndex& index, int role) const
         return w.any() ? QVariant(warningNote(w)) : QVariant();
     }
     case Qt::DecorationRole:
-        if (index.column() != 0 || !warnings(index.row()).any())
+    {
+        const EntryWarnings w = index.column() == 0 ? warnings(index.row()) : EntryWarnings{};
+        if (!w.any())
             return {};
-        if (m_warningIcon.isNull())
-            m_warningIcon = warningIcon();
-        return m_warningIcon;
+        QIcon& icon = w.contentDiffers ? m_contentDiffersIcon : m_warningIcon;
+        if (icon.isNull())
+            icon = warningIcon(w.contentDiffers);
+        return icon;
+    }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(
             (rightAligned(m_view, m_mode, index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));

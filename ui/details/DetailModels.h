@@ -61,6 +61,7 @@ struct DetailRow {
     // The row's warnings (WarningMark.h), from its entry and its partner.
     bool sizeDiffers = false;
     bool caseTwin = false;
+    bool contentDiffers = false;
 };
 
 // What the two views share: columns by view and FilenameMode, row texts,
@@ -193,7 +194,8 @@ protected:
     QString m_caption;
     int m_openSource = 0;
     int m_selectSource = 0;
-    mutable QIcon m_warningIcon; // looked up when first shown
+    mutable QIcon m_warningIcon;        // looked up when first shown
+    mutable QIcon m_contentDiffersIcon; // the same
 };
 
 // The single-folder view of the files only in folder 1 or only in folder 2.

@@ -102,6 +102,7 @@ void OnlyDetailsModel::fill(const engine::Comparison& comparison, engine::Side s
             const EntryWarnings w = warningsOf(listing[items[n]], nullptr);
             dr.sizeDiffers = w.sizeDiffers;
             dr.caseTwin = w.caseTwin;
+            dr.contentDiffers = w.contentDiffers;
             prepareKey(n);
         }
     });
@@ -156,6 +157,7 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
             const EntryWarnings w = warningsOf(first, dr.hasTwo ? &two[static_cast<std::size_t>(j)] : nullptr);
             dr.sizeDiffers = w.sizeDiffers;
             dr.caseTwin = w.caseTwin;
+            dr.contentDiffers = w.contentDiffers;
             if (dr.hasTwo) {
                 const engine::FileEntry& partner = two[static_cast<std::size_t>(j)];
                 if (partner.Name == first.Name && partner.LongName == first.LongName) {

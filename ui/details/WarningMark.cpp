@@ -14,6 +14,7 @@ EntryWarnings warningsOf(const engine::FileEntry& entry, const engine::FileEntry
     EntryWarnings w;
     w.sizeDiffers = entry.sizeDiffers || (partner && partner->sizeDiffers);
     w.caseTwin = entry.caseTwin || (partner && partner->caseTwin);
+    w.contentDiffers = entry.contentDiffers || (partner && partner->contentDiffers);
     return w;
 }
 
@@ -23,17 +24,23 @@ QString warningNote(EntryWarnings w)
     if (w.sizeDiffers)
         lines << QString::fromLatin1(engine::kSizeDiffersNote.data(),
                                      static_cast<qsizetype>(engine::kSizeDiffersNote.size()));
+    if (w.contentDiffers)
+        lines << QString::fromLatin1(engine::kContentDiffersNote.data(),
+                                     static_cast<qsizetype>(engine::kContentDiffersNote.size()));
     if (w.caseTwin)
         lines << QString::fromLatin1(engine::kCaseTwinNote.data(),
                                      static_cast<qsizetype>(engine::kCaseTwinNote.size()));
     return lines.join(u'\n');
 }
 
-QIcon warningIcon()
+QIcon warningIcon(bool contentDiffers)
 {
     // Pictures need the widget application (core-only tests have none).
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return {};
+    if (contentDiffers)
+        return QIcon::fromTheme(QStringLiteral("dialog-error"),
+                                QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical));
     return QIcon::fromTheme(QStringLiteral("dialog-warning"),
                             QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
 }

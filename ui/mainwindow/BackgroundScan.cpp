@@ -1,5 +1,7 @@
 #include "BackgroundScan.h"
 
+#include <engine/ContentCheck.h>
+
 #include <utility>
 
 BackgroundScan::BackgroundScan(platform::FindSource& source, const engine::Comparison& inputs)
@@ -7,6 +9,8 @@ BackgroundScan::BackgroundScan(platform::FindSource& source, const engine::Compa
 {
     m_scan.pattern = inputs.pattern;
     m_scan.FilenameMode = inputs.FilenameMode;
+    m_scan.IgnoreHourShift = inputs.IgnoreHourShift;
+    m_scan.CaseSensitive = inputs.CaseSensitive;
     m_scan.scanOptions = inputs.scanOptions;
     m_scan.scanOptions.cancel = &m_cancel;
     m_scan.scanOptions.progress = &m_progress;
@@ -24,6 +28,16 @@ void BackgroundScan::start(std::function<void()> done)
 {
     m_done = std::async(std::launch::async, [this, done = std::move(done)] {
         m_scan.readdirs();
+        if (m_compareContents && !m_scan.stopped) {
+            // The window's compdirs pairs the entries the same way again;
+            // the marks stay on them.
+            m_scan.compdirs();
+            if (engine::compareContents(m_scan, 0, &m_cancel).stopped) {
+                m_scan.Folder1ListView.entries = {};
+                m_scan.Folder2ListView.entries = {};
+                m_scan.stopped = true;
+            }
+        }
         if (done)
             done();
     });
@@ -47,5 +61,6 @@ void BackgroundScan::moveResultsInto(engine::Comparison& target)
     target.Folder2ListView = std::move(m_scan.Folder2ListView);
     target.scanReport = std::move(m_scan.scanReport);
     target.folderId = m_scan.folderId;
+    target.missingFolder = m_scan.missingFolder;
     target.stopped = m_scan.stopped;
 }

@@ -22,6 +22,9 @@ public:
     BackgroundScan(const BackgroundScan&) = delete;
     BackgroundScan& operator=(const BackgroundScan&) = delete;
 
+    // After the scan, the files are also classified and every identical
+    // pair compared byte for byte (engine/ContentCheck.h), on the worker.
+    void compareContentsToo(bool on) { m_compareContents = on; }
     // Starts the scan; done runs on the worker once it has ended.
     void start(std::function<void()> done);
     // True once the scan has ended, waiting at most timeout for it.
@@ -39,6 +42,7 @@ public:
 
 private:
     engine::Comparison m_scan;
+    bool m_compareContents = false;
     std::atomic<bool> m_cancel{false};
     std::atomic<std::uint64_t> m_progress{0};
     std::future<void> m_done;

@@ -27,11 +27,13 @@ QVariant CategoryListModel::data(const QModelIndex& index, int role) const
     case Qt::UserRole:
         return ui::toByteArray(m_comparison.itemEntry(m_category, row).Name);
     case Qt::DecorationRole: {
-        if (!warnings(row).any())
+        const ui::EntryWarnings w = warnings(row);
+        if (!w.any())
             return {};
-        if (m_warningIcon.isNull())
-            m_warningIcon = ui::warningIcon();
-        return m_warningIcon;
+        QIcon& icon = w.contentDiffers ? m_contentDiffersIcon : m_warningIcon;
+        if (icon.isNull())
+            icon = ui::warningIcon(w.contentDiffers);
+        return icon;
     }
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole: {

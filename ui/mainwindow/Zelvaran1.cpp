@@ -572,15 +572,18 @@ void TForm1::FormCreate(const StartPatterns& start)
         const QList<QByteArray> items = f.history->items();
         if (!given.empty()) {
             setFieldText(f, given);
-            f.history->AddHistory(f.edit->nativeText());
+            if (platform::missingFolder(given, {}).empty())
+                f.history->AddHistory(f.edit->nativeText());
         } else if (!items.isEmpty()) {
             f.edit->setNativeText(items.first());
         }
     }
 
-    // 5. A field whose folder does not exist falls back to the working folder.
+    // 5. A field from the history whose folder does not exist falls back to
+    // the working folder.  A folder given on the command line stays as given
+    // even when it does not exist: the pass then says so.
     for (FolderRow& f : m_folders) {
-        if (!isDirectory(folderPart(fieldText(f))))
+        if (start[engine::sideIndex(f.side)].empty() && !isDirectory(folderPart(fieldText(f))))
             setFieldText(f, joinMask(c, "*.*"));
     }
 
@@ -674,13 +677,26 @@ void TForm1::readdirs()
     --m_quietSelection;
     SelectionPanel->clear();
     const PassBasis before = passBasis();
+    // A field keeps a missing folder as typed, "~" included; the scan and
+    // the commands take it with the home folder in place of "~".
     for (const FolderRow& f : m_folders)
-        m_comparison.pattern[engine::sideIndex(f.side)] = fieldText(f);
+        m_comparison.pattern[engine::sideIndex(f.side)] = platform::expandHome(fieldText(f));
     m_comparison.IgnoreHourShift = m_storedOptions->value(ui::StoredOption::IgnoreHourShift);
     m_comparison.scanOptions.subfolders = m_storedOptions->value(ui::StoredOption::IncludeSubfolders);
     m_comparison.scanOptions.exclude =
         platform::splitMaskList(ui::nativeString(m_storedOptions->excludeMasks()));
     scanFolders();
+    // A missing folder is named as the field spells it.
+    for (const FolderRow& f : m_folders) {
+        std::string& missing = m_comparison.missingFolder[std::size_t(engine::sideIndex(f.side))];
+        if (!missing.empty()) {
+            const std::string& other = m_comparison.pattern[std::size_t(engine::sideIndex(engine::otherSide(f.side)))];
+            std::string typed = platform::missingFolder(
+                fieldText(f), other.empty() ? std::string() : platform::splitPattern(other).mask);
+            if (!typed.empty())
+                missing = std::move(typed);
+        }
+    }
     if (passBasis() != before)
         dropDetailViews();
 }
@@ -696,6 +712,7 @@ TForm1::PassBasis TForm1::passBasis() const
     b.filenameMode = m_comparison.FilenameMode;
     b.ignoreHourShift = m_comparison.IgnoreHourShift;
     b.subfolders = m_comparison.scanOptions.subfolders;
+    b.compareContents = m_storedOptions->value(ui::StoredOption::CompareContents);
     b.exclude = m_comparison.scanOptions.exclude;
     return b;
 }
@@ -739,6 +756,10 @@ QStringList TForm1::passNotices() const
     const platform::FileIdentity& two = m_comparison.folderId[1];
     if (one.known() && one.device == two.device && one.inode == two.inode)
         notices << QStringLiteral("Both fields name the same folder.");
+    for (const FolderRow& f : m_folders)
+        if (const std::string& missing = m_comparison.missingFolder[std::size_t(engine::sideIndex(f.side))];
+            !missing.empty())
+            notices << ui::displayText(engine::missingFolderText(f.side, missing));
     if (m_comparison.stopped)
         notices << QStringLiteral("Comparison stopped.");
     else if (const std::size_t n = m_comparison.unreadableCount())
@@ -746,6 +767,8 @@ QStringList TForm1::passNotices() const
     const engine::PaneContents& panes = m_comparison.panes;
     if (panes.sizeDiffersCount > 0)
         notices << ui::displayText(engine::sizeDiffersText(panes.sizeDiffersCount));
+    if (panes.contentDiffersCount > 0)
+        notices << ui::displayText(engine::contentDiffersText(panes.contentDiffersCount));
     for (const FolderRow& f : m_folders)
         if (panes.caseTwins[static_cast<std::size_t>(engine::sideIndex(f.side))])
             notices << ui::displayText(engine::caseTwinsText(f.side));

@@ -375,6 +375,11 @@ private:
     void historyClick(engine::Side side, const QByteArray& item);
     void setFieldText(FolderRow& f, const std::string& text);
     std::string fieldText(const FolderRow& f) const;
+    // The field names, as a whole, a folder the last pass found missing: it
+    // has no mask of its own to share or to be replaced.
+    bool namesMissingFolder(const FolderRow& f) const;
+    // The field's mask as the other field takes it over.
+    std::string sharedMask(const FolderRow& f) const;
     QByteArray rememberedMask() const;
     void setRememberedMask(const std::string& mask);
 
@@ -401,6 +406,7 @@ private:
         int filenameMode = 0;
         bool ignoreHourShift = false;
         bool subfolders = false;
+        bool compareContents = false;
         std::vector<std::string> exclude;
         bool operator==(const PassBasis&) const = default;
     };

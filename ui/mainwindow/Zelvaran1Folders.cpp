@@ -34,6 +34,18 @@ void TForm1::setFieldText(FolderRow& f, const std::string& text)
     f.edit->setNativeText(ui::toByteArray(text));
 }
 
+bool TForm1::namesMissingFolder(const FolderRow& f) const
+{
+    const std::string& missing = m_comparison.missingFolder[std::size_t(engine::sideIndex(f.side))];
+    const std::string text = fieldText(f);
+    return !missing.empty() && (missing == text || missing + '/' == text);
+}
+
+std::string TForm1::sharedMask(const FolderRow& f) const
+{
+    return namesMissingFolder(f) ? ui::nativeString(rememberedMask()) : fileNamePart(fieldText(f));
+}
+
 QByteArray TForm1::rememberedMask() const
 {
     return m_dirPicker ? m_dirPicker->RememberedMask : m_rememberedMask;
@@ -68,7 +80,8 @@ void TForm1::folderButtonClick(Side side)
         return;
     TDirPicker& picker = *m_dirPicker;
     picker.MaskChanged = false;
-    const std::string ownText = fieldText(own);
+    // A missing folder's text may still hold "~" as typed.
+    const std::string ownText = platform::expandHome(fieldText(own));
     if (ownText.find('/') != std::string::npos)
         picker.setCurrentFolder(ui::toByteArray(folderPart(ownText)));
     picker.setWindowTitle(own.pickerCaption);
@@ -87,7 +100,7 @@ void TForm1::folderButtonClick(Side side)
         setFieldText(own,
                      joinMask(ui::nativeString(picker.currentFolder()), ui::nativeString(filter)));
     // An empty other field stays empty, as it does when a field is left.
-    if (picker.MaskChanged && !fieldText(other).empty())
+    if (picker.MaskChanged && !fieldText(other).empty() && !namesMissingFolder(other))
         setFieldText(other, folderPart(fieldText(other)) + ui::nativeString(filter));
     if (!fieldText(own).empty())
         own.history->AddHistory(own.edit->nativeText());
@@ -128,9 +141,12 @@ void TForm1::folderEditExit(Side side)
         runPass();
         return;
     }
-    // The other folder's mask; the remembered one when that field is empty.
+    // The other folder's mask; the remembered one when that field is empty
+    // or names a missing folder.
     const std::string gText = fieldText(g);
-    const std::string m = gText.empty() ? ui::nativeString(rememberedMask()) : fileNamePart(gText);
+    const std::string m = gText.empty() ? ui::nativeString(rememberedMask()) : sharedMask(g);
+    const bool gTakesMask = !gText.empty() && !namesMissingFolder(g);
+    const std::string typed = t;
 
     // "~" and "~/..." name the home folder.
     if (t[0] == '~') {
@@ -146,19 +162,32 @@ void TForm1::folderEditExit(Side side)
     }
 
     std::string mask;
-    if (endsWithSlash(t)) {
+    const std::string n = fileNamePart(t);
+    const bool wildcard = n.find_first_of("*?") != std::string::npos;
+    if (!n.empty() && !wildcard && isDirectory(t)) {
+        t = joinMask(t, m);
+        mask = m;
+    } else if (!platform::missingFolder(t, m).empty()) {
+        // A folder that does not exist is no mask: the field keeps the text
+        // as typed, the pass says the folder is missing, and no command
+        // writes there.  A mask typed after it is still shared.
+        setFieldText(f, typed);
+        if (wildcard) {
+            if (gTakesMask)
+                setFieldText(g, folderPart(gText) + n);
+            setRememberedMask(n);
+        }
+        runPass();
+        return;
+    } else if (endsWithSlash(t)) {
         t += m;
         mask = m;
     } else {
-        const std::string n = fileNamePart(t);
-        if (n.find_first_of("*?") != std::string::npos) {
-            if (!gText.empty())
-                setFieldText(g, folderPart(gText) + n);
-            mask = n;
-        } else {
-            t = joinMask(t, m);
-            mask = m;
-        }
+        // A mask, with or without a wildcard ("~/B/report.txt": that one
+        // name), which both fields share.
+        if (gTakesMask)
+            setFieldText(g, folderPart(gText) + n);
+        mask = n;
     }
     setFieldText(f, t);
     setRememberedMask(mask);
@@ -183,7 +212,7 @@ void TForm1::historyClick(Side side, const QByteArray& item)
     own.edit->setNativeText(item);
     const std::string ownText = fieldText(own);
     const std::string otherText = fieldText(other);
-    if (fromLastSlash(ownText) != fromLastSlash(otherText))
+    if (fromLastSlash(ownText) != fromLastSlash(otherText) && !namesMissingFolder(other))
         setFieldText(other, folderPart(otherText) + fileNamePart(ownText));
     setRememberedMask(fileNamePart(ownText));
     runPass();

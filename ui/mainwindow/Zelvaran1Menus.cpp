@@ -284,9 +284,10 @@ void TForm1::setFilenameMode(int mode)
 void TForm1::storedOptionChanged(ui::StoredOption option)
 {
     // The hour-shift rule changes which pairs are identical; the subfolder
-    // option what is compared.
-    const bool compares =
-        option == ui::StoredOption::IgnoreHourShift || option == ui::StoredOption::IncludeSubfolders;
+    // option what is compared; the contents option which pairs are marked.
+    const bool compares = option == ui::StoredOption::IgnoreHourShift
+                          || option == ui::StoredOption::IncludeSubfolders
+                          || option == ui::StoredOption::CompareContents;
     if (compares && !m_commandRunning)
         runPass();
 }

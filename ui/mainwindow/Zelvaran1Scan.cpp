@@ -6,6 +6,8 @@
 #include "CategoryListModel.h"
 #include "Zelvaran1.h"
 
+#include <ui/options/StoredOptions.h>
+
 #include <QAction>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -106,6 +108,7 @@ void TForm1::scanFolders()
         m_passAgain = false;
         QEventLoop loop;
         BackgroundScan scan(m_finder, m_comparison);
+        scan.compareContentsToo(m_storedOptions->value(ui::StoredOption::CompareContents));
         m_scan = &scan;
         scan.start([&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
         if (!handleEvents) {

@@ -35,6 +35,8 @@ const OptionRow kOptions[kStoredOptionCount] = {
      "Ignore 1-Hour Time Shifts", false},
     {StoredOption::IncludeSubfolders, true, "IncludeSubfolders1", "Include &Subfolders",
      "Compare the folders below both folders too, by their paths", "Include Subfolders", false},
+    {StoredOption::CompareContents, true, "CompareContentsofIdenticalFiles1", "Compare &Contents of Identical Files",
+     "Also compare the bytes of every pair of identical files", "Compare Contents of Identical Files", false},
 };
 
 const char* const kExcludeSetting = "Exclude";

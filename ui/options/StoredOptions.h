@@ -1,8 +1,8 @@
 #pragma once
 // The Config menu's options that are remembered between runs: "Safety
 // Options" (keep replaced files in the trash, verify copies) and "Comparison
-// Options" (ignore one-hour time shifts, include subfolders, the masks of
-// names left out).  Each on/off option is a checkable entry of its submenu,
+// Options" (ignore one-hour time shifts, include subfolders, compare the
+// contents of identical files, the masks of names left out).  Each on/off option is a checkable entry of its submenu,
 // the masks are edited in the Exclude dialog; all are read from the settings
 // file of the histories when the submenus are built and written back
 // whenever the user changes them.
@@ -18,8 +18,8 @@ class QMenu;
 namespace ui
 {
 
-enum class StoredOption { KeepReplacedFiles, VerifyCopies, IgnoreHourShift, IncludeSubfolders };
-constexpr std::size_t kStoredOptionCount = 4;
+enum class StoredOption { KeepReplacedFiles, VerifyCopies, IgnoreHourShift, IncludeSubfolders, CompareContents };
+constexpr std::size_t kStoredOptionCount = 5;
 
 class StoredOptions : public QObject
 {

@@ -30,6 +30,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/one")));
         QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/-dash")));
+        QVERIFY(QDir().mkpath(m_dir.path() + QStringLiteral("/~one")));
         qputenv("HOME", QFile::encodeName(m_dir.path()));
         QFile file(m_dir.path() + QStringLiteral("/one/a.txt"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -71,9 +72,17 @@ private Q_SLOTS:
             << QStringList{"~/one/*.txt", "~"} << "$/one/*.txt"
             << "$/*.*"
             << "";
-        QTest::newRow("~name is a plain name") << QStringList{"~one"} << "$/~one"
+        QTest::newRow("~name is a plain name") << QStringList{"~one"} << "$/~one/*.*"
                                                << ""
                                                << "";
+        // A folder that does not exist is kept as given, for the field to
+        // show and the status bar to name; it is no mask.
+        QTest::newRow("a name that names nothing") << QStringList{"$/Bx", "Bx"} << "$/Bx"
+                                                   << "Bx"
+                                                   << "";
+        QTest::newRow("quoted, with ~") << QStringList{"~/Bx", "~/Bx/*.txt"} << "~/Bx"
+                                        << "~/Bx/*.txt"
+                                        << "";
         QTest::newRow("an empty first leaves it to the history") << QStringList{"", "$/one"} << ""
                                                                  << "$/one/*.*"
                                                                  << "";

@@ -1,6 +1,8 @@
 // The settings file behind the history menus: where it lives, its layout,
 // and texts that are not valid UTF-8.
 
+#include "common/TestRoot.h"
+
 #include <ui/history/HistoryStore.h>
 
 #include <QSettings>
@@ -37,7 +39,7 @@ class TestHistoryStore : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { QFile::remove(HistoryStore::filePathFor(QStringLiteral("Zelvaran History"))); }
+    void init() { QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(HistoryStore::filePathFor(QStringLiteral("Zelvaran History")))); }
 
     void fileLivesInTheConfigFolder()
     {
@@ -209,12 +211,12 @@ private Q_SLOTS:
         const QString folder = QFileInfo(store.filePath()).path();
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
             if (name != QStringLiteral("Zelvaran History.ini"))
-                QFile::remove(folder + QLatin1Char('/') + name); // other tests' leftovers
+                QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(folder + QLatin1Char('/') + name)); // other tests' leftovers
         struct stat before;
         QCOMPARE(::stat(QFile::encodeName(store.filePath()).constData(), &before), 0);
         // A hard link keeps the old inode's content in view.
         const QString oldName = folder + QStringLiteral("/old.link");
-        QFile::remove(oldName);
+        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(oldName));
         QCOMPARE(::link(QFile::encodeName(store.filePath()).constData(),
                         QFile::encodeName(oldName).constData()),
                  0);
@@ -231,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), oldContent);
         old.close();
-        QFile::remove(oldName);
+        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(oldName));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  QStringList{QStringLiteral("Zelvaran History.ini")});
         QCOMPARE(store.load(QStringLiteral("S"), QStringLiteral("Zelvaran History")),
@@ -255,9 +257,8 @@ private Q_SLOTS:
         HistoryStore store(QStringLiteral("Zelvaran History"));
         const QString path = store.filePath();
         const QString aside = path + QStringLiteral(".damaged");
-        QDir(aside).removeRecursively();
-        QFile::remove(aside);
-        QFile::remove(path + QStringLiteral(".damaged-2"));
+        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(aside));
+        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(path + QStringLiteral(".damaged-2")));
         QDir().mkpath(QFileInfo(path).path());
         if (folder) {
             QVERIFY(QDir().mkpath(path));
@@ -298,9 +299,8 @@ private Q_SLOTS:
         QVERIFY(HistoryStore::takeDamageNotice().contains(
             QStringLiteral("\"Zelvaran History.ini.damaged-2\"")));
         QCOMPARE(QFileInfo(aside).isDir(), folder);
-        QDir(aside).removeRecursively();
-        QFile::remove(aside);
-        QFile::remove(path + QStringLiteral(".damaged-2"));
+        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(aside));
+        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(path + QStringLiteral(".damaged-2")));
     }
 
     // A damaged file is never written over, also by the first write.
@@ -308,7 +308,7 @@ private Q_SLOTS:
     {
         HistoryStore store(QStringLiteral("Zelvaran History"));
         const QString path = store.filePath();
-        QFile::remove(path + QStringLiteral(".damaged"));
+        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(path + QStringLiteral(".damaged")));
         QDir().mkpath(QFileInfo(path).path());
         {
             QFile f(path);
@@ -321,7 +321,7 @@ private Q_SLOTS:
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("[S\n1=/precious/*.*\n"));
         QVERIFY(store.option(QStringLiteral("Flag"), false));
-        QFile::remove(path + QStringLiteral(".damaged"));
+        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(path + QStringLiteral(".damaged")));
     }
 
     void options_data()

@@ -1,6 +1,8 @@
 // The history menu component: ordering, limits, placement in a menu, clicks,
 // options and what it keeps in the settings file.
 
+#include "common/TestRoot.h"
+
 #include <ui/history/HistoryStore.h>
 #include <ui/history/mnuHst.h>
 
@@ -107,7 +109,7 @@ class TestMnuHst : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { QFile::remove(ui::HistoryStore::filePathFor(kKey)); }
+    void init() { QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(ui::HistoryStore::filePathFor(kKey))); }
 
     void defaults()
     {

@@ -3,6 +3,7 @@
 // Cancel and the held controls work while a walk runs, and the lists are
 // rebuilt after every command.
 #include "common/WindowFixture.h"
+#include "common/TestRoot.h"
 
 #include <fileops/FileCommands.h>
 #include <platform/FileSystem.h>
@@ -18,6 +19,7 @@
 #include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QToolButton>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <memory>
@@ -73,6 +75,8 @@ private Q_SLOTS:
     void identicalConfirmation();
     void wipeWarning_data();
     void wipeWarning();
+    void permanentRemovalQuestion_data();
+    void permanentRemovalQuestion();
     void noFilesSelected_data();
     void noFilesSelected();
     void detailSelection_data();
@@ -282,6 +286,15 @@ void TestFileCommands::commands()
     if (reversed)
         m_form->ReverseSpeedButton->click();
     selectAll(listIndex);
+    // Deleting and wiping ask first (Yes here), one file by its name.
+    QString question;
+    if (!mode.isEmpty()) {
+        const QStringList selected = rows(list(listIndex));
+        const QString what = selected.size() == 1 ? '"' + selected.first() + '"'
+                                                  : QString::number(selected.size()) + " files";
+        question = mode == "Wipe1" ? "Wipe " + what + "?" : "Delete " + what + " permanently?";
+        ui::MessageService::instance().queueAnswer(QMessageBox::Yes);
+    }
 
     QStringList seen; // the progress window's caption whenever events are handled
     setHook([&seen, this] {
@@ -293,7 +306,10 @@ void TestFileCommands::commands()
     for (const QString& s : std::as_const(seen))
         QCOMPARE(s, caption);
     QVERIFY(!m_form->statusForm()->isVisible());
-    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
+    QCOMPARE(shown.size(), question.isEmpty() ? 0 : 1);
+    if (!question.isEmpty())
+        QCOMPARE(shown.first().text, question);
     QCOMPARE(contents(this->one()), one);
     QCOMPARE(contents(this->two()), two);
     // The lists show the folders as they are now, with nothing selected.
@@ -331,7 +347,7 @@ void TestFileCommands::recycleToTrash()
     const QString listed = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(listed.contains(QDir(one()).canonicalPath() + "/gone.txt"), qPrintable(listed));
     QVERIFY(!listed.contains("stays.txt"));
-    QVERIFY(QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively());
+    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"));
 }
 
 void TestFileCommands::keepReplacedOption_data()
@@ -360,15 +376,19 @@ void TestFileCommands::keepReplacedOption()
     QCOMPARE(contents(two()), QStringList{"newer.txt 20"});
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
+    // Emptied also when a check below fails, for the next row.
+    auto emptyTrash = qScopeGuard([&trash] { QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(trash)); });
     const QString record = trash + "/info/newer.txt.trashinfo";
     QCOMPARE(QFileInfo::exists(record), keep);
     if (keep) {
         QFile info(record);
         QVERIFY(info.open(QIODevice::ReadOnly));
-        QVERIFY(info.readAll().contains("\nPath=" + QFile::encodeName(QDir(two()).canonicalPath()) + "/newer.txt\n"));
+        // The record keeps the path percent-encoded.
+        const QByteArray path =
+            QUrl::toPercentEncoding(QFile::encodeName(QDir(two()).canonicalPath()) + "/newer.txt", "/");
+        QVERIFY(info.readAll().contains("\nPath=" + path + "\n"));
         QCOMPARE(QFileInfo(trash + "/files/newer.txt").size(), 21);
     }
-    QDir(trash).removeRecursively();
 }
 
 void TestFileCommands::identicalConfirmation_data()
@@ -412,6 +432,57 @@ void TestFileCommands::identicalConfirmation()
     QVERIFY(!m_form->statusForm()->isVisible());
 }
 
+// Deleting or wiping from one folder asks first, with the warning icon and
+// No the default; the trash asks nothing.
+void TestFileCommands::permanentRemovalQuestion_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("rowsSelected");
+    QTest::addColumn<int>("answer"); // 0: none queued, the box's default
+    QTest::addColumn<QString>("question"); // empty: none
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("delete 2, Yes") << "Delete1" << 2 << int(QMessageBox::Yes) << "Delete 2 files permanently?" << true;
+    QTest::newRow("delete 2, No") << "Delete1" << 2 << int(QMessageBox::No) << "Delete 2 files permanently?" << false;
+    QTest::newRow("delete 2, default") << "Delete1" << 2 << 0 << "Delete 2 files permanently?" << false;
+    QTest::newRow("delete one, Yes") << "Delete1" << 1 << int(QMessageBox::Yes) << "Delete \"a.txt\" permanently?"
+                                     << true;
+    QTest::newRow("wipe one, No") << "Wipe1" << 1 << int(QMessageBox::No) << "Wipe \"a.txt\"?" << false;
+    QTest::newRow("wipe 2, Yes") << "Wipe1" << 2 << int(QMessageBox::Yes) << "Wipe 2 files?" << true;
+    QTest::newRow("trash, no question") << "Recycle1" << 2 << 0 << "" << true;
+}
+
+void TestFileCommands::permanentRemovalQuestion()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, rowsSelected);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(bool, removed);
+    start({{"one/a.txt", 5, "2001-01-01 00:00:00"}, {"one/b.txt", 6, "2001-01-01 00:00:00"}});
+    child<QAction>(m_form, mode.toLatin1().constData())->trigger();
+    if (rowsSelected == 1)
+        clickRow(0, 0);
+    else
+        selectAll(0);
+    if (answer)
+        ui::MessageService::instance().queueAnswer(QMessageBox::StandardButton(answer));
+    run("deletefrom2", 0);
+
+    const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
+    QCOMPARE(shown.size(), question.isEmpty() ? 0 : 1);
+    if (!question.isEmpty()) {
+        QCOMPARE(shown.first().text, question);
+        QCOMPARE(shown.first().icon, QMessageBox::Warning);
+        QCOMPARE(shown.first().buttons, QMessageBox::Yes | QMessageBox::No);
+    }
+    const QStringList before{"a.txt 5", "b.txt 6"};
+    QCOMPARE(contents(one()), removed ? before.mid(rowsSelected) : before);
+    QCOMPARE(rows(list(0)).size(), removed ? 2 - rowsSelected : 2);
+    QVERIFY(!m_form->statusForm()->isVisible());
+    if (mode == "Recycle1")
+        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"));
+}
+
 // Where overwriting may not reach the old data, a wipe first asks, with the
 // warning icon and No the default; No leaves the files, Yes wipes them.
 void TestFileCommands::wipeWarning_data()
@@ -431,17 +502,19 @@ void TestFileCommands::wipeWarning()
     windowStorage().folders[QFile::encodeName(one()).toStdString() + "/"] = platform::StorageFacts{"btrfs", true};
     child<QAction>(m_form, "Wipe1")->trigger();
     selectAll(0);
+    ui::MessageService::instance().queueAnswer(QMessageBox::Yes); // "Wipe 2 files?"
     if (answer)
         ui::MessageService::instance().queueAnswer(QMessageBox::StandardButton(answer));
     run("deletefrom2", 0);
 
     const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.first().text, QString("Wiping may not erase the old data here: copy-on-write file system (btrfs), "
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.first().text, QString("Wipe 2 files?"));
+    QCOMPARE(shown.last().text, QString("Wiping may not erase the old data here: copy-on-write file system (btrfs), "
                                          "solid-state drive. The files will still be overwritten and deleted. "
                                          "Continue?"));
-    QCOMPARE(shown.first().icon, QMessageBox::Warning);
-    QCOMPARE(shown.first().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(shown.last().icon, QMessageBox::Warning);
+    QCOMPARE(shown.last().buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(contents(one()), wiped ? QStringList{} : (QStringList{"a.txt 5", "b.txt 6"}));
     QCOMPARE(rows(list(0)).size(), wiped ? 0 : 2);
     QVERIFY(!m_form->statusForm()->isVisible());
@@ -552,7 +625,7 @@ void TestFileCommands::unappliedFieldEdit()
     const QString three = m_dir->path() + "/three/*.*";
     m_form->Folder2Edit->setFocus();
     m_form->Folder2Edit->selectAll();
-    QTest::keyClicks(m_form->Folder2Edit, three);
+    fixture::typeText(m_form->Folder2Edit, three);
     QCOMPARE(m_form->Folder2Edit->text(), three);
     QCOMPARE(rows(list(2)), QStringList{"newer.txt"});
     run("copyto2", 2);

@@ -105,7 +105,7 @@ void TestFolderChange::leaveField2(const QString& typed)
     f2->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(f2->hasFocus());
     f2->selectAll();
-    QTest::keyClicks(f2, typed);
+    fixture::typeText(f2, typed);
     m_form->Folder1Edit->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(m_form->Folder1Edit->hasFocus());
 }
@@ -223,25 +223,27 @@ void TestFolderChange::staleViewRows()
 void TestFolderChange::sameFolderNotice_data()
 {
     QTest::addColumn<QString>("field2"); // "$" stands for the test's folder
-    QTest::addColumn<bool>("same");
-    QTest::newRow("another folder") << "$/two/*.*" << false;
-    QTest::newRow("the same folder") << "$/one/*.*" << true;
-    QTest::newRow("the same folder, written another way") << "$/two/../one/" << true;
-    QTest::newRow("the same folder, another mask") << "$/one/x*" << true;
-    QTest::newRow("a link to the same folder") << "$/link/*.*" << true;
-    QTest::newRow("a folder that does not exist") << "$/none/*.*" << false;
+    QTest::addColumn<QString>("said"); // the status bar's notice
+    const QString same = QStringLiteral("Both fields name the same folder.");
+    QTest::newRow("another folder") << "$/two/*.*" << "";
+    QTest::newRow("the same folder") << "$/one/*.*" << same;
+    QTest::newRow("the same folder, written another way") << "$/two/../one/" << same;
+    QTest::newRow("the same folder, another mask") << "$/one/x*" << same;
+    QTest::newRow("a link to the same folder") << "$/link/*.*" << same;
+    QTest::newRow("a folder that does not exist") << "$/none/*.*" << "Folder 2 does not exist: $/none";
 }
 
 void TestFolderChange::sameFolderNotice()
 {
     QFETCH(QString, field2);
-    QFETCH(bool, same);
+    QFETCH(QString, said);
+    said.replace(QLatin1Char('$'), m_dir->path());
     QVERIFY(QFile::link(path("one"), path("link")));
     start({pattern("two")});
     QCOMPARE(notice(), QString());
 
     leaveField2(field2.replace(QLatin1Char('$'), m_dir->path()));
-    QCOMPARE(notice(), same ? QStringLiteral("Both fields name the same folder.") : QString());
+    QCOMPARE(notice(), said);
     // The selection summary of a click does not take the notice away.
     CategoryListView* list = child<CategoryListView>(m_form, "FilesOnFolder1ListBox");
     if (list->model()->rowCount() > 0) {
@@ -249,7 +251,7 @@ void TestFolderChange::sameFolderNotice()
                           list->visualRect(list->model()->index(0, 0)).center());
         QVERIFY(!m_form->SelectionPanel->text().isEmpty());
     }
-    QCOMPARE(notice(), same ? QStringLiteral("Both fields name the same folder.") : QString());
+    QCOMPARE(notice(), said);
 
     // Back to two folders, the next pass drops it.
     leaveField2(path("two") + QStringLiteral("/*.*"));

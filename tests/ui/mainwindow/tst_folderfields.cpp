@@ -1,6 +1,7 @@
 // Choosing folders: leaving a field, Enter, the picker, the history entries
 // and "&Clear History".
 #include "common/WindowFixture.h"
+#include "common/TestRoot.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -43,7 +44,7 @@ private:
     QString expand(QString s) const;
     void leave(FolderEdit* field, const QString& typed, FolderEdit* next);
 
-    QTemporaryDir m_dir;
+    fixture::TestRoot m_dir;
     TForm1* m_form = nullptr;
     FolderEdit* m_f1 = nullptr;
     FolderEdit* m_f2 = nullptr;
@@ -67,6 +68,7 @@ void TestFolderFields::init()
                              {"two/a.txt", 10, "2000-05-01 10:00:00"},
                              {"two/c.txt", 30, "2001-05-01 10:00:00"}});
     storeHistories({}, {});
+    QVERIFY(QDir().mkpath(QDir::homePath() + QStringLiteral("/sub"))); // for "~/sub"
     m_form = startWindows(m_dir.path() + QStringLiteral("/one"));
     m_f1 = child<FolderEdit>(m_form, "Folder1Edit");
     m_f2 = child<FolderEdit>(m_form, "Folder2Edit");
@@ -76,6 +78,7 @@ void TestFolderFields::cleanup()
 {
     stopWindows();
     m_form = nullptr;
+    QVERIFY_REMOVED(fixture::removeBelowOwnRoot(QDir::homePath() + QStringLiteral("/sub")));
 }
 
 void TestFolderFields::leave(FolderEdit* field, const QString& typed, FolderEdit* next)
@@ -86,7 +89,7 @@ void TestFolderFields::leave(FolderEdit* field, const QString& typed, FolderEdit
     if (typed.isEmpty())
         QTest::keyClick(field, Qt::Key_Delete);
     else
-        QTest::keyClicks(field, typed);
+        fixture::typeText(field, typed);
     next->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(next->hasFocus());
 }
@@ -181,7 +184,7 @@ void TestFolderFields::enterMovesToOtherField()
     m_f1->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(m_f1->hasFocus());
     m_f1->selectAll();
-    QTest::keyClicks(m_f1, m_dir.path() + QStringLiteral("/two"));
+    fixture::typeText(m_f1, m_dir.path() + QStringLiteral("/two"));
     QTest::keyClick(m_f1, Qt::Key_Return);
     QTRY_VERIFY(m_f2->hasFocus());
     // Field 1 was left: it got field 2's mask and was scanned.
@@ -391,10 +394,7 @@ void TestFolderFields::dropOnAField()
     path.replace('$', root);
     const QByteArray odd = root + "/d\xff";
     ::mkdir(odd.constData(), 0755);
-    struct Remove {
-        QByteArray folder;
-        ~Remove() { ::rmdir(folder.constData()); }
-    } remove{odd};
+    const fixture::RemovedAtEnd remove(m_dir, odd.toStdString());
     picker(m_form)->RememberedMask = mask.toUtf8();
     const QString before = m_f2->text();
     const QStringList listedBefore = rows(child<CategoryListView>(m_form, "FilesOnFolder2ListBox"));

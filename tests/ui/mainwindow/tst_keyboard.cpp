@@ -365,6 +365,7 @@ void TestKeyboard::removalByKeysAlone()
     press(Qt::Key_A, Qt::AltModifier);
     QTRY_VERIFY(m_form->Action1->isVisible());
     QCOMPARE(m_form->deletefrom2->text(), QStringLiteral("&Delete from Folder 2"));
+    ui::MessageService::instance().queueAnswer(QMessageBox::Yes); // "Delete 2 files permanently?"
     press(Qt::Key_D);
     QTRY_VERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/two/t1.txt")));
     QTRY_VERIFY(!fileops::operationRunning());

@@ -1,6 +1,7 @@
 // Start-up of the main window: its size, the folder fields from the stored
 // histories or the working folder, the first pass, and the About box.
 #include "common/WindowFixture.h"
+#include "common/TestRoot.h"
 
 #include <QAction>
 #include <QMenu>
@@ -38,7 +39,7 @@ private Q_SLOTS:
     void fourWindows();
 
 private:
-    QTemporaryDir m_dir;
+    fixture::TestRoot m_dir;
     QString m_here; // the working folder of the run, with files
 };
 
@@ -174,15 +175,7 @@ void TestStartup::nonUtf8FolderFromHistory()
     QVERIFY(QDir().mkpath(m_dir.path()));
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
     const QByteArray file = folder + "/f\xe9.txt";
-    // QTemporaryDir cannot remove names that are not UTF-8; these go here.
-    struct Remove {
-        QByteArray file, folder;
-        ~Remove()
-        {
-            std::remove(file.constData());
-            ::rmdir(folder.constData());
-        }
-    } remove{file, folder};
+    const fixture::RemovedAtEnd remove(m_dir, folder.toStdString());
     FILE* f = std::fopen(file.constData(), "w");
     QVERIFY(f);
     std::fputs("x", f);
@@ -204,7 +197,7 @@ void TestStartup::damagedSettingsFile()
 {
     const QString path = ui::HistoryStore::filePathFor(kHistoryKey);
     const QString aside = path + QStringLiteral(".damaged");
-    QFile::remove(aside);
+    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(aside));
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -233,7 +226,7 @@ void TestStartup::damagedSettingsFile()
     f1->setFocus(Qt::MouseFocusReason);
     f1->selectAll();
     QTest::keyClick(f1, Qt::Key_Delete);
-    QTest::keyClicks(f1, m_dir.path() + QStringLiteral("/two"));
+    fixture::typeText(f1, m_dir.path() + QStringLiteral("/two"));
     QTest::keyClick(f1, Qt::Key_Return);
     QCOMPARE(storedHistory(kSection1),
              QList<QByteArray>{QFile::encodeName(m_dir.path()) + "/two/*.*"});
@@ -245,7 +238,7 @@ void TestStartup::damagedSettingsFile()
     QCOMPARE(child<FolderEdit>(form, "Folder1Edit")->text(),
              m_dir.path() + QStringLiteral("/two/*.*"));
     QVERIFY(child<QLabel>(form, "SelectionPanel")->text().isEmpty());
-    QFile::remove(aside);
+    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(aside));
 }
 
 void TestStartup::startArguments_data()
@@ -254,18 +247,29 @@ void TestStartup::startArguments_data()
     QTest::addColumn<QString>("start2");
     QTest::addColumn<QString>("field1");
     QTest::addColumn<QString>("field2");
+    QTest::addColumn<QString>("said"); // the status bar's notice
     QTest::newRow("both given") << "$/one/*.*"
                                 << "$/two/*.txt"
                                 << "$/one/*.*"
-                                << "$/two/*.txt";
+                                << "$/two/*.txt" << "";
     QTest::newRow("one given, the other from the history") << "$/two/*.*"
                                                            << ""
                                                            << "$/two/*.*"
-                                                           << "$/here/*.*";
-    QTest::newRow("a folder that is gone falls back") << "$/gone/*.*"
-                                                      << ""
-                                                      << "$/here/*.*"
-                                                      << "$/here/*.*";
+                                                           << "$/here/*.*" << "";
+    // A folder given that does not exist is no mask: the field keeps it,
+    // its lists stay empty and the status bar names it.
+    QTest::newRow("a folder that is gone stays as given") << "$/gone/*.*"
+                                                          << ""
+                                                          << "$/gone/*.*"
+                                                          << "$/here/*.*" << "Folder 1 does not exist: $/gone";
+    QTest::newRow("a name that names nothing is a missing folder") << "$/one/*.*"
+                                                                   << "$/Bx"
+                                                                   << "$/one/*.*"
+                                                                   << "$/Bx" << "Folder 2 does not exist: $/Bx";
+    QTest::newRow("quoted, with ~") << "$/one/*.*"
+                                    << "~/Bx"
+                                    << "$/one/*.*"
+                                    << "~/Bx" << "Folder 2 does not exist: ~/Bx";
 }
 
 // The command line's folders go into the fields in place of the histories'
@@ -276,16 +280,27 @@ void TestStartup::startArguments()
     QFETCH(QString, start2);
     QFETCH(QString, field1);
     QFETCH(QString, field2);
+    QFETCH(QString, said);
     const QByteArray root = QFile::encodeName(m_dir.path());
     storeHistories({root + "/two/*.*"}, {root + "/here/*.*"});
     makeFiles(m_dir.path(), {{"one/x.txt", 5, "2001-01-01 00:00:00"}});
-    for (QString* s : {&start1, &start2, &field1, &field2})
+    for (QString* s : {&start1, &start2, &field1, &field2, &said})
         s->replace(QLatin1Char('$'), m_dir.path());
     TForm1* form = startWindows(
         m_here, {QFile::encodeName(start1).toStdString(), QFile::encodeName(start2).toStdString()});
     QCOMPARE(child<FolderEdit>(form, "Folder1Edit")->text(), field1);
     QCOMPARE(child<FolderEdit>(form, "Folder2Edit")->text(), field2);
-    if (!start1.isEmpty() && start1 == field1) {
+    QCOMPARE(child<QLabel>(form, "NoticePanel")->text(), said);
+    // A folder that does not exist lists nothing and is not recorded.
+    const bool missing1 = said.startsWith(QStringLiteral("Folder 1"));
+    const bool missing2 = said.startsWith(QStringLiteral("Folder 2"));
+    if (missing1)
+        QCOMPARE(rows(child<CategoryListView>(form, "FilesOnFolder1ListBox")), QStringList{});
+    if (missing2) {
+        QCOMPARE(rows(child<CategoryListView>(form, "FilesOnFolder2ListBox")), QStringList{});
+        QVERIFY(!form->mnuHst2->items().contains(QFile::encodeName(field2)));
+    }
+    if (!start1.isEmpty() && start1 == field1 && !missing1) {
         QCOMPARE(form->mnuHst1->items().first(), QFile::encodeName(field1));
         QCOMPARE(storedHistory(kSection1).last(), QFile::encodeName(field1));
     }

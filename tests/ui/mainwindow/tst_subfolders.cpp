@@ -3,6 +3,7 @@
 // its path below the field's folder; folders that cannot be read are
 // skipped and counted in the status bar.
 #include "common/WindowFixture.h"
+#include "common/TestRoot.h"
 
 #include <ui/details/CompareResults.h>
 #include <ui/details/DetailListView.h>
@@ -58,7 +59,7 @@ private:
 
 void TestSubfolders::init()
 {
-    QFile::remove(ui::HistoryStore::filePathFor(kHistoryKey));
+    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(ui::HistoryStore::filePathFor(kHistoryKey)));
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     makeFiles(m_dir->path(), kTree);

@@ -1,11 +1,14 @@
 // Verdicts that ask for a second look, in the window: identical pairs of
-// different sizes and names repeated but for letter case carry a warning mark
+// different sizes (or, with the contents compared, different bytes) and names
+// repeated but for letter case carry a warning mark
 // with its note in the lists and the detail views, the status bar counts
 // them after the pass, and removing such pairs from the identical list asks
 // first.
 #include "common/WindowFixture.h"
 
 #include <ui/details/DetailListView.h>
+#include <ui/details/WarningMark.h>
+#include <ui/options/StoredOptions.h>
 
 #include <QAction>
 #include <QIcon>
@@ -22,6 +25,7 @@ namespace
 {
 const QString kSizeNote = QStringLiteral("Same date and time, different size");
 const QString kCaseNote = QStringLiteral("Another file in this folder differs only in letter case");
+const QString kContentNote = QStringLiteral("Same date and time, different contents");
 
 // What a row of a list or view shows beside its name.
 struct Mark {
@@ -53,6 +57,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void sizeMark();
+    void contentMark();
     void caseTwins_data();
     void caseTwins();
     void removalAsks_data();
@@ -148,6 +153,52 @@ void TestWarnings::sizeMark()
     QVERIFY(!viewPlain.icon);
     QCOMPARE(viewPlain.tooltip, QStringLiteral("same.txt")); // the name, as for any row
     QVERIFY(viewPlain.description.isEmpty());
+}
+
+// With "Compare Contents of Identical Files" on, a pair of the same size and
+// time whose bytes differ carries its own mark; off, nothing is read.
+void TestWarnings::contentMark()
+{
+    makeFiles(m_dir->path(), {{"one/differs.bin", 100, "2005-03-01 12:00:00"},
+                              {"two/differs.bin", 100, "2005-03-01 12:00:00"},
+                              {"one/same.bin", 100, "2005-03-01 12:00:00"},
+                              {"two/same.bin", 100, "2005-03-01 12:00:00"}});
+    {
+        QFile f(path("two/differs.bin"));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(50));
+        QCOMPARE(f.write("!", 1), qint64(1));
+    }
+    struct utimbuf times;
+    times.actime = times.modtime = static_cast<time_t>(
+        QDateTime::fromString(QStringLiteral("2005-03-01 12:00:00"), QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+            .toSecsSinceEpoch());
+    QCOMPARE(::utime(QFile::encodeName(path("two/differs.bin")).constData(), &times), 0);
+    start();
+    // The option is remembered: off first, whatever an earlier run left.
+    QAction* option = m_form->storedOptions().action(ui::StoredOption::CompareContents);
+    option->setChecked(false);
+    const QAbstractItemModel* list = identical()->model();
+    QVERIFY(!markOf(list, rowNamed(list, "differs.bin")).icon);
+    QVERIFY(notice().isEmpty());
+
+    option->trigger(); // a pass runs at once
+    QCOMPARE(notice(), QStringLiteral("1 identical files differ in contents."));
+    const Mark m = markOf(list, rowNamed(list, "differs.bin"));
+    QVERIFY(m.icon);
+    QCOMPARE(m.tooltip, kContentNote);
+    QCOMPARE(m.description, kContentNote);
+    QVERIFY(!markOf(list, rowNamed(list, "same.bin")).icon);
+    // Its own mark, not the warning of other verdicts.
+    const QIcon mark = list->index(rowNamed(list, "differs.bin"), 0).data(Qt::DecorationRole).value<QIcon>();
+    QVERIFY(mark.pixmap(16).toImage() != ui::warningIcon().pixmap(16).toImage());
+
+    // The two-folder view marks the same row.
+    QTest::mouseClick(child<QToolButton>(m_form, "IdenticalButton"), Qt::LeftButton);
+    const QAbstractItemModel* view = child<DetailListView>(m_form, "BothDetailsListView")->model();
+    QCOMPARE(markOf(view, rowNamed(view, "differs.bin")).tooltip, kContentNote);
+    QVERIFY(!markOf(view, rowNamed(view, "same.bin")).icon);
+    option->setChecked(false);
 }
 
 void TestWarnings::caseTwins_data()
@@ -288,8 +339,11 @@ void TestWarnings::noQuestionWithoutDifferences()
     start();
     m_form->Delete1->trigger();
     selectRows(identical(), {"same.txt"});
+    ui::MessageService::instance().queueAnswer(QMessageBox::Yes);
     m_form->copyto2->trigger();
-    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    // Only the question every deletion from one folder asks.
+    QCOMPARE(ui::MessageService::instance().shown().size(), 1);
+    QCOMPARE(ui::MessageService::instance().shown().first().text, QStringLiteral("Delete \"same.txt\" permanently?"));
     QVERIFY(!QFileInfo::exists(path("one/same.txt")));
     QVERIFY(QFileInfo::exists(path("two/same.txt")));
     QVERIFY(QFileInfo::exists(path("one/grown.txt")));

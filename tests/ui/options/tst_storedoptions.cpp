@@ -4,6 +4,7 @@
 // "Include Subfolders" running a pass when they change (held while a command
 // runs), and the masks of the Exclude dialog.
 #include "common/WindowFixture.h"
+#include "common/TestRoot.h"
 
 #include <ui/mainwindow/Zelvaran1Commands.h>
 #include <ui/options/StoredOptions.h>
@@ -50,7 +51,7 @@ private:
 void TestStoredOptions::init()
 {
     // Each test starts without a settings file.
-    QFile::remove(ui::HistoryStore::filePathFor(kHistoryKey));
+    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(ui::HistoryStore::filePathFor(kHistoryKey)));
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(path("one")));
@@ -93,19 +94,21 @@ void TestStoredOptions::submenusAndDefaults()
     QCOMPARE(safety.at(0)->text(), QString("&Keep Replaced Files in Trash"));
     QCOMPARE(safety.at(1)->text(), QString("&Verify Copies"));
     const QList<QAction*> comparison = config.at(3)->menu()->actions();
-    QCOMPARE(comparison.size(), 3);
+    QCOMPARE(comparison.size(), 4);
     QCOMPARE(comparison.at(0)->text(), QString("Ignore 1-&Hour Time Shifts"));
     QCOMPARE(comparison.at(1)->text(), QString("Include &Subfolders"));
-    QCOMPARE(comparison.at(2)->text(), QString("&Exclude..."));
-    QCOMPARE(comparison.at(2), m_form->storedOptions().excludeAction());
+    QCOMPARE(comparison.at(2)->text(), QString("Compare &Contents of Identical Files"));
+    QCOMPARE(comparison.at(3)->text(), QString("&Exclude..."));
+    QCOMPARE(comparison.at(3), m_form->storedOptions().excludeAction());
     for (QAction* a : safety + comparison) {
-        QCOMPARE(a->isCheckable(), a != comparison.at(2));
+        QCOMPARE(a->isCheckable(), a != comparison.at(3));
         QVERIFY(!a->statusTip().isEmpty());
     }
     QVERIFY(safety.at(0)->isChecked());
     QVERIFY(!safety.at(1)->isChecked());
     QVERIFY(!comparison.at(0)->isChecked());
     QVERIFY(!comparison.at(1)->isChecked());
+    QVERIFY(!comparison.at(2)->isChecked());
     QCOMPARE(m_form->storedOptions().excludeMasks(), QByteArray());
     QCOMPARE(safety.at(0), m_form->storedOptions().action(StoredOption::KeepReplacedFiles));
 }
@@ -122,6 +125,8 @@ void TestStoredOptions::rememberedBetweenRuns_data()
         << "IgnoreHourTimeShifts1" << int(StoredOption::IgnoreHourShift) << false;
     QTest::newRow("include subfolders")
         << "IncludeSubfolders1" << int(StoredOption::IncludeSubfolders) << false;
+    QTest::newRow("compare contents of identical files")
+        << "CompareContentsofIdenticalFiles1" << int(StoredOption::CompareContents) << false;
 }
 
 void TestStoredOptions::rememberedBetweenRuns()

@@ -2,6 +2,8 @@
 // results, the filter, the folder it opens at, the drive selector and the
 // new-folder panel.
 
+#include "common/TestRoot.h"
+
 #include <ui/common/MessageService.h>
 #include <ui/picker/DirPickerForm.h>
 
@@ -120,7 +122,7 @@ class TestDirPicker : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    fixture::TestRoot m_dir;
     QString m_root;
 
 private Q_SLOTS:
@@ -514,7 +516,7 @@ private Q_SLOTS:
         // The choice made elsewhere leaves those bytes behind.
         picker.setCurrentFolder(QFile::encodeName(m_root));
         QCOMPARE(picker.currentFolder(), QFile::encodeName(m_root));
-        ::rmdir(odd.constData());
+        QVERIFY_REMOVED(m_dir.removeBelow(odd.toStdString()));
     }
 
     void driveSelectorListsMountedFileSystems()
@@ -560,7 +562,7 @@ private Q_SLOTS:
         QCOMPARE(picker.currentFolder(), QFile::encodeName(m_root));
         QTRY_VERIFY(treeChildren(picker, m_root).contains(QStringLiteral("fresh")));
         QCOMPARE(picker.NewFolderEdit->text(), QStringLiteral("fresh")); // kept for the next use
-        QDir(m_root).rmdir(QStringLiteral("fresh"));
+        QVERIFY_REMOVED(m_dir.removeBelow(m_root + QStringLiteral("/fresh")));
     }
 
     void newFolderRefused_data()
@@ -606,7 +608,7 @@ private Q_SLOTS:
         QCOMPARE(picker.currentFolder(), QFile::encodeName(current));
         if (!folder.isEmpty()) {
             QFile::setPermissions(current, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QDir(m_root).rmdir(folder);
+            QVERIFY_REMOVED(m_dir.removeBelow(m_root + QLatin1Char('/') + folder));
         }
     }
 
@@ -642,7 +644,7 @@ private Q_SLOTS:
         QVERIFY(stillOpen);
         QCOMPARE(got, 2);
         QVERIFY(QFileInfo(m_root + QStringLiteral("/byenter")).isDir());
-        QDir(m_root).rmdir(QStringLiteral("byenter"));
+        QVERIFY_REMOVED(m_dir.removeBelow(m_root + QStringLiteral("/byenter")));
     }
 };
 

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -153,7 +152,7 @@ private Q_SLOTS:
     // stops the copy after the file in progress; the window is hidden at the end.
     void cancelButtonStopsWalk()
     {
-        QTemporaryDir tmp;
+        fixture::TestRoot tmp;
         const std::string d1 = fixture::slash(tmp.path()) + "one/", d2 = fixture::slash(tmp.path()) + "two/";
         ::mkdir(d1.c_str(), 0755);
         ::mkdir(d2.c_str(), 0755);

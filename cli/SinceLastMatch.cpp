@@ -1,0 +1,10 @@
+#include "SinceLastMatch.h"
+
+namespace cli {
+
+MatchHistory noMatchHistory(const engine::Comparison&)
+{
+    return {};
+}
+
+} // namespace cli
