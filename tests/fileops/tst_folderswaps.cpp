@@ -303,7 +303,8 @@ private Q_SLOTS:
             for (const std::string& d : {d1, d2, victim, d1 + "sub/", d2 + "sub/"})
                 QCOMPARE(::mkdir(d.c_str(), 0755), 0);
             for (int k = 0; k < kFiles; ++k) {
-                const std::string n = "f" + std::to_string(k);
+                std::string n = "f";
+                n += std::to_string(k);
                 writeFile(d1 + "sub/" + n, "newer", kNew);
                 if (newer)
                     writeFile(d2 + "sub/" + n, "older", kOld);
