@@ -12,6 +12,7 @@
 #include <engine/ContentCheck.h>
 #include <platform/DosTime.h>
 #include <platform/FindFiles.h>
+#include <platform/LocalTime.h>
 #include <platform/UserFolders.h>
 #include <util/LocaleStyle.h>
 #include <util/StrUtil.h>
@@ -21,7 +22,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -65,9 +65,11 @@ constexpr const char* kUsageTail =
     "\"categories\" with the keys only_in_1, only_in_2, newer_in_1, newer_in_2 and\n"
     "identical, each an array of {\"name\", \"size\", \"modified\", \"modified_at\"}\n"
     "(the file the list is sized from: for newer_in_2 the folder 2 file, under\n"
-    "folder 1's spelling of its name; \"modified\" is the local date-time in\n"
-    "the two-second steps the lists show, \"modified_at\" the exact time to the\n"
-    "second as an ISO 8601 instant with its UTC offset); the entries of the\n"
+    "folder 1's spelling of its name; \"modified\" is the local date-time to the\n"
+    "second as the lists show it (with --dos-names in the two-second steps of DOS\n"
+    "times), \"modified_at\" the exact time to the second as an ISO 8601 instant\n"
+    "with its UTC offset; in both a year outside 0000 to 9999 takes the expanded\n"
+    "form with its sign, as in \"+12345-01-01T00:00:00+01:00\"); the entries of the\n"
     "three lists of pairs also carry \"folder_1\" and \"folder_2\", each {\"size\",\n"
     "\"modified\", \"modified_at\"} of that folder's file, folder_2 also with its\n"
     "\"name\" where that differs from folder 1's; \"counts\" and \"bytes\" with the\n"
@@ -114,35 +116,56 @@ char* putDigits(char* p, unsigned value, int width)
     return p + width;
 }
 
-// "YYYY-MM-DD" separator "hh:mm:ss" at p, for years 0 to 9999.
-char* putDateTime(char* p, int year, int month, int day, char separator, int hour, int minute, int second)
-{
-    p = putDigits(p, static_cast<unsigned>(year), 4);
-    *p++ = '-';
-    p = putDigits(p, static_cast<unsigned>(month), 2);
-    *p++ = '-';
-    p = putDigits(p, static_cast<unsigned>(day), 2);
-    *p++ = separator;
-    p = putDigits(p, static_cast<unsigned>(hour), 2);
-    *p++ = ':';
-    p = putDigits(p, static_cast<unsigned>(minute), 2);
-    *p++ = ':';
-    return putDigits(p, static_cast<unsigned>(second), 2);
-}
-
-void appendIsoTime(std::string& out, std::uint32_t packed, char separator)
+// A packed DOS date-time as "YYYY-MM-DD" separator "hh:mm:ss".
+void appendPackedTime(std::string& out, std::uint32_t packed, char separator)
 {
     const platform::DosDateTime dt = platform::unpackDosDateTime(packed);
     char buf[32];
-    char* end = putDateTime(buf, dt.year, dt.month, dt.day, separator, dt.hour, dt.minute, dt.second);
-    out.append(buf, end);
+    char* p = putDigits(buf, static_cast<unsigned>(dt.year), 4);
+    *p++ = '-';
+    p = putDigits(p, static_cast<unsigned>(dt.month), 2);
+    *p++ = '-';
+    p = putDigits(p, static_cast<unsigned>(dt.day), 2);
+    *p++ = separator;
+    p = putDigits(p, static_cast<unsigned>(dt.hour), 2);
+    *p++ = ':';
+    p = putDigits(p, static_cast<unsigned>(dt.minute), 2);
+    *p++ = ':';
+    p = putDigits(p, static_cast<unsigned>(dt.second), 2);
+    out.append(buf, p);
 }
 
-std::string isoTime(std::uint32_t packed, char separator)
+// The one clock of the reports: they are written on one thread.
+platform::LocalClock& reportClock()
 {
-    std::string text;
-    appendIsoTime(text, packed, separator);
-    return text;
+    static platform::LocalClock clock;
+    return clock;
+}
+
+// Whether the lists show an entry's own local time to the second: not in
+// DOS 8.3 mode, which keeps the packed times, nor without a known instant.
+bool exactTime(const engine::FileEntry& e)
+{
+    return !e.hasLongName && e.id.known();
+}
+
+// The modification date-time the lists show for an entry: its own local
+// time to the second, or its packed DOS date-time.  With a partner whose
+// time lies in another UTC offset, the zone's abbreviation follows (the
+// autumn's two 02:30 read "02:30:00 CEST" and "02:30:00 CET").
+void appendShownTime(std::string& out, const engine::FileEntry& e, const engine::FileEntry* partner, char separator)
+{
+    if (!exactTime(e)) {
+        appendPackedTime(out, e.Time, separator);
+        return;
+    }
+    const platform::LocalTime local = reportClock().local(e.id.mtimeSec);
+    platform::appendIsoDateTime(out, local.civil, separator);
+    if (partner && exactTime(*partner) && reportClock().offsetAt(partner->id.mtimeSec) != local.offset
+        && local.zone[0] != '\0') {
+        out += ' ';
+        out += local.zone.data();
+    }
 }
 
 // The reports are written out a part at a time, so a long listing never
@@ -180,9 +203,20 @@ std::string humanReport(const engine::Comparison& cmp, std::FILE* sink, bool sta
         for (std::size_t i = 0; !stat && i < items.size(); ++i) {
             const engine::FileEntry& named = cmp.itemEntry(info.category, i);
             const engine::FileEntry& sized = cmp.sizedEntry(info.category, i);
-            char size[32];
-            std::snprintf(size, sizeof size, "%15s", util::addcommas(sized.Size).c_str());
-            out += util::cat({"  ", isoTime(sized.Time, ' '), size, "  ", terminalName(named.Name), "\n"});
+            const engine::FileEntry* partner = nullptr;
+            if (info.code != engine::ClassCode::Only && named.partner >= 0) {
+                const engine::FileEntry& second = cmp.Folder2ListView[static_cast<std::size_t>(named.partner)];
+                partner = &sized == &named ? &second : &named;
+            }
+            out += "  ";
+            const std::size_t at = out.size();
+            appendShownTime(out, sized, partner, ' ');
+            // The sizes stay in one column where a time takes more than its
+            // 19 characters (a zone, a year past 9999).
+            const int wider = static_cast<int>(out.size() - at) - 19;
+            char size[40];
+            std::snprintf(size, sizeof size, "%*s", wider < 14 ? 15 - wider : 1, util::addcommas(sized.Size).c_str());
+            out += util::cat({size, "  ", terminalName(named.Name), "\n"});
             writePart(sink, out);
         }
     }
@@ -320,40 +354,6 @@ std::string jsonRun(const Arguments& args, const RunPlan& plan, const RunResult&
     return out;
 }
 
-// The exact modification time as an ISO 8601 instant: the local date-time
-// to the second with the UTC offset in force then ("2021-03-04T06:06:09+01:00"),
-// in quotes; null when the time is beyond what the C library can convert.
-void appendInstant(std::string& out, const platform::FileIdentity& id)
-{
-    const std::time_t t = static_cast<std::time_t>(id.mtimeSec);
-    char buf[64];
-    char* p = buf;
-    *p++ = '"';
-    long offset;
-    // Years 1 to 9999 take the clock's cached offsets; the rest the C library.
-    if (t >= -62135596800 + 86400 && t < 253402300800 - 86400) {
-        static platform::LocalDosClock clock;
-        const platform::DosDateTime dt = clock.local(t, offset);
-        p = putDateTime(p, dt.year, dt.month, dt.day, 'T', dt.hour, dt.minute, dt.second);
-    } else {
-        std::tm local{};
-        if (!localtime_r(&t, &local)) {
-            out += "null";
-            return;
-        }
-        offset = local.tm_gmtoff;
-        p += std::snprintf(p, 40, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
-                           local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    }
-    const long minutes = (offset < 0 ? -offset : offset) / 60;
-    *p++ = offset < 0 ? '-' : '+';
-    p = putDigits(p, static_cast<unsigned>(minutes / 60), 2);
-    *p++ = ':';
-    p = putDigits(p, static_cast<unsigned>(minutes % 60), 2);
-    *p++ = '"';
-    out.append(buf, p);
-}
-
 // "name":"...", with "name_bytes" beside it when the name is not valid UTF-8.
 void appendName(std::string& out, std::string_view name)
 {
@@ -367,15 +367,23 @@ void appendName(std::string& out, std::string_view name)
     }
 }
 
-// "size":..,"modified":"..","modified_at":".." of one file.
+// "size":..,"modified":"..","modified_at":".." of one file: the local
+// date-time the lists show, and the exact time to the second as an ISO 8601
+// instant with the UTC offset in force then ("2021-03-04T06:06:09+01:00").
 void appendFileFields(std::string& out, const engine::FileEntry& e)
 {
     out += "\"size\":";
     out += std::to_string(e.Size);
     out += ",\"modified\":\"";
-    appendIsoTime(out, e.Time, 'T');
-    out += "\",\"modified_at\":";
-    appendInstant(out, e.id);
+    const platform::LocalTime local = reportClock().local(e.id.mtimeSec);
+    if (exactTime(e))
+        platform::appendIsoDateTime(out, local.civil, 'T');
+    else
+        appendPackedTime(out, e.Time, 'T');
+    out += "\",\"modified_at\":\"";
+    platform::appendIsoDateTime(out, local.civil, 'T');
+    platform::appendIsoOffset(out, local.offset);
+    out += '"';
 }
 
 // Returns what is left to write after the parts already written to sink.

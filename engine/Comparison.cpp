@@ -287,9 +287,17 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
             break;
         case ClassCode::Older: {
             add(Category::NewerIn2, index, 0);
-            // The partner search resumes where the previous one stopped, so
-            // the folder 2 listing is stepped through about once per pass.
+            // The pairing's own partner (the one it chose among case twins).
+            // Without one, the partner search resumes where the previous one
+            // stopped, so the folder 2 listing is stepped through about once
+            // per pass.
             std::int32_t partner = -1;
+            if (e.partner >= 0 && static_cast<std::size_t>(e.partner) < n2) {
+                partner = e.partner;
+                panes.CategoryTotal[categoryIndex(Category::NewerIn2)] += Folder2ListView[static_cast<std::size_t>(partner)].Size;
+                panes.lists[categoryIndex(Category::NewerIn2)].partners.push_back(partner);
+                break;
+            }
             for (std::size_t j = partnerCursor; j < n2; ++j) {
                 if (sameName(Folder2ListView[j].Name, e.Name)) {
                     // Among case twins the partner is the one the pairing

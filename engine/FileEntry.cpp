@@ -2,6 +2,8 @@
 
 #include "NameOrder.h"
 
+#include <platform/CaseFold.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -15,10 +17,14 @@ void FolderListing::sort()
 
 namespace {
 
-// True when path starts with prefix, ASCII letter case ignored.
+// True when path starts with prefix (a folder's path, ending in "/"),
+// letter case ignored.  Beyond ASCII a folded name may be longer or shorter
+// than the name, so the keys are compared: a key holds NUL only for "/".
 bool startsWithName(std::string_view path, std::string_view prefix)
 {
-    return path.size() >= prefix.size() && sameName(path.substr(0, prefix.size()), prefix);
+    if (!platform::hasNonAscii(path) && !platform::hasNonAscii(prefix))
+        return path.size() >= prefix.size() && sameName(path.substr(0, prefix.size()), prefix);
+    return compnamesKey(path).starts_with(compnamesKey(prefix));
 }
 
 } // namespace

@@ -39,7 +39,7 @@ struct FileEntry {
     // Warnings set by compdirs with Code (they sit in padding, so an entry
     // grows by nothing).  sizeDiffers: Identical, but its partner's size is
     // not its own (set on both entries of the pair).  caseTwin: another entry
-    // of this listing differs from this one only in ASCII letter case.
+    // of this listing differs from this one only in letter case.
     bool sizeDiffers = false;
     bool caseTwin = false;
     bool hasLongName = false; // entries made in DOS 8.3 mode carry LongName
@@ -79,8 +79,8 @@ public:
     // starts with its folder's path (relative, ending in "/").
     void sort(const std::vector<std::uint32_t>& folderOf, const std::vector<std::string>& folders);
 
-    // Index of the first entry whose Name matches name without regard to ASCII
-    // case, or -1.  Binary search over the sorted listing.
+    // Index of the first entry whose Name matches name without regard to
+    // letter case, or -1.  Binary search over the sorted listing.
     std::ptrdiff_t find(std::string_view name) const;
     // Index of the entry whose Name is exactly name, or -1.
     std::ptrdiff_t findExact(std::string_view name) const;

@@ -1,5 +1,6 @@
 #include "FindFiles.h"
 
+#include "CaseFold.h"
 #include "DosTime.h"
 #include "TemporaryFiles.h"
 #include "UserFolders.h"
@@ -30,8 +31,42 @@ inline char foldAscii(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// globMatch for masks or names beyond ASCII: characters compare by their
+// simple case folding, "?" takes one character (a byte that is not UTF-8
+// counts as one).
+bool globMatchFolded(std::string_view mask, std::string_view name)
+{
+    std::size_t m = 0, n = 0, starM = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            starM = m++;
+            starN = n;
+            continue;
+        }
+        const FoldedChar c = foldedCharAt(name, n);
+        if (m < mask.size()) {
+            const FoldedChar want = foldedCharAt(mask, m);
+            if (mask[m] == '?' || want.value == c.value) {
+                m += want.length;
+                n += c.length;
+                continue;
+            }
+        }
+        if (starM == std::string_view::npos)
+            return false;
+        m = starM + 1;
+        starN += foldedCharAt(name, starN).length;
+        n = starN;
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
 bool globMatch(std::string_view mask, std::string_view name)
 {
+    if (hasNonAscii(mask) || hasNonAscii(name))
+        return globMatchFolded(mask, name);
     // Iterative wildcard match; backtracks to the most recent "*" only, which
     // is enough for "*" and "?" and keeps the cost linear in practice.
     std::size_t m = 0, n = 0, starM = std::string_view::npos, starN = 0;

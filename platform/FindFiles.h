@@ -133,9 +133,10 @@ struct PatternParts {
 };
 PatternParts splitPattern(std::string_view pattern);
 
-// Mask rules of the product's patterns: ASCII letters match without regard to
-// case, "*" any run, "?" one character, "*.*" and "*" every name, and a mask
-// ending in ".*" also matches the name without that extension.
+// Mask rules of the product's patterns: letters match without regard to case
+// (CaseFold.h), "*" any run, "?" one character (of UTF-8, or a byte that is
+// not), "*.*" and "*" every name, and a mask ending in ".*" also matches the
+// name without that extension.
 bool maskMatches(std::string_view mask, std::string_view name);
 
 // The masks of a list separated by ";", each without leading and trailing

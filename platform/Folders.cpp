@@ -1,5 +1,6 @@
 #include "Folders.h"
 
+#include "CaseFold.h"
 #include "FileSystem.h"
 
 #include <cerrno>
@@ -15,20 +16,18 @@ namespace platform
 namespace
 {
 
+// Letter case ignored as pairing ignores it (CaseFold.h).
 bool sameIgnoringCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const FoldedChar x = foldedCharAt(a, i), y = foldedCharAt(b, j);
+        if (x.value != y.value)
             return false;
+        i += x.length;
+        j += y.length;
     }
-    return true;
+    return i == a.size() && j == b.size();
 }
 
 bool isFolder(int dirFd, const char* name)

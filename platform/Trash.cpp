@@ -392,8 +392,8 @@ std::string homeTrashFolder()
 
 int trashAt(const Folder& folder, const std::string& name)
 {
-    const FileOpEvent e(FileOp::Trash, folder.pathOf(name));
-    if (int err = runFileOpHook(e))
+    const std::string shown = folder.pathOf(name);
+    if (int err = runFileOpHook(FileOpEvent(FileOp::Trash, shown)))
         return err;
     return placeInTrash(folder, name, Placing::Move, nullptr);
 }

@@ -5,8 +5,9 @@
 # dpkg-shlibdeps for the package.
 ZELVARAN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libicu-dev dpkg-dev)
 # What the tests use beside the build: a client of the desktop trash, the
-# desktop's validators, the package checker and the man page formatter.
-ZELVARAN_TEST_PACKAGES=(trash-cli desktop-file-utils appstream lintian groff-base locales)
+# desktop's validators, the package checker, the man page formatter, the
+# locales and the time zones some tests read dates in.
+ZELVARAN_TEST_PACKAGES=(trash-cli desktop-file-utils appstream lintian groff-base locales tzdata)
 
 zelvaran_missing_packages() {
     local p

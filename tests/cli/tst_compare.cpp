@@ -169,7 +169,7 @@ private Q_SLOTS:
         const QJsonObject old = categories[u"newer_in_2"_qs].toArray()[0].toObject();
         QCOMPARE(old[u"name"_qs].toString(), u"old.txt"_qs);
         QCOMPARE(old[u"size"_qs].toInteger(), 300);
-        QCOMPARE(old[u"modified"_qs].toString(), u"2021-03-04T06:06:08"_qs);
+        QCOMPARE(old[u"modified"_qs].toString(), u"2021-03-04T06:06:09"_qs);
         QCOMPARE(old[u"modified_at"_qs].toString(), u"2021-03-04T06:06:09+01:00"_qs);
         const QJsonObject old1 = old[u"folder_1"_qs].toObject(), old2 = old[u"folder_2"_qs].toObject();
         QVERIFY(!old1.contains(u"name"_qs));
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(old1[u"modified_at"_qs].toString(), u"2020-01-01T13:00:00+01:00"_qs);
         QCOMPARE(old2[u"name"_qs].toString(), u"OLD.TXT"_qs);
         QCOMPARE(old2[u"size"_qs].toInteger(), 300);
-        QCOMPARE(old2[u"modified"_qs].toString(), u"2021-03-04T06:06:08"_qs);
+        QCOMPARE(old2[u"modified"_qs].toString(), u"2021-03-04T06:06:09"_qs);
 
         const QJsonObject fresh = categories[u"newer_in_1"_qs].toArray()[0].toObject();
         QCOMPARE(fresh[u"modified_at"_qs].toString(), u"2021-06-01T14:00:00+02:00"_qs);
@@ -317,10 +317,10 @@ private Q_SLOTS:
         QCOMPARE(cafe[u"size"_qs].toInteger(), 4);
         QVERIFY(!categories[u"only_in_1"_qs].toArray()[2].toObject().contains(u"name_bytes"_qs));
 
-        // Newer in 2 is sized and dated from the folder 2 file (two-second steps).
+        // Newer in 2 is sized and dated from the folder 2 file (to the second).
         const QJsonObject old = categories[u"newer_in_2"_qs].toArray()[0].toObject();
         QCOMPARE(old[u"size"_qs].toInteger(), 300);
-        QCOMPARE(old[u"modified"_qs].toString(), u"2021-03-04T05:06:08"_qs);
+        QCOMPARE(old[u"modified"_qs].toString(), u"2021-03-04T05:06:09"_qs);
         const QJsonObject fresh = categories[u"newer_in_1"_qs].toArray()[0].toObject();
         QCOMPARE(fresh[u"size"_qs].toInteger(), 10);
         QCOMPARE(fresh[u"modified"_qs].toString(), u"2021-06-01T12:00:00"_qs);
@@ -395,9 +395,87 @@ private Q_SLOTS:
         QCOMPARE(r.status, 1);
         for (const char* text : {" 3 Files Only in Folder 1", " 1 Files Only in Folder 2", " 1 Files Newer in 1",
                                  " 1 Files Newer in 2", " 1 Files Identical in Both", "caf\xef\xbf\xbd.txt",
-                                 "new?line.txt", "2021-03-04 05:06:08"})
+                                 "new?line.txt", "2021-03-04 05:06:09"})
             QVERIFY2(r.out.contains(text), text);
         QVERIFY(!r.out.contains("new\nline"));
+    }
+
+    // Each file's own local time to the second over the whole range (1910,
+    // 2150, before 1970, nanoseconds apart), with the zone's abbreviation
+    // where a pair's two times lie in different offsets, in the text report
+    // and the JSON; the sizes of the text report stay in one column.
+    void datesAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QByteArray>("shown"); // in the text report
+        QTest::addColumn<QString>("at1");      // modified_at, folder 1 (or the only file)
+        QTest::addColumn<QString>("at2");      // modified_at, folder 2 of a pair
+        auto row = [](const char* name, const char* list, const char* shown, const char* at1, const char* at2) {
+            QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(list) << QByteArray(shown)
+                                << QString::fromUtf8(at1) << QString::fromUtf8(at2);
+        };
+        row("1910.txt", "identical", "1910-05-01 12:00:00", "1910-05-01T12:00:00+01:00", "1910-05-01T12:00:00+01:00");
+        row("1975.txt", "newer_in_1", "1975-01-01 11:00:00", "1975-01-01T11:00:00+01:00", "1970-01-01T11:00:00+01:00");
+        row("2150.txt", "newer_in_2", "2150-06-01 12:00:10", "2150-06-01T12:00:00+02:00", "2150-06-01T12:00:10+02:00");
+        row("autumn.txt", "newer_in_2", "2024-10-27 02:30:00 CET", "2024-10-27T02:30:00+02:00",
+            "2024-10-27T02:30:00+01:00");
+        row("before 1970.txt", "only_in_1", "1970-01-01 00:59:58", "1970-01-01T00:59:58+01:00", "");
+        row("ns.txt", "identical", "2021-03-04 06:06:09", "2021-03-04T06:06:09+01:00", "2021-03-04T06:06:10+01:00");
+        row("tick-a.txt", "only_in_1", "2021-03-04 06:06:09", "2021-03-04T06:06:09+01:00", "");
+        row("fall-a.txt", "only_in_2", "2024-10-27 02:40:00", "2024-10-27T02:40:00+02:00", "");
+        row("fall-b.txt", "only_in_2", "2024-10-27 02:10:00", "2024-10-27T02:10:00+01:00", "");
+    }
+    void datesAsTheyAre()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, list);
+        QFETCH(QByteArray, shown);
+        QFETCH(QString, at1);
+        QFETCH(QString, at2);
+        static const bool made = fixture::makeDatedFolders((m_root + u"/dated"_qs).toStdString());
+        QVERIFY2(made, "the file system does not hold the times");
+        const QStringList prague{u"TZ=Europe/Prague"_qs};
+
+        const Run text = compare({path("dated/one/*.*"), path("dated/two/*.*")}, prague);
+        QCOMPARE(text.status, 1);
+        const QByteArray ending = "  " + name.toUtf8();
+        QByteArray line;
+        for (const QByteArray& l : text.out.split('\n'))
+            if (l.startsWith("  ") && l.endsWith(ending))
+                line = l;
+        QVERIFY2(line.startsWith("  " + shown + ' '), text.out.constData());
+        QCOMPARE(line.indexOf(ending), 36);
+
+        const Run json = compare({"--json", path("dated/one/*.*"), path("dated/two/*.*")}, prague);
+        QJsonObject entry;
+        for (const QJsonValue& v : jsonOf(json)[u"categories"_qs].toObject()[list].toArray())
+            if (v.toObject()[u"name"_qs].toString() == name)
+                entry = v.toObject();
+        QVERIFY2(!entry.isEmpty(), json.out.constData());
+        if (at2.isEmpty()) {
+            QCOMPARE(entry[u"modified_at"_qs].toString(), at1);
+            QCOMPARE(entry[u"modified"_qs].toString(), at1.chopped(6));
+        } else {
+            const QJsonObject one = entry[u"folder_1"_qs].toObject(), two = entry[u"folder_2"_qs].toObject();
+            QCOMPARE(one[u"modified_at"_qs].toString(), at1);
+            QCOMPARE(one[u"modified"_qs].toString(), at1.chopped(6));
+            QCOMPARE(two[u"modified_at"_qs].toString(), at2);
+            QCOMPARE(two[u"modified"_qs].toString(), at2.chopped(6));
+        }
+    }
+
+    // DOS 8.3 mode keeps the packed times: 1980 to 2107 in two-second steps.
+    void datesInDosMode()
+    {
+        static const bool made = fixture::makeDatedFolders((m_root + u"/dated-dos"_qs).toStdString());
+        QVERIFY(made);
+        const Run r = compare({"--dos-names", path("dated-dos/one/*.*"), path("dated-dos/two/*.*")},
+                              {u"TZ=Europe/Prague"_qs});
+        for (const char* line : {"  1980-01-01 00:00:00              1  1910.txt\n",
+                                 "  2107-12-31 23:59:58              2  2150.txt\n",
+                                 "  2021-03-04 06:06:08              1  ns.txt\n"})
+            QVERIFY2(r.out.contains(line), r.out.constData());
     }
 
     void dosNames()
@@ -408,6 +486,10 @@ private Q_SLOTS:
         const QJsonObject categories = QJsonDocument::fromJson(r.out).object()[u"categories"_qs].toObject();
         QCOMPARE(categories[u"newer_in_1"_qs].toArray()[0].toObject()[u"name"_qs].toString(), u"new.txt"_qs);
         QCOMPARE(categories[u"only_in_1"_qs].toArray().size(), 3);
+        // DOS 8.3 mode keeps the packed times, in two-second steps.
+        const QJsonObject old = categories[u"newer_in_2"_qs].toArray()[0].toObject();
+        QCOMPARE(old[u"modified"_qs].toString(), u"2021-03-04T05:06:08"_qs);
+        QCOMPARE(old[u"modified_at"_qs].toString(), u"2021-03-04T05:06:09+00:00"_qs);
     }
 
     void exitStatus_data()

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <fcntl.h>
@@ -43,6 +44,87 @@ inline bool writeFile(const std::string& path, std::size_t size, std::time_t mti
         return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
     }
     return ok;
+}
+
+// Sets a file's modification time to the nanosecond; false when the file
+// system keeps it coarser or cannot hold it.
+inline bool setFileTime(const std::string& path, std::int64_t sec, long nsec)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time_t(sec), nsec}};
+    struct stat st;
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && ::stat(path.c_str(), &st) == 0
+        && st.st_mtim.tv_sec == sec && st.st_mtim.tv_nsec == nsec;
+}
+
+// The local time zone of the process (TZ), for the life of the object.
+class ZoneSetting {
+public:
+    explicit ZoneSetting(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+    ~ZoneSetting()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+    ZoneSetting(const ZoneSetting&) = delete;
+    ZoneSetting& operator=(const ZoneSetting&) = delete;
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+// Files whose dates the lists, views and reports must show as they are
+// (read in Europe/Prague): in folder one/ at time 1 and, when paired, in
+// two/ at time 2 (seconds and nanoseconds from 1970, UTC).
+struct DatedFile {
+    const char* name;
+    int folders; // 1: one/ only, 2: two/ only, 3: both
+    std::int64_t sec1;
+    long nsec1;
+    std::int64_t sec2;
+    long nsec2;
+};
+inline std::vector<DatedFile> datedFiles()
+{
+    const std::int64_t autumn = utc(2024, 10, 27, 0, 30); // 02:30 CEST, an hour before 02:30 CET
+    const std::int64_t march = utc(2021, 3, 4, 5, 6, 9);
+    return {
+        {"1910.txt", 3, utc(1910, 5, 1, 11), 0, utc(1910, 5, 1, 11), 0},
+        {"1975.txt", 3, utc(1975, 1, 1, 10), 0, utc(1970, 1, 1, 10), 0},
+        {"2150.txt", 3, utc(2150, 6, 1, 10), 0, utc(2150, 6, 1, 10, 0, 10), 0},
+        {"autumn.txt", 3, autumn, 0, autumn + 3600, 0},
+        {"before 1970.txt", 1, -2, 500000000, 0, 0},
+        // A nanosecond apart across a second: identical, shown a second apart.
+        {"ns.txt", 3, march, 999999999, march + 1, 0},
+        // Within one second, the later first by name.
+        {"tick-a.txt", 1, march, 2, 0, 0},
+        {"tick-b.txt", 1, march, 1, 0, 0},
+        // 02:40 CEST comes before 02:10 CET.
+        {"fall-a.txt", 2, 0, 0, autumn + 600, 0},
+        {"fall-b.txt", 2, 0, 0, autumn + 2400, 0},
+    };
+}
+// Makes root/one/ and root/two/ (and the folders that are not there yet)
+// with the dated files.
+inline bool makeDatedFolders(const std::string& root)
+{
+    for (const std::string& folder : {root, root + "/one", root + "/two"})
+        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    for (const DatedFile& f : datedFiles()) {
+        if ((f.folders & 1) && !(writeFile(root + "/one/" + f.name, 1) && setFileTime(root + "/one/" + f.name, f.sec1, f.nsec1)))
+            return false;
+        if ((f.folders & 2) && !(writeFile(root + "/two/" + f.name, 2) && setFileTime(root + "/two/" + f.name, f.sec2, f.nsec2)))
+            return false;
+    }
+    return true;
 }
 
 // Find results fed by the test, keyed by pattern.

@@ -63,37 +63,8 @@ QByteArray bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.s
 
 using fixture::writeFile;
 
-// Sets a file's modification time to the nanosecond; false when the file
-// system keeps it coarser.
-bool setExactTime(const std::string& path, std::int64_t sec, int nsec)
-{
-    const timespec times[2] = {{0, UTIME_OMIT}, {std::time_t(sec), nsec}};
-    struct stat st;
-    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 && ::stat(path.c_str(), &st) == 0
-        && st.st_mtim.tv_sec == sec && st.st_mtim.tv_nsec == nsec;
-}
-
-// The local time zone of the process, for the life of the object.
-class ZoneSetting {
-public:
-    explicit ZoneSetting(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        ::tzset();
-    }
-    ~ZoneSetting()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
+using fixture::ZoneSetting;
+using fixture::setFileTime;
 
 // Both folders fed with files of the given names, all of one size and time.
 void feedNames(FedSource& src, const QByteArrayList& folder1, const QByteArrayList& folder2)
@@ -197,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(::mkdir(two.c_str(), 0755), 0);
         QVERIFY(writeFile(one + "f.txt", 3));
         QVERIFY(writeFile(two + "F.TXT", 3));
-        if (!setExactTime(one + "f.txt", sec1, nsec1) || !setExactTime(two + "F.TXT", sec2, nsec2))
+        if (!setFileTime(one + "f.txt", sec1, nsec1) || !setFileTime(two + "F.TXT", sec2, nsec2))
             QSKIP("The file system of the temporary folder does not keep nanoseconds.");
 
         platform::DirectoryFinder finder;
@@ -355,6 +326,63 @@ private Q_SLOTS:
             const std::string& name = c.itemEntry(Category::OnlyIn1, k).Name;
             QVERIFY2(c.Folder2ListView.findExact(name) < 0, name.c_str());
         }
+    }
+
+    // Letter case beyond ASCII, as simple case folding has it, in pairing
+    // and in the case-twin mark; bytes that are not UTF-8 pair only with
+    // the same bytes.
+    void foldedNames_data()
+    {
+        QTest::addColumn<QByteArrayList>("folder1");
+        QTest::addColumn<QByteArrayList>("folder2");
+        QTest::addColumn<QByteArray>("codes1"); // in listing order
+        QTest::addColumn<QByteArray>("codes2");
+        QTest::addColumn<bool>("twins1");
+        QTest::newRow("Czech") << QByteArrayList{"\xc5\xbdlu\xc5\xa5.txt"} << QByteArrayList{"\xc5\xbelu\xc5\xa5.TXT"}
+                               << QByteArray("I") << QByteArray("I") << false;
+        QTest::newRow("German") << QByteArrayList{"\xc3\x84rger.txt", "\xc3\x96l.TXT"}
+                                << QByteArrayList{"\xc3\xb6l.txt", "\xc3\xa4rger.txt"} << QByteArray("II")
+                                << QByteArray("II") << false;
+        QTest::newRow("sharp s is not SS") << QByteArrayList{"Stra\xc3\x9f" "e.txt"} << QByteArrayList{"STRASSE.txt"}
+                                           << QByteArray("O") << QByteArray("O") << false;
+        QTest::newRow("capital sharp s") << QByteArrayList{"STRA\xe1\xba\x9e" "E.txt"}
+                                         << QByteArrayList{"stra\xc3\x9f" "e.txt"} << QByteArray("I") << QByteArray("I")
+                                         << false;
+        QTest::newRow("Greek sigmas") << QByteArrayList{"\xce\x9f\xce\xa3.txt"} << QByteArrayList{"\xce\xbf\xcf\x82.txt"}
+                                      << QByteArray("I") << QByteArray("I") << false;
+        // "\xcf\x82" (CF 82) lists before "\xcf\x83"; neither is the exact name.
+        QTest::newRow("Greek sigmas as twins") << QByteArrayList{"\xcf\x83", "\xcf\x82"} << QByteArrayList{"\xce\xa3"}
+                                               << QByteArray("IO") << QByteArray("I") << true;
+        QTest::newRow("Turkish, plain folding") << QByteArrayList{"\xc4\xb1.txt", "\xc4\xb0.txt", "I.txt"}
+                                                << QByteArrayList{"i.txt"} << QByteArray("IOO") << QByteArray("I") << false;
+        QTest::newRow("twins beyond ASCII") << QByteArrayList{"\xc5\xbelu\xc5\xa5.txt", "\xc5\xbdLU\xc5\xa4.txt"}
+                                            << QByteArrayList{"\xc5\xbdlu\xc5\xa5.txt"} << QByteArray("IO") << QByteArray("I")
+                                            << true;
+        QTest::newRow("Kelvin sign") << QByteArrayList{"\xe2\x84\xaa.txt"} << QByteArrayList{"k.TXT"} << QByteArray("I")
+                                     << QByteArray("I") << false;
+        QTest::newRow("not UTF-8") << QByteArrayList{"caf\xe9.txt", "\xc3" "A.txt"}
+                                   << QByteArrayList{"CAF\xc9.TXT", "\xc3" "a.txt"} << QByteArray("OI") << QByteArray("OI")
+                                   << false;
+        QTest::newRow("paths") << QByteArrayList{"Ann\xc3\xa9" "e/a.txt", "Ann\xc3\xa9" "e/b.txt"}
+                               << QByteArrayList{"ANN\xc3\x89" "E/A.TXT"} << QByteArray("IO") << QByteArray("I") << false;
+    }
+    void foldedNames()
+    {
+        QFETCH(QByteArrayList, folder1);
+        QFETCH(QByteArrayList, folder2);
+        QFETCH(QByteArray, codes1);
+        QFETCH(QByteArray, codes2);
+        QFETCH(bool, twins1);
+        FedSource src;
+        feedNames(src, folder1, folder2);
+        Comparison c(src);
+        c.pattern = {kOne, kTwo};
+        c.runPass(true, false);
+        QCOMPARE(::codes(c.Folder1ListView), codes1);
+        QCOMPARE(::codes(c.Folder2ListView), codes2);
+        QCOMPARE(c.panes.caseTwins, (std::array<bool, 2>{twins1, false}));
+        for (const FileEntry& e : c.Folder1ListView.entries)
+            QCOMPARE(e.caseTwin, twins1);
     }
 
     // Each older twin is sized from its own partner in folder 2.

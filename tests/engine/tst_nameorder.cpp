@@ -40,7 +40,7 @@ private Q_SLOTS:
         QTest::newRow("empty first") << QByteArray() << QByteArray("a") << -1;
         QTest::newRow("high bytes after letters") << QByteArray("\xc3\xa9.txt") << QByteArray("z.txt") << 1;
         QTest::newRow("high bytes in code order") << QByteArray("\x80") << QByteArray("\xff") << -1;
-        QTest::newRow("only A to Z fold") << QByteArray("\xc3\x89") << QByteArray("\xc3\xa9") << -1;
+        QTest::newRow("\xc3\x89 folds to \xc3\xa9") << QByteArray("\xc3\x89") << QByteArray("\xc3\xa9") << 0;
         QTest::newRow("equal names") << QByteArray("same.txt") << QByteArray("same.txt") << 0;
         QTest::newRow("colon is not hyphen") << QByteArray("a:b") << QByteArray("a-b") << -1;
         QTest::newRow("backslash is its own") << QByteArray("a\\b") << QByteArray("a-b") << 1;
@@ -54,6 +54,57 @@ private Q_SLOTS:
         QTest::newRow("paths case ignored") << QByteArray("Photos/a.jpg") << QByteArray("photos/A.JPG") << 0;
         QTest::newRow("deeper folder inside") << QByteArray("a/b/z") << QByteArray("a/c") << -1;
     }
+
+    // Letter case beyond ASCII: the simple case folding of UTF-8, as the file
+    // systems that ignore case compare names; bytes that are not UTF-8
+    // compare as bytes.
+    void foldedPairs_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("Czech \xc5\xbdlu\xc5\xa5 and \xc5\xbelu\xc5\xa5")
+            << QByteArray("\xc5\xbdlu\xc5\xa5.txt") << QByteArray("\xc5\xbelu\xc5\xa5.txt") << 0;
+        QTest::newRow("Czech, all capitals") << QByteArray("\xc5\xbdLU\xc5\xa4.TXT")
+                                             << QByteArray("\xc5\xbelu\xc5\xa5.txt") << 0;
+        QTest::newRow("German \xc3\x84rger and \xc3\xa4rger")
+            << QByteArray("\xc3\x84rger.txt") << QByteArray("\xc3\xa4rger.txt") << 0;
+        QTest::newRow("\xc3\x84 is not A") << QByteArray("\xc3\x84rger.txt") << QByteArray("Arger.txt") << 1;
+        // Simple folding maps one character to one: "\xc3\x9f" stays apart
+        // from "ss", and the capital sharp s folds to it.
+        QTest::newRow("\xc3\x9f is not SS") << QByteArray("Stra\xc3\x9f" "e") << QByteArray("STRASSE") << 1;
+        QTest::newRow("\xc3\x9f is not ss") << QByteArray("\xc3\x9f") << QByteArray("ss") << 1;
+        QTest::newRow("capital sharp s is \xc3\x9f") << QByteArray("STRA\xe1\xba\x9e" "E")
+                                                     << QByteArray("stra\xc3\x9f" "e") << 0;
+        QTest::newRow("Greek \xce\xa3 and \xcf\x83") << QByteArray("\xce\xa3") << QByteArray("\xcf\x83") << 0;
+        QTest::newRow("Greek final \xcf\x82 and \xcf\x83") << QByteArray("\xcf\x82") << QByteArray("\xcf\x83") << 0;
+        QTest::newRow("Greek \xce\xa3 and final \xcf\x82") << QByteArray("\xce\x9f\xce\xa3")
+                                                            << QByteArray("\xce\xbf\xcf\x82") << 0;
+        // Plain (not Turkic) folding: I and i are one letter; dotted capital
+        // I and dotless i fold to themselves.
+        QTest::newRow("Turkish I and i") << QByteArray("I") << QByteArray("i") << 0;
+        QTest::newRow("Turkish \xc4\xb0 is not i") << QByteArray("\xc4\xb0") << QByteArray("i") << 1;
+        QTest::newRow("Turkish \xc4\xb1 is not I") << QByteArray("\xc4\xb1") << QByteArray("I") << 1;
+        QTest::newRow("Turkish \xc4\xb0 is not \xc4\xb1") << QByteArray("\xc4\xb0") << QByteArray("\xc4\xb1") << -1;
+        // A folded character may take fewer bytes than the name's.
+        QTest::newRow("Kelvin sign is k") << QByteArray("\xe2\x84\xaa.txt") << QByteArray("K.TXT") << 0;
+        QTest::newRow("Kelvin sign, then the rest") << QByteArray("\xe2\x84\xaa" "a") << QByteArray("kb") << -1;
+        QTest::newRow("long s is s") << QByteArray("\xc5\xbf") << QByteArray("S") << 0;
+        QTest::newRow("cut-off sequence against the whole") << QByteArray("x\xc5") << QByteArray("x\xc5\xbf") << 1;
+        QTest::newRow("folded code point order") << QByteArray("\xc3\x89") << QByteArray("\xc5\xbd") << -1;
+        // Composed and decomposed forms are not folded together.
+        QTest::newRow("no normalisation") << QByteArray("\xc3\xa9") << QByteArray("e\xcc\x81") << 1;
+        // Bytes that are not UTF-8 stand for themselves, between characters
+        // that fold.
+        QTest::newRow("stray byte, then a letter") << QByteArray("\xc3" "A") << QByteArray("\xc3" "a") << 0;
+        QTest::newRow("letters around a stray byte") << QByteArray("\xc3\x84\xff\xc3\x84") << QByteArray("\xc3\xa4\xff\xc3\xa4") << 0;
+        QTest::newRow("stray bytes differ") << QByteArray("bad\xfe") << QByteArray("BAD\xff") << -1;
+        QTest::newRow("overlong dot is not a dot") << QByteArray("a\xc0\xae") << QByteArray("a.") << 1;
+        QTest::newRow("surrogate bytes are not folded") << QByteArray("\xed\xa0\x80") << QByteArray("\xed\xa0\x81") << -1;
+        QTest::newRow("Latin-1 \xc9 is a byte") << QByteArray("\xc9t\xc9") << QByteArray("\xe9t\xe9") << -1;
+        QTest::newRow("folders beyond ASCII") << QByteArray("\xc3\x84/a") << QByteArray("\xc3\xa4 b") << -1;
+    }
+    void foldedPairs() { pairs(); }
     void pairs()
     {
         QFETCH(QByteArray, a);

@@ -691,6 +691,24 @@ private Q_SLOTS:
         QCOMPARE(h.names(Category::Identical).size(), std::size_t(move ? 0 : 1));
     }
 
+    // The other folder's spelling beyond ASCII too: "Ann\xc3\xa9" "e" pairs with
+    // "ANN\xc3\x89" "E", so the copy goes into that folder.
+    void filesInSubfoldersBeyondAscii()
+    {
+        QCOMPARE(::mkdir((d1 + "Ann\xc3\xa9" "e").c_str(), 0755), 0);
+        writeFile(d1 + "Ann\xc3\xa9" "e/x.txt", "x", kOld, 0644);
+        QCOMPARE(::mkdir((d2 + "ANN\xc3\x89" "E").c_str(), 0755), 0);
+        StandInHost& h = makeHost();
+        h.cmp.scanOptions.subfolders = true;
+        h.pass();
+        h.select(Category::OnlyIn1);
+        fileops::Copyto1Click(h);
+        QCOMPARE(h.errors, std::vector<std::string>{});
+        QCOMPARE(readFile(d2 + "ANN\xc3\x89" "E/x.txt"), QByteArray("x"));
+        QCOMPARE(namesIn(d2).size(), std::size_t(1));
+        QCOMPARE(h.names(Category::Identical).size(), std::size_t(1));
+    }
+
     // Where folder 2 holds a file, or a link to a folder, under the name of
     // a folder the copy needs, nothing is written through it: the file is
     // named as not copied.  The same name in another letter case is no

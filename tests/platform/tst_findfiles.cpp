@@ -138,7 +138,7 @@ private Q_SLOTS:
         row("my.file.*", "my.files", false);
         row("[a].txt", "[a].txt", true);
         row("[a].txt", "a.txt", false);
-        row("\xc3\x89.txt", "\xc3\xa9.txt", false); // only A to Z fold
+        row("\xc3\x89.txt", "\xc3\xa9.txt", true);
         row("\xff*", "\xff\xfe.bin", true);
         row("-*", "-dash.txt", true);
         row("* *", "two  blanks.txt", true);
@@ -150,6 +150,87 @@ private Q_SLOTS:
         QFETCH(QByteArray, name);
         QFETCH(bool, matches);
         QCOMPARE(maskMatches(mask.toStdString(), name.toStdString()), matches);
+    }
+
+    // Letters beyond ASCII match as simple case folding has them; "?" takes
+    // one character, of UTF-8 or a byte that is not; bytes that are not
+    // UTF-8 match only themselves.
+    void foldedMaskRules_data()
+    {
+        QTest::addColumn<QByteArray>("mask");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("matches");
+        auto row = [](const char* what, const char* m, const char* n, bool r) {
+            QTest::newRow(what) << QByteArray(m) << QByteArray(n) << r;
+        };
+        row("Czech, capitals", "\xc5\xbelu\xc5\xa5.*", "\xc5\xbdLU\xc5\xa4.TXT", true);
+        row("German, in a run", "*\xc3\xa4rger*", "\xc3\x84rger.txt", true);
+        row("? takes a character of two bytes", "?lu\xc5\xa5.txt", "\xc5\xbdlu\xc5\xa5.txt", true);
+        row("?? takes two characters", "??u\xc5\xa5.txt", "\xc5\xbdlu\xc5\xa5.txt", true);
+        row("??? is one too many", "???u\xc5\xa5.txt", "\xc5\xbdlu\xc5\xa5.txt", false);
+        row("\xc3\x9f is not ss", "*ss*", "Stra\xc3\x9f" "e.txt", false);
+        row("SS is not \xc3\x9f", "*\xc3\x9f*", "STRASSE.TXT", false);
+        row("capital sharp s is \xc3\x9f", "stra\xc3\x9f" "e.*", "STRA\xe1\xba\x9e" "E.TXT", true);
+        row("Greek \xcf\x83 and \xce\xa3", "\xcf\x83*", "\xce\xa3.txt", true);
+        row("Greek final \xcf\x82 and \xce\xa3", "*\xcf\x82.txt", "\xce\x9f\xce\xa3.TXT", true);
+        row("i and I", "i*", "Istanbul.txt", true);
+        row("\xc4\xb0 is not i", "i*", "\xc4\xb0stanbul.txt", false);
+        row("\xc4\xb1 is not I", "I*", "\xc4\xb1spanak.txt", false);
+        row("\xc4\xb0 is \xc4\xb0", "\xc4\xb0*", "\xc4\xb0stanbul.txt", true);
+        row("Kelvin sign is k", "k.txt", "\xe2\x84\xaa.txt", true);
+        row("? takes a stray byte", "?.bin", "\xff.bin", true);
+        row("?? takes two stray bytes", "??", "\xc3\xff", true);
+        row("? takes one character, not two bytes", "??", "\xc3\xa4", false);
+        row("stray byte, then a letter", "\xc3" "a", "\xc3" "A", true);
+        row("Latin-1 bytes as they are", "*\xe9", "caf\xe9", true);
+        row("Latin-1 bytes do not fold", "*\xc9", "caf\xe9", false);
+        row("no normalisation", "*\xc3\xa9*", "cafe\xcc\x81.txt", false);
+    }
+    void foldedMaskRules() { maskRules(); }
+
+    // A real folder of names beyond ASCII and names that are not UTF-8,
+    // searched through masks and exclusions.
+    void foldedScan_data()
+    {
+        QTest::addColumn<QByteArray>("mask");
+        QTest::addColumn<QByteArrayList>("exclude");
+        QTest::addColumn<QByteArrayList>("found");
+        const QByteArray zlut("\xc5\xbdlu\xc5\xa5.txt"), arger("\xc3\xa4rger.TXT"), strasse("Stra\xc3\x9f" "e.txt"),
+            upper("STRASSE.txt"), sigma("\xce\x9f\xce\xa3.txt"), dotted("\xc4\xb0.txt"), dotless("\xc4\xb1.txt"),
+            latin("caf\xe9.txt"), stray("\xc3.txt");
+        QTest::newRow("mask folds") << QByteArray("\xc5\xbeLU\xc5\xa4.*") << QByteArrayList{} << QByteArrayList{zlut};
+        QTest::newRow("exclusions fold") << QByteArray("*.txt")
+                                         << QByteArrayList{"\xc3\x84RGER.txt", "\xce\xbf\xcf\x82.*", "\xc3\xa9*"}
+                                         << QByteArrayList{upper, strasse, latin, stray, zlut, dotted, dotless};
+        QTest::newRow("sharp s is not ss") << QByteArray("*ss*") << QByteArrayList{} << QByteArrayList{upper};
+        QTest::newRow("dotted and dotless i apart") << QByteArray("i.*") << QByteArrayList{} << QByteArrayList{};
+        QTest::newRow("names not UTF-8") << QByteArray("*.txt") << QByteArrayList{"*\xe9.txt", "?.txt"}
+                                         << QByteArrayList{upper, strasse, arger, zlut, sigma};
+    }
+    void foldedScan()
+    {
+        QFETCH(QByteArray, mask);
+        QFETCH(QByteArrayList, exclude);
+        QFETCH(QByteArrayList, found);
+        // Names that are not valid UTF-8 go too: the removal works on bytes.
+        fixture::TestRoot tmp;
+        const std::string d = tmp.nativePath() + "/";
+        for (const char* name : {"\xc5\xbdlu\xc5\xa5.txt", "\xc3\xa4rger.TXT", "Stra\xc3\x9f" "e.txt", "STRASSE.txt",
+                                 "\xce\x9f\xce\xa3.txt", "\xc4\xb0.txt", "\xc4\xb1.txt", "caf\xe9.txt", "\xc3.txt"})
+            QVERIFY(writeFile(d + name, 1));
+        ScanOptions options;
+        for (const QByteArray& m : exclude)
+            options.exclude.push_back(m.toStdString());
+        ScanReport report;
+        std::vector<FindResult> results;
+        DirectoryFinder finder;
+        finder.scan(d + mask.toStdString(), options, report, [&](std::string_view, std::vector<FindResult>& batch) {
+            for (auto& r : batch)
+                results.push_back(r);
+        });
+        QByteArrayList expected = found;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(names(results), expected);
     }
 
     void splitPattern_data()

@@ -4,6 +4,7 @@
 
 #include <ui/common/NativeText.h>
 
+#include <platform/DosTime.h>
 #include <util/StrUtil.h>
 
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 namespace ui {
@@ -123,9 +125,45 @@ QString DetailModel::text(int r, int column) const
     switch (kind) {
     case SortKeyKind::Text: return displayText(longNameOf(copy));
     case SortKeyKind::Size: return sizeText(copy.size);
-    case SortKeyKind::DateTime: return m_sort.dates().modifiedText(copy.time);
+    case SortKeyKind::DateTime: return modifiedText(dr, second);
     default: return {};
     }
+}
+
+QString DetailModel::modifiedText(const DetailRow& dr, bool second) const
+{
+    const DetailCopy& copy = second ? dr.two : dr.one;
+    if (!copy.exact)
+        return m_sort.dates().modifiedText(copy.time);
+    const platform::LocalTime local = m_clock.local(copy.sec);
+    // Across a clock change two times can read alike, or the later earlier:
+    // the abbreviations tell them apart.
+    bool zone = false;
+    if (m_view == DetailView::Both && dr.hasTwo) {
+        const DetailCopy& other = second ? dr.one : dr.two;
+        zone = other.exact && m_clock.offsetAt(other.sec) != local.offset;
+    }
+    return m_sort.dates().localText(local, zone);
+}
+
+QString DetailModel::widestModifiedText() const
+{
+    const DetailDateFormat& dates = m_sort.dates();
+    if (!m_exactTimes) {
+        const platform::DosDateTime widest{2000, 12, 28, 22, 28, 58};
+        return dates.modifiedText(platform::packDosDateTime(widest));
+    }
+    platform::LocalTime widest;
+    widest.civil = platform::CivilTime{2000, 12, 28, 22, 28, 58};
+    if (m_view == DetailView::Both) {
+        // The longer of the zone's abbreviations in winter and summer.
+        for (std::int64_t t : {977961600LL, 962409600LL}) {
+            const platform::LocalTime l = m_clock.local(t);
+            if (std::strlen(l.zone.data()) > std::strlen(widest.zone.data()))
+                widest.zone = l.zone;
+        }
+    }
+    return dates.localText(widest, m_view == DetailView::Both);
 }
 
 EntryWarnings DetailModel::warnings(int r) const

@@ -20,6 +20,7 @@
 #include "WarningMark.h"
 
 #include <engine/Comparison.h>
+#include <platform/LocalTime.h>
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -50,8 +51,14 @@ struct DetailCopy {
     std::uint32_t nameAt = 0, nameLength = 0;
     std::uint32_t longAt = 0, longLength = 0;
     std::int64_t size = 0;
+    // The modification instant, shown as the file's own local time when
+    // exact; otherwise (DOS 8.3 mode, entries without a known instant) the
+    // packed DOS date-time.
+    std::int64_t sec = 0;
+    std::uint32_t nsec = 0;
     std::uint32_t time = 0;
     std::uint32_t part = 0;
+    bool exact = false;
 };
 
 struct DetailRow {
@@ -89,8 +96,12 @@ public:
     EntryWarnings warnings(int row) const;
 
     // The text of a cell: sizes grouped by Commas, modified texts in the
-    // user's short date and long time.
+    // user's short date and long time; in the two-folder view with the
+    // zone's abbreviation where the pair's two times lie in different UTC
+    // offsets.
     QString text(int row, int column) const;
+    // The widest modified text the view is likely to show, for its column.
+    QString widestModifiedText() const;
     // The row caption followed by the row's texts, as the compare routine reads them.
     QStringList rowTexts(int row) const;
 
@@ -177,8 +188,17 @@ protected:
     // the listing.
     std::int64_t selectedBytes(const engine::FolderListing& listing, const QModelIndexList& rows) const;
 
+    // The modified text of a row's first or second copy.
+    QString modifiedText(const DetailRow& row, bool second) const;
+
     DetailView m_view;
     DetailSort& m_sort;
+    // The views' local times, read anew from each fill on (a new time zone
+    // shows at the next pass).
+    mutable platform::LocalClock m_clock;
+    // The rows carry exact times (long names from a real folder): date
+    // columns sort by the instant.
+    bool m_exactTimes = false;
     int m_mode = engine::LongNames;
     std::vector<std::string> m_names;  // the names of the rows, one buffer a part
     std::vector<DetailRow> m_rows;     // in listing order

@@ -33,11 +33,16 @@ void DetailModel::keep(const engine::FileEntry& e, DetailCopy& c, std::uint32_t 
     names.append(e.LongName);
     c.size = e.Size;
     c.time = e.Time;
+    c.sec = e.id.mtimeSec;
+    c.nsec = e.id.mtimeNsec;
+    // DOS 8.3 mode keeps the packed times.
+    c.exact = !e.hasLongName && e.id.known();
 }
 
 void DetailModel::beginFill()
 {
     beginResetModel();
+    m_clock = platform::LocalClock();
     // The buffers keep their room for the next fill; every row is written anew.
     for (std::string& names : m_names)
         names.clear();
@@ -89,6 +94,7 @@ void OnlyDetailsModel::fill(const engine::Comparison& comparison, engine::Side s
     const std::vector<std::uint32_t>& items = comparison.panes.lists[engine::categoryIndex(category)].items;
     beginFill();
     constexpr std::size_t kAhead = 8; // rows whose names are fetched ahead
+    m_exactTimes = comparison.FilenameMode == engine::LongNames && !items.empty() && listing[items[0]].id.known();
     prepareKeys(comparison.FilenameMode, items.size());
     fillInParts(items.size(), [&](std::size_t from, std::size_t to, std::uint32_t part) {
         m_names[part].reserve((to - from) * 24);
@@ -138,6 +144,8 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
         return j >= 0 && static_cast<std::size_t>(j) < two.size() ? j : -1;
     };
     std::vector<std::int64_t> partSums(std::max(kFillParts, kCollationParts), 0);
+    m_exactTimes = comparison.FilenameMode == engine::LongNames && !list.items.empty()
+        && one[list.items[0]].id.known();
     prepareKeys(comparison.FilenameMode, list.items.size());
     fillInParts(list.items.size(), [&](std::size_t from, std::size_t to, std::uint32_t part) {
         m_names[part].reserve((to - from) * 24);
@@ -165,6 +173,9 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
                     dr.two = dr.one;
                     dr.two.size = partner.Size;
                     dr.two.time = partner.Time;
+                    dr.two.sec = partner.id.mtimeSec;
+                    dr.two.nsec = partner.id.mtimeNsec;
+                    dr.two.exact = !partner.hasLongName && partner.id.known();
                 } else {
                     keep(partner, dr.two, part);
                 }

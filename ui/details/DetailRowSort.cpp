@@ -3,6 +3,8 @@
 
 #include <ui/common/NativeText.h>
 
+#include <platform/DosTime.h>
+
 #include <QAbstractItemModel>
 
 #include <algorithm>
@@ -179,6 +181,58 @@ void sortNames(std::vector<NameItem>& v, const Text& textOf)
     sortRanges(work[0]);
     for (auto& th : pool)
         th.join();
+}
+
+// Seconds of a packed DOS date-time from 1970, its local date-time read as UTC.
+std::int64_t packedAsUtc(std::uint32_t packed)
+{
+    const platform::DosDateTime dt = platform::unpackDosDateTime(packed);
+    const int y = dt.year - (dt.month <= 2);
+    const int era = y / 400, yoe = y - era * 400;
+    const int doy = (153 * (dt.month + (dt.month > 2 ? -3 : 9)) + 2) / 5 + dt.day - 1;
+    const std::int64_t days = std::int64_t(era) * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+    return days * 86400 + dt.hour * 3600 + dt.minute * 60 + dt.second;
+}
+
+// Orders rows by instant keys (hi: seconds, lo: nanoseconds from 1, both 0
+// for a row without the copy), ties in row order.  Instants within some
+// 280 years of 1970 make one 64-bit number each; others sort by both parts.
+template <typename KeyOf>
+void sortByInstant(std::size_t n, const KeyOf& keyOf, std::vector<std::uint32_t>& order)
+{
+    constexpr std::uint64_t kBias = std::uint64_t(1) << 63;
+    constexpr std::int64_t kReach = 9000000000; // seconds each way
+    std::vector<Item64> items(n), nanos(n);
+    bool oneNumber = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto k = keyOf(i);
+        const std::int64_t sec = static_cast<std::int64_t>(k.hi ^ kBias);
+        const auto row = static_cast<std::uint32_t>(i);
+        items[i] = {k.hi, row};
+        nanos[i] = {k.lo, row};
+        oneNumber = oneNumber && (k.lo == 0 || (sec > -kReach && sec < kReach));
+    }
+    if (oneNumber) {
+        // sec * 10^9 + nanoseconds stays within 63 bits; the empty key is 0.
+        for (std::size_t i = 0; i < n; ++i) {
+            if (nanos[i].key == 0)
+                continue;
+            const std::int64_t sec = static_cast<std::int64_t>(items[i].key ^ kBias);
+            const std::int64_t at = sec * 1000000000 + static_cast<std::int64_t>(nanos[i].key - 1);
+            items[i].key = (static_cast<std::uint64_t>(at) ^ kBias);
+        }
+        radixSort(items);
+    } else {
+        // By nanoseconds, then stably by seconds.
+        radixSort(nanos);
+        std::vector<Item64> bySec(n);
+        for (std::size_t i = 0; i < n; ++i)
+            bySec[i] = {items[nanos[i].row].key, nanos[i].row};
+        radixSort(bySec);
+        items.swap(bySec);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = items[i].row;
 }
 
 // True when the bytes are valid UTF-8 holding no code point from U+E000 up
@@ -437,7 +491,7 @@ bool DetailModel::plainKeys(SortKeyKind kind) const
 {
     switch (kind) {
     case SortKeyKind::Size: return m_sort.sizeKeysAsBytes();
-    case SortKeyKind::DateTime: return m_sort.digitsAscending();
+    case SortKeyKind::DateTime: return m_exactTimes || m_sort.digitsAscending();
     case SortKeyKind::Caption:
     case SortKeyKind::Text: return m_sort.plainCollation();
     case SortKeyKind::None: break;
@@ -456,6 +510,17 @@ DetailModel::PlainKey DetailModel::plainKey(SortKeyKind kind, const DetailCopy* 
         k.hi = c ? static_cast<std::uint64_t>(std::max<std::int64_t>(c->size, 0)) + 1 : 0;
         break;
     case SortKeyKind::DateTime:
+        if (m_exactTimes) {
+            // The instant: seconds with the sign bit flipped, so they order
+            // as unsigned numbers, and nanoseconds from 1.  A packed time
+            // among exact ones counts as its local date-time read as UTC.
+            if (c) {
+                const std::int64_t sec = c->exact ? c->sec : packedAsUtc(c->time);
+                k.hi = static_cast<std::uint64_t>(sec) ^ (std::uint64_t(1) << 63);
+                k.lo = (c->exact ? c->nsec : 0) + 1u;
+            }
+            break;
+        }
         k.hi = static_cast<std::uint64_t>((c ? m_sort.dates().dateTimeNumber(c->time) : -1) + 1);
         break;
     case SortKeyKind::Caption:
@@ -526,6 +591,10 @@ void DetailModel::sortAscending(SortKeyKind kind, bool second, std::vector<std::
         // sort by their bytes.
         const bool prepared = m_preparedKind == kind && m_preparedSecond == second && m_prepared.size() == n;
         auto keyOf = [&](std::size_t i) { return prepared ? m_prepared[i] : plainKey(kind, copyOf(i)); };
+        if (kind == SortKeyKind::DateTime && m_exactTimes) {
+            sortByInstant(n, keyOf, order);
+            return;
+        }
         if (kind == SortKeyKind::Size || kind == SortKeyKind::DateTime) {
             std::vector<Item64> items(n);
             for (std::size_t i = 0; i < n; ++i)

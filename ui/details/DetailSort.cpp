@@ -60,6 +60,7 @@ DetailDateFormat::DetailDateFormat(const QLocale& locale, int centuryPivot)
 {
     m_dateFormat = withoutTimeZone(locale.dateFormat(QLocale::ShortFormat));
     m_timeFormat = withoutTimeZone(locale.timeFormat(QLocale::LongFormat));
+    m_fullYearFormat = withFullYear(m_dateFormat);
     m_dateSeparator = firstSeparator(m_dateFormat, u'/');
     m_timeSeparator = firstSeparator(m_timeFormat, u':');
     forEachField(m_dateFormat, [this](qsizetype, QChar c, qsizetype len) {
@@ -96,6 +97,19 @@ QString DetailDateFormat::withoutTimeZone(const QString& format)
     return out.trimmed();
 }
 
+QString DetailDateFormat::withFullYear(const QString& format)
+{
+    QString out = format;
+    QList<qsizetype> years;
+    forEachField(format, [&](qsizetype pos, QChar c, qsizetype len) {
+        if (c == u'y' && len == 2)
+            years.append(pos);
+    });
+    for (auto it = years.crbegin(); it != years.crend(); ++it)
+        out.insert(*it, QLatin1String("yy"));
+    return out;
+}
+
 int DetailDateFormat::windowYear(int twoDigits) const
 {
     const int century = m_centuryPivot / 100 * 100;
@@ -113,6 +127,29 @@ QString DetailDateFormat::modifiedText(std::uint32_t dosTime) const
     }
     text += u' ';
     text += m_locale.toString(QTime(dt.hour, dt.minute, dt.second), m_timeFormat);
+    return text;
+}
+
+QString DetailDateFormat::localText(const platform::LocalTime& time, bool withZone) const
+{
+    const platform::CivilTime& c = time.civil;
+    QString text;
+    // QDate counts no year 0: 1 BC is its year -1.
+    const std::int64_t year = c.year > 0 ? c.year : c.year - 1;
+    if (year >= -2000000000 && year <= 2000000000) {
+        text = m_locale.toString(QDate(static_cast<int>(year), c.month, c.day), m_fullYearFormat);
+        text += u' ';
+        text += m_locale.toString(QTime(c.hour, c.minute, c.second), m_timeFormat);
+    } else {
+        // Past what the date classes hold: ISO 8601's expanded form.
+        std::string iso;
+        platform::appendIsoDateTime(iso, c, ' ');
+        text = QString::fromLatin1(iso.data(), static_cast<qsizetype>(iso.size()));
+    }
+    if (withZone && time.zone[0] != '\0') {
+        text += u' ';
+        text += QString::fromLocal8Bit(time.zone.data());
+    }
     return text;
 }
 

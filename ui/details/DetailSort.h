@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <platform/LocalTime.h>
 #include <util/LocaleStyle.h>
 
 #include <cstdint>
@@ -26,7 +27,7 @@ enum class SortKeyKind {
     Caption,  // the row caption as it is
     Text,     // a text as it is
     Size,     // a size text right-aligned to 10 characters
-    DateTime, // a modified text read back and written year first
+    DateTime, // a modified text read back and written year first; exact times by the instant
     None,     // not a column of the view: rows compare equal
 };
 
@@ -50,6 +51,11 @@ public:
     // a blank and the long time; at midnight the date alone, with
     // " 12:00:00 AM" after it when the date text is 7 characters long.
     QString modifiedText(std::uint32_t dosTime) const;
+    // The date-time text of a file's own local time: the short date with
+    // its year in full (1910 and 2010 read apart), a blank and the long
+    // time, midnight too; with withZone, a blank and the zone's abbreviation.
+    QString localText(const platform::LocalTime& time, bool withZone) const;
+    const QString& fullYearDateFormat() const { return m_fullYearFormat; }
 
     // The text read back into a date-time and written as yyyy/mm/dd hh:mm:ss
     // with the user's separators; empty when the text does not read back.
@@ -65,6 +71,8 @@ public:
 
     // A Qt date-time format without its time-zone fields.
     static QString withoutTimeZone(const QString& format);
+    // A Qt date format with a two-digit year ("yy") written in full ("yyyy").
+    static QString withFullYear(const QString& format);
 
 private:
     QString key(int year, int month, int day, int hour, int minute, int second) const;
@@ -72,6 +80,7 @@ private:
     QLocale m_locale;
     int m_centuryPivot;
     QString m_dateFormat;
+    QString m_fullYearFormat;
     QString m_timeFormat;
     QChar m_dateSeparator;
     QChar m_timeSeparator;

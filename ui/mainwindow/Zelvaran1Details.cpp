@@ -17,7 +17,6 @@
 #include <ui/details/DetailSort.h>
 
 #include <fileops/FileCommands.h>
-#include <platform/DosTime.h>
 #include <platform/FreeSpace.h>
 #include <util/StrUtil.h>
 
@@ -223,17 +222,8 @@ void TForm1::fitDateColumns(DetailViewRow& d)
     // A size or date-time column narrower than its texts takes the room it lacks
     // from the name column before it (whose names elide, with the whole
     // name as tooltip), so the view keeps its width.
-    platform::DosDateTime widest;
-    widest.year = 2000;
-    widest.month = 12;
-    widest.day = 28;
-    widest.hour = 22;
-    widest.minute = 28;
-    widest.second = 58;
     const QFontMetrics metrics = d.list->fontMetrics();
-    const int dateNeed = metrics.horizontalAdvance(m_detailSort->dates().modifiedText(
-                             platform::packDosDateTime(widest))) +
-                         12;
+    const int dateNeed = metrics.horizontalAdvance(d.model->widestModifiedText()) + 12;
     const int sizeNeed = metrics.horizontalAdvance(QString::fromStdString(
                              util::Commas("9999999999", util::KindString, 12, 0))) +
                          12;

@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QTest>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <QMap>
 
@@ -598,6 +599,120 @@ private Q_SLOTS:
         QCOMPARE(sel.selectedRows().size(), rows);
         ui::clearRows(sel);
         QVERIFY(!sel.hasSelection());
+    }
+
+    // Real files (the dated files of the core's fixtures, read in
+    // Europe/Prague): each file's own local time to the second, the year in
+    // full, in the list the pass put it in; the two-folder view names the
+    // zone where the pair's times lie in different offsets.
+    void datesAsTheyAre_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QString>("one"); // the folder 1 (or only) copy
+        QTest::addColumn<QString>("two"); // the folder 2 copy of a pair
+        auto row = [](const char* name, Category c, const char* one, const char* two) {
+            QTest::newRow(name) << QByteArray(name) << int(c) << QString::fromUtf8(one) << QString::fromUtf8(two);
+        };
+        row("1910.txt", Category::Identical, "5/1/1910 12:00:00 PM", "5/1/1910 12:00:00 PM");
+        row("1975.txt", Category::NewerIn1, "1/1/1975 11:00:00 AM", "1/1/1970 11:00:00 AM");
+        row("2150.txt", Category::NewerIn2, "6/1/2150 12:00:00 PM", "6/1/2150 12:00:10 PM");
+        row("autumn.txt", Category::NewerIn2, "10/27/2024 2:30:00 AM CEST", "10/27/2024 2:30:00 AM CET");
+        row("ns.txt", Category::Identical, "3/4/2021 6:06:09 AM", "3/4/2021 6:06:10 AM");
+        row("before 1970.txt", Category::OnlyIn1, "1/1/1970 12:59:58 AM", "");
+        row("tick-a.txt", Category::OnlyIn1, "3/4/2021 6:06:09 AM", "");
+        row("fall-a.txt", Category::OnlyIn2, "10/27/2024 2:40:00 AM", "");
+        row("fall-b.txt", Category::OnlyIn2, "10/27/2024 2:10:00 AM", "");
+    }
+    void datesAsTheyAre()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, category);
+        QFETCH(QString, one);
+        QFETCH(QString, two);
+        const fixture::ZoneSetting prague("Europe/Prague");
+        QTemporaryDir tmp;
+        const std::string root = tmp.path().toStdString();
+        QVERIFY2(fixture::makeDatedFolders(root), "the file system does not hold the times");
+        platform::DirectoryFinder finder;
+        engine::Comparison comparison(finder);
+        comparison.pattern = {root + "/one/*.*", root + "/two/*.*"};
+        comparison.runPass(true, false);
+        // The list the pass put it in.
+        const Category c = Category(category);
+        const auto& items = comparison.panes.lists[engine::categoryIndex(c)].items;
+        bool listed = false;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            listed = listed || comparison.itemEntry(c, i).Name == name.toStdString();
+        QVERIFY(listed);
+
+        ui::DetailSort sort(us(), 1956);
+        ui::OnlyDetailsModel only(sort);
+        ui::BothDetailsModel both(sort);
+        ui::DetailModel* m = &both;
+        if (c == Category::OnlyIn1 || c == Category::OnlyIn2)
+            only.fill(comparison, c == Category::OnlyIn1 ? Side::One : Side::Two);
+        else
+            both.fill(comparison, c);
+        if (two.isEmpty())
+            m = &only;
+        int r = 0;
+        while (r < m->rowCount() && m->name(r) != name.toStdString())
+            ++r;
+        QVERIFY(r < m->rowCount());
+        QCOMPARE(m->text(r, 2), one);
+        if (!two.isEmpty())
+            QCOMPARE(m->text(r, 4), two);
+    }
+
+    // The date columns sort by the instant: nanoseconds within one second,
+    // and 02:40 CEST before 02:10 CET; DOS 8.3 mode shows the packed times.
+    void datesSortByTheInstant()
+    {
+        const fixture::ZoneSetting prague("Europe/Prague");
+        QTemporaryDir tmp;
+        const std::string root = tmp.path().toStdString();
+        QVERIFY(fixture::makeDatedFolders(root));
+        platform::DirectoryFinder finder;
+        engine::Comparison comparison(finder);
+        comparison.pattern = {root + "/one/*.*", root + "/two/*.*"};
+        comparison.runPass(true, false);
+        ui::DetailSort sort(us(), 1956);
+        ui::OnlyDetailsModel only(sort);
+        auto names = [&] {
+            QByteArrayList out;
+            for (int r = 0; r < only.rowCount(); ++r)
+                out << QByteArray::fromStdString(std::string(only.name(r)));
+            return out;
+        };
+        sort.SortColumn = 2;
+        for (bool ascending : {true, false}) {
+            sort.SortAscending = ascending;
+            only.fill(comparison, Side::One);
+            QByteArrayList expected{"before 1970.txt", "tick-b.txt", "tick-a.txt"};
+            if (!ascending)
+                std::reverse(expected.begin(), expected.end());
+            QCOMPARE(names(), expected);
+            only.fill(comparison, Side::Two);
+            expected = {"fall-a.txt", "fall-b.txt"};
+            if (!ascending)
+                std::reverse(expected.begin(), expected.end());
+            QCOMPARE(names(), expected);
+        }
+        ui::BothDetailsModel both(sort);
+        sort.SortColumn = 4;
+        sort.SortAscending = true;
+        both.fill(comparison, Category::NewerIn2);
+        QCOMPARE(both.name(0), std::string_view("autumn.txt"));
+        QCOMPARE(both.name(1), std::string_view("2150.txt"));
+
+        comparison.FilenameMode = engine::DosNames;
+        comparison.runPass(true, false);
+        sort.SortColumn = 0;
+        both.fill(comparison, Category::Identical);
+        QCOMPARE(both.text(0, 0), QStringLiteral("1910.txt"));
+        QCOMPARE(both.text(0, 3), QStringLiteral("1/1/80"));
+        QCOMPARE(both.text(1, 3), QStringLiteral("3/4/21 6:06:08 AM"));
     }
 
     void emptyListLeavesItsSource_data()

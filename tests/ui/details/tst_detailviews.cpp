@@ -67,6 +67,7 @@ private Q_SLOTS:
     void sortSharedBetweenViews();
     void caseDifferentPartner_data();
     void caseDifferentPartner();
+    void datesInTheWindow();
 
 private:
     void start();
@@ -450,6 +451,31 @@ void TestDetailViews::caseDifferentPartner()
     QCOMPARE(v->model()->index(0, 3).data().toString(), QString("2,000"));
     clickRow(v, 0);
     QCOMPARE(m_form->selectionSummaryText(), summary);
+}
+
+// The window's two-folder view shows a pair across the autumn clock change
+// with its zones, in columns wide enough for them, and a 1910 pair in full.
+void TestDetailViews::datesInTheWindow()
+{
+    const ZoneSetting prague("Europe/Prague");
+    QVERIFY(makeDatedFolders(QFile::encodeName(m_dir->path()).toStdString()));
+    start();
+    QTest::mouseClick(button(int(Category::NewerIn2)), Qt::LeftButton);
+    DetailListView* v = view(false);
+    int r = 0;
+    while (r < v->model()->rowCount() && v->model()->index(r, 0).data().toString() != QStringLiteral("autumn.txt"))
+        ++r;
+    QVERIFY(r < v->model()->rowCount());
+    const QString one = v->model()->index(r, 2).data().toString(), two = v->model()->index(r, 4).data().toString();
+    QCOMPARE(one, QStringLiteral("27 Oct 2024 02:30:00 CEST"));
+    QCOMPARE(two, QStringLiteral("27 Oct 2024 02:30:00 CET"));
+    for (int c : {2, 4})
+        QVERIFY2(v->columnWidth(c) > v->fontMetrics().horizontalAdvance(one), qPrintable(QString::number(c)));
+
+    QTest::mouseClick(child<QPushButton>(m_form, "BothDetailsClearButton"), Qt::LeftButton);
+    QTest::mouseClick(button(int(Category::Identical)), Qt::LeftButton);
+    QCOMPARE(v->model()->index(0, 0).data().toString(), QStringLiteral("1910.txt"));
+    QCOMPARE(v->model()->index(0, 2).data().toString(), QStringLiteral("1 May 1910 12:00:00"));
 }
 
 QTEST_MAIN(TestDetailViews)
