@@ -495,13 +495,20 @@ bool checkFolder(const std::string& pattern, std::FILE* err)
     return true;
 }
 
-// Names the folders below the patterns' folders that could not be read.
+// Names the folders below the patterns' folders that could not be read, and
+// says where one folder lies inside the other (its files were listed on its
+// own side only).
 void reportUnreadable(const engine::Comparison& cmp, std::FILE* err)
 {
+    if (cmp.holdsOther(engine::Side::One))
+        writeAll(err, "zelvaran-compare: Folder 2 is inside Folder 1.\n");
+    if (cmp.holdsOther(engine::Side::Two))
+        writeAll(err, "zelvaran-compare: Folder 1 is inside Folder 2.\n");
     const std::size_t n = cmp.unreadableCount();
     if (n == 0)
         return;
-    std::string text = util::cat({"zelvaran-compare: ", std::to_string(n), " folders could not be read.\n"});
+    std::string text = util::cat(
+        {"zelvaran-compare: ", std::to_string(n), n == 1 ? " folder" : " folders", " could not be read.\n"});
     for (int s = 0; s < 2; ++s) {
         const std::string folder = platform::splitPattern(cmp.pattern[s]).folder;
         std::vector<std::string> names = cmp.scanReport[s].unreadable;

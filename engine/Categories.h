@@ -17,16 +17,17 @@ struct CategoryInfo {
     Side nameSide;            // listing the names are taken from
     ClassCode code;           // code of the entries taken
     bool sizedFromPartner;    // size and date come from the folder 2 partner
-    std::string_view caption; // text after the count in the count caption
-    int selectionSource;      // code recorded when the list becomes active
+    std::string_view caption;    // text after the count in the count caption
+    std::string_view captionOne; // the same after a count of 1
+    int selectionSource;         // code recorded when the list becomes active
 };
 
 constexpr std::array<CategoryInfo, kCategoryCount> kCategories{{
-    {Category::OnlyIn1, Side::One, ClassCode::Only, false, " Files Only in Folder 1", 12},
-    {Category::OnlyIn2, Side::Two, ClassCode::Only, false, " Files Only in Folder 2", 21},
-    {Category::NewerIn1, Side::One, ClassCode::Newer, false, " Files Newer in 1", 121},
-    {Category::NewerIn2, Side::One, ClassCode::Older, true, " Files Newer in 2", 212},
-    {Category::Identical, Side::One, ClassCode::Identical, false, " Files Identical in Both", 31},
+    {Category::OnlyIn1, Side::One, ClassCode::Only, false, " Files Only in Folder 1", " File Only in Folder 1", 12},
+    {Category::OnlyIn2, Side::Two, ClassCode::Only, false, " Files Only in Folder 2", " File Only in Folder 2", 21},
+    {Category::NewerIn1, Side::One, ClassCode::Newer, false, " Files Newer in 1", " File Newer in 1", 121},
+    {Category::NewerIn2, Side::One, ClassCode::Older, true, " Files Newer in 2", " File Newer in 2", 212},
+    {Category::Identical, Side::One, ClassCode::Identical, false, " Files Identical in Both", " File Identical in Both", 31},
 }};
 
 constexpr const CategoryInfo& categoryInfo(Category c) { return kCategories[categoryIndex(c)]; }

@@ -46,7 +46,12 @@ void Comparison::scan(Side side)
     std::vector<std::string> folders;
     std::vector<std::uint32_t> folderOf;
     std::unordered_map<std::string, std::uint32_t> folderIndex;
-    m_source.scan(text, scanOptions, report,
+    // The other folder, where it lies inside this one, is the other side's
+    // to list: left out here, so that a copy never puts a folder into itself.
+    platform::ScanOptions options = scanOptions;
+    if (options.subfolders && m_otherFolder[sideIndex(side)].known())
+        options.leaveOut.push_back(m_otherFolder[sideIndex(side)]);
+    m_source.scan(text, options, report,
                   [&](std::string_view folder, std::vector<platform::FindResult>& batch) {
                       std::uint32_t f = folders.empty() || folders.back() != folder
                                             ? folderIndex.try_emplace(std::string(folder), folders.size()).first->second
@@ -76,6 +81,19 @@ void Comparison::readdirs()
         const std::string& other = pattern[std::size_t(1 - s)];
         missingFolder[std::size_t(s)] = m_source.missingFolder(
             pattern[std::size_t(s)], other.empty() ? std::string() : platform::splitPattern(other).mask);
+    }
+    // Each folder's identity before either is read: each scan leaves out
+    // the other folder (found by identity, whatever path leads to it).
+    m_otherFolder = {};
+    if (scanOptions.subfolders) {
+        for (int s = 0; s < 2; ++s)
+            if (!pattern[static_cast<std::size_t>(1 - s)].empty())
+                m_otherFolder[static_cast<std::size_t>(s)] =
+                    m_source.folderOf(pattern[static_cast<std::size_t>(1 - s)]);
+        // One folder on both sides is not one inside the other.
+        if (m_otherFolder[0].known() && m_otherFolder[0].device == m_otherFolder[1].device &&
+            m_otherFolder[0].inode == m_otherFolder[1].inode)
+            m_otherFolder = {};
     }
     std::thread second([this] { scan(Side::Two); });
     scan(Side::One);
@@ -325,7 +343,9 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
 
     for (const CategoryInfo& info : kCategories) {
         const int k = categoryIndex(info.category);
-        panes.countCaption[k] = util::cat({" ", std::to_string(panes.CategoryCount[k]), info.caption});
+        // " 1 File Only in Folder 1", " 2 Files Only in Folder 1".
+        const std::string_view caption = panes.CategoryCount[k] == 1 ? info.captionOne : info.caption;
+        panes.countCaption[k] = util::cat({" ", std::to_string(panes.CategoryCount[k]), caption});
     }
     const Category onlyIn[2] = {Category::OnlyIn1, Category::OnlyIn2};
     for (int s = 0; s < 2; ++s)
@@ -363,12 +383,14 @@ const FileEntry& Comparison::sizedEntry(Category c, std::size_t item) const
 
 std::string sizeDiffersText(std::int64_t count)
 {
-    return std::to_string(count) + " identical files differ in size.";
+    return count == 1 ? std::string("1 identical file differs in size.")
+                      : std::to_string(count) + " identical files differ in size.";
 }
 
 std::string contentDiffersText(std::int64_t count)
 {
-    return std::to_string(count) + " identical files differ in contents.";
+    return count == 1 ? std::string("1 identical file differs in contents.")
+                      : std::to_string(count) + " identical files differ in contents.";
 }
 
 std::string caseTwinsText(Side side)

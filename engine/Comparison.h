@@ -97,6 +97,9 @@ public:
     {
         return scanReport[0].unreadable.size() + scanReport[1].unreadable.size();
     }
+    // The last scan of this side met the other side's folder inside it and
+    // left it out.
+    bool holdsOther(Side s) const { return !scanReport[sideIndex(s)].leftOut.empty(); }
 
     FolderListing& listing(Side s) { return s == Side::One ? Folder1ListView : Folder2ListView; }
     const FolderListing& listing(Side s) const
@@ -129,6 +132,8 @@ public:
 
 private:
     void scan(Side side);
+    // Per side, the other side's folder, left out of this side's scan.
+    std::array<platform::FileIdentity, 2> m_otherFolder;
     // Pairs the runs [i, i2) and [j, j2) of names equal but for letter case.
     void pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::size_t j2);
 

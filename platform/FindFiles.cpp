@@ -463,8 +463,16 @@ private:
         }
         {
             // A folder met again (a bind mount of a folder inside itself)
-            // is not entered twice.
+            // is not entered twice, nor one the options leave out.
             const std::lock_guard lock(m_scan.mutex);
+            if (!folder->path.empty() && id.known()) {
+                for (const FileIdentity& out : m_scan.options.leaveOut) {
+                    if (out.known() && out.device == id.device && out.inode == id.inode) {
+                        m_scan.report.leftOut.push_back(folder->path);
+                        return;
+                    }
+                }
+            }
             if (!m_scan.seen.insert({id.device, id.inode}).second)
                 return;
             m_scan.report.folders.emplace(folder->path, id);
@@ -601,6 +609,18 @@ void DirectoryFinder::scan(const std::string& pattern, const ScanOptions& option
         ::close(dirFd);
     }
     report.cancelled = state.cancelled();
+}
+
+FileIdentity DirectoryFinder::folderOf(const std::string& pattern)
+{
+    const PatternParts parts = splitPattern(pattern);
+    const std::string folder = parts.folder.empty() ? std::string(".") : parts.folder;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const FileIdentity id = folderIdentity(fd);
+    ::close(fd);
+    return id;
 }
 
 std::vector<FindResult> DirectoryFinder::find(const std::string& pattern)

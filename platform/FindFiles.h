@@ -58,6 +58,10 @@ struct ScanOptions {
     // Masks of names left out: file names, and with subfolders folder names
     // too (an excluded folder is not entered).
     std::vector<std::string> exclude;
+    // Folders below the pattern's folder that are not entered, by identity
+    // (device and inode): the other folder of a comparison when it lies
+    // inside this one, so that its files are not listed twice.
+    std::vector<FileIdentity> leaveOut;
     const std::atomic<bool>* cancel = nullptr;      // set to stop the scan
     std::atomic<std::uint64_t>* progress = nullptr; // files found so far are added here
     // A pause after each file listed, to watch a slow scan (a network share,
@@ -72,6 +76,9 @@ struct ScanReport {
     // Folders below it that could not be read, relative to it, each ending
     // in "/"; they are skipped.
     std::vector<std::string> unreadable;
+    // Folders of ScanOptions::leaveOut met below it, relative to it, each
+    // ending in "/"; they were not entered.
+    std::vector<std::string> leftOut;
     // The identity of every folder read, by its path relative to the
     // pattern's folder ("" for that folder itself, "sub/deep/" below it).
     std::unordered_map<std::string, FileIdentity> folders;
@@ -104,6 +111,13 @@ public:
     // sources of a real file system walk subfolders.
     virtual void scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
                       const FindSink& sink);
+    // The identity of a pattern's folder as it is now; unknown by default
+    // (sources that read no real folder).
+    virtual FileIdentity folderOf(const std::string& pattern)
+    {
+        (void)pattern;
+        return {};
+    }
     // The folder a pattern names that does not exist (missingFolder of
     // UserFolders.h); sources that read no real folder have none.
     virtual std::string missingFolder(const std::string& pattern, std::string_view otherMask);
@@ -122,6 +136,7 @@ public:
     // depth works; with subfolders, several folders are read at once.
     void scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
               const FindSink& sink) override;
+    FileIdentity folderOf(const std::string& pattern) override;
     std::string missingFolder(const std::string& pattern, std::string_view otherMask) override;
 };
 

@@ -200,14 +200,14 @@ try:
 
     # Options and their checked states.
     checked = lambda path: entry(app, path).getState().contains(pyatspi.STATE_CHECKED)
-    check("Recycle is checked", checked(["Config", "Delete Options", "Recycle"]))
+    check("Move to Trash is checked", checked(["Config", "Delete Options", "Move to Trash"]))
     check("Keep Replaced Files in Trash is checked", checked(["Config", "Safety Options",
                                                               "Keep Replaced Files in Trash"]))
     check("Verify Copies is not checked", not checked(["Config", "Safety Options", "Verify Copies"]))
     press(entry(app, ["Config", "Delete Options", "Delete"]))
     check("an option chosen through the bus is checked", wait_for(lambda: checked(["Config", "Delete Options",
                                                                                    "Delete"])))
-    press(entry(app, ["Config", "Delete Options", "Recycle"]))
+    press(entry(app, ["Config", "Delete Options", "Move to Trash"]))
     check("Select > Refresh is there", entry(app, ["Select", "Refresh"]) is not None)
 
     # The Exclude dialog.

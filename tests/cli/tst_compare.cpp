@@ -383,7 +383,7 @@ private Q_SLOTS:
 
         args.removeAll("--json");
         const Run text = compare(args);
-        QVERIFY2(text.out.endsWith("\n\n1 identical files differ in size.\n"
+        QVERIFY2(text.out.endsWith("\n\n1 identical file differs in size.\n"
                                    "Folder 1 holds names that differ only in letter case.\n"),
                  text.out.constData());
         QVERIFY(!compare({"even1", "even2"}).out.contains("differ"));
@@ -393,8 +393,8 @@ private Q_SLOTS:
     {
         const Run r = compare({path("one/*.*"), path("two/*.*")});
         QCOMPARE(r.status, 1);
-        for (const char* text : {" 3 Files Only in Folder 1", " 1 Files Only in Folder 2", " 1 Files Newer in 1",
-                                 " 1 Files Newer in 2", " 1 Files Identical in Both", "caf\xef\xbf\xbd.txt",
+        for (const char* text : {" 3 Files Only in Folder 1", " 1 File Only in Folder 2", " 1 File Newer in 1",
+                                 " 1 File Newer in 2", " 1 File Identical in Both", "caf\xef\xbf\xbd.txt",
                                  "new?line.txt", "2021-03-04 05:06:09"})
             QVERIFY2(r.out.contains(text), text);
         QVERIFY(!r.out.contains("new\nline"));

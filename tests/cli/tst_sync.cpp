@@ -568,7 +568,7 @@ private Q_SLOTS:
         QVERIFY(put(m_one + "a.txt", "a", kOld));
         const Result r = run({"--stat", m_one, m_two});
         QCOMPARE(r.status, 1);
-        QVERIFY(r.out.contains(" 1 Files Only in Folder 1, 1 Bytes\n"));
+        QVERIFY(r.out.contains(" 1 File Only in Folder 1, 1 Bytes\n"));
         QVERIFY(!r.out.contains("a.txt"));
         const Result j = run({"--stat", "--json", m_one, m_two});
         QCOMPARE(j.json()[u"counts"_qs].toObject()[u"only_in_1"_qs].toInt(), 1);

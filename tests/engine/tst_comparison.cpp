@@ -425,11 +425,11 @@ private Q_SLOTS:
         QCOMPARE(bytes(c.sizedEntry(Category::NewerIn2, 1).Name), QByteArray("C.TXT"));
         QCOMPARE(bytes(c.sizedEntry(Category::Identical, 0).Name), QByteArray("same.txt"));
         QCOMPARE(c.sizedEntry(Category::Identical, 0).Size, 5);
-        QCOMPARE(bytes(p.countCaption[0]), QByteArray(" 1 Files Only in Folder 1"));
-        QCOMPARE(bytes(p.countCaption[1]), QByteArray(" 1 Files Only in Folder 2"));
-        QCOMPARE(bytes(p.countCaption[2]), QByteArray(" 1 Files Newer in 1"));
+        QCOMPARE(bytes(p.countCaption[0]), QByteArray(" 1 File Only in Folder 1"));
+        QCOMPARE(bytes(p.countCaption[1]), QByteArray(" 1 File Only in Folder 2"));
+        QCOMPARE(bytes(p.countCaption[2]), QByteArray(" 1 File Newer in 1"));
         QCOMPARE(bytes(p.countCaption[3]), QByteArray(" 2 Files Newer in 2"));
-        QCOMPARE(bytes(p.countCaption[4]), QByteArray(" 1 Files Identical in Both"));
+        QCOMPARE(bytes(p.countCaption[4]), QByteArray(" 1 File Identical in Both"));
         QCOMPARE(bytes(p.bytesCaption[0]), QByteArray(" 1,234,567 Bytes"));
         QCOMPARE(bytes(p.bytesCaption[1]), QByteArray(" 1,000 Bytes"));
     }

@@ -1,5 +1,7 @@
 #pragma once
-// The About box: the program's picture, name, version and purpose.
+// The About box: the program's picture, name, version (that of --version),
+// the day it was built, its purpose, its licence and its web page, laid out
+// by the user's font so that nothing is cut at any scale.
 
 #include <QDialog>
 
@@ -16,9 +18,11 @@ public:
     QFrame* Panel1 = nullptr;
     QLabel* ProgramIcon = nullptr;
     QLabel* ProductName = nullptr;
-    QLabel* Version = nullptr;
-    QLabel* Copyright = nullptr;
+    QLabel* Version = nullptr;   // "Version 0.1"
+    QLabel* Copyright = nullptr; // "Built 2026-12-31"
     QLabel* Comments = nullptr;
+    QLabel* License = nullptr;  // "Licence: GPL-3.0-or-later"
+    QLabel* Homepage = nullptr; // a link to the web page
     QPushButton* OKButton = nullptr;
 
 protected:

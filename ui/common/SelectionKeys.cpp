@@ -33,6 +33,12 @@ bool isPopupKey(const QKeyEvent* event)
            (event->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
 }
 
+bool isRemovalKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Delete &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 bool selectCurrentAsClick(QAbstractItemView& view, const QKeyEvent* event)
 {
     const QModelIndex current = view.currentIndex();

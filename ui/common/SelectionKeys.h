@@ -18,6 +18,10 @@ SelectionCommand selectionCommand(const QKeyEvent* event);
 // The keys that open a list's popup menu: the menu key, or Shift+F10.
 bool isPopupKey(const QKeyEvent* event);
 
+// Delete alone (the keypad's too): the removal of the list's or view's
+// selection, as the Action menu's removal entry.
+bool isRemovalKey(const QKeyEvent* event);
+
 // Space alone, as a click on the current entry: it alone is selected and
 // Shift ranges start from it (a view's own Space adds it to the selection
 // and leaves the range's start where it was).  False for any other key.

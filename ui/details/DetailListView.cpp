@@ -42,6 +42,13 @@ void DetailListView::keyPressEvent(QKeyEvent* event)
         Q_EMIT popupKeyPressed();
         return;
     }
+    if (ui::isRemovalKey(event)) {
+        event->accept();
+        // Held down, the key asks once.
+        if (!event->isAutoRepeat())
+            Q_EMIT removalKeyPressed();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 

@@ -23,6 +23,8 @@ Q_SIGNALS:
     void mousePressed(QMouseEvent* event);
     // The menu key or Shift+F10.
     void popupKeyPressed();
+    // Delete alone: the removal of the selection.
+    void removalKeyPressed();
     // The selection changed outside any key or mouse event of the table.
     void selectionChangedByTool();
 

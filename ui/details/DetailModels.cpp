@@ -196,8 +196,10 @@ QVariant DetailModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return text(index.row(), index.column());
     case Qt::ToolTipRole: {
+        // The whole text (the view may show it shortened), then the warnings.
         const EntryWarnings w = index.column() == 0 ? warnings(index.row()) : EntryWarnings{};
-        return w.any() ? warningNote(w) : text(index.row(), index.column());
+        const QString whole = text(index.row(), index.column());
+        return w.any() ? whole + u'\n' + warningNote(w) : whole;
     }
     case Qt::AccessibleDescriptionRole: {
         const EntryWarnings w = index.column() == 0 ? warnings(index.row()) : EntryWarnings{};
@@ -208,10 +210,7 @@ QVariant DetailModel::data(const QModelIndex& index, int role) const
         const EntryWarnings w = index.column() == 0 ? warnings(index.row()) : EntryWarnings{};
         if (!w.any())
             return {};
-        QIcon& icon = w.contentDiffers ? m_contentDiffersIcon : m_warningIcon;
-        if (icon.isNull())
-            icon = warningIcon(w.contentDiffers);
-        return icon;
+        return m_icons.icon(w);
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(

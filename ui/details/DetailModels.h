@@ -214,8 +214,7 @@ protected:
     QString m_caption;
     int m_openSource = 0;
     int m_selectSource = 0;
-    mutable QIcon m_warningIcon;        // looked up when first shown
-    mutable QIcon m_contentDiffersIcon; // the same
+    WarningIcons m_icons;
 };
 
 // The single-folder view of the files only in folder 1 or only in folder 2.

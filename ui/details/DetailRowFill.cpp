@@ -114,9 +114,11 @@ void OnlyDetailsModel::fill(const engine::Comparison& comparison, engine::Side s
     });
 
     const int k = engine::categoryIndex(category);
+    const bool one = comparison.panes.CategoryCount[k] == 1;
     m_caption = QStringLiteral("  Details of ") + QString::number(comparison.panes.CategoryCount[k])
-        + (side == engine::Side::One ? QStringLiteral(" Files in Folder 1 NOT in Folder 2   (")
-                                     : QStringLiteral(" Files in Folder 2 NOT in Folder 1   ("))
+        + (one ? QStringLiteral(" File") : QStringLiteral(" Files"))
+        + (side == engine::Side::One ? QStringLiteral(" in Folder 1 NOT in Folder 2   (")
+                                     : QStringLiteral(" in Folder 2 NOT in Folder 1   ("))
         + latin1(util::addcommas(comparison.panes.CategoryTotal[k])) + QStringLiteral(" bytes)");
     m_openSource = openSelectionSourceFor(category);
     m_selectSource = side == engine::Side::One ? 112 : 221;
@@ -194,23 +196,25 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
     for (std::int64_t sum : partSums)
         (category == engine::Category::NewerIn2 ? bytes1 : bytes2) += sum;
 
-    const QString count = QString::number(comparison.panes.CategoryCount[k]);
+    // "1 File", "2 Files".
+    const QString count = QString::number(comparison.panes.CategoryCount[k])
+        + (comparison.panes.CategoryCount[k] == 1 ? QStringLiteral(" File") : QStringLiteral(" Files"));
     const std::int64_t total = comparison.panes.CategoryTotal[k];
     switch (category) {
     case engine::Category::NewerIn1:
         m_caption = QStringLiteral("  Details of ") + count
-            + QStringLiteral(" Files Newer in Folder 1 than in Folder 2   (Folder 1: ") + latin1(util::addcommas(total))
+            + QStringLiteral(" Newer in Folder 1 than in Folder 2   (Folder 1: ") + latin1(util::addcommas(total))
             + QStringLiteral(" bytes,  Folder 2: ") + latin1(util::addcommas(bytes2)) + QStringLiteral(" bytes)");
         m_selectSource = 1121;
         break;
     case engine::Category::NewerIn2:
         m_caption = QStringLiteral("  Details of ") + count
-            + QStringLiteral(" Files Newer in Folder 2 than in Folder 1   (Folder 1: ") + latin1(util::addcommas(bytes1))
+            + QStringLiteral(" Newer in Folder 2 than in Folder 1   (Folder 1: ") + latin1(util::addcommas(bytes1))
             + QStringLiteral(" bytes,  Folder 2: ") + latin1(util::addcommas(total)) + QStringLiteral(" bytes)");
         m_selectSource = 2212;
         break;
     default:
-        m_caption = QStringLiteral("  Details of ") + count + QStringLiteral(" Files Identical in Folder 1 and Folder 2   (")
+        m_caption = QStringLiteral("  Details of ") + count + QStringLiteral(" Identical in Folder 1 and Folder 2   (")
             + latin1(util::addcommas(total)) + QStringLiteral(" bytes)");
         m_selectSource = 32;
         break;

@@ -33,16 +33,44 @@ QString warningNote(EntryWarnings w)
     return lines.join(u'\n');
 }
 
-QIcon warningIcon(bool contentDiffers)
+namespace
+{
+
+QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback)
 {
     // Pictures need the widget application (core-only tests have none).
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return {};
+    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+}
+
+} // namespace
+
+QIcon warningIcon(bool contentDiffers)
+{
     if (contentDiffers)
-        return QIcon::fromTheme(QStringLiteral("dialog-error"),
-                                QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical));
-    return QIcon::fromTheme(QStringLiteral("dialog-warning"),
-                            QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+        return themeIcon("dialog-error", QStyle::SP_MessageBoxCritical);
+    return themeIcon("dialog-warning", QStyle::SP_MessageBoxWarning);
+}
+
+QIcon WarningIcons::icon(EntryWarnings w) const
+{
+    if (w.contentDiffers) {
+        if (m_contentDiffers.isNull())
+            m_contentDiffers = warningIcon(true);
+        return m_contentDiffers;
+    }
+    if (w.sizeDiffers) {
+        if (m_sizeDiffers.isNull())
+            m_sizeDiffers = warningIcon();
+        return m_sizeDiffers;
+    }
+    if (w.caseTwin) {
+        if (m_caseTwin.isNull())
+            m_caseTwin = themeIcon("dialog-information", QStyle::SP_MessageBoxInformation);
+        return m_caseTwin;
+    }
+    return {};
 }
 
 } // namespace ui

@@ -27,9 +27,23 @@ EntryWarnings warningsOf(const engine::FileEntry& entry, const engine::FileEntry
 // different size", one line a warning); empty without warnings.
 QString warningNote(EntryWarnings w);
 
-// The mark itself: the desktop's warning icon, or for a pair whose contents
-// differ its own mark, the error icon (looked up on each call; models keep
-// them).
+// The desktop's warning icon, or for a pair whose contents differ the error
+// icon (looked up on each call; models keep them).
 QIcon warningIcon(bool contentDiffers = false);
+
+// The mark of a row, told apart at a glance: the error sign where the
+// contents of a pair differ, the warning sign where the two files of an
+// identical pair differ in size, the information sign for a letter-case twin
+// alone; null without warnings.  Looked up when first asked for, then kept.
+class WarningIcons
+{
+public:
+    QIcon icon(EntryWarnings w) const;
+
+private:
+    mutable QIcon m_contentDiffers;
+    mutable QIcon m_sizeDiffers;
+    mutable QIcon m_caseTwin;
+};
 
 } // namespace ui

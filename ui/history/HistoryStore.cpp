@@ -130,7 +130,7 @@ bool HistoryStore::fileUsable() const
         pendingNotices().append(
             QStringLiteral("The settings file could not be read; it was kept as \"%1\" and the "
                            "histories start empty.")
-                .arg(QFileInfo(keptAs).fileName()));
+                .arg(QDir::toNativeSeparators(keptAs)));
         return true;
     }
     if (!stuckFiles().contains(m_path)) {

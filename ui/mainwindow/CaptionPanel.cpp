@@ -1,10 +1,10 @@
 #include "CaptionPanel.h"
 
 #include <ui/common/Contrast.h>
+#include <ui/common/ElidedLabel.h>
 
 #include <QApplication>
 #include <QEvent>
-#include <QLabel>
 #include <QPalette>
 
 CaptionPanel::CaptionPanel(QWidget* parent) : QFrame(parent)
@@ -12,10 +12,10 @@ CaptionPanel::CaptionPanel(QWidget* parent) : QFrame(parent)
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Raised);
     setAutoFillBackground(true);
-    m_label = new QLabel(this);
+    m_label = new ui::ElidedLabel(this);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_label->hide();
-    setColor(buttonFace());
+    applyMark();
 }
 
 QString CaptionPanel::text() const
@@ -34,13 +34,28 @@ QColor CaptionPanel::color() const
     return palette().color(QPalette::Window);
 }
 
-void CaptionPanel::setColor(const QColor& color)
+void CaptionPanel::setMark(Mark mark)
 {
-    m_face = color == buttonFace();
+    if (mark == m_mark)
+        return;
+    m_mark = mark;
+    applyMark();
+}
+
+void CaptionPanel::applyMark()
+{
+    const QPalette app = QApplication::palette();
+    QColor background = buttonFace();
+    QColor text = app.color(QPalette::ButtonText);
+    if (m_mark == Mark::Active) {
+        background = active();
+        text = app.color(QPalette::HighlightedText);
+    } else if (m_mark == Mark::Reversed) {
+        background = red();
+    }
     QPalette p = palette();
-    p.setColor(QPalette::Window, color);
-    p.setColor(QPalette::WindowText,
-               ui::textOn(color, QApplication::palette().color(QPalette::ButtonText)));
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::WindowText, ui::textOn(background, text));
     m_applying = true;
     setPalette(p);
     m_applying = false;
@@ -51,7 +66,12 @@ void CaptionPanel::changeEvent(QEvent* event)
     QFrame::changeEvent(event);
     // The application's palette changed (this panel's own change is ours).
     if (event->type() == QEvent::PaletteChange && !m_applying)
-        setColor(m_face ? buttonFace() : color());
+        applyMark();
+}
+
+QColor CaptionPanel::active()
+{
+    return QApplication::palette().color(QPalette::Highlight);
 }
 
 QColor CaptionPanel::buttonFace()

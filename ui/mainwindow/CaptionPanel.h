@@ -1,29 +1,36 @@
 #pragma once
-// A caption strip over a list.  Its background marks the active list, so the
-// colour is kept exactly as set and read back by the reverse toggle; its
-// text takes a colour that reads on that background.  Unmarked, it follows
-// the palette, also when the palette changes.
+// A caption strip over a list.  Its background marks the active list: the
+// palette's highlight, or red for a list of files found in both folders while
+// the functions are reversed; unmarked, the palette's button face.  Its text
+// takes a colour that reads on that background at 4.5:1, and both follow the
+// palette when it changes.
+
+#include <ui/common/ElidedLabel.h>
 
 #include <QColor>
 #include <QFrame>
-
-class QLabel;
 
 class CaptionPanel : public QFrame
 {
     Q_OBJECT
 public:
+    enum class Mark { None, Active, Reversed };
+
     explicit CaptionPanel(QWidget* parent = nullptr);
 
-    // The panel's own one-line caption (left-aligned); empty by default.
+    // The panel's own one-line caption (left-aligned, shortened in the
+    // middle where the strip is too narrow); empty by default.
     QString text() const;
     void setText(const QString& text);
-    QLabel* captionLabel() const { return m_label; }
+    ui::ElidedLabel* captionLabel() const { return m_label; }
 
+    Mark mark() const { return m_mark; }
+    void setMark(Mark mark);
+    // The background as painted now.
     QColor color() const;
-    void setColor(const QColor& color);
 
-    static QColor aqua() { return QColor(0, 255, 255); }
+    // The backgrounds of the three marks under the application's palette.
+    static QColor active();
     static QColor red() { return QColor(255, 0, 0); }
     static QColor buttonFace();
 
@@ -31,7 +38,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QLabel* m_label = nullptr;
-    bool m_face = true; // in the palette's face colour, not marked
+    void applyMark();
+
+    ui::ElidedLabel* m_label = nullptr;
+    Mark m_mark = Mark::None;
     bool m_applying = false;
 };

@@ -28,14 +28,14 @@ QVariant CategoryListModel::data(const QModelIndex& index, int role) const
         return ui::toByteArray(m_comparison.itemEntry(m_category, row).Name);
     case Qt::DecorationRole: {
         const ui::EntryWarnings w = warnings(row);
-        if (!w.any())
-            return {};
-        QIcon& icon = w.contentDiffers ? m_contentDiffersIcon : m_warningIcon;
-        if (icon.isNull())
-            icon = ui::warningIcon(w.contentDiffers);
-        return icon;
+        return w.any() ? QVariant(m_icons.icon(w)) : QVariant();
     }
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
+        // The whole name (the list may show it shortened), then the warnings.
+        const QString name = ui::displayText(m_comparison.itemEntry(m_category, row).Name);
+        const ui::EntryWarnings w = warnings(row);
+        return w.any() ? name + u'\n' + ui::warningNote(w) : name;
+    }
     case Qt::AccessibleDescriptionRole: {
         const ui::EntryWarnings w = warnings(row);
         return w.any() ? QVariant(ui::warningNote(w)) : QVariant();

@@ -36,8 +36,7 @@ private:
     ui::EntryWarnings warnings(std::size_t row) const;
 
     const engine::Comparison& m_comparison;
-    mutable QIcon m_warningIcon;        // looked up when first shown
-    mutable QIcon m_contentDiffersIcon; // the same
+    ui::WarningIcons m_icons;
     engine::Category m_category;
     int m_rows = 0;
     std::vector<std::int64_t> m_prefix; // m_prefix[i]: bytes of rows 0..i-1

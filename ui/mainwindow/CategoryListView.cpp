@@ -4,6 +4,31 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace
+{
+
+// Every entry is as wide as the list shows: a longer name is shortened in
+// the middle (the list's elide mode), never cut at the right or scrolled to.
+class ViewWidthDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ViewWidthDelegate(QListView* view) : QStyledItemDelegate(view), m_view(view) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setWidth(std::max(1, m_view->viewport()->width() - 2 * m_view->spacing()));
+        return s;
+    }
+
+private:
+    QListView* m_view;
+};
+
+} // namespace
 
 CategoryListView::CategoryListView(QWidget* parent) : ui::FocusFramed<QListView>(parent)
 {
@@ -12,6 +37,17 @@ CategoryListView::CategoryListView(QWidget* parent) : ui::FocusFramed<QListView>
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setContextMenuPolicy(Qt::PreventContextMenu);
     setFocusPolicy(Qt::StrongFocus);
+    setTextElideMode(Qt::ElideMiddle);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setItemDelegate(new ViewWidthDelegate(this));
+}
+
+void CategoryListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // The entries' width follows the list's: lay them out again.
+    scheduleDelayedItemsLayout();
 }
 
 void CategoryListView::keyPressEvent(QKeyEvent* event)
@@ -25,6 +61,13 @@ void CategoryListView::keyPressEvent(QKeyEvent* event)
     if (ui::isPopupKey(event)) {
         event->accept();
         Q_EMIT popupKeyPressed();
+        return;
+    }
+    if (ui::isRemovalKey(event)) {
+        event->accept();
+        // Held down, the key asks once.
+        if (!event->isAutoRepeat())
+            Q_EMIT removalKeyPressed();
         return;
     }
     if (ui::selectCurrentAsClick(*this, event))

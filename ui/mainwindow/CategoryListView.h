@@ -3,7 +3,8 @@
 // go to the main window's handlers: the Ctrl key commands act on release
 // only, and a right click never changes the selection by itself.  It is a
 // tab stop that shows its focus; Space selects the current entry as a click
-// does, and the menu key or Shift+F10 asks for the popup menu.
+// does, and the menu key or Shift+F10 asks for the popup menu.  Names longer
+// than the list is wide are shortened in the middle, whole in the tooltip.
 
 #include <ui/common/FocusFrame.h>
 
@@ -26,11 +27,14 @@ Q_SIGNALS:
     void mousePressed(QMouseEvent* event);
     // The menu key or Shift+F10.
     void popupKeyPressed();
+    // Delete alone: the removal of the selection.
+    void removalKeyPressed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
 };

@@ -8,10 +8,12 @@
 #include "Zelvaran1Commands.h"
 
 #include <ui/about/About.h>
+#include <ui/common/ElidedLabel.h>
 #include <ui/common/ImageList.h>
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
 #include <ui/common/Teardown.h>
+#include <ui/common/UserManual.h>
 #include <ui/details/DetailListView.h>
 #include <ui/history/HistoryStore.h>
 #include <ui/history/mnuHst.h>
@@ -75,7 +77,7 @@ TForm1::TForm1(QWidget* parent, const StartPatterns& start)
     : QMainWindow(parent), m_commandHost(std::make_unique<WindowCommandHost>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Zelvaran for Windows"));
+    setWindowTitle(QStringLiteral("Zelvaran"));
     setWindowIcon(ImageList1::programIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -100,10 +102,10 @@ TForm1::TForm1(QWidget* parent, const StartPatterns& start)
     connectHandlers();
     setKeyboardOrder();
     FormCreate(start);
-    // A damaged settings file was kept aside while the histories loaded.
-    const QString notice = ui::HistoryStore::takeDamageNotice();
-    if (!notice.isEmpty())
-        SelectionPanel->setText(notice);
+    // A damaged settings file was kept aside while the histories loaded:
+    // said among the notices for as long as the window is open.
+    m_settingsNotice = ui::HistoryStore::takeDamageNotice();
+    showNotices();
 }
 
 TForm1::~TForm1()
@@ -233,20 +235,15 @@ void TForm1::buildMainPanel()
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
 
-    // A small condensed face, so that counts and totals of large folders fit
-    // the five columns of a window 769 pixels wide.
-    QFont captionFont = font();
-    captionFont.setPixelSize(10);
-    captionFont.setFamilies({QStringLiteral("DejaVu Sans Condensed"), captionFont.family()});
-    const QFont& smallCaptionFont = captionFont;
-
+    // The captions are in the user's font; a caption longer than its column
+    // is shortened in the middle, whole in its tooltip.
     // The two lists of files found in one folder only.
     struct OnlyColumn {
         Category category;
         QFrame*& panel;
         CaptionPanel*& caption;
-        QLabel*& label1;
-        QLabel*& label2;
+        ui::ElidedLabel*& label1;
+        ui::ElidedLabel*& label2;
         QPushButton*& button;
         CategoryListView*& list;
         const char* prefix;
@@ -266,19 +263,18 @@ void TForm1::buildMainPanel()
         o.panel->setObjectName(prefix + QStringLiteral("Panel"));
         o.caption = new CaptionPanel(o.panel);
         o.caption->setObjectName(prefix + QStringLiteral("CaptionPanel"));
-        o.label1 = makeLabel(prefix + QStringLiteral("Label1"), QString(), o.caption);
-        o.label2 = makeLabel(prefix + QStringLiteral("Label2"), QString(), o.caption);
-        o.label1->setFont(captionFont);
-        o.label2->setFont(captionFont);
+        o.label1 = new ui::ElidedLabel(o.caption);
+        o.label1->setObjectName(prefix + QStringLiteral("Label1"));
+        o.label2 = new ui::ElidedLabel(o.caption);
+        o.label2->setObjectName(prefix + QStringLiteral("Label2"));
         o.button = new QPushButton(QStringLiteral("Details"), o.caption);
         o.button->setObjectName(QLatin1String(o.buttonName));
         setHint(o.button, QStringLiteral("Show size and date/time information"));
-        o.button->setFont(captionFont);
         o.button->setFocusPolicy(Qt::StrongFocus);
         o.button->setAutoDefault(false);
         o.button->setFixedHeight(o.button->fontMetrics().height() + 6);
         o.button->setFixedWidth(
-            o.button->fontMetrics().horizontalAdvance(QStringLiteral("&Details")) + 12);
+            o.button->fontMetrics().horizontalAdvance(QStringLiteral("Details")) + 16);
         auto* g = new QGridLayout(o.caption);
         g->setContentsMargins(3, 2, 3, 2);
         g->setSpacing(1);
@@ -286,7 +282,7 @@ void TForm1::buildMainPanel()
         g->addWidget(o.label2, 1, 0);
         g->addWidget(o.button, 1, 1);
         g->setColumnStretch(0, 1);
-        o.caption->setMinimumHeight(32);
+        o.caption->setMinimumHeight(2 * o.label1->fontMetrics().height() + 6);
 
         o.list = makeList(o.category, o.panel, o.caption, o.button, QStringLiteral("Details"));
 
@@ -343,13 +339,15 @@ void TForm1::buildMainPanel()
         auto* column = new QWidget(FilesOnBothPanel);
         b.caption = new CaptionPanel(column);
         b.caption->setObjectName(QLatin1String(b.captionName));
-        b.caption->captionLabel()->setFont(smallCaptionFont);
         b.caption->setText(QString());
         b.button = new QToolButton(b.caption);
         b.button->setObjectName(QLatin1String(b.buttonName));
         b.button->setText(QStringLiteral("D"));
-        b.button->setFont(smallCaptionFont);
-        b.button->setFixedSize(16, 16);
+        {
+            const QFontMetrics m = b.button->fontMetrics();
+            const int side = std::max(16, m.height() + 4);
+            b.button->setFixedSize(std::max(side, m.horizontalAdvance(QStringLiteral("D")) + 8), side);
+        }
         b.button->setFocusPolicy(Qt::StrongFocus);
         setHint(b.button, QStringLiteral("Show size and date/time information"));
         auto* h = new QHBoxLayout(b.caption);
@@ -383,19 +381,26 @@ void TForm1::buildStatusBar()
 {
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    HintPanel = makeLabel(QStringLiteral("HintPanel"), QString(), StatusBar1);
-    HintPanel->setFixedWidth(270);
-    // The panels' text is their accessible name, so that a screen reader
-    // reads the hint and the summary themselves.
+    // Each panel asks for the room its text needs in the user's font and is
+    // shortened in the middle only where the window is too narrow for all
+    // three; the whole text is its tooltip.  The panels' text is their
+    // accessible name, so that a screen reader reads the hint and the
+    // summary themselves.
+    HintPanel = new ui::ElidedLabel(StatusBar1);
+    HintPanel->setObjectName(QStringLiteral("HintPanel"));
     HintPanel->setAccessibleDescription(QStringLiteral("Hint"));
-    SelectionPanel = makeLabel(QStringLiteral("SelectionPanel"), QString(), StatusBar1);
-    SelectionPanel->setMinimumWidth(50);
+    SelectionPanel = new ui::ElidedLabel(StatusBar1);
+    SelectionPanel->setObjectName(QStringLiteral("SelectionPanel"));
     SelectionPanel->setAccessibleDescription(QStringLiteral("Selection"));
-    NoticePanel = makeLabel(QStringLiteral("NoticePanel"), QString(), StatusBar1);
+    NoticePanel = new ui::ElidedLabel(StatusBar1);
+    NoticePanel->setObjectName(QStringLiteral("NoticePanel"));
     NoticePanel->setAccessibleDescription(QStringLiteral("Notices"));
     StatusBar1->addWidget(HintPanel);
-    StatusBar1->addWidget(SelectionPanel, 1);
-    StatusBar1->addWidget(NoticePanel, 2);
+    StatusBar1->addWidget(SelectionPanel);
+    // The notices take what is left and grow with the window; they are
+    // shortened first.
+    NoticePanel->setYielding(true);
+    StatusBar1->addWidget(NoticePanel, 1);
     StatusBar1->setMinimumHeight(22);
     setStatusBar(StatusBar1);
     buildScanPanel();
@@ -474,6 +479,14 @@ void TForm1::connectHandlers()
         connect(list, &CategoryListView::mousePressed, this, h.mouseDown);
         connect(list, &CategoryListView::popupKeyPressed, this,
                 [this, c = h.category] { listPopupKey(row(c)); });
+        // Delete removes what this list selects: it is made the list acted
+        // on first, as a click in it does.
+        connect(list, &CategoryListView::removalKeyPressed, this, [this, c = h.category] {
+            CategoryRow& r = row(c);
+            if (SelectionSource != engine::categoryInfo(c).selectionSource)
+                listClick(r);
+            Deletefrom1Click();
+        });
     }
 
     connect(Select1, &QMenu::aboutToShow, this, &TForm1::Select1Click);
@@ -483,6 +496,7 @@ void TForm1::connectHandlers()
     connect(Help1, &QMenu::aboutToShow, this, &TForm1::Help1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(Manual1, &QAction::triggered, this, &TForm1::Manual1Click);
     connect(Recycle1, &QAction::triggered, this, &TForm1::Recycle1Click);
     connect(Delete1, &QAction::triggered, this, &TForm1::Delete1Click);
     connect(Wipe1, &QAction::triggered, this, &TForm1::Wipe1Click);
@@ -743,9 +757,41 @@ void TForm1::fillpanes()
     FilesOnFolder2Label2->setText(ui::displayText(panes.bytesCaption[1]));
     Folder1FreeSpaceLabel->setText(ui::displayText(panes.freeSpaceText[0]));
     Folder2FreeSpaceLabel->setText(ui::displayText(panes.freeSpaceText[1]));
-    const QString notices = passNotices().join(u' ');
-    NoticePanel->setText(notices);
-    NoticePanel->setToolTip(notices);
+    showNotices();
+}
+
+void TForm1::showNotices()
+{
+    QStringList notices = passNotices();
+    if (!m_settingsNotice.isEmpty())
+        notices.prepend(m_settingsNotice);
+    // One line; where it is shortened, the tooltip holds every notice, one
+    // a line, and names the folders that could not be read.
+    NoticePanel->setText(notices.join(u' '));
+    QStringList tip = notices;
+    const QStringList unread = unreadableFolders();
+    if (!unread.isEmpty() && !m_comparison.stopped) {
+        constexpr qsizetype kNamed = 20;
+        tip << QStringLiteral("Not read:");
+        for (qsizetype i = 0; i < std::min(kNamed, unread.size()); ++i)
+            tip << QStringLiteral("  ") + unread[i];
+        if (unread.size() > kNamed)
+            tip << QStringLiteral("  and %1 more").arg(unread.size() - kNamed);
+    }
+    NoticePanel->setFullToolTip(tip.join(u'\n'));
+}
+
+QStringList TForm1::unreadableFolders() const
+{
+    QStringList folders;
+    for (std::size_t s = 0; s < 2; ++s) {
+        const std::string dir = platform::splitPattern(m_comparison.pattern[s]).folder;
+        std::vector<std::string> names = m_comparison.scanReport[s].unreadable;
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            folders << ui::displayText(dir + name);
+    }
+    return folders;
 }
 
 QStringList TForm1::passNotices() const
@@ -763,7 +809,15 @@ QStringList TForm1::passNotices() const
     if (m_comparison.stopped)
         notices << QStringLiteral("Comparison stopped.");
     else if (const std::size_t n = m_comparison.unreadableCount())
-        notices << QStringLiteral("%1 folders could not be read.").arg(n);
+        notices << (n == 1 ? QStringLiteral("1 folder could not be read.")
+                           : QStringLiteral("%1 folders could not be read.").arg(n));
+    // Each side's scan left the other folder out where it lies inside.
+    if (!m_comparison.stopped) {
+        if (m_comparison.holdsOther(Side::One))
+            notices << QStringLiteral("Folder 2 is inside Folder 1.");
+        if (m_comparison.holdsOther(Side::Two))
+            notices << QStringLiteral("Folder 1 is inside Folder 2.");
+    }
     const engine::PaneContents& panes = m_comparison.panes;
     if (panes.sizeDiffersCount > 0)
         notices << ui::displayText(engine::sizeDiffersText(panes.sizeDiffersCount));
@@ -778,6 +832,11 @@ QStringList TForm1::passNotices() const
 void TForm1::Exit1Click()
 {
     close();
+}
+
+void TForm1::Manual1Click()
+{
+    ui::openUserManual(this);
 }
 
 void TForm1::About1Click()

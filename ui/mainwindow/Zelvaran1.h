@@ -6,6 +6,7 @@
 
 #include "CaptionPanel.h"
 
+#include <ui/common/ElidedLabel.h>
 #include <ui/details/DetailSort.h>
 
 #include <engine/Comparison.h>
@@ -94,6 +95,11 @@ public:
     void fillpanes();
     // The sentences the status bar's third panel shows after a pass.
     QStringList passNotices() const;
+    // Every notice in the third panel: the settings file's, then the pass's.
+    void showNotices();
+    // The folders below both folders that the last pass could not read,
+    // whole paths in name order.
+    QStringList unreadableFolders() const;
 
     // Writes both histories to the settings file now (the halt path uses it).
     void saveHistories();
@@ -133,6 +139,7 @@ public:
     QAction* WindowsLongFilenames1 = nullptr;
     QAction* DOSShort83Filenames1 = nullptr;
     QMenu* Help1 = nullptr;
+    QAction* Manual1 = nullptr;
     QAction* About1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* Copyto1 = nullptr;
@@ -158,14 +165,14 @@ public:
     QFrame* MainPanel = nullptr;
     QFrame* FilesOnFolder1Panel = nullptr;
     CaptionPanel* FilesOnFolder1CaptionPanel = nullptr;
-    QLabel* FilesOnFolder1Label1 = nullptr;
-    QLabel* FilesOnFolder1Label2 = nullptr;
+    ui::ElidedLabel* FilesOnFolder1Label1 = nullptr;
+    ui::ElidedLabel* FilesOnFolder1Label2 = nullptr;
     QPushButton* Folder1OnlyButton = nullptr;
     CategoryListView* FilesOnFolder1ListBox = nullptr;
     QFrame* FilesOnFolder2Panel = nullptr;
     CaptionPanel* FilesOnFolder2CaptionPanel = nullptr;
-    QLabel* FilesOnFolder2Label1 = nullptr;
-    QLabel* FilesOnFolder2Label2 = nullptr;
+    ui::ElidedLabel* FilesOnFolder2Label1 = nullptr;
+    ui::ElidedLabel* FilesOnFolder2Label2 = nullptr;
     QPushButton* Folder2OnlyButton = nullptr;
     CategoryListView* FilesOnFolder2ListBox = nullptr;
     QFrame* FilesOnBothPanel = nullptr;
@@ -192,9 +199,9 @@ public:
     ui::CompareResults* ComparePanel = nullptr;
 
     QStatusBar* StatusBar1 = nullptr;
-    QLabel* HintPanel = nullptr;      // first panel: the hint under the pointer
-    QLabel* SelectionPanel = nullptr; // second panel: the selection summary
-    QLabel* NoticePanel = nullptr;    // third panel: what the last pass found worth saying
+    ui::ElidedLabel* HintPanel = nullptr;      // first panel: the hint under the pointer
+    ui::ElidedLabel* SelectionPanel = nullptr; // second panel: the selection summary
+    ui::ElidedLabel* NoticePanel = nullptr;    // third panel: what the last pass found worth saying
     // Shown while a scan has run for more than half a second.
     QWidget* ScanPanel = nullptr;
     QProgressBar* ScanProgressBar = nullptr;
@@ -290,6 +297,7 @@ private Q_SLOTS:
     void PopupMenu1Popup();
     void Exit1Click();
     void About1Click();
+    void Manual1Click();
 
     // Options.
     void Recycle1Click() { setDeleteMode(engine::Recycle); }
@@ -310,8 +318,8 @@ private Q_SLOTS:
     void Folder1NewerButtonClick() { openDetails(engine::Category::NewerIn1); }
     void Folder2NewerButtonClick() { openDetails(engine::Category::NewerIn2); }
     void IdenticalButtonClick() { openDetails(engine::Category::Identical); }
-    void OnlyDetailsClearButtonClick() { closeDetails(ui::DetailView::Only); }
-    void BothDetailsClearButtonClick() { closeDetails(ui::DetailView::Both); }
+    void OnlyDetailsClearButtonClick() { backFromDetails(ui::DetailView::Only); }
+    void BothDetailsClearButtonClick() { backFromDetails(ui::DetailView::Both); }
     void OnlyDetailsListViewClick() { detailClick(ui::DetailView::Only); }
     void BothDetailsListViewClick() { detailClick(ui::DetailView::Both); }
     void OnlyDetailsListViewKeyUp(QKeyEvent* e) { detailKeyUp(ui::DetailView::Only, e); }
@@ -429,6 +437,7 @@ private:
     bool m_shownOnce = false;
     QByteArray m_rememberedMask = QByteArrayLiteral("*.*"); // until a picker is set
     int m_quietSelection = 0; // selection changes made by the window itself
+    QString m_settingsNotice; // what happened to a damaged settings file
 
     // The pass (Zelvaran1Scan.cpp).
     void buildScanPanel();
@@ -470,6 +479,7 @@ private:
         DetailListView* list = nullptr;
         ui::DetailModel* model = nullptr;
         int height = 0;
+        engine::Category from = engine::Category::OnlyIn1; // the list it was opened from
     };
     DetailViewRow& detailRow(ui::DetailView v);
     void buildDetailViews();
@@ -479,6 +489,11 @@ private:
     void stopWatchingDetailPanels();
     void openDetails(engine::Category c);
     void closeDetails(ui::DetailView v);
+    // Back (the button, Esc or Ctrl+W): closes the view and gives the focus
+    // to the list it was opened from.
+    void backFromDetails(ui::DetailView v);
+    // The heading the rows are sorted by shows the sort arrow.
+    void showSortArrow(DetailViewRow& d);
     // Closes both views, clears their selection and takes SelectionSource
     // off them, so that no command acts on rows of an earlier comparison.
     void dropDetailViews();

@@ -102,9 +102,10 @@ QString summaryText(qsizetype count, std::int64_t bytes)
 
 void TForm1::buildDetailViews()
 {
-    QFont captionFont = font();
-    captionFont.setPixelSize(11);
-    captionFont.setFamilies({QStringLiteral("DejaVu Sans Condensed"), captionFont.family()});
+    // Everything in the user's font: strips and rows as high as it needs.
+    const QFontMetrics metrics = fontMetrics();
+    const int captionHeight = std::max(kCaptionHeight, metrics.height() + 10);
+    const int groupHeaderHeight = std::max(kGroupHeaderHeight, metrics.height() + 2);
 
     for (int v = 0; v < 2; ++v) {
         const PanelLayout& l = kPanels[v];
@@ -121,32 +122,30 @@ void TForm1::buildDetailViews()
 
         d.caption = new CaptionPanel(d.panel);
         d.caption->setObjectName(QLatin1String(l.captionName));
-        d.caption->setFixedHeight(kCaptionHeight);
-        d.caption->captionLabel()->setFont(captionFont);
-        d.caption->captionLabel()->setTextFormat(Qt::PlainText);
+        d.caption->setFixedHeight(captionHeight);
         d.caption->setText(QString());
         auto* strip = new QHBoxLayout(d.caption);
-        strip->setContentsMargins(2, 0, 0, 0);
-        // The caption ends before the Back button, which keeps its place
-        // when the panel widens.
-        d.caption->captionLabel()->setMaximumWidth(l.backButton.left() - 4);
+        strip->setContentsMargins(2, 0, 4, 0);
+        strip->setSpacing(4);
+        // The caption ends before the Back button and is shortened in the
+        // middle where it would reach it.
         strip->addWidget(d.caption->captionLabel(), 1);
-        strip->addStretch(0);
 
         d.back = new QPushButton(QStringLiteral("&Back"), d.caption);
         d.back->setObjectName(QLatin1String(l.backName));
         d.back->setToolTip(QStringLiteral("Close this window"));
         d.back->setStatusTip(QStringLiteral("Close this window"));
         d.back->setAccessibleName(QStringLiteral("Back"));
-        d.back->setFont(captionFont);
-        d.back->setGeometry(l.backButton);
+        d.back->setMinimumWidth(l.backButton.width());
+        d.back->setFixedHeight(std::max(l.backButton.height(), metrics.height() + 4));
         d.back->setAutoDefault(false);
+        strip->addWidget(d.back);
 
         d.list = new DetailListView(d.panel);
         d.list->setObjectName(QLatin1String(l.listName));
-        // The condensed face fits sizes and date-times into their columns.
-        d.list->setFont(captionFont);
-        d.list->horizontalHeader()->setFont(captionFont);
+        // Long names and paths are shortened in the middle, whole in the
+        // tooltip: the start and the end tell two files apart.
+        d.list->setTextElideMode(Qt::ElideMiddle);
 
         auto* box = new QVBoxLayout(d.panel);
         box->setContentsMargins(1, 1, 1, 1);
@@ -157,8 +156,7 @@ void TForm1::buildDetailViews()
             Folder1Folder2Panel->setObjectName(QStringLiteral("Folder1Folder2Panel"));
             Folder1Folder2Panel->setTextFormat(Qt::PlainText);
             Folder1Folder2Panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            Folder1Folder2Panel->setFixedHeight(kGroupHeaderHeight);
-            Folder1Folder2Panel->setFont(captionFont);
+            Folder1Folder2Panel->setFixedHeight(groupHeaderHeight);
             Folder1Folder2Panel->setAccessibleDescription(QStringLiteral("Column groups"));
             Folder1Folder2Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
             box->addWidget(Folder1Folder2Panel);
@@ -179,8 +177,7 @@ void TForm1::buildDetailViews()
 
     ComparePanel = new ui::CompareResults(MainPanel);
     QTableWidget* grid = ComparePanel->grid();
-    grid->setFont(captionFont);
-    grid->horizontalHeader()->setFont(captionFont);
+    grid->setTextElideMode(Qt::ElideMiddle);
     // The verdict column is as wide as the longest verdict needs.
     const int verdict =
         grid->fontMetrics().horizontalAdvance(QStringLiteral("Files are Different Size")) + 12;
@@ -207,13 +204,20 @@ void TForm1::attachDetailViews()
     for (int v = 0; v < 2; ++v) {
         DetailViewRow& d = m_details[static_cast<std::size_t>(v)];
         d.model->attach(d.list);
+        // Rows as high as the user's font needs.
+        d.list->verticalHeader()->setDefaultSectionSize(
+            std::max(d.list->verticalHeader()->defaultSectionSize(), d.list->fontMetrics().height() + 4));
         // Header clicks go through the window's handlers.
         QHeaderView* header = d.list->horizontalHeader();
         disconnect(header, &QHeaderView::sectionClicked, d.model, &ui::DetailModel::columnClicked);
         connect(header, &QHeaderView::sectionClicked, this, columnClick[v]);
         setDetailSelection(commandView(d.view), d.list->selectionModel());
         // After the model's own widths of every fill.
-        connect(d.model, &QAbstractItemModel::modelReset, this, [this, &d] { fitDateColumns(d); });
+        connect(d.model, &QAbstractItemModel::modelReset, this, [this, &d] {
+            fitDateColumns(d);
+            showSortArrow(d);
+        });
+        showSortArrow(d);
     }
 }
 
@@ -276,6 +280,13 @@ void TForm1::connectDetailHandlers()
     for (DetailView v : {DetailView::Only, DetailView::Both}) {
         DetailListView* list = detailRow(v).list;
         connect(list, &DetailListView::popupKeyPressed, this, [this, v] { detailPopupKey(v); });
+        // Delete removes the rows selected here, which become the ones acted
+        // on as a click makes them.
+        connect(list, &DetailListView::removalKeyPressed, this, [this, v] {
+            if (detailRow(v).list->selectionModel()->hasSelection())
+                detailClick(v);
+            Deletefrom1Click();
+        });
         // A screen reader's selection in an open view counts as a click.
         connect(list, &DetailListView::selectionChangedByTool, this, [this, v] {
             if (detailRow(v).panel->isVisible())
@@ -285,9 +296,9 @@ void TForm1::connectDetailHandlers()
     connect(Compare2, &QAction::triggered, this, &TForm1::compare1Click);
     connect(compare1, &QAction::triggered, this, &TForm1::compare1Click);
 
-    // Esc and Enter press the Back button of the view shown, Enter first the
-    // Close button of the comparison results, which stand in front of the
-    // views; while none is shown the keys keep their meaning in the
+    // Esc, Ctrl+W and Enter press the Back button of the view shown, Enter
+    // first the Close button of the comparison results, which stand in front
+    // of the views; while none is shown the keys keep their meaning in the
     // window's controls.
     auto press = [this](bool enter) {
         if (enter && ComparePanel->isVisible()) {
@@ -298,14 +309,14 @@ void TForm1::connectDetailHandlers()
             if (d.panel->isVisible())
                 d.back->click();
     };
-    const QKeySequence keys[] = {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::Key_Return),
-                                 QKeySequence(Qt::Key_Enter)};
+    const QKeySequence keys[] = {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W),
+                                 QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)};
     std::vector<QShortcut*> shortcuts;
     for (const QKeySequence& k : keys) {
         auto* s = new QShortcut(k, this);
         s->setContext(Qt::WindowShortcut);
         s->setEnabled(false);
-        const bool enter = k != QKeySequence(Qt::Key_Escape);
+        const bool enter = k == QKeySequence(Qt::Key_Return) || k == QKeySequence(Qt::Key_Enter);
         connect(s, &QShortcut::activated, this, [press, enter] { press(enter); });
         shortcuts.push_back(s);
     }
@@ -315,8 +326,12 @@ void TForm1::connectDetailHandlers()
             OnlyDetailsPanel->isVisibleTo(this) || BothDetailsPanel->isVisibleTo(this);
         const bool results = ComparePanel->isVisibleTo(this);
         for (QShortcut* s : shortcuts) {
-            const bool esc = s->key() == QKeySequence(Qt::Key_Escape);
-            s->setEnabled(esc ? shown && !m_scanShown : shown || results);
+            if (s->key() == QKeySequence(Qt::Key_Escape))
+                s->setEnabled(shown && !m_scanShown);
+            else if (s->key() == QKeySequence(Qt::CTRL | Qt::Key_W))
+                s->setEnabled(shown);
+            else
+                s->setEnabled(shown || results);
         }
     };
     new VisibilityWatcher(OnlyDetailsPanel, update);
@@ -357,10 +372,10 @@ void TForm1::openDetails(Category c)
     }
     for (CategoryRow& o : m_rows) {
         if (&o == &r)
-            o.captionPanel->setColor(o.redWhenReversed && m_reversed ? CaptionPanel::red()
-                                                                     : CaptionPanel::aqua());
+            o.captionPanel->setMark(o.redWhenReversed && m_reversed ? CaptionPanel::Mark::Reversed
+                                                                    : CaptionPanel::Mark::Active);
         else
-            o.captionPanel->setColor(CaptionPanel::buttonFace());
+            o.captionPanel->setMark(CaptionPanel::Mark::None);
     }
     for (CategoryRow& o : m_rows)
         clearListSelection(o);
@@ -373,7 +388,7 @@ void TForm1::openDetails(Category c)
         Folder1Folder2Panel->setText(m_bothDetails->groupHeaderText());
     }
     d.caption->setText(d.model->caption());
-    d.caption->captionLabel()->setToolTip(d.model->caption().trimmed());
+    d.caption->captionLabel()->setFullToolTip(d.model->caption().trimmed());
     d.panel->resize(d.model->panelWidth(), d.height);
     d.back->setDefault(true);
     d.list->scrollToTop();
@@ -383,7 +398,26 @@ void TForm1::openDetails(Category c)
     if (ComparePanel->isVisible())
         ComparePanel->raise();
     d.back->setFocus(Qt::OtherFocusReason);
+    d.from = c;
     SelectionSource = d.model->openSelectionSource();
+}
+
+void TForm1::backFromDetails(DetailView v)
+{
+    DetailViewRow& d = detailRow(v);
+    closeDetails(v);
+    row(d.from).list->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::showSortArrow(DetailViewRow& d)
+{
+    QHeaderView* header = d.list->horizontalHeader();
+    const int column = m_detailSort->SortColumn;
+    const bool shown = column >= 0 && column < d.model->columnCount();
+    header->setSortIndicatorShown(shown);
+    if (shown)
+        header->setSortIndicator(column, m_detailSort->SortAscending ? Qt::AscendingOrder
+                                                                     : Qt::DescendingOrder);
 }
 
 void TForm1::closeDetails(DetailView v)
@@ -493,7 +527,9 @@ void TForm1::detailPopupKey(DetailView v)
 
 void TForm1::detailColumnClick(DetailView v, int column)
 {
-    detailRow(v).model->columnClicked(column);
+    DetailViewRow& d = detailRow(v);
+    d.model->columnClicked(column);
+    showSortArrow(d);
 }
 
 // ------------------------------------------------------------ comparison

@@ -82,11 +82,11 @@ void TForm1::listClick(CategoryRow& r)
         return;
     for (CategoryRow& other : m_rows) {
         if (&other == &r) {
-            r.captionPanel->setColor(r.redWhenReversed && m_reversed ? CaptionPanel::red()
-                                                                     : CaptionPanel::aqua());
+            r.captionPanel->setMark(r.redWhenReversed && m_reversed ? CaptionPanel::Mark::Reversed
+                                                                    : CaptionPanel::Mark::Active);
             r.detailsButton->setText(r.activeDetailsCaption);
         } else {
-            other.captionPanel->setColor(CaptionPanel::buttonFace());
+            other.captionPanel->setMark(CaptionPanel::Mark::None);
             other.detailsButton->setText(other.detailsCaption);
         }
     }

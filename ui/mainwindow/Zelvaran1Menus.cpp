@@ -69,53 +69,71 @@ constexpr CommandText same(const char* text, int image)
     return {{text, text, text}, {image, image, image}};
 }
 
+// The removal entry's caption by DeleteMode; each caption's accelerator
+// letter differs from those of the other entries it is shown with.
+constexpr CommandText removal(const char* trash, const char* del, const char* wipe)
+{
+    return {{trash, del, wipe}, {4, 7, 0}};
+}
+
 const CommandLabels kCommandLabels[] = {
+    // No list chosen yet: the commands say what they act on, and answer
+    // "No files selected".
+    {{0, 0},
+     -1,
+     same("&Copy Selected Files", 8),
+     same("&Move Selected Files", 6),
+     removal("Move Selected Files to &Trash", "&Delete Selected Files", "&Wipe Selected Files"),
+     false},
     {{12, 112},
      -1,
      same("&Copy to Folder 2", 8),
      same("&Move to Folder 2", 6),
-     {{"&Recycle from Folder 1", "&Delete from Folder 1", "&Wipe from Folder 1"}, {4, 7, 0}},
+     removal("Move to &Trash from Folder 1", "&Delete from Folder 1", "&Wipe from Folder 1"),
      false},
     {{21, 221},
      -1,
      same("&Copy to Folder 1", 8),
      same("&Move to Folder 1", 6),
-     {{"&Recycle from Folder 2", "&Delete from Folder 2", "&Wipe from Folder 2"}, {4, 7, 0}},
+     removal("Move to &Trash from Folder 2", "&Delete from Folder 2", "&Wipe from Folder 2"),
      false},
     {{121, 1121},
      0,
      same("&Copy Newer to Folder 2", 8),
      same("&Move Newer to Folder 2", 6),
-     {{"&Recycle Older from Folder 2", "&Delete Older from Folder 2", "&Wipe Older from Folder 2"},
-      {4, 7, 0}},
+     removal("Move Older to &Trash from Folder 2", "&Delete Older from Folder 2",
+             "&Wipe Older from Folder 2"),
      true},
     {{121, 1121},
      1,
      same("&Copy OLDER to Folder 1", 0),
      same("&Move OLDER to Folder 1", 0),
-     {{"&Recycle NEWER from Folder 1", "&Delete NEWER from Folder 1", "&Wipe NEWER from Folder 1"},
+     {{"Move NEWER to &Trash from Folder 1", "&Delete NEWER from Folder 1",
+       "&Wipe NEWER from Folder 1"},
       {0, 0, 0}},
      true},
     {{212, 2212},
      0,
      same("&Copy Newer to Folder 1", 8),
      same("&Move Newer to Folder 1", 6),
-     {{"&Recycle Older from Folder 1", "&Delete Older from Folder 1", "&Wipe Older from Folder 1"},
-      {4, 7, 0}},
+     removal("Move Older to &Trash from Folder 1", "&Delete Older from Folder 1",
+             "&Wipe Older from Folder 1"),
      true},
     {{212, 2212},
      1,
      same("&Copy OLDER to Folder 2", 0),
      same("&Move OLDER to Folder 2", 0),
-     {{"&Recycle NEWER from Folder 2", "&Delete NEWER from Folder 2", "&Wipe NEWER from Folder 2"},
+     {{"Move NEWER to &Trash from Folder 2", "&Delete NEWER from Folder 2",
+       "&Wipe NEWER from Folder 2"},
       {0, 0, 0}},
      true},
-    // Identical files: copy and move remove from one folder, delete from both.
+    // Identical files: copy and move remove from one folder, delete from
+    // both; the folder is the accelerator.
     {{31, 32},
      -1,
-     {{"&Recycle from Folder 1", "&Delete from Folder 1", "&Wipe from Folder 1"}, {4, 7, 0}},
-     {{"&Recycle from Folder 2", "&Delete from Folder 2", "&Wipe from Folder 2"}, {4, 7, 0}},
-     {{"&Recycle from Both", "&Delete from Both", "&Wipe from Both"}, {4, 7, 0}},
+     removal("Move to Trash from Folder &1", "Delete from Folder &1", "Wipe from Folder &1"),
+     removal("Move to Trash from Folder &2", "Delete from Folder &2", "Wipe from Folder &2"),
+     removal("Move to Trash from &Both", "Delete from &Both", "Wipe from &Both"),
      true},
 };
 
@@ -153,11 +171,11 @@ void TForm1::buildMenus()
     // After the history group's anchor, so the submenus keep their places.
     Refresh1 = addEntry(Select1, "Refresh1", QStringLiteral("&Refresh"),
                         QStringLiteral("Compare both folders again"), -1);
-    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+    Refresh1->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
     N3 = Select1->addSeparator();
     N3->setObjectName(QStringLiteral("N3"));
-    Exit1 = addEntry(Select1, "Exit1", QStringLiteral("E&xit"),
-                     QStringLiteral("Quit Zelvaran for Windows"), 3);
+    Exit1 = addEntry(Select1, "Exit1", QStringLiteral("E&xit"), QStringLiteral("Quit Zelvaran"), 3);
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     MainMenu1->addMenu(Select1);
 
     Action1 = addMenu(MainMenu1, "Action1", QStringLiteral("&Action"),
@@ -176,8 +194,8 @@ void TForm1::buildMenus()
                       QStringLiteral("Configure the delete / filename functions"));
     DeleteOptions1 = addMenu(Config1, "DeleteOptions1", QStringLiteral("&Delete Options"),
                              QStringLiteral("Configure the delete file function"));
-    Recycle1 = addEntry(DeleteOptions1, "Recycle1", QStringLiteral("&Recycle"),
-                        QStringLiteral("Send files to the recycle bin on delete"), 4);
+    Recycle1 = addEntry(DeleteOptions1, "Recycle1", QStringLiteral("Move to &Trash"),
+                        QStringLiteral("Move files to the Trash on delete"), 4);
     Delete1 = addEntry(DeleteOptions1, "Delete1", QStringLiteral("&Delete"),
                        QStringLiteral("Remove files from the folder on delete"), 7);
     Wipe1 = addEntry(DeleteOptions1, "Wipe1", QStringLiteral("&Wipe"),
@@ -194,8 +212,8 @@ void TForm1::buildMenus()
     FilenameOptions1 = addMenu(Config1, "FilenameOptions1", QStringLiteral("&Filename Options"),
                                QStringLiteral("Configure the filename option"));
     WindowsLongFilenames1 = addEntry(
-        FilenameOptions1, "WindowsLongFilenames1", QStringLiteral("&Windows Long Filenames"),
-        QStringLiteral("Compare folders based on Win95 Long Filenames"), -1);
+        FilenameOptions1, "WindowsLongFilenames1", QStringLiteral("&Long Filenames"),
+        QStringLiteral("Compare folders based on Long Filenames"), -1);
     DOSShort83Filenames1 = addEntry(
         FilenameOptions1, "DOSShort83Filenames1", QStringLiteral("&DOS Short (8.3) Filenames"),
         QStringLiteral("Compare folders based on DOS Short (8.3) Filenames"), -1);
@@ -212,6 +230,9 @@ void TForm1::buildMenus()
     MainMenu1->addMenu(Config1);
 
     Help1 = addMenu(MainMenu1, "Help1", QStringLiteral("&Help"), QStringLiteral("Help Items"));
+    Manual1 = addEntry(Help1, "Manual1", QStringLiteral("&Manual"),
+                       QStringLiteral("Read the user's manual, zelvaran(1)"), -1);
+    Manual1->setShortcut(QKeySequence::HelpContents);
     About1 = addEntry(Help1, "About1", QStringLiteral("&About"), QString(), 5);
     MainMenu1->addMenu(Help1);
 
@@ -221,12 +242,11 @@ void TForm1::buildMenus()
     Copyto1 = addEntry(PopupMenu1, "Copyto1", QString(), QString(), 8);
     Moveto1 = addEntry(PopupMenu1, "Moveto1", QString(), QString(), 6);
     Deletefrom1 = addEntry(PopupMenu1, "Deletefrom1", QString(), QString(), 7);
-    // Until a list is chosen the file commands have no caption; a screen
-    // reader still says what choosing one does.
-    for (QAction* a : {copyto2, moveto2, deletefrom2, Copyto1, Moveto1, Deletefrom1})
-        ui::setNameWhileUncaptioned(a, QStringLiteral("No files selected"));
     compare1 = addEntry(PopupMenu1, "compare1", QStringLiteral("Compare &Files"), QString(), 9);
     compare1->setVisible(false);
+    // Captioned from the start: none chosen yet.
+    relabel(copyto2, moveto2, deletefrom2, Compare2);
+    relabel(Copyto1, Moveto1, Deletefrom1, compare1);
 }
 
 void TForm1::relabel(QAction* copy, QAction* move, QAction* del, QAction* compare)
@@ -294,12 +314,18 @@ void TForm1::storedOptionChanged(ui::StoredOption option)
 
 void TForm1::setReverseButtonLook(bool down)
 {
-    QFont f = ReverseSpeedButton->font();
-    f.setPixelSize(11);
+    // The user's font, bold while down; the button is as wide as the
+    // wider of its two captions needs, so it keeps its size when toggled.
+    QFont f = font();
     f.setBold(down);
-    // The condensed face keeps both captions inside the button's width.
-    f.setFamilies({QStringLiteral("DejaVu Sans Condensed"), f.family()});
     ReverseSpeedButton->setFont(f);
+    QFont bold = f;
+    bold.setBold(true);
+    const QFontMetrics plainMetrics(font());
+    const QFontMetrics boldMetrics(bold);
+    const int width = std::max(plainMetrics.horizontalAdvance(QStringLiteral("Reverse Functions")),
+                               boldMetrics.horizontalAdvance(QStringLiteral("Functions Reversed"))) +
+                      12;
     // Blue up, red down, each as dark or light as the button's face needs
     // for the caption to read.
     QPalette p = ReverseSpeedButton->palette();
@@ -309,7 +335,7 @@ void TForm1::setReverseButtonLook(bool down)
     ReverseSpeedButton->setPalette(p);
     ReverseSpeedButton->setText(down ? QStringLiteral("Functions Reversed")
                                      : QStringLiteral("Reverse Functions"));
-    ReverseSpeedButton->setFixedSize(down ? 120 : 100, 14);
+    ReverseSpeedButton->setFixedSize(width, boldMetrics.height() + 2);
 }
 
 void TForm1::ReverseSpeedButtonClick()
@@ -319,12 +345,12 @@ void TForm1::ReverseSpeedButtonClick()
         return;
     m_reversed = down;
     setReverseButtonLook(down);
-    // The marked caption panel moves between aqua and red.
-    const QColor from = down ? CaptionPanel::aqua() : CaptionPanel::red();
-    const QColor to = down ? CaptionPanel::red() : CaptionPanel::aqua();
+    // The marked caption panel moves between the highlight and red.
+    const auto from = down ? CaptionPanel::Mark::Active : CaptionPanel::Mark::Reversed;
+    const auto to = down ? CaptionPanel::Mark::Reversed : CaptionPanel::Mark::Active;
     for (CategoryRow& r : m_rows) {
-        if (r.captionPanel->color() == from) {
-            r.captionPanel->setColor(to);
+        if (r.captionPanel->mark() == from) {
+            r.captionPanel->setMark(to);
             break;
         }
     }

@@ -33,7 +33,8 @@ constexpr int kCountIntervalMs = 100;
 
 QString scanningText(std::uint64_t files)
 {
-    return QStringLiteral("Scanning... %1 files").arg(files);
+    return files == 1 ? QStringLiteral("Scanning... 1 file")
+                      : QStringLiteral("Scanning... %1 files").arg(files);
 }
 
 } // namespace
@@ -170,7 +171,7 @@ void TForm1::clearPanes()
     for (CategoryRow& r : m_rows)
         r.model->refill();
     --m_quietSelection;
-    for (QLabel* l : {FilesOnFolder1Label1, FilesOnFolder1Label2, FilesOnFolder2Label1, FilesOnFolder2Label2})
+    for (ui::ElidedLabel* l : {FilesOnFolder1Label1, FilesOnFolder1Label2, FilesOnFolder2Label1, FilesOnFolder2Label2})
         l->clear();
     for (CaptionPanel* c : {FilesNewerOnFolder1CaptionPanel, FilesNewerOnFolder2CaptionPanel,
                             FilesIdenticalOnBothCaptionPanel})

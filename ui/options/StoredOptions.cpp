@@ -88,7 +88,10 @@ StoredOptions::StoredOptions(QMenu* menu, const QString& settingsKey, QObject* p
     m_exclude->setStatusTip(QStringLiteral("Name the files and folders to leave out"));
     m_comparison->addAction(m_exclude);
     connect(m_exclude, &QAction::triggered, this, [this, menu] {
-        TExcludeDialog dialog(menu->window());
+        // The dialog belongs to the window the menu is in, and opens
+        // centred over it (the menu itself is a popup of its own).
+        auto* owner = qobject_cast<QWidget*>(this->parent());
+        TExcludeDialog dialog(owner ? owner->window() : menu->window());
         dialog.setMasks(m_excludeMasks);
         if (MessageService::instance().execDialog(&dialog) == QDialog::Accepted)
             setExcludeMasks(dialog.masks());

@@ -4,10 +4,14 @@
 
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
+#include "DrivePlaces.h"
+
 #include <ui/common/Teardown.h>
+#include <ui/common/UserManual.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QAbstractProxyModel>
 #include <QFileSystemModel>
@@ -449,6 +453,8 @@ void TDirPicker::connectControls()
     connect(Button1, &QPushButton::clicked, this, &TDirPicker::accept);
     connect(Button2, &QPushButton::clicked, this, &TDirPicker::reject);
     connect(Button4, &QPushButton::clicked, this, &TDirPicker::Button4Click);
+    // Help opens the user's manual.
+    connect(Button3, &QPushButton::clicked, this, [this] { ui::openUserManual(this); });
     connect(Button5, &QPushButton::clicked, this, &TDirPicker::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &TDirPicker::Button6Click);
     connect(Edit1, &QLineEdit::textChanged, this, &TDirPicker::Edit1Change);
@@ -617,39 +623,34 @@ void TDirPicker::Edit1Change()
 
 void TDirPicker::fillDrives()
 {
-    QStringList roots;
-    const QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
-    for (const QStorageInfo& volume : volumes)
-        if (volume.isValid() && volume.isReady() && !roots.contains(volume.rootPath()))
-            roots.append(volume.rootPath());
-    if (!roots.contains(QStringLiteral("/")))
-        roots.append(QStringLiteral("/"));
-    std::sort(roots.begin(), roots.end());
-
+    const QList<ui::DrivePlace> places = ui::drivePlaces(ui::mountedVolumes(), QDir::homePath());
     const QSignalBlocker blocker(DriveComboBox1);
     DriveComboBox1->clear();
-    for (const QString& root : std::as_const(roots)) {
-        const QStorageInfo volume(root);
-        DriveComboBox1->addItem(root, root);
-        const QString detail = volume.name().isEmpty()
-                                   ? QString::fromUtf8(volume.device())
-                                   : volume.name() + QStringLiteral(" (") +
-                                         QString::fromUtf8(volume.device()) + QLatin1Char(')');
-        DriveComboBox1->setItemData(DriveComboBox1->count() - 1, detail, Qt::ToolTipRole);
+    for (const ui::DrivePlace& place : places) {
+        DriveComboBox1->addItem(place.text, place.path);
+        DriveComboBox1->setItemData(DriveComboBox1->count() - 1, place.tip, Qt::ToolTipRole);
     }
     selectDriveOf(m_currentFolder);
+}
+
+QList<ui::DrivePlace> TDirPicker::listedPlaces() const
+{
+    QList<ui::DrivePlace> places;
+    for (int i = 0; i < DriveComboBox1->count(); ++i)
+        places.append({DriveComboBox1->itemData(i).toString(), DriveComboBox1->itemText(i), {}});
+    return places;
 }
 
 void TDirPicker::selectDriveOf(const QByteArray& dir)
 {
     if (dir.isEmpty())
         return;
-    const QString root = QStorageInfo(pathText(dir)).rootPath();
-    if (root.isEmpty())
-        return;
     const QSignalBlocker blocker(DriveComboBox1);
-    int index = DriveComboBox1->findData(root);
+    int index = ui::placeOf(listedPlaces(), pathText(dir));
     if (index < 0) {
+        const QString root = QStorageInfo(pathText(dir)).rootPath();
+        if (root.isEmpty())
+            return;
         DriveComboBox1->addItem(root, root);
         index = DriveComboBox1->count() - 1;
     }
@@ -658,12 +659,13 @@ void TDirPicker::selectDriveOf(const QByteArray& dir)
 
 void TDirPicker::DriveComboBox1Change(int index)
 {
-    const QString root = DriveComboBox1->itemData(index).toString();
-    if (root.isEmpty())
+    const QString path = DriveComboBox1->itemData(index).toString();
+    if (path.isEmpty())
         return;
-    if (QStorageInfo(pathText(m_currentFolder)).rootPath() == root)
+    // A folder within the place chosen stays; another place opens at its top.
+    if (ui::placeOf(listedPlaces(), pathText(m_currentFolder)) == index)
         return;
-    setCurrentFolder(QFile::encodeName(root));
+    setCurrentFolder(QFile::encodeName(path));
 }
 
 void TDirPicker::placeNewFolderPanel()

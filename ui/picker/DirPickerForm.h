@@ -1,15 +1,20 @@
 #pragma once
 // TDirPicker is the modal dialog in which the user picks a folder and a file
 // mask: a folder tree, the matching files of the chosen folder, a drive
-// (mounted file system) selector, a filter field and a panel that makes a new
+// selector (the home folder and the mounted volumes), a filter field and a panel that makes a new
 // folder inside the current one.  It is created once and keeps what it
 // showed last between uses.
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QList>
 #include <QString>
 
+namespace ui
+{
+struct DrivePlace;
+}
 class QAbstractProxyModel;
 class QComboBox;
 class QFileSystemModel;
@@ -104,6 +109,8 @@ private:
     void showFolder(); // labels, drive and file list for m_currentFolder
     void renewFileModel();
     void selectDriveOf(const QByteArray& dir);
+    // The places the drive box lists now.
+    QList<ui::DrivePlace> listedPlaces() const;
     void placeNewFolderPanel();
     void applyFileMask();
     QModelIndex folderIndex(const QByteArray& dir) const;

@@ -137,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(m.selectionSource(), 112);
 
         m.fill(f.comparison, Side::Two);
-        QCOMPARE(m.caption(), QStringLiteral("  Details of 1 Files in Folder 2 NOT in Folder 1   (7 bytes)"));
+        QCOMPARE(m.caption(), QStringLiteral("  Details of 1 File in Folder 2 NOT in Folder 1   (7 bytes)"));
         QCOMPARE(m.openSelectionSource(), 21);
         QCOMPARE(m.selectionSource(), 221);
     }
@@ -197,13 +197,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("source");
         QTest::addColumn<QString>("caption");
         QTest::newRow("newer in folder 1") << int(Category::NewerIn1) << uint(kNew) << uint(kOld) << 100LL << 1121
-                                           << "  Details of 1 Files Newer in Folder 1 than in Folder 2   (Folder 1: "
+                                           << "  Details of 1 File Newer in Folder 1 than in Folder 2   (Folder 1: "
                                               "100 bytes,  Folder 2: 2,000 bytes)";
         QTest::newRow("newer in folder 2") << int(Category::NewerIn2) << uint(kOld) << uint(kNew) << 2000LL << 2212
-                                           << "  Details of 1 Files Newer in Folder 2 than in Folder 1   (Folder 1: "
+                                           << "  Details of 1 File Newer in Folder 2 than in Folder 1   (Folder 1: "
                                               "100 bytes,  Folder 2: 2,000 bytes)";
         QTest::newRow("identical") << int(Category::Identical) << uint(kOld) << uint(kOld) << 100LL << 32
-                                   << "  Details of 1 Files Identical in Folder 1 and Folder 2   (100 bytes)";
+                                   << "  Details of 1 File Identical in Folder 1 and Folder 2   (100 bytes)";
     }
 
     void caseDifferentPartner()

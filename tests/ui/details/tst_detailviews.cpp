@@ -189,7 +189,7 @@ void TestDetailViews::opensFromButton()
     for (int c = 0; c < 5; ++c)
         QCOMPARE(child<CaptionPanel>(m_form, kPanels[c])->color(), c != category
                                                                        ? CaptionPanel::buttonFace()
-                                                                   : only ? CaptionPanel::aqua()
+                                                                   : only ? CaptionPanel::active()
                                                                           : CaptionPanel::red());
     if (!only) {
         const QString header = child<QLabel>(m_form, "Folder1Folder2Panel")->text();
@@ -235,7 +235,7 @@ void TestDetailViews::emptyList()
     QCOMPARE(m_form->SelectionSource, source);
     // Colours and selections are left as they were.
     QCOMPARE(identical->selectionModel()->selectedRows().size(), 1);
-    QCOMPARE(child<CaptionPanel>(m_form, kPanels[4])->color(), CaptionPanel::aqua());
+    QCOMPARE(child<CaptionPanel>(m_form, kPanels[4])->color(), CaptionPanel::active());
 }
 
 void TestDetailViews::backKeepsRowsAndSelection_data()

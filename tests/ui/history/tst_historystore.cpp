@@ -272,8 +272,8 @@ private Q_SLOTS:
         QVERIFY(store.load(QStringLiteral("Folder 1 &History"), QStringLiteral("Zelvaran History"))
                     .isEmpty());
         const QString notice = HistoryStore::takeDamageNotice();
-        QVERIFY2(notice.contains(QStringLiteral("\"Zelvaran History.ini.damaged\"")),
-                 qPrintable(notice));
+        // The notice names the kept file by its whole path.
+        QVERIFY2(notice.contains(QLatin1Char('"') + aside + QLatin1Char('"')), qPrintable(notice));
         QCOMPARE(QFileInfo(aside).isDir(), folder);
         if (!folder) {
             QFile kept(aside);
@@ -297,7 +297,7 @@ private Q_SLOTS:
         }
         QVERIFY(!store.option(QStringLiteral("Flag"), false));
         QVERIFY(HistoryStore::takeDamageNotice().contains(
-            QStringLiteral("\"Zelvaran History.ini.damaged-2\"")));
+            QLatin1Char('"') + path + QStringLiteral(".damaged-2\"")));
         QCOMPARE(QFileInfo(aside).isDir(), folder);
         QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(aside));
         QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(path + QStringLiteral(".damaged-2")));

@@ -43,7 +43,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void statusBarReadsItsText();
-    void uncaptionedEntriesHaveAName();
+    void entriesNamedBeforeAListIsChosen();
     void selectActionChoosesTheList();
     void progressWindowIsADialog();
     void bothViewHeadingsNameTheirFolder_data();
@@ -109,25 +109,25 @@ void TestAccessibility::statusBarReadsItsText()
     QCOMPARE(nameOf(m_form->HintPanel), QStringLiteral("Select folder 1"));
 }
 
-void TestAccessibility::uncaptionedEntriesHaveAName()
+void TestAccessibility::entriesNamedBeforeAListIsChosen()
 {
-    // Before any list is chosen the entries have no caption.
+    // Before any list is chosen the entries say what they act on.
     m_form->Action1->popup(m_form->mapToGlobal(QPoint(20, 20)));
     QTRY_VERIFY(m_form->Action1->isVisible());
-    QVERIFY(m_form->copyto2->text().isEmpty());
+    QCOMPARE(m_form->copyto2->text(), QStringLiteral("&Copy Selected Files"));
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(m_form->Action1);
     QVERIFY(menu);
     QStringList names;
     for (int i = 0; i < menu->childCount(); ++i)
         if (menu->child(i)->role() == QAccessible::MenuItem && !menu->child(i)->state().invisible)
             names << menu->child(i)->text(QAccessible::Name);
-    QCOMPARE(names, (QStringList{"No files selected", "No files selected", "No files selected"}));
+    QCOMPARE(names, (QStringList{"Copy Selected Files", "Move Selected Files",
+                                 "Move Selected Files to Trash"}));
     QCOMPARE(menu->child(0)->object(), m_form->copyto2);
     QCOMPARE(menu->child(0)->parent()->object(), m_form->Action1);
     QVERIFY(menu->child(0)->rect().isValid());
     m_form->Action1->hide();
-    for (QAction* a : {m_form->Copyto1, m_form->Moveto1, m_form->Deletefrom1})
-        QCOMPARE(nameOf(a), QStringLiteral("No files selected"));
+    QCOMPARE(nameOf(m_form->Deletefrom1), QStringLiteral("Move Selected Files to Trash"));
 
     // Once a list is chosen they read their caption, without the mnemonic.
     auto* list = child<CategoryListView>(m_form, kLists[0]);
@@ -137,7 +137,7 @@ void TestAccessibility::uncaptionedEntriesHaveAName()
     QTRY_VERIFY(m_form->Action1->isVisible());
     QCOMPARE(m_form->copyto2->text(), QStringLiteral("&Copy to Folder 2"));
     QCOMPARE(nameOf(m_form->copyto2), QStringLiteral("Copy to Folder 2"));
-    QCOMPARE(nameOf(m_form->deletefrom2), QStringLiteral("Recycle from Folder 1"));
+    QCOMPARE(nameOf(m_form->deletefrom2), QStringLiteral("Move to Trash from Folder 1"));
     // A press through the interface runs the command as a click does.
     QAccessibleActionInterface* press =
         QAccessible::queryAccessibleInterface(m_form->copyto2)->actionInterface();
@@ -170,7 +170,7 @@ void TestAccessibility::selectActionChoosesTheList()
     QCOMPARE(m_form->SelectionSource, kSources[0]);
     QVERIFY(!identical->selectionModel()->hasSelection());
     QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
-    QCOMPARE(child<CaptionPanel>(m_form, kPanels[0])->color(), CaptionPanel::aqua());
+    QCOMPARE(child<CaptionPanel>(m_form, kPanels[0])->color(), CaptionPanel::active());
     QCOMPARE(child<CaptionPanel>(m_form, kPanels[4])->color(), CaptionPanel::buttonFace());
 
     // The command acts on the list that reads as selected.

@@ -60,6 +60,11 @@ private Q_SLOTS:
     void detailViewByKeys();
     void compareResultsByKeys();
     void everyMenuEntryHasAKey();
+    void deleteKey_data();
+    void deleteKey();
+    // Last: it quits the program.
+    void desktopKeys_data();
+    void desktopKeys();
 
 private:
     CategoryListView* list(int i) const { return child<CategoryListView>(m_form, kLists[i]); }
@@ -197,7 +202,7 @@ void TestKeyboard::arrowsAndSpaceSelect()
     press(Qt::Key_Space);
     QCOMPARE(selectedRows(0), QList<int>{0});
     QCOMPARE(m_form->SelectionSource, kSources[0]);
-    QCOMPARE(panel(0)->color(), CaptionPanel::aqua());
+    QCOMPARE(panel(0)->color(), CaptionPanel::active());
     QCOMPARE(panel(4)->color(), CaptionPanel::buttonFace());
     QVERIFY(selectedRows(4).isEmpty());
     QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("1 selected  (100 bytes)"));
@@ -227,7 +232,7 @@ void TestKeyboard::arrowsAndSpaceSelect()
     press(Qt::Key_Down);
     QCOMPARE(m_form->SelectionSource, kSources[1]);
     QVERIFY(selectedRows(0).isEmpty());
-    QCOMPARE(panel(1)->color(), CaptionPanel::aqua());
+    QCOMPARE(panel(1)->color(), CaptionPanel::active());
     QCOMPARE(panel(0)->color(), CaptionPanel::buttonFace());
 }
 
@@ -334,7 +339,7 @@ void TestKeyboard::selectionCommandMakesTheSource()
     QCOMPARE(selectedRows(1).size(), selectedAfter);
     QCOMPARE(m_form->SelectionSource, kSources[1]);
     QVERIFY(selectedRows(0).isEmpty());
-    QCOMPARE(panel(1)->color(), CaptionPanel::aqua());
+    QCOMPARE(panel(1)->color(), CaptionPanel::active());
     QCOMPARE(panel(0)->color(), CaptionPanel::buttonFace());
     QCOMPARE(child<QPushButton>(m_form, "Folder2OnlyButton")->text(), QStringLiteral("&Details"));
     QCOMPARE(child<QPushButton>(m_form, "Folder1OnlyButton")->text(), QStringLiteral("Details"));
@@ -421,8 +426,13 @@ void TestKeyboard::detailViewByKeys()
     press(Qt::Key_Right);
     press(Qt::Key_Space);
     QCOMPARE(firstRow(), QStringLiteral("o1.txt"));
+    // The heading sorted by shows its arrow, whichever way it was sorted.
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
     press(Qt::Key_Return);
     QCOMPARE(firstRow(), QStringLiteral("o3.txt"));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QVERIFY(m_form->OnlyDetailsPanel->isVisible());
     const QImage image = header->viewport()->grab().toImage();
     const int sizeLeft = header->sectionViewportPosition(1);
@@ -430,10 +440,85 @@ void TestKeyboard::detailViewByKeys()
              header->palette().color(QPalette::Highlight));
     press(Qt::Key_Tab);
     QVERIFY(QApplication::focusWidget() != header);
-    // Esc is Back.
+    // Esc is Back, and the focus goes back to the list the view came from.
     press(Qt::Key_Escape);
     QVERIFY(!m_form->OnlyDetailsPanel->isVisible());
     QCOMPARE(m_form->SelectionSource, 112);
+    QCOMPARE(focusName(), QStringLiteral("FilesOnFolder1ListBox"));
+}
+
+void TestKeyboard::desktopKeys_data()
+{
+    QTest::addColumn<QString>("from"); // where Ctrl+W is pressed
+    QTest::newRow("the rows") << "BothDetailsListView";
+    QTest::newRow("Back") << "BothDetailsClearButton";
+}
+
+// Ctrl+W closes a view back to its list, Ctrl+R compares again as F5 does,
+// Ctrl+Q quits.
+void TestKeyboard::desktopKeys()
+{
+    QFETCH(QString, from);
+    tabTo("Folder1NewerButton");
+    press(Qt::Key_Space);
+    QVERIFY(m_form->BothDetailsPanel->isVisible());
+    child<QWidget>(m_form, from.toLatin1().constData())->setFocus();
+    press(Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(!m_form->BothDetailsPanel->isVisible());
+    QCOMPARE(focusName(), QStringLiteral("FilesNewerOnFolder1ListBox"));
+
+    makeFiles(m_dir->path(), {{"one/late.txt", 3, "2001-01-01 00:00:00"}});
+    press(Qt::Key_R, Qt::ControlModifier);
+    QTRY_VERIFY(rows(list(0)).contains(QStringLiteral("late.txt")));
+
+    press(Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!m_form->isVisible());
+}
+
+void TestKeyboard::deleteKey_data()
+{
+    QTest::addColumn<bool>("inView");
+    QTest::newRow("in the list") << false;
+    QTest::newRow("in the detail view") << true;
+}
+
+// Delete runs the removal of the list's or the view's selection, as the
+// removal entry of the Action menu does, with its questions.
+void TestKeyboard::deleteKey()
+{
+    QFETCH(bool, inView);
+    m_form->Delete1->trigger();
+    if (inView) {
+        tabTo("Folder2OnlyButton");
+        press(Qt::Key_Space);
+        QVERIFY(m_form->OnlyDetailsPanel->isVisible());
+        child<QWidget>(m_form, "OnlyDetailsListView")->setFocus();
+    } else {
+        tabTo("FilesOnFolder2ListBox");
+    }
+    press(Qt::Key_A, Qt::ControlModifier);
+    ui::MessageService::instance().clearShown();
+    ui::MessageService::instance().queueAnswer(QMessageBox::Yes);
+    press(Qt::Key_Delete);
+    QTRY_VERIFY(!fileops::operationRunning());
+    // The removal's own question was asked, and answered Yes.
+    QCOMPARE(ui::MessageService::instance().shown().size(), 1);
+    QCOMPARE(ui::MessageService::instance().shown().first().buttons,
+             QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+    for (const char* gone : {"t1.txt", "t2.txt"})
+        QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/two/") + QLatin1String(gone)));
+    for (const char* kept : {"o1.txt", "o2.txt", "o3.txt", "n1.txt"})
+        QVERIFY(QFileInfo::exists(m_dir->path() + QStringLiteral("/one/") + QLatin1String(kept)));
+    QVERIFY(rows(list(1)).isEmpty());
+    // Delete with nothing selected says so, as the menu entry does, and
+    // removes nothing (the progress window had the focus meanwhile).
+    QApplication::setActiveWindow(m_form);
+    tabTo("FilesOnFolder1ListBox");
+    ui::MessageService::instance().clearShown();
+    press(Qt::Key_Delete);
+    QCOMPARE(ui::MessageService::instance().shown().size(), 1);
+    QCOMPARE(ui::MessageService::instance().shown().first().text, QStringLiteral("No files selected"));
+    QCOMPARE(rows(list(0)).size(), 3);
 }
 
 void TestKeyboard::compareResultsByKeys()

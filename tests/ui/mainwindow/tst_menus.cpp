@@ -4,6 +4,7 @@
 #include "common/WindowFixture.h"
 
 #include <QAction>
+#include <QMap>
 #include <QMenu>
 #include <QToolButton>
 
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void cleanup();
     void relabel_data();
     void relabel();
+    void acceleratorsUnique_data();
+    void acceleratorsUnique();
     void unknownSourceLeavesEntries();
     void compareHiddenAgain();
     void selectConfigHelpClear_data();
@@ -67,22 +70,40 @@ void TestMenus::relabel_data()
     QTest::addColumn<bool>("compare");
 
     const char* modeName[] = {"", "recycle", "delete", "wipe"};
-    const char* verb[] = {"", "&Recycle", "&Delete", "&Wipe"};
     const int delImage[] = {0, 4, 7, 0};
+    // The removal entry: "Move to &Trash from Folder 1", "&Delete Older
+    // from Folder 2" and so on.
+    auto removal = [](int mode, const QString& which, const QString& from) {
+        const QString w = which.isEmpty() ? QString() : u' ' + which;
+        if (mode == 1)
+            return QStringLiteral("Move") + w + QStringLiteral(" to &Trash from ") + from;
+        return QLatin1String(mode == 2 ? "&Delete" : "&Wipe") + w + QStringLiteral(" from ") + from;
+    };
+    // The identical list's three removals: the folder is the accelerator.
+    auto identical = [](int mode, const QString& from) {
+        const char* verb[] = {"", "Move to Trash", "Delete", "Wipe"};
+        return QLatin1String(verb[mode]) + QStringLiteral(" from ") + from;
+    };
     for (int mode = 1; mode <= 3; ++mode) {
-        const QString v = QLatin1String(verb[mode]);
         for (bool rev : {false, true}) {
             const char* r = rev ? "reversed" : "normal";
+            QTest::addRow("none %s %s", r, modeName[mode])
+                << 0 << rev << mode
+                << QStringList{"&Copy Selected Files", "&Move Selected Files",
+                               mode == 1 ? QStringLiteral("Move Selected Files to &Trash")
+                                         : QLatin1String(mode == 2 ? "&Delete" : "&Wipe") +
+                                               QStringLiteral(" Selected Files")}
+                << QList<int>{8, 6, delImage[mode]} << false;
             for (int source : {12, 112}) {
                 QTest::addRow("%d %s %s", source, r, modeName[mode])
                     << source << rev << mode
-                    << QStringList{"&Copy to Folder 2", "&Move to Folder 2", v + " from Folder 1"}
+                    << QStringList{"&Copy to Folder 2", "&Move to Folder 2", removal(mode, {}, "Folder 1")}
                     << QList<int>{8, 6, delImage[mode]} << false;
             }
             for (int source : {21, 221}) {
                 QTest::addRow("%d %s %s", source, r, modeName[mode])
                     << source << rev << mode
-                    << QStringList{"&Copy to Folder 1", "&Move to Folder 1", v + " from Folder 2"}
+                    << QStringList{"&Copy to Folder 1", "&Move to Folder 1", removal(mode, {}, "Folder 2")}
                     << QList<int>{8, 6, delImage[mode]} << false;
             }
             for (int source : {121, 1121}) {
@@ -90,13 +111,13 @@ void TestMenus::relabel_data()
                     QTest::addRow("%d %s %s", source, r, modeName[mode])
                         << source << rev << mode
                         << QStringList{"&Copy Newer to Folder 2", "&Move Newer to Folder 2",
-                                       v + " Older from Folder 2"}
+                                       removal(mode, "Older", "Folder 2")}
                         << QList<int>{8, 6, delImage[mode]} << true;
                 else
                     QTest::addRow("%d %s %s", source, r, modeName[mode])
                         << source << rev << mode
                         << QStringList{"&Copy OLDER to Folder 1", "&Move OLDER to Folder 1",
-                                       v + " NEWER from Folder 1"}
+                                       removal(mode, "NEWER", "Folder 1")}
                         << QList<int>{0, 0, 0} << true;
             }
             for (int source : {212, 2212}) {
@@ -104,19 +125,20 @@ void TestMenus::relabel_data()
                     QTest::addRow("%d %s %s", source, r, modeName[mode])
                         << source << rev << mode
                         << QStringList{"&Copy Newer to Folder 1", "&Move Newer to Folder 1",
-                                       v + " Older from Folder 1"}
+                                       removal(mode, "Older", "Folder 1")}
                         << QList<int>{8, 6, delImage[mode]} << true;
                 else
                     QTest::addRow("%d %s %s", source, r, modeName[mode])
                         << source << rev << mode
                         << QStringList{"&Copy OLDER to Folder 2", "&Move OLDER to Folder 2",
-                                       v + " NEWER from Folder 2"}
+                                       removal(mode, "NEWER", "Folder 2")}
                         << QList<int>{0, 0, 0} << true;
             }
             for (int source : {31, 32}) {
                 QTest::addRow("%d %s %s", source, r, modeName[mode])
                     << source << rev << mode
-                    << QStringList{v + " from Folder 1", v + " from Folder 2", v + " from Both"}
+                    << QStringList{identical(mode, "Folder &1"), identical(mode, "Folder &2"),
+                                   identical(mode, "&Both")}
                     << QList<int>{delImage[mode], delImage[mode], delImage[mode]} << true;
             }
         }
@@ -156,17 +178,81 @@ void TestMenus::relabel()
     }
 }
 
+namespace
+{
+
+// The accelerator letter of a caption ("&&" is a plain "&"), or 0.
+QChar accelerator(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        if (caption[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toLower();
+    }
+    return {};
+}
+
+} // namespace
+
+void TestMenus::acceleratorsUnique_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<int>("mode");
+    for (int source : {0, 12, 21, 121, 212, 31, 112, 221, 1121, 2212, 32})
+        for (bool rev : {false, true})
+            for (int mode = 1; mode <= 3; ++mode)
+                QTest::addRow("%d %s mode %d", source, rev ? "reversed" : "normal", mode)
+                    << source << rev << mode;
+}
+
+// Within each menu as it opens, no two visible entries share an
+// accelerator letter, and every entry has a caption.
+void TestMenus::acceleratorsUnique()
+{
+    QFETCH(int, source);
+    QFETCH(bool, reversed);
+    QFETCH(int, mode);
+    const char* modeEntry[] = {"", "Recycle1", "Delete1", "Wipe1"};
+    child<QAction>(m_form, modeEntry[mode])->trigger();
+    if (reversed)
+        child<QToolButton>(m_form, "ReverseSpeedButton")->click();
+    m_form->SelectionSource = source;
+    openAndClose("Action1");
+    openAndClose("PopupMenu1");
+    for (QMenu* menu : m_form->findChildren<QMenu*>()) {
+        QMap<QChar, QString> taken;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            QVERIFY2(!a->text().isEmpty(), qPrintable(menu->objectName() + u' ' + a->objectName()));
+            const QChar key = accelerator(a->text());
+            if (key.isNull())
+                continue;
+            QVERIFY2(!taken.contains(key), qPrintable(menu->objectName() + QStringLiteral(": ") +
+                                                       taken.value(key) + QStringLiteral(" and ") +
+                                                       a->text()));
+            taken.insert(key, a->text());
+        }
+    }
+}
+
 void TestMenus::unknownSourceLeavesEntries()
 {
-    // Before any list was clicked the entries are empty and compare hidden.
+    // Before any list was clicked the entries say what they act on, and
+    // compare is hidden; a source no list has leaves the entries as they are.
     openAndClose("Action1");
-    QCOMPARE(child<QAction>(m_form, "copyto2")->text(), QString());
+    QCOMPARE(child<QAction>(m_form, "copyto2")->text(), QStringLiteral("&Copy Selected Files"));
     QVERIFY(!child<QAction>(m_form, "Compare2")->isVisible());
     m_form->SelectionSource = 31;
     openAndClose("Action1");
     m_form->SelectionSource = 4711;
     openAndClose("Action1");
-    QCOMPARE(child<QAction>(m_form, "copyto2")->text(), QStringLiteral("&Recycle from Folder 1"));
+    QCOMPARE(child<QAction>(m_form, "copyto2")->text(), QStringLiteral("Move to Trash from Folder &1"));
     QVERIFY(child<QAction>(m_form, "Compare2")->isVisible());
 }
 
@@ -211,7 +297,7 @@ void TestMenus::selectConfigHelpClear()
     QVERIFY(!child<QWidget>(m_form, "BothDetailsPanel")->isVisible());
     QCOMPARE(m_form->SelectionSource, 31);
     QCOMPARE(child<CaptionPanel>(m_form, "FilesIdenticalOnBothCaptionPanel")->color(),
-             CaptionPanel::aqua());
+             CaptionPanel::active());
 }
 
 QTEST_MAIN(TestMenus)

@@ -97,7 +97,7 @@ void TestSelection::clickRow(int listIndex, int row, Qt::KeyboardModifiers mods)
 QColor TestSelection::marked(int listIndex) const
 {
     const bool red = m_form->reversed() && listIndex >= 2;
-    return red ? CaptionPanel::red() : CaptionPanel::aqua();
+    return red ? CaptionPanel::red() : CaptionPanel::active();
 }
 
 void TestSelection::clickActivates_data()
@@ -144,7 +144,7 @@ void TestSelection::clickClearsOtherLists()
     // A click that leaves nothing selected still activates the list.
     clickRow(4, 0, Qt::ControlModifier);
     QCOMPARE(m_form->selectionSummaryText(), QStringLiteral("0 selected  (0 bytes)"));
-    QCOMPARE(panel(4)->color(), CaptionPanel::aqua());
+    QCOMPARE(panel(4)->color(), CaptionPanel::active());
 }
 
 void TestSelection::newerInTwoSizedFromFolderTwo()
@@ -240,8 +240,8 @@ void TestSelection::ctrlKeys()
     QCOMPARE(rowsNow, selected);
     QCOMPARE(m_form->selectionSummaryText(), summary);
     QCOMPARE(m_form->SelectionSource, activates ? kSources[0] : source);
-    QCOMPARE(panel(4)->color(), activates ? CaptionPanel::buttonFace() : CaptionPanel::aqua());
-    QCOMPARE(panel(0)->color(), activates ? CaptionPanel::aqua() : CaptionPanel::buttonFace());
+    QCOMPARE(panel(4)->color(), activates ? CaptionPanel::buttonFace() : CaptionPanel::active());
+    QCOMPARE(panel(0)->color(), activates ? CaptionPanel::active() : CaptionPanel::buttonFace());
     QCOMPARE(list(4)->selectionModel()->hasSelection(), !activates);
     QCOMPARE(child<QAbstractButton>(m_form, kButtons[0])->text(),
              activates ? QStringLiteral("&Details") : QStringLiteral("Details"));
@@ -321,11 +321,14 @@ void TestSelection::reverseToggle()
         clickRow(listIndex, 0);
     auto* button = child<QToolButton>(m_form, "ReverseSpeedButton");
     const int source = m_form->SelectionSource;
+    const int width = button->width();
     button->click();
     QVERIFY(button->isChecked());
     QVERIFY(m_form->reversed());
     QCOMPARE(button->text(), QStringLiteral("Functions Reversed"));
-    QCOMPARE(button->width(), 120);
+    // The bold caption fits, and the button keeps its size.
+    QCOMPARE(button->width(), width);
+    QVERIFY(button->width() > QFontMetrics(button->font()).horizontalAdvance(button->text()));
     QVERIFY(button->font().bold());
     // Red, as dark as the face needs for the caption to read.
     const QColor face = QApplication::palette().color(QPalette::Button);
@@ -342,13 +345,13 @@ void TestSelection::reverseToggle()
     QVERIFY(!button->isChecked());
     QVERIFY(!m_form->reversed());
     QCOMPARE(button->text(), QStringLiteral("Reverse Functions"));
-    QCOMPARE(button->width(), 100);
+    QCOMPARE(button->width(), width);
     QVERIFY(!button->font().bold());
     QCOMPARE(button->palette().color(QPalette::ButtonText),
              ui::readableHue(QColor(0, 0, 255), face));
     for (int i = 0; i < 5; ++i)
         QCOMPARE(panel(i)->color(),
-                 i == listIndex ? CaptionPanel::aqua() : CaptionPanel::buttonFace());
+                 i == listIndex ? CaptionPanel::active() : CaptionPanel::buttonFace());
 }
 
 void TestSelection::passKeepsMarkingAndSource()
@@ -359,7 +362,7 @@ void TestSelection::passKeepsMarkingAndSource()
     QVERIFY(child<QAction>(m_form, "DOSShort83Filenames1")->isChecked());
     QCOMPARE(m_form->FilenameMode(), 0);
     QCOMPARE(m_form->SelectionSource, 121);
-    QCOMPARE(panel(2)->color(), CaptionPanel::aqua());
+    QCOMPARE(panel(2)->color(), CaptionPanel::active());
     QCOMPARE(child<QAbstractButton>(m_form, "Folder1NewerButton")->text(), QStringLiteral("&D"));
     QVERIFY(!list(2)->selectionModel()->hasSelection());
     QCOMPARE(m_form->selectionSummaryText(), QString());

@@ -1,5 +1,6 @@
 // Start-up of the main window: its size, the folder fields from the stored
 // histories or the working folder, the first pass, and the About box.
+#include "common/ProgramRun.h"
 #include "common/WindowFixture.h"
 #include "common/TestRoot.h"
 
@@ -7,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QStatusTipEvent>
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void controlsAndNames();
     void menusAtStart();
     void aboutBox();
+    void aboutBoxFits_data();
+    void aboutBoxFits();
     void fourWindows();
 
 private:
@@ -81,7 +85,7 @@ void TestStartup::opensAt96Dpi()
     TForm1* form = startWindows(m_here);
     QCOMPARE(form->screen()->logicalDotsPerInch(), 96.0);
     QCOMPARE(form->frameGeometry().size(), QSize(769, 499));
-    QCOMPARE(form->windowTitle(), QStringLiteral("Zelvaran for Windows"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Zelvaran"));
     QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
 }
@@ -214,10 +218,13 @@ void TestStartup::damagedSettingsFile()
     auto* f2 = child<FolderEdit>(form, "Folder2Edit");
     QCOMPARE(f1->text(), m_here + QStringLiteral("/*.*"));
     QVERIFY(form->mnuHst1->items().isEmpty());
-    const QString said = child<QLabel>(form, "SelectionPanel")->text();
+    // Said among the notices, naming the file it was kept as, and still
+    // said once the selection summary has been written.
+    const QString said = child<QLabel>(form, "NoticePanel")->text();
     QVERIFY2(said.contains(QStringLiteral("could not be read")) &&
-                 said.contains(QStringLiteral("Zelvaran History.ini.damaged")),
+                 said.contains(QLatin1Char('"') + aside + QLatin1Char('"')),
              qPrintable(said));
+    QVERIFY(child<QLabel>(form, "SelectionPanel")->text().isEmpty());
     QFile kept(aside);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), damaged);
@@ -346,12 +353,13 @@ void TestStartup::controlsAndNames()
     QCOMPARE(child<QPushButton>(form, "Folder2Button")->text(), QStringLiteral("Select &2"));
     auto* reverse = child<QToolButton>(form, "ReverseSpeedButton");
     QCOMPARE(reverse->text(), QStringLiteral("Reverse Functions"));
-    QCOMPARE(reverse->size(), QSize(100, 14));
+    // As wide and high as its caption needs in the user's font.
+    QVERIFY(reverse->width() > reverse->fontMetrics().horizontalAdvance(reverse->text()));
+    QVERIFY(reverse->height() >= reverse->fontMetrics().height());
     QCOMPARE(reverse->toolTip(), QStringLiteral("Copy/move OLDER files instead of NEWER"));
     QCOMPARE(child<QLabel>(form, "FreeSpaceLabel")->text(), QStringLiteral("FreeSpace"));
     for (const char* hidden : {"OnlyDetailsPanel", "BothDetailsPanel", "ComparePanel"})
         QVERIFY(!child<QWidget>(form, hidden)->isVisible());
-    QCOMPARE(child<QLabel>(form, "HintPanel")->width(), 270);
 
     // A hint shows in the first panel while the summary stays in the second.
     child<QLabel>(form, "SelectionPanel")->setText(QStringLiteral("kept"));
@@ -360,7 +368,9 @@ void TestStartup::controlsAndNames()
     QCOMPARE(child<QLabel>(form, "HintPanel")->text(), QStringLiteral("Select folder 1"));
     QCOMPARE(form->selectionSummaryText(), QStringLiteral("kept"));
 
-    // Nothing of the window is clipped: every control gets its size hint.
+    // Nothing of the window is clipped: every control gets its size hint
+    // (once the layout has followed the new texts).
+    QCoreApplication::processEvents();
     for (QWidget* w : form->findChildren<QWidget*>()) {
         if (!w->isVisible() || qobject_cast<QLabel*>(w) == nullptr || w->objectName().isEmpty())
             continue;
@@ -385,22 +395,22 @@ void TestStartup::menusAtStart()
         {"selectfolder2", "Select Folder &2", "Select Folder 2 for Comparison", 2},
         {"ClearHistory1", "&Clear History", "", -1},
         {"Refresh1", "&Refresh", "Compare both folders again", -1},
-        {"Exit1", "E&xit", "Quit Zelvaran for Windows", 3},
-        {"copyto2", "", "Copy files from one folder to the other", 8},
-        {"moveto2", "", "Move Files from one folder to the other", 6},
-        {"deletefrom2", "", "Delete files", 7},
+        {"Exit1", "E&xit", "Quit Zelvaran", 3},
+        {"copyto2", "&Copy Selected Files", "Copy files from one folder to the other", 8},
+        {"moveto2", "&Move Selected Files", "Move Files from one folder to the other", 6},
+        {"deletefrom2", "Move Selected Files to &Trash", "Delete files", 4},
         {"Compare2", "Compare &Files", "Compare files on both folders", 9},
-        {"Recycle1", "&Recycle", "Send files to the recycle bin on delete", 4},
+        {"Recycle1", "Move to &Trash", "Move files to the Trash on delete", 4},
         {"Delete1", "&Delete", "Remove files from the folder on delete", 7},
         {"Wipe1", "&Wipe", "Wipe files so that they are not recoverable on delete", 0},
-        {"WindowsLongFilenames1", "&Windows Long Filenames",
-         "Compare folders based on Win95 Long Filenames", -1},
+        {"WindowsLongFilenames1", "&Long Filenames", "Compare folders based on Long Filenames", -1},
         {"DOSShort83Filenames1", "&DOS Short (8.3) Filenames",
          "Compare folders based on DOS Short (8.3) Filenames", -1},
+        {"Manual1", "&Manual", "Read the user's manual, zelvaran(1)", -1},
         {"About1", "&About", "", 5},
-        {"Copyto1", "", "", 8},
-        {"Moveto1", "", "", 6},
-        {"Deletefrom1", "", "", 7},
+        {"Copyto1", "&Copy Selected Files", "", 8},
+        {"Moveto1", "&Move Selected Files", "", 6},
+        {"Deletefrom1", "Move Selected Files to &Trash", "", 4},
         {"compare1", "Compare &Files", "", 9},
     };
     for (const Entry& e : entries) {
@@ -436,15 +446,24 @@ void TestStartup::aboutBox()
     child<QAction>(form, "About1")->trigger();
     QVERIFY(box);
     QCOMPARE(box->windowTitle(), QStringLiteral("About"));
-    QCOMPARE(box->ProductName->text(), QStringLiteral("Zelvaran for  Windows"));
+    QCOMPARE(box->ProductName->text(), QStringLiteral("Zelvaran"));
     QVERIFY(box->ProductName->font().bold());
-    QCOMPARE(box->Version->text(), QStringLiteral("[ Version 0.99 beta"));
-    QCOMPARE(box->Copyright->text(), QStringLiteral("03/09/2001 ]"));
+    // The version of --version, the build's day, the licence, the web page.
+    const fixture::ProgramRun version =
+        fixture::runProgram(fixture::builtProgram(QStringLiteral("zelvaran")), {QStringLiteral("--version")});
+    QCOMPARE(box->Version->text(),
+             QStringLiteral("Version ") + QString::fromUtf8(version.out).trimmed().section(u' ', -1));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Built \\d{4}-\\d\\d-\\d\\d$"))
+                 .match(box->Copyright->text())
+                 .hasMatch(),
+             qPrintable(box->Copyright->text()));
+    QCOMPARE(box->License->text(), QStringLiteral("Licence: GPL-3.0-or-later"));
+    QVERIFY(box->Homepage->accessibleName().startsWith(QStringLiteral("https://")));
+    QVERIFY(box->Homepage->text().contains(box->Homepage->accessibleName()));
     QCOMPARE(box->Comments->text(), QStringLiteral("Folder Comparison and Updating Utility"));
     QVERIFY(box->Comments->wordWrap());
     QCOMPARE(box->OKButton->text(), QStringLiteral("OK"));
     QVERIFY(box->OKButton->isDefault());
-    QCOMPARE(box->size(), QSize(298, 218));
     // Shown for real, OK has the focus and Enter closes the box.
     box->show();
     QTRY_VERIFY(box->isActiveWindow());
@@ -453,6 +472,41 @@ void TestStartup::aboutBox()
     QTest::keyClick(box, Qt::Key_Return);
     QTRY_VERIFY(!box->isVisible());
     QCOMPARE(box->result(), int(QDialog::Accepted));
+}
+
+// Every text of the About box is whole in the user's font and in one twice
+// as large (a screen scaled 2x).
+void TestStartup::aboutBoxFits_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("1x") << 1.0;
+    QTest::newRow("1.5x") << 1.5;
+    QTest::newRow("2x") << 2.0;
+}
+
+void TestStartup::aboutBoxFits()
+{
+    QFETCH(qreal, scale);
+    const QFont before = QApplication::font();
+    QFont f = before;
+    f.setPointSizeF(before.pointSizeF() * scale);
+    QApplication::setFont(f);
+    {
+        TAboutBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        for (QLabel* l : box.findChildren<QLabel*>()) {
+            if (l->text().isEmpty() || l->wordWrap())
+                continue;
+            QVERIFY2(l->width() >= l->sizeHint().width() && l->height() >= l->sizeHint().height(),
+                     qPrintable(l->objectName()));
+            QVERIFY2(box.rect().contains(QRect(l->mapTo(&box, QPoint(0, 0)), l->size())),
+                     qPrintable(l->objectName()));
+        }
+        QVERIFY(box.Comments->height() >= box.Comments->heightForWidth(box.Comments->width()));
+        QVERIFY(box.OKButton->width() >= box.OKButton->sizeHint().width());
+    }
+    QApplication::setFont(before);
 }
 
 void TestStartup::fourWindows()

@@ -44,11 +44,13 @@ private Q_SLOTS:
     void copyMakesFolders();
     void unreadableFolders_data();
     void unreadableFolders();
+    void folderInsideTheOther_data();
+    void folderInsideTheOther();
     void optionChangeDropsViewRows_data();
     void optionChangeDropsViewRows();
 
 private:
-    void start(bool subfolders);
+    void start(bool subfolders, const QString& folder1 = "one", const QString& folder2 = "two");
     QStringList list(int i) const { return rows(child<CategoryListView>(m_form, kLists[i])); }
     void clickList(int i, int row);
     QString one() const { return m_dir->path() + "/one"; }
@@ -74,10 +76,11 @@ void TestSubfolders::cleanup()
     m_dir.reset();
 }
 
-void TestSubfolders::start(bool subfolders)
+void TestSubfolders::start(bool subfolders, const QString& folder1, const QString& folder2)
 {
     const QByteArray root = QFile::encodeName(m_dir->path());
-    storeHistories({root + "/one/*.*"}, {root + "/two/*.*"});
+    storeHistories({root + '/' + QFile::encodeName(folder1) + "/*.*"},
+                   {root + '/' + QFile::encodeName(folder2) + "/*.*"});
     ui::HistoryStore(kHistoryKey)
         .setOption(ui::StoredOptions::settingName(ui::StoredOption::IncludeSubfolders), subfolders);
     m_form = startWindows(m_dir->path());
@@ -157,7 +160,7 @@ void TestSubfolders::unreadableFolders_data()
 {
     QTest::addColumn<bool>("subfolders");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("with subfolders") << true << "1 folders could not be read.";
+    QTest::newRow("with subfolders") << true << "1 folder could not be read.";
     // One level never enters the folder.
     QTest::newRow("one level") << false << "";
 }
@@ -171,8 +174,57 @@ void TestSubfolders::unreadableFolders()
     QCOMPARE(::chmod(QFile::encodeName(one() + "/locked").constData(), 0), 0);
     withoutAccessOverrideHere([this] { m_form->Refresh1->trigger(); });
     QCOMPARE(m_form->NoticePanel->text(), notice);
+    // The tooltip names the folder, not only how many.
+    QCOMPARE(m_form->NoticePanel->toolTip().contains(one() + "/locked/"), subfolders);
     QCOMPARE(list(0), QStringList{"top.txt"});
     QCOMPARE(list(2), subfolders ? QStringList{"sub/deep/x.txt"} : QStringList());
+}
+
+void TestSubfolders::folderInsideTheOther_data()
+{
+    QTest::addColumn<bool>("secondInside"); // folder 2 inside folder 1, else the reverse
+    QTest::addColumn<bool>("subfolders");
+    QTest::newRow("folder 2 inside folder 1") << true << true;
+    QTest::newRow("folder 1 inside folder 2") << false << true;
+    QTest::newRow("one level: nothing to say") << true << false;
+}
+
+// One folder inside the other: the outer folder's scan leaves the inner
+// folder out, the status bar says so, and copying the files only in the
+// outer folder never puts the inner folder into itself.
+void TestSubfolders::folderInsideTheOther()
+{
+    QFETCH(bool, secondInside);
+    QFETCH(bool, subfolders);
+    makeFiles(m_dir->path(), {{"one/inner/in.txt", 4, "2001-01-01 00:00:00"},
+                              {"one/inner/deep/d.txt", 5, "2001-01-01 00:00:00"}});
+    if (secondInside)
+        start(subfolders, "one", "one/inner");
+    else
+        start(subfolders, "one/inner", "one");
+    const int outer = secondInside ? 0 : 1;
+    const QString said = secondInside ? "Folder 2 is inside Folder 1." : "Folder 1 is inside Folder 2.";
+    QCOMPARE(m_form->NoticePanel->text().contains(said), subfolders);
+    if (!subfolders) {
+        QCOMPARE(list(outer), QStringList{"top.txt"});
+        return;
+    }
+    // The outer folder's own files only; the inner folder's files are
+    // the inner side's, none of them paired with themselves.
+    QCOMPARE(list(outer), (QStringList{"Photos/a.jpg", "sub/deep/x.txt", "top.txt"}));
+    QCOMPARE(list(1 - outer), (QStringList{"deep/d.txt", "in.txt"}));
+    QCOMPARE(list(4), QStringList());
+
+    auto* l = child<CategoryListView>(m_form, kLists[outer]);
+    l->setFocus();
+    QTest::keyClick(l, Qt::Key_A, Qt::ControlModifier);
+    m_form->copyto2->trigger();
+    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
+    const QString inner = one() + "/inner";
+    QVERIFY(QFile::exists(inner + "/top.txt"));
+    QVERIFY(QFile::exists(inner + "/sub/deep/x.txt"));
+    QVERIFY(!QFileInfo::exists(inner + "/inner"));
+    QCOMPARE(list(outer), QStringList());
 }
 
 void TestSubfolders::optionChangeDropsViewRows_data()

@@ -179,7 +179,7 @@ void TestThemes::checkWindow(const QString& what)
             const QColor background = panel->palette().color(QPalette::Window);
             const QColor text = panel->palette().color(QPalette::WindowText);
             if (i == 2)
-                QCOMPARE(background, reversed ? CaptionPanel::red() : CaptionPanel::aqua());
+                QCOMPARE(background, reversed ? CaptionPanel::red() : CaptionPanel::active());
             else
                 QCOMPARE(background, app.color(QPalette::Button));
             QVERIFY2(ui::contrastRatio(text, background) >= ui::kMinTextContrast,

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPushButton>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void contentMark();
     void caseTwins_data();
     void caseTwins();
+    void marksToldApart();
     void removalAsks_data();
     void removalAsks();
     void noQuestionWithoutDifferences();
@@ -80,6 +82,9 @@ private:
 
 void TestWarnings::init()
 {
+    // Each test starts without a settings file: an option one test turns on
+    // (comparing contents) is not the next one's.
+    QFile::remove(ui::HistoryStore::filePathFor(kHistoryKey));
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(path("one")));
@@ -131,12 +136,12 @@ void TestWarnings::sizeMark()
     for (const QString& name : {QStringLiteral("cut.txt"), QStringLiteral("grown.txt")}) {
         const Mark m = markOf(list, rowNamed(list, name));
         QVERIFY(m.icon);
-        QCOMPARE(m.tooltip, kSizeNote);
+        QCOMPARE(m.tooltip, name + u'\n' + kSizeNote);
         QCOMPARE(m.description, kSizeNote);
     }
     const Mark plain = markOf(list, rowNamed(list, "same.txt"));
     QVERIFY(!plain.icon);
-    QVERIFY(plain.tooltip.isEmpty());
+    QCOMPARE(plain.tooltip, QStringLiteral("same.txt")); // the whole name, as for any entry
     QVERIFY(plain.description.isEmpty());
 
     // The two-folder view marks the same rows, in its name column only.
@@ -146,7 +151,7 @@ void TestWarnings::sizeMark()
     const int grown = rowNamed(view, "grown.txt");
     const Mark m = markOf(view, grown);
     QVERIFY(m.icon);
-    QCOMPARE(m.tooltip, kSizeNote);
+    QCOMPARE(m.tooltip, QStringLiteral("grown.txt\n") + kSizeNote);
     QCOMPARE(m.description, kSizeNote);
     QVERIFY(view->index(grown, 1).data(Qt::DecorationRole).isNull());
     const Mark viewPlain = markOf(view, rowNamed(view, "same.txt"));
@@ -183,10 +188,10 @@ void TestWarnings::contentMark()
     QVERIFY(notice().isEmpty());
 
     option->trigger(); // a pass runs at once
-    QCOMPARE(notice(), QStringLiteral("1 identical files differ in contents."));
+    QCOMPARE(notice(), QStringLiteral("1 identical file differs in contents."));
     const Mark m = markOf(list, rowNamed(list, "differs.bin"));
     QVERIFY(m.icon);
-    QCOMPARE(m.tooltip, kContentNote);
+    QCOMPARE(m.tooltip, QStringLiteral("differs.bin\n") + kContentNote);
     QCOMPARE(m.description, kContentNote);
     QVERIFY(!markOf(list, rowNamed(list, "same.bin")).icon);
     // Its own mark, not the warning of other verdicts.
@@ -196,7 +201,7 @@ void TestWarnings::contentMark()
     // The two-folder view marks the same row.
     QTest::mouseClick(child<QToolButton>(m_form, "IdenticalButton"), Qt::LeftButton);
     const QAbstractItemModel* view = child<DetailListView>(m_form, "BothDetailsListView")->model();
-    QCOMPARE(markOf(view, rowNamed(view, "differs.bin")).tooltip, kContentNote);
+    QCOMPARE(markOf(view, rowNamed(view, "differs.bin")).tooltip, QStringLiteral("differs.bin\n") + kContentNote);
     QVERIFY(!markOf(view, rowNamed(view, "same.bin")).icon);
     option->setChecked(false);
 }
@@ -236,11 +241,11 @@ void TestWarnings::caseTwins()
     QCOMPARE(rows(only), (QStringList{"A.TXT", "plain.txt"}));
     const Mark lone = markOf(only->model(), 0);
     QVERIFY(lone.icon);
-    QCOMPARE(lone.tooltip, kCaseNote);
+    QCOMPARE(lone.tooltip, QStringLiteral("A.TXT\n") + kCaseNote);
     QCOMPARE(lone.description, kCaseNote);
     QVERIFY(!markOf(only->model(), 1).icon);
     QCOMPARE(rows(identical()), QStringList{"a.txt"});
-    QCOMPARE(markOf(identical()->model(), 0).tooltip, kCaseNote);
+    QCOMPARE(markOf(identical()->model(), 0).tooltip, QStringLiteral("a.txt\n") + kCaseNote);
 
     QTest::mouseClick(
         child<QPushButton>(m_form, folder == "one" ? "Folder1OnlyButton" : "Folder2OnlyButton"),
@@ -248,8 +253,33 @@ void TestWarnings::caseTwins()
     const QAbstractItemModel* view = child<DetailListView>(m_form, "OnlyDetailsListView")->model();
     const Mark inView = markOf(view, rowNamed(view, "A.TXT"));
     QVERIFY(inView.icon);
-    QCOMPARE(inView.tooltip, kCaseNote);
+    QCOMPARE(inView.tooltip, QStringLiteral("A.TXT\n") + kCaseNote);
     QVERIFY(!markOf(view, rowNamed(view, "plain.txt")).icon);
+}
+
+// A pair that differs in size and a name with a letter-case twin carry
+// different pictures, in the lists and in the views alike.
+void TestWarnings::marksToldApart()
+{
+    makeFiles(m_dir->path(), {{"one/grown.txt", 10, "2005-03-01 12:00:00"},
+                              {"two/grown.txt", 20, "2005-03-01 12:00:00"},
+                              {"one/b.txt", 1, "2005-03-01 12:00:00"},
+                              {"one/B.TXT", 2, "2005-03-01 12:00:00"}});
+    if (QFileInfo(path("one/b.txt")).size() != 1)
+        QSKIP("the test folder's file system ignores letter case");
+    start();
+    auto picture = [](const QAbstractItemModel* model, int row) {
+        return model->index(row, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
+    };
+    const QImage size = picture(identical()->model(), rowNamed(identical()->model(), "grown.txt"));
+    auto* only = child<CategoryListView>(m_form, "FilesOnFolder1ListBox");
+    const QImage twin = picture(only->model(), rowNamed(only->model(), "b.txt"));
+    QVERIFY(!size.isNull() && !twin.isNull());
+    QVERIFY(size != twin);
+
+    QTest::mouseClick(child<QPushButton>(m_form, "Folder1OnlyButton"), Qt::LeftButton);
+    const QAbstractItemModel* view = child<DetailListView>(m_form, "OnlyDetailsListView")->model();
+    QCOMPARE(picture(view, rowNamed(view, "b.txt")), twin);
 }
 
 void TestWarnings::removalAsks_data()

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void subfoldersRunPass();
     void excludeDialog_data();
     void excludeDialog();
+    void excludeDialogOverTheWindow();
 
 private:
     void start();
@@ -288,6 +289,36 @@ void TestStoredOptions::excludeDialog()
     };
     entry("Exclude1")->trigger();
     QCOMPARE(shownFirst, QString::fromUtf8(kept));
+}
+
+// The Exclude dialog belongs to the main window, not to the menu it is
+// chosen from, and opens centred over it.
+void TestStoredOptions::excludeDialogOverTheWindow()
+{
+    start();
+    QWidget* owner = nullptr;
+    QPoint centre;
+    ui::MessageService::instance().dialogHandler = [&](QDialog* d) {
+        owner = d->parentWidget();
+        d->show();
+        if (!QTest::qWaitForWindowExposed(d))
+            qWarning("the Exclude dialog was not shown");
+        centre = d->frameGeometry().center();
+        d->hide();
+        return int(QDialog::Rejected);
+    };
+    m_form->Config1->popup(m_form->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(m_form->Config1->isVisible());
+    entry("Exclude1")->trigger();
+    m_form->Config1->hide();
+    QCOMPARE(owner, m_form);
+    const QPoint formCentre = m_form->frameGeometry().center();
+    QVERIFY2((centre - formCentre).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2 against %3,%4")
+                            .arg(centre.x())
+                            .arg(centre.y())
+                            .arg(formCentre.x())
+                            .arg(formCentre.y())));
 }
 
 QTEST_MAIN(TestStoredOptions)

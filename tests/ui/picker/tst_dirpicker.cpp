@@ -6,16 +6,20 @@
 
 #include <ui/common/MessageService.h>
 #include <ui/picker/DirPickerForm.h>
+#include <ui/picker/DrivePlaces.h>
 
 #include <QAbstractProxyModel>
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -294,21 +298,79 @@ private Q_SLOTS:
         QCOMPARE(got, result);
     }
 
-    void helpDoesNothing()
+    // Help shows the user's manual over the picker, which stays open as it was.
+    void helpShowsTheManual()
     {
         TDirPicker picker;
         picker.setCurrentFolder(QFile::encodeName(m_root));
         MessageService::instance().clearShown();
+        QString manual;
+        MessageService::instance().dialogHandler = [&](QDialog* d) {
+            if (auto* text = d->findChild<QPlainTextEdit*>(QStringLiteral("ManualText")))
+                manual = text->toPlainText();
+            return int(QDialog::Rejected);
+        };
         bool stillOpen = false;
         const int got = runShown(picker, [&] {
+            // The manual's window and boxes are answered by the handler.
+            MessageService::instance().setRecording(true);
             picker.Button3->click();
+            MessageService::instance().setRecording(false);
             stillOpen = picker.isVisible();
             picker.Button2->click();
         });
+        MessageService::instance().dialogHandler = nullptr;
         QVERIFY(stillOpen);
         QCOMPARE(got, 2);
-        QVERIFY(MessageService::instance().shown().isEmpty());
         QCOMPARE(picker.currentFolder(), QFile::encodeName(m_root));
+        // The page formatted by man(1), or where man is missing a box that
+        // says where the manual is.
+        if (manual.isEmpty()) {
+            QCOMPARE(MessageService::instance().shown().size(), 1);
+            QVERIFY(MessageService::instance().shown().first().text.contains(QStringLiteral("zelvaran(1)")));
+        } else {
+            QVERIFY(MessageService::instance().shown().isEmpty());
+            QVERIFY2(manual.contains(QStringLiteral("zelvaran")) && manual.contains(QStringLiteral("SYNOPSIS")),
+                     qPrintable(manual.left(200)));
+        }
+    }
+
+    // What the drive box lists, from a mount table: home first, the root,
+    // then the volumes a user mounts, without pseudo file systems and the
+    // system's own mount points.
+    void drivePlacesFromTheMountTable()
+    {
+        const QList<ui::MountedVolume> table = {
+            {QStringLiteral("/"), "ext4", "/dev/sda1", {}},
+            {QStringLiteral("/proc"), "proc", "proc", {}},
+            {QStringLiteral("/sys/fs/cgroup"), "cgroup2", "cgroup2", {}},
+            {QStringLiteral("/dev/shm"), "tmpfs", "tmpfs", {}},
+            {QStringLiteral("/run/user/1000"), "tmpfs", "tmpfs", {}},
+            {QStringLiteral("/tmp"), "tmpfs", "tmpfs", {}},
+            {QStringLiteral("/boot/efi"), "vfat", "/dev/sda2", {}},
+            {QStringLiteral("/snap/core/1"), "squashfs", "/dev/loop0", {}},
+            {QStringLiteral("/media/ann/CARD"), "vfat", "/dev/sdb1", QStringLiteral("CARD")},
+            {QStringLiteral("/run/media/ann/Backup"), "ext4", "/dev/sdc1", QStringLiteral("Backup")},
+            {QStringLiteral("/mnt/share"), "cifs", "//server/share", {}},
+            {QStringLiteral("/home"), "ext4", "/dev/sda3", {}},
+            {QStringLiteral("/mnt/share"), "cifs", "//server/share", {}},
+        };
+        const QList<ui::DrivePlace> places = ui::drivePlaces(table, QStringLiteral("/home/ann"));
+        QStringList paths, texts;
+        for (const ui::DrivePlace& p : places) {
+            paths << p.path;
+            texts << p.text;
+        }
+        QCOMPARE(paths.join(u'|'), QStringLiteral("/home/ann|/|/home|/media/ann/CARD|/mnt/share|"
+                                                  "/run/media/ann/Backup"));
+        QCOMPARE(texts.join(u'|'), QStringLiteral("Home|/|home|CARD|share|Backup"));
+        QCOMPARE(places[3].tip, QStringLiteral("/media/ann/CARD (/dev/sdb1)"));
+        // A folder belongs to the nearest place that holds it.
+        QCOMPARE(ui::placeOf(places, QStringLiteral("/home/ann/Photos")), 0);
+        QCOMPARE(ui::placeOf(places, QStringLiteral("/home/bob")), 2);
+        QCOMPARE(ui::placeOf(places, QStringLiteral("/media/ann/CARD/DCIM")), 3);
+        QCOMPARE(ui::placeOf(places, QStringLiteral("/media/ann/CARDS")), 1);
+        QCOMPARE(ui::placeOf(places, QStringLiteral("/tmp/x")), 1);
     }
 
     void filterFollowsEveryKeystroke()
@@ -525,8 +587,11 @@ private Q_SLOTS:
         picker.setCurrentFolder(QFile::encodeName(m_root));
         QVERIFY(picker.DriveComboBox1->count() >= 1);
         QVERIFY(picker.DriveComboBox1->findData(QStringLiteral("/")) >= 0);
-        const QString ownRoot = QStorageInfo(m_root).rootPath();
-        QCOMPARE(picker.DriveComboBox1->currentData().toString(), ownRoot);
+        // The place of the folder shown: home, a volume, or the root.
+        QCOMPARE(picker.DriveComboBox1->itemText(0), QStringLiteral("Home"));
+        QCOMPARE(picker.DriveComboBox1->itemData(0).toString(), QDir::homePath());
+        const QString ownRoot = picker.DriveComboBox1->currentData().toString();
+        QVERIFY2(m_root.startsWith(ownRoot), qPrintable(ownRoot));
 
         // Choosing another file system moves the folder list to its root.
         int other = -1;
