@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times one zelvaran-compare pass over two folders of N files each against the
 # scan floor, find -printf and rsync dry runs, all in the same run with a warm
-# cache, and reports the ratios and zelvaran-compare's peak memory.
+# cache, and reports the ratios and zelvaran-compare's peak memory; then the
+# cost of the memory of matched files (the same pass reading it and judging
+# every entry, when nothing changed) and its size on disk per remembered pair.
 #   bench/compare.sh [--tree] N
 # With --tree the two folders are trees of 1,000 folders up to four levels
 # deep and the pass reads them with --subfolders; the floor, find and rsync
@@ -25,15 +27,22 @@ bench_build zelvaran-compare zelvaran-scanfloor zelvaran-makefolders
 bench_folders "$n" "$kind"
 one="$data/one" two="$data/two"
 
+# The memory of matched files is kept apart from the user's own state.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_STATE_HOME="$work/state"
+
+# The pass alone is timed without the memory of matched files, which is
+# timed on its own below.
 if [ "$kind" = tree ]; then
-    compare=("$bin/zelvaran-compare" --json --subfolders "$one/*.*" "$two/*.*")
+    compare=("$bin/zelvaran-compare" --no-memory --json --subfolders "$one/*.*" "$two/*.*")
     floor="$bin/zelvaran-scanfloor -r '$one' '$two'"
     find="find '$one' '$two' -type f -printf '%P %s %T@\\n'"
     rsync_opts="-n -r -t --itemize-changes --update"
     floor_target=1.0
     what="Two trees of $n files (1,000 folders each)"
 else
-    compare=("$bin/zelvaran-compare" --json "$one/*.*" "$two/*.*")
+    compare=("$bin/zelvaran-compare" --no-memory --json "$one/*.*" "$two/*.*")
     floor="$bin/zelvaran-scanfloor '$one' '$two'"
     find="find '$one' '$two' -maxdepth 1 -type f -printf '%f %s %T@\\n'"
     rsync_opts="-n -rlt --itemize-changes --update"
@@ -51,8 +60,6 @@ if [ "$status" -gt 1 ]; then
     exit 1
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 hyperfine -N --warmup 3 --min-runs "${RUNS:-10}" --ignore-failure --style basic \
     --export-csv "$work/times.csv" \
     -n zelvaran-compare "$compare_line" \
@@ -100,3 +107,36 @@ awk -F, -v n="$n" -v peak="$peak" -v target="$floor_target" -v what="$what" '
         printf "  %s\n", ok ? "All targets met." : "Some target missed."
     }' "$work/times.csv"
 [ -z "$cold_line" ] || echo "$cold_line"
+
+# The memory: one pass writes it; then passes with it (nothing changed, so it
+# is read and every entry judged, and nothing is written) take turns with
+# passes without it.
+remember=()
+for a in "${compare[@]}"; do
+    [ "$a" = --no-memory ] || remember+=("$a")
+done
+"${remember[@]}" >"$work/first.json" || true
+pairs=$(grep -o '"counts":{[^}]*}' "$work/first.json" | grep -o '"identical":[0-9]*' | cut -d: -f2)
+rm -f "$work/first.json"
+memory_file=$(ls "$XDG_STATE_HOME"/zelvaran/*.memory)
+memory_bytes=$(stat -c %s "$memory_file")
+written_at=$(stat -c %Y.%N "$memory_file")
+printf -v remember_line '%q ' "${remember[@]}"
+# Status 1 (files differ) is what these folders give.
+bench_alternate "$work/memory.csv" true "${RUNS:-10}" \
+    pass "$compare_line || [ \$? = 1 ]" pass-with-memory "$remember_line || [ \$? = 1 ]"
+rewritten=no
+[ "$(stat -c %Y.%N "$memory_file")" = "$written_at" ] || rewritten=yes
+awk -F, -v pairs="$pairs" -v bytes="$memory_bytes" -v rewritten="$rewritten" '
+    NR > 1 { median[$1] = $4 }
+    END {
+        p = median["pass"]; m = median["pass-with-memory"]
+        cost = (m - p) / p; perPair = bytes / pairs
+        printf "\nThe memory of matched files (%d pairs remembered), median times:\n", pairs
+        printf "  pass without the memory  %7.3f s\n", p
+        printf "  pass with the memory     %7.3f s   memory / pass = %.2f (target <= 0.25)\n", m, cost
+        printf "  on disk: %d bytes, %.1f bytes a pair (target <= 64); rewritten when nothing changed: %s\n", \
+            bytes, perPair, rewritten
+        ok = (cost <= 0.25 && perPair <= 64 && rewritten == "no")
+        printf "  %s\n", ok ? "All targets met." : "Some target missed."
+    }' "$work/memory.csv"

@@ -117,6 +117,10 @@ const OptionSpec kOptions[] = {
                                           "take 2 seconds) as identical: a clock change, or a\n"
                                           "card written in another time zone",
      .flag = &Arguments::ignoreHourShift},
+    {.name = "no-memory", .help = "neither read nor update the memory of matched files\n"
+                                  "(the pairs found identical, kept per pair of folders\n"
+                                  "and options as the window keeps it)",
+     .flag = &Arguments::noMemory},
     {.name = "case-sensitive", .help = "pair names only when equal byte for byte (by default\n"
                                        "letter case is ignored)", .flag = &Arguments::caseSensitive},
     {.name = "compare-contents", .help = "also compare every identical pair byte for byte;\n"

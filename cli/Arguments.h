@@ -18,6 +18,7 @@ struct Arguments {
     bool dosNames = false;
     bool subfolders = false;
     bool ignoreHourShift = false;
+    bool noMemory = false; // --no-memory: the memory of matched files is neither read nor written
     bool caseSensitive = false;
     bool compareContents = false;
     // Report forms of the comparison: counts and totals only, or the names

@@ -9,6 +9,7 @@
 #include <ZelvaranVersion.h>
 
 #include <engine/Comparison.h>
+#include <engine/MatchMemory.h>
 #include <engine/ContentCheck.h>
 #include <platform/DosTime.h>
 #include <platform/FindFiles.h>
@@ -61,7 +62,7 @@ constexpr const char* kUsageHead =
     "\n";
 constexpr const char* kUsageTail =
     "\n"
-    "The JSON object has \"schema\" (2, raised when a field changes meaning);\n"
+    "The JSON object has \"schema\" (3, raised when a field changes meaning);\n"
     "\"categories\" with the keys only_in_1, only_in_2, newer_in_1, newer_in_2 and\n"
     "identical, each an array of {\"name\", \"size\", \"modified\", \"modified_at\"}\n"
     "(the file the list is sized from: for newer_in_2 the folder 2 file, under\n"
@@ -89,6 +90,17 @@ constexpr const char* kUsageTail =
     "changed, same_file or verify_failed) or \"error\" where it has one; \"run\"\n"
     "holds \"mode\", \"dry_run\", \"removal\", \"stopped_by\" (the signal's name\n"
     "or null) and \"counts\" of the entries by action and by outcome.\n"
+    "An entry that the memory of matched files judges carries\n"
+    "\"since_last_match\": \"deleted_in_1\", \"deleted_in_2\", \"changed_in_both\",\n"
+    "\"changed_in_1_deleted_in_2\" or \"changed_in_2_deleted_in_1\".\n"
+    "\n"
+    "After every pass the state of each identical pair in both folders is\n"
+    "remembered under $XDG_STATE_HOME/zelvaran/ (by default\n"
+    "~/.local/state/zelvaran/), one memory per pair of folders and options, as\n"
+    "the window does; the next pass marks a file only in one folder whose pair\n"
+    "matched then (deleted from the other folder since) and a pair changed in\n"
+    "both folders since (a conflict). The marks never change the lists or the\n"
+    "exit status.\n"
     "\n"
     "Folders below a pattern's folder that cannot be read are skipped and named\n"
     "on standard error.\n"
@@ -229,6 +241,8 @@ std::string humanReport(const engine::Comparison& cmp, std::FILE* sink, bool sta
             warnings += engine::caseTwinsText(side) + "\n";
     if (cmp.panes.contentDiffersCount > 0)
         warnings += engine::contentDiffersText(cmp.panes.contentDiffersCount) + "\n";
+    for (const std::string& text : engine::sinceLastMatchTexts(cmp.panes.sinceLastMatchCount))
+        warnings += text + "\n";
     if (!warnings.empty())
         out += "\n" + warnings;
     // The pairs whose contents differ, named once more at the end.
@@ -393,7 +407,7 @@ std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink, bool stat
     std::string out;
     out.reserve(kOutputPart + 4096);
     const PlanIndex index = plan ? indexPlan(cmp, *plan) : PlanIndex{};
-    out += "{\"schema\":2,\n\"categories\":{";
+    out += "{\"schema\":3,\n\"categories\":{";
     for (const auto& info : engine::kCategories) {
         const int k = engine::categoryIndex(info.category);
         if (k)
@@ -428,6 +442,11 @@ std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink, bool stat
             if (named.caseTwin || (named.partner >= 0 && info.code != engine::ClassCode::Only
                                    && cmp.Folder2ListView[static_cast<std::size_t>(named.partner)].caseTwin))
                 out += ",\"case_twin\":true";
+            if (named.sinceLastMatch != engine::SinceLastMatch::None) {
+                out += ",\"since_last_match\":\"";
+                out += engine::sinceLastMatchName(named.sinceLastMatch);
+                out += '"';
+            }
             if (plan && index[k][i] >= 0)
                 appendPlanFields(out, plan->entries[static_cast<std::size_t>(index[k][i])]);
             out += '}';
@@ -642,7 +661,12 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
     for (const std::string& list : args.exclude)
         for (std::string& mask : platform::splitMaskList(list))
             cmp.scanOptions.exclude.push_back(std::move(mask));
-    cmp.runPass(true, false);
+    cmp.readdirs();
+    cmp.compdirs();
+    engine::MemoryPass remembered;
+    if (!args.noMemory)
+        remembered = engine::rememberPass(cmp);
+    cmp.fillpanes(true, false);
     for (int s = 0; s < 2; ++s) {
         // Readable a moment ago, but not when the scan came to it.
         const platform::PatternParts parts = platform::splitPattern(cmp.pattern[s]);
@@ -651,6 +675,15 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
                          terminalName(parts.folder.empty() ? std::string(".") : parts.folder).c_str());
             return Trouble;
         }
+    }
+    // The memory of matched files as this pass found them, before any run
+    // changes the folders.
+    if (!remembered.notice.empty())
+        std::fprintf(err, "zelvaran-compare: %s\n", terminalName(remembered.notice).c_str());
+    if (remembered.changed) {
+        if (const int e = engine::writeMatchMemory(remembered.updated))
+            std::fprintf(err, "zelvaran-compare: the memory of matched files could not be written: %s\n",
+                         std::strerror(e));
     }
     bool trouble = false;
     if (args.compareContents) {

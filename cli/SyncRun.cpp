@@ -253,6 +253,9 @@ public:
     bool confirm(const std::string&) override { return false; }
     // "Delete 3 files permanently?": --remove=delete or --remove=wipe said Yes.
     bool confirmRemoval(const std::string&) override { return true; }
+    // The plan decided what the run does; the memory of matched files
+    // asks nobody.
+    bool asksAboutMatches() const override { return false; }
     bool confirmWarning(const std::string& text) override
     {
         // Only a wipe asks, when the storage may keep the old data: the

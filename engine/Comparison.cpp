@@ -154,6 +154,7 @@ void setOnly(FileEntry& e)
     e.Code = ClassCode::Only;
     e.partner = -1;
     e.sizeDiffers = false;
+    e.sinceLastMatch = SinceLastMatch::None;
 }
 
 // End of the run of names equal but for letter case that starts at i.
@@ -205,6 +206,7 @@ void Comparison::comppair(std::size_t i, std::size_t j)
         b.Code = ClassCode::Newer;
     }
     a.sizeDiffers = b.sizeDiffers = identical && a.Size != b.Size;
+    a.sinceLastMatch = b.sinceLastMatch = SinceLastMatch::None; // judged later, against the memory
 }
 
 void Comparison::pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::size_t j2)
@@ -295,6 +297,7 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
         const FileEntry& e = Folder1ListView[i];
         const auto index = static_cast<std::uint32_t>(i);
         twins1 |= e.caseTwin;
+        ++panes.sinceLastMatchCount[static_cast<std::size_t>(e.sinceLastMatch)];
         switch (e.Code) {
         case ClassCode::Only: add(Category::OnlyIn1, index, e.Size); break;
         case ClassCode::Newer: add(Category::NewerIn1, index, e.Size); break;
@@ -336,8 +339,10 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
     for (std::size_t j = 0; j < n2; ++j) {
         const FileEntry& e = Folder2ListView[j];
         twins2 |= e.caseTwin;
-        if (e.Code == ClassCode::Only)
+        if (e.Code == ClassCode::Only) {
             add(Category::OnlyIn2, static_cast<std::uint32_t>(j), e.Size);
+            ++panes.sinceLastMatchCount[static_cast<std::size_t>(e.sinceLastMatch)];
+        }
     }
     panes.caseTwins = {twins1, twins2};
 

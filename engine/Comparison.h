@@ -39,6 +39,9 @@ struct PaneContents {
     // Per folder: it holds names that differ only in letter case (those
     // entries carry FileEntry::caseTwin); caseTwinsText gives the words.
     std::array<bool, 2> caseTwins{};
+    // Entries of each SinceLastMatch mark (a pair newer in one folder counts
+    // once); sinceLastMatchTexts (MatchMemory.h) gives the words.
+    std::array<std::int64_t, kSinceLastMatchCount> sinceLastMatchCount{};
 };
 
 // The tooltip and accessible description of an entry's warning mark.

@@ -31,6 +31,18 @@ enum class ClassCode : char {
     Older = 'D',     // earlier than its partner
 };
 
+// What became of an entry since its folders last matched, judged against
+// the memory of matched files (MatchMemory.h).
+enum class SinceLastMatch : char {
+    None = 0,
+    DeletedIn1,           // only in folder 2, unchanged there; folder 1's file was deleted
+    DeletedIn2,           // only in folder 1, unchanged there; folder 2's file was deleted
+    ChangedInBoth,        // newer in one folder, and both files changed: a conflict
+    ChangedIn1DeletedIn2, // only in folder 1 and changed there: a conflict
+    ChangedIn2DeletedIn1,
+};
+constexpr int kSinceLastMatchCount = 6;
+
 struct FileEntry {
     std::string Name; // display name: the long name, or the 8.3 name in DOS mode
     std::int64_t Size = 0;
@@ -43,6 +55,7 @@ struct FileEntry {
     bool sizeDiffers = false;
     bool caseTwin = false;
     bool hasLongName = false; // entries made in DOS 8.3 mode carry LongName
+    SinceLastMatch sinceLastMatch = SinceLastMatch::None; // set after compdirs when memory is on
     // Identical, but the two files' bytes differ (set on both entries of the
     // pair by a comparison of contents, which a pass makes only on request).
     bool contentDiffers = false;

@@ -118,6 +118,11 @@ public:
     // ended: while true the window lets no other command change folders,
     // files or lists (see also operationRunning()).
     virtual void setBusy(bool busy);
+    // Whether a command asks before it replaces a file changed in both
+    // folders since they last matched, brings back a file deleted since or
+    // removes a file changed since (the memory of matched files): true for
+    // a person at the window; a run planned beforehand has nobody to ask.
+    virtual bool asksAboutMatches() const { return true; }
 };
 
 } // namespace fileops

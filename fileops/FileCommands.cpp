@@ -138,8 +138,8 @@ struct Checked {
     Reached& operator[](Side s) { return at[static_cast<std::size_t>(engine::sideIndex(s))]; }
 };
 
-// What the check needs to know of the act.
-struct Act {
+// What the check needs to know of the act it comes before.
+struct ActChecked {
     Side last;                       // checked last, the nearest to the act
     std::optional<Side> actedOn;     // its file must still be there: a transfer's source
     std::optional<Side> kept;        // its file must stay the one compared
@@ -153,7 +153,8 @@ struct Act {
 // two names, and each of its files is still the file recorded.  A file that
 // vanished passes (a removal's own failure path tells of it), except a
 // transfer's source and the one kept.
-Checked recheck(const CommandHost& host, HeldFolders& held, Category c, const std::string& name, const Act& act)
+Checked recheck(const CommandHost& host, HeldFolders& held, Category c, const std::string& name,
+                const ActChecked& act)
 {
     Checked r;
     const engine::Comparison& cmp = host.comparison();
@@ -284,6 +285,10 @@ public:
 
     LeftAlone& leftAlone() { return m_leftAlone; }
 
+    // Names of the selection the walk passes over: the user chose to leave
+    // them (see askBeforeUndoing).
+    void hold(std::set<std::string> names) { m_held = std::move(names); }
+
     // A wipe's input/output failure: its box, then the end steps, so that
     // no stale window stays open over stale lists.
     void endAfterWipeFailure(const WipeFailure& failure)
@@ -301,6 +306,8 @@ private:
 
     Step process(const std::string& name, const PerFile& step)
     {
+        if (m_held.count(name))
+            return Step::NotDone;
         m_host.statusDisplay().showFileName(name);
         const Step r = step(name);
         if (r == Step::Done)
@@ -349,6 +356,7 @@ private:
     int m_n;
     int m_position = 0;
     LeftAlone m_leftAlone;
+    std::set<std::string> m_held;
 };
 
 // Start of every command: the count, "No files selected", the source row.
@@ -402,6 +410,73 @@ std::set<std::string> selectedSubfolders(const CommandHost& host, const Selectio
     return folders;
 }
 
+// The names of the selection, in the order of the walk.
+std::vector<std::string> selectedNames(const CommandHost& host, const SelectionSourceInfo& source)
+{
+    std::vector<std::string> names;
+    if (source.detail) {
+        for (int row = host.nextSelectedRow(source.view, -1); row >= 0; row = host.nextSelectedRow(source.view, row))
+            names.push_back(host.rowName(source.view, row));
+    } else {
+        const int lines = host.lineCount(source.category);
+        for (int line = 0; line < lines; ++line)
+            if (host.lineSelected(source.category, line))
+                names.push_back(host.lineName(source.category, line));
+    }
+    return names;
+}
+
+enum class Act { Copy, Move, Remove };
+
+// Before a walk: the selected files that the memory of matched files says
+// the command would settle against the user's own changes (replacing a file
+// changed in both folders, bringing back a file deleted from the other
+// folder, removing a file changed since the folders last matched) are asked
+// about once, No the default; on No the walk leaves them and does the rest.
+// The memory only asks: with Yes, or without marks, the command is as ever.
+void askBeforeUndoing(CommandHost& host, const SelectionSourceInfo& source, Act act, Frame& frame)
+{
+    using engine::SinceLastMatch;
+    const Category c = source.category;
+    const bool plain = c == Category::OnlyIn1 || c == Category::OnlyIn2;
+    if (c == Category::Identical || !host.asksAboutMatches())
+        return;
+    const Side nameSide = engine::categoryInfo(c).nameSide;
+    std::set<std::string> asked;
+    for (std::string& name : selectedNames(host, source)) {
+        std::array<const FileEntry*, 2> pair{};
+        if (!recordedPair(host.comparison(), c, name, pair) || !pair[engine::sideIndex(nameSide)])
+            continue;
+        const SinceLastMatch mark = pair[engine::sideIndex(nameSide)]->sinceLastMatch;
+        bool asks = false;
+        if (!plain) {
+            asks = mark == SinceLastMatch::ChangedInBoth;
+        } else if (act == Act::Remove) {
+            // Removing an unchanged file carries the deletion over; a changed one is asked about.
+            asks = mark == SinceLastMatch::ChangedIn1DeletedIn2 || mark == SinceLastMatch::ChangedIn2DeletedIn1;
+        } else {
+            asks = mark != SinceLastMatch::None;
+        }
+        if (asks)
+            asked.insert(std::move(name));
+    }
+    if (asked.empty())
+        return;
+    std::string text = std::to_string(asked.size()) + " of the selected files ";
+    if (!plain) {
+        text += "changed in both folders since they last matched. ";
+        text += act == Act::Remove ? "Remove them anyway?" : "Replace them anyway?";
+    } else if (act == Act::Remove) {
+        text += "changed since the folders last matched. Remove them anyway?";
+    } else {
+        text += util::cat({"were deleted from Folder ", c == Category::OnlyIn1 ? "2" : "1",
+                           " since the folders last matched. ", act == Act::Move ? "Move" : "Copy",
+                           " them back anyway?"});
+    }
+    if (!host.confirmWarning(text))
+        frame.hold(std::move(asked));
+}
+
 // Before a wipe's walk: where overwriting may not reach the old data in a
 // folder the walk removes from, one question lists why.  A subfolder of the
 // selection on a file system of its own (a mount inside the folder) is
@@ -429,7 +504,8 @@ bool wipeMayGoOn(CommandHost& host, const SelectionSourceInfo& source, const std
             HeldWay way;
             std::string name, where;
             int error = 0;
-            if (held[side].reach(sub, way, name, where, error) == Way::Held && devices.insert(way.last().device()).second)
+            if (held[side].reach(sub, way, name, where, error) == Way::Held
+                && devices.insert(way.last().device()).second)
                 ask(way.last());
         }
     }
@@ -482,7 +558,8 @@ Frame::PerFile removalStep(CommandHost& host, HeldFolders& held, Frame& frame, c
 {
     return [&host, &held, &frame, &source, side, report, &failure, kept](const std::string& name) {
         // Each file of a pair is checked before either goes.
-        const Checked checked = recheck(host, held, source.category, name, Act{side, std::nullopt, kept, std::nullopt});
+        const Checked checked =
+            recheck(host, held, source.category, name, ActChecked{side, std::nullopt, kept, std::nullopt});
         if (leftAloneFor(checked, name, frame.leftAlone(), host, "Unable to delete file: "))
             return Step::NotDone;
         const Reached& at = checked.at[static_cast<std::size_t>(engine::sideIndex(side))];
@@ -554,6 +631,7 @@ void transfer(CommandHost& host, bool move)
     }
     Running running(host);
     Frame frame(host, *source, n);
+    askBeforeUndoing(host, *source, move ? Act::Move : Act::Copy, frame);
     const std::string failedText = move ? "Unable to move file: " : "Unable to copy file: ";
     WriteBatch batch([&](const std::string& name) { host.showError(failedText + name); },
                      [&](const std::string& name) { frame.leftAlone().add(LeftAlone::Changed, name); });
@@ -608,7 +686,7 @@ void transfer(CommandHost& host, bool move)
         batch.changed(held[from].top());
 
     auto step = [&](const std::string& name) {
-        Checked checked = recheck(host, held, category, name, Act{to, from, std::nullopt, to, plain});
+        Checked checked = recheck(host, held, category, name, ActChecked{to, from, std::nullopt, to, plain});
         if (leftAloneFor(checked, name, frame.leftAlone(), host, failedText))
             return Step::NotDone;
         const Reached& src = checked[from];
@@ -801,6 +879,7 @@ void Deletefrom1Click(CommandHost& host)
         return;
     }
     Frame frame(host, *source, n);
+    askBeforeUndoing(host, *source, Act::Remove, frame);
     host.statusDisplay().SetupStatusForm(removalStatusMode(host), host.folderField(sides.front()), std::string());
     WriteBatch batch([](const std::string&) {});
     WipeFailure failure;

@@ -30,10 +30,10 @@ struct FileIdentity {
     std::uint64_t inode = 0; // 0: not known (entries that did not come from a real folder)
     std::int64_t mtimeSec = 0;
     std::uint32_t mtimeNsec = 0;
-    // The last change of the file's data or status (a write with its time
-    // set back, a new link, new permission bits): files only.
-    std::uint32_t ctimeNsec = 0;
+    // The inode's change time (set by every write, rename or change of
+    // permissions); left 0 by sources that read no real folder.
     std::int64_t ctimeSec = 0;
+    std::uint32_t ctimeNsec = 0;
     bool viaLink = false; // the folder entry is a symbolic link that leads to the file
 
     bool known() const { return inode != 0; }

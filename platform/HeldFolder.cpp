@@ -159,7 +159,9 @@ int renameAt(const Folder& from, const std::string& fromName, const Folder& to, 
     const std::string target = to.pathOf(toName);
     if (int err = hook(op, from.pathOf(fromName), target))
         return err;
-    const unsigned flags = how == RenameHow::Replace ? 0u : how == RenameHow::NoReplace ? RENAME_NOREPLACE : RENAME_EXCHANGE;
+    const unsigned flags = how == RenameHow::Replace     ? 0u
+                           : how == RenameHow::NoReplace ? RENAME_NOREPLACE
+                                                         : RENAME_EXCHANGE;
     if (::renameat2(from.fd(), fromName.c_str(), to.fd(), toName.c_str(), flags) == 0)
         return 0;
     if (how != RenameHow::NoReplace || (errno != EINVAL && errno != ENOSYS))

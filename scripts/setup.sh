@@ -52,9 +52,10 @@ zelvaran_run_tests() {
     local dir=$1 scratch status=0
     shift
     scratch=$(mktemp -d)
-    mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/tmp"
+    mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/state" "$scratch/tmp"
     (
         export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
+        export XDG_STATE_HOME="$scratch/state"
         export TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=offscreen
         cd "$dir"
         ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -8,6 +8,7 @@
 #include <ZelvaranVersion.h>
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,13 +39,17 @@ class TestCompare : public QObject {
     QString m_root;
 
     // Runs the command in the temporary folder; arguments are bytes, env
-    // holds "NAME=value" settings beside the test's own environment.
+    // holds "NAME=value" settings beside the test's own environment.  The
+    // memory of matched files is kept in a state folder of this run, so
+    // that no memory of an earlier run (of folders of the same paths) is
+    // met.
     Run compare(const QList<QByteArray>& args, const QStringList& env = {})
     {
         QStringList list;
         for (const auto& a : args)
             list << QString::fromLocal8Bit(a);
-        return fixture::runProgram(fixture::builtProgram(u"zelvaran-compare"_qs), list, env, m_root);
+        return fixture::runProgram(fixture::builtProgram(u"zelvaran-compare"_qs), list,
+                                   QStringList{u"XDG_STATE_HOME="_qs + m_root + u"/.state"_qs} + env, m_root);
     }
 
     // The command as an ordinary user (nobody) when the test runs as root,
@@ -163,7 +168,7 @@ private Q_SLOTS:
         const Run r = compare({"--json", "one", "two"}, {u"TZ=CET-1CEST,M3.5.0,M10.5.0/3"_qs});
         QCOMPARE(r.status, 1);
         const QJsonObject top = jsonOf(r);
-        QCOMPARE(top[u"schema"_qs].toInteger(-1), 2);
+        QCOMPARE(top[u"schema"_qs].toInteger(-1), 3);
         const QJsonObject categories = top[u"categories"_qs].toObject();
 
         const QJsonObject old = categories[u"newer_in_2"_qs].toArray()[0].toObject();
@@ -387,6 +392,51 @@ private Q_SLOTS:
                                    "Folder 1 holds names that differ only in letter case.\n"),
                  text.out.constData());
         QVERIFY(!compare({"even1", "even2"}).out.contains("differ"));
+    }
+
+    // The memory of matched files: read and kept up to date by every run,
+    // left alone by --no-memory; its marks never change the exit status.
+    void memory()
+    {
+        const std::string one = path("mem1/").toStdString(), two = path("mem2/").toStdString();
+        QCOMPARE(::mkdir(one.c_str(), 0755), 0);
+        QCOMPARE(::mkdir(two.c_str(), 0755), 0);
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            for (const std::string& dir : {one, two})
+                QVERIFY(writeFile(dir + name, 4, utc(2022, 2, 2)));
+        const QByteArrayList pair{"mem1", "mem2"};
+        auto marks = [](const Run& r) {
+            QStringList out;
+            const QJsonObject categories = jsonOf(r)[u"categories"_qs].toObject();
+            for (const QString& list : categories.keys())
+                for (const QJsonValue& v : categories[list].toArray())
+                    if (v.toObject().contains(u"since_last_match"_qs))
+                        out << list + u':' + v[u"name"_qs].toString() + u'=' + v[u"since_last_match"_qs].toString();
+            return out;
+        };
+        QCOMPARE(compare(QByteArrayList{"--no-memory", "--json"} + pair).status, 0);
+        QCOMPARE(::unlink((two + "a.txt").c_str()), 0);
+        // Nothing was remembered without the memory: a.txt is only new.
+        Run r = compare(QByteArrayList{"--json"} + pair);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(marks(r), QStringList());
+        QVERIFY(r.err.isEmpty());
+        // That run remembered b and c; both are changed, c in both folders.
+        QCOMPARE(::unlink((two + "b.txt").c_str()), 0);
+        QVERIFY(writeFile(one + "c.txt", 5, utc(2022, 3, 3)));
+        QVERIFY(writeFile(two + "c.txt", 6, utc(2022, 2, 20)));
+        QCOMPARE(marks(compare(QByteArrayList{"--no-memory", "--json"} + pair)), QStringList());
+        r = compare(QByteArrayList{"--json"} + pair);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(marks(r), (QStringList{u"newer_in_1:c.txt=changed_in_both"_qs, u"only_in_1:b.txt=deleted_in_2"_qs}));
+        r = compare(pair);
+        QVERIFY2(r.out.endsWith("\n\n1 file was deleted from Folder 2 since the folders last matched.\n"
+                                "1 file changed in both folders.\n"),
+                 r.out.constData());
+        // A run does what its plan says: the memory asks nobody and changes nothing.
+        r = compare(QByteArrayList{"--update", "1to2"} + pair);
+        QVERIFY2(!r.err.contains("anyway"), r.err.constData());
+        QVERIFY(QFileInfo::exists(QString::fromStdString(two + "b.txt")));
     }
 
     void humanReport()

@@ -172,6 +172,7 @@ inline void verifyHeld(TForm1* form)
     QVERIFY(form->Folder2Edit->isReadOnly());
     QVERIFY(!form->selectfolder1->isEnabled());
     QVERIFY(!form->FilenameOptions1->menuAction()->isEnabled());
+    QVERIFY(!form->ForgetMatchedFiles1->isEnabled());
     QVERIFY(!form->mnuHst1->SubMenu()->menuAction()->isEnabled());
     QVERIFY(form->FilesOnFolder1ListBox->isEnabled());
     QVERIFY(form->Wipe1->isEnabled());

@@ -173,6 +173,7 @@ EntryWarnings DetailModel::warnings(int r) const
     w.sizeDiffers = dr.sizeDiffers;
     w.caseTwin = dr.caseTwin;
     w.contentDiffers = dr.contentDiffers;
+    w.sinceLastMatch = dr.sinceLastMatch;
     return w;
 }
 
@@ -205,8 +206,7 @@ QVariant DetailModel::data(const QModelIndex& index, int role) const
         const EntryWarnings w = index.column() == 0 ? warnings(index.row()) : EntryWarnings{};
         return w.any() ? QVariant(warningNote(w)) : QVariant();
     }
-    case Qt::DecorationRole:
-    {
+    case Qt::DecorationRole: {
         const EntryWarnings w = index.column() == 0 ? warnings(index.row()) : EntryWarnings{};
         if (!w.any())
             return {};

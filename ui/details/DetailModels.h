@@ -26,6 +26,7 @@
 #include <QIcon>
 #include <QModelIndexList>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -69,6 +70,7 @@ struct DetailRow {
     bool sizeDiffers = false;
     bool caseTwin = false;
     bool contentDiffers = false;
+    engine::SinceLastMatch sinceLastMatch = engine::SinceLastMatch::None;
 };
 
 // What the two views share: columns by view and FilenameMode, row texts,

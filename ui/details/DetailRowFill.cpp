@@ -109,6 +109,7 @@ void OnlyDetailsModel::fill(const engine::Comparison& comparison, engine::Side s
             dr.sizeDiffers = w.sizeDiffers;
             dr.caseTwin = w.caseTwin;
             dr.contentDiffers = w.contentDiffers;
+            dr.sinceLastMatch = w.sinceLastMatch;
             prepareKey(n);
         }
     });
@@ -168,6 +169,7 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
             dr.sizeDiffers = w.sizeDiffers;
             dr.caseTwin = w.caseTwin;
             dr.contentDiffers = w.contentDiffers;
+            dr.sinceLastMatch = w.sinceLastMatch;
             if (dr.hasTwo) {
                 const engine::FileEntry& partner = two[static_cast<std::size_t>(j)];
                 if (partner.Name == first.Name && partner.LongName == first.LongName) {

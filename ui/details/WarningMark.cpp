@@ -1,6 +1,7 @@
 #include "WarningMark.h"
 
 #include <engine/Comparison.h>
+#include <engine/MatchMemory.h>
 
 #include <QApplication>
 #include <QStringList>
@@ -15,6 +16,8 @@ EntryWarnings warningsOf(const engine::FileEntry& entry, const engine::FileEntry
     w.sizeDiffers = entry.sizeDiffers || (partner && partner->sizeDiffers);
     w.caseTwin = entry.caseTwin || (partner && partner->caseTwin);
     w.contentDiffers = entry.contentDiffers || (partner && partner->contentDiffers);
+    w.sinceLastMatch = entry.sinceLastMatch != engine::SinceLastMatch::None || !partner ? entry.sinceLastMatch
+                                                                                         : partner->sinceLastMatch;
     return w;
 }
 
@@ -30,6 +33,10 @@ QString warningNote(EntryWarnings w)
     if (w.caseTwin)
         lines << QString::fromLatin1(engine::kCaseTwinNote.data(),
                                      static_cast<qsizetype>(engine::kCaseTwinNote.size()));
+    if (w.sinceLastMatch != engine::SinceLastMatch::None) {
+        const std::string_view note = engine::sinceLastMatchNote(w.sinceLastMatch);
+        lines << QString::fromLatin1(note.data(), static_cast<qsizetype>(note.size()));
+    }
     return lines.join(u'\n');
 }
 
@@ -44,6 +51,13 @@ QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback)
     return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
 }
 
+QIcon kept(QIcon& slot, const char* name, QStyle::StandardPixmap fallback)
+{
+    if (slot.isNull())
+        slot = themeIcon(name, fallback);
+    return slot;
+}
+
 } // namespace
 
 QIcon warningIcon(bool contentDiffers)
@@ -55,21 +69,17 @@ QIcon warningIcon(bool contentDiffers)
 
 QIcon WarningIcons::icon(EntryWarnings w) const
 {
-    if (w.contentDiffers) {
-        if (m_contentDiffers.isNull())
-            m_contentDiffers = warningIcon(true);
-        return m_contentDiffers;
-    }
-    if (w.sizeDiffers) {
-        if (m_sizeDiffers.isNull())
-            m_sizeDiffers = warningIcon();
-        return m_sizeDiffers;
-    }
-    if (w.caseTwin) {
-        if (m_caseTwin.isNull())
-            m_caseTwin = themeIcon("dialog-information", QStyle::SP_MessageBoxInformation);
-        return m_caseTwin;
-    }
+    // A conflict asks before a command settles it, so its mark comes first.
+    if (engine::isConflict(w.sinceLastMatch))
+        return kept(m_conflict, "emblem-important", QStyle::SP_MessageBoxQuestion);
+    if (w.contentDiffers)
+        return kept(m_contentDiffers, "dialog-error", QStyle::SP_MessageBoxCritical);
+    if (w.sizeDiffers)
+        return kept(m_sizeDiffers, "dialog-warning", QStyle::SP_MessageBoxWarning);
+    if (w.sinceLastMatch != engine::SinceLastMatch::None)
+        return kept(m_deleted, "edit-delete", QStyle::SP_TrashIcon);
+    if (w.caseTwin)
+        return kept(m_caseTwin, "dialog-information", QStyle::SP_MessageBoxInformation);
     return {};
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The warning mark beside a name whose verdict asks for a second look: an
 // identical pair whose two files differ in size (or, compared, in contents),
-// or a name that another file of its folder repeats but for letter case.  The category lists and the
-// detail views show the same mark, tooltip and accessible description.
+// a name that another file of its folder repeats but for letter case, or
+// what the memory of matched files says became of the entry since its
+// folders last matched.  The category lists and the detail views show the
+// same mark, tooltip and accessible description.
 
 #include <engine/FileEntry.h>
 
@@ -16,7 +18,11 @@ struct EntryWarnings {
     bool sizeDiffers = false;
     bool caseTwin = false;
     bool contentDiffers = false;
-    bool any() const { return sizeDiffers || caseTwin || contentDiffers; }
+    engine::SinceLastMatch sinceLastMatch = engine::SinceLastMatch::None;
+    bool any() const
+    {
+        return sizeDiffers || caseTwin || contentDiffers || sinceLastMatch != engine::SinceLastMatch::None;
+    }
 };
 
 // The warnings of a list's or a view's row: its entry's, and for a pair
@@ -27,14 +33,17 @@ EntryWarnings warningsOf(const engine::FileEntry& entry, const engine::FileEntry
 // different size", one line a warning); empty without warnings.
 QString warningNote(EntryWarnings w);
 
-// The desktop's warning icon, or for a pair whose contents differ the error
-// icon (looked up on each call; models keep them).
+// The mark itself: the desktop's warning icon, or for a pair whose contents
+// differ its own mark, the error icon (looked up on each call; models keep
+// them).
 QIcon warningIcon(bool contentDiffers = false);
 
-// The mark of a row, told apart at a glance: the error sign where the
-// contents of a pair differ, the warning sign where the two files of an
-// identical pair differ in size, the information sign for a letter-case twin
-// alone; null without warnings.  Looked up when first asked for, then kept.
+// The mark of a row, told apart at a glance: a conflict since the folders
+// last matched, the error sign where the contents of a pair differ, the
+// warning sign where the two files of an identical pair differ in size, the
+// trash for a file deleted from the other folder since they last matched,
+// the information sign for a letter-case twin alone; null without warnings.
+// Looked up when first asked for, then kept.
 class WarningIcons
 {
 public:
@@ -44,6 +53,8 @@ private:
     mutable QIcon m_contentDiffers;
     mutable QIcon m_sizeDiffers;
     mutable QIcon m_caseTwin;
+    mutable QIcon m_deleted;
+    mutable QIcon m_conflict;
 };
 
 } // namespace ui

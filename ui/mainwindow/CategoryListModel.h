@@ -8,6 +8,7 @@
 #include <QAbstractListModel>
 #include <QIcon>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 

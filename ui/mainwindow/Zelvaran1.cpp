@@ -20,6 +20,7 @@
 #include <ui/options/StoredOptions.h>
 #include <ui/picker/DirPickerForm.h>
 
+#include <engine/MatchMemory.h>
 #include <fileops/FileCommands.h>
 #include <platform/UserFolders.h>
 #include <util/LocaleStyle.h>
@@ -44,6 +45,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 
 TForm1* Form1 = nullptr;
@@ -453,6 +455,7 @@ void TForm1::connectHandlers()
     };
     connect(ClearHistory1, &QAction::triggered, this, &TForm1::ClearHistory1Click);
     connect(Refresh1, &QAction::triggered, this, &TForm1::Refresh1Click);
+    connect(ForgetMatchedFiles1, &QAction::triggered, this, &TForm1::ForgetMatchedFiles1Click);
 
     struct ListHandlers {
         Category category;
@@ -734,6 +737,36 @@ TForm1::PassBasis TForm1::passBasis() const
 void TForm1::compdirs()
 {
     m_comparison.compdirs();
+    rememberPass();
+}
+
+void TForm1::rememberPass()
+{
+    m_memoryNotice = ui::displayText(m_memoryWriter.takeError());
+    if (!m_storedOptions->value(ui::StoredOption::RememberMatchedFiles))
+        return;
+    // The memory the last pass posted is read back whole.
+    m_memoryWriter.wait();
+    engine::MemoryPass pass = engine::rememberPass(m_comparison);
+    if (!pass.notice.empty())
+        m_memoryNotice = ui::displayText(pass.notice);
+    if (pass.changed)
+        m_memoryWriter.post(std::move(pass.updated));
+}
+
+void TForm1::ForgetMatchedFiles1Click()
+{
+    if (held())
+        return;
+    m_memoryWriter.wait();
+    const engine::MemoryKey key = engine::memoryKeyOf(m_comparison);
+    if (const int e = engine::forgetMatchMemory(key)) {
+        NoticePanel->setText(QStringLiteral("The memory of matched files could not be removed: %1.")
+                                 .arg(QString::fromLocal8Bit(std::strerror(e))));
+        return;
+    }
+    // Compared again: the marks go, and what matches now is the new memory.
+    runPass();
 }
 
 void TForm1::fillpanes()
@@ -826,6 +859,10 @@ QStringList TForm1::passNotices() const
     for (const FolderRow& f : m_folders)
         if (panes.caseTwins[static_cast<std::size_t>(engine::sideIndex(f.side))])
             notices << ui::displayText(engine::caseTwinsText(f.side));
+    for (const std::string& text : engine::sinceLastMatchTexts(panes.sinceLastMatchCount))
+        notices << ui::displayText(text);
+    if (!m_memoryNotice.isEmpty())
+        notices << m_memoryNotice;
     return notices;
 }
 

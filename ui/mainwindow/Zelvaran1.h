@@ -10,6 +10,7 @@
 #include <ui/details/DetailSort.h>
 
 #include <engine/Comparison.h>
+#include <engine/MatchMemoryWriter.h>
 #include <fileops/CommandHost.h>
 #include <platform/FindFiles.h>
 
@@ -123,6 +124,7 @@ public:
     QAction* N2 = nullptr;
     QAction* ClearHistory1 = nullptr;
     QAction* Refresh1 = nullptr;
+    QAction* ForgetMatchedFiles1 = nullptr;
     QAction* N3 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Action1 = nullptr;
@@ -247,6 +249,7 @@ private Q_SLOTS:
     void mnuHst2Click(QObject*, const QByteArray& item) { historyClick(engine::Side::Two, item); }
     void ClearHistory1Click();
     void Refresh1Click();
+    void ForgetMatchedFiles1Click();
 
     // Category lists.
     void FilesOnFolder1ListBoxClick() { listClick(row(engine::Category::OnlyIn1)); }
@@ -458,6 +461,11 @@ private:
     bool m_passAgain = false;      // a pass was asked for while one ran
     std::function<void()> m_detailKeysUpdate; // the detail views' Esc and Enter follow the scan
     bool m_closeAfterPass = false; // the window was closed while a pass ran
+    // The memory of matched files: judged against after each pass, written
+    // off the window's thread; the notice of the last pass about it.
+    void rememberPass();
+    engine::MatchMemoryWriter m_memoryWriter;
+    QString m_memoryNotice;
 
     // File commands.
     void applyCommandState();

@@ -385,7 +385,8 @@ void TForm1::applyCommandState()
                        m_storedOptions->comparisonMenu()->menuAction(),
                        m_storedOptions->action(ui::StoredOption::IgnoreHourShift),
                        m_storedOptions->action(ui::StoredOption::IncludeSubfolders),
-                       m_storedOptions->excludeAction(),
+                       m_storedOptions->action(ui::StoredOption::RememberMatchedFiles),
+                       m_storedOptions->excludeAction(), ForgetMatchedFiles1,
                        WindowsLongFilenames1, DOSShort83Filenames1})
         a->setEnabled(free);
     for (TmnuHst* h : {mnuHst1, mnuHst2})

@@ -172,6 +172,9 @@ void TForm1::buildMenus()
     Refresh1 = addEntry(Select1, "Refresh1", QStringLiteral("&Refresh"),
                         QStringLiteral("Compare both folders again"), -1);
     Refresh1->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    ForgetMatchedFiles1 = addEntry(Select1, "ForgetMatchedFiles1", QStringLiteral("&Forget Matched Files"),
+                                   QStringLiteral("Forget which files matched when these folders were last compared"),
+                                   -1);
     N3 = Select1->addSeparator();
     N3->setObjectName(QStringLiteral("N3"));
     Exit1 = addEntry(Select1, "Exit1", QStringLiteral("E&xit"), QStringLiteral("Quit Zelvaran"), 3);
@@ -304,10 +307,12 @@ void TForm1::setFilenameMode(int mode)
 void TForm1::storedOptionChanged(ui::StoredOption option)
 {
     // The hour-shift rule changes which pairs are identical; the subfolder
-    // option what is compared; the contents option which pairs are marked.
+    // option what is compared; the contents option which pairs are marked;
+    // the memory of matched files marks the lists, or no longer does.
     const bool compares = option == ui::StoredOption::IgnoreHourShift
                           || option == ui::StoredOption::IncludeSubfolders
-                          || option == ui::StoredOption::CompareContents;
+                          || option == ui::StoredOption::CompareContents
+                          || option == ui::StoredOption::RememberMatchedFiles;
     if (compares && !m_commandRunning)
         runPass();
 }

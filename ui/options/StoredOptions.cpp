@@ -37,6 +37,9 @@ const OptionRow kOptions[kStoredOptionCount] = {
      "Compare the folders below both folders too, by their paths", "Include Subfolders", false},
     {StoredOption::CompareContents, true, "CompareContentsofIdenticalFiles1", "Compare &Contents of Identical Files",
      "Also compare the bytes of every pair of identical files", "Compare Contents of Identical Files", false},
+    {StoredOption::RememberMatchedFiles, true, "RememberMatchedFiles1", "&Remember Matched Files",
+     "Remember which files matched, to mark files deleted or changed in both folders since",
+     "Remember Matched Files", true},
 };
 
 const char* const kExcludeSetting = "Exclude";

@@ -2,7 +2,8 @@
 // The Config menu's options that are remembered between runs: "Safety
 // Options" (keep replaced files in the trash, verify copies) and "Comparison
 // Options" (ignore one-hour time shifts, include subfolders, compare the
-// contents of identical files, the masks of names left out).  Each on/off option is a checkable entry of its submenu,
+// contents of identical files, remember matched files, the masks of names
+// left out).  Each on/off option is a checkable entry of its submenu,
 // the masks are edited in the Exclude dialog; all are read from the settings
 // file of the histories when the submenus are built and written back
 // whenever the user changes them.
@@ -18,8 +19,15 @@ class QMenu;
 namespace ui
 {
 
-enum class StoredOption { KeepReplacedFiles, VerifyCopies, IgnoreHourShift, IncludeSubfolders, CompareContents };
-constexpr std::size_t kStoredOptionCount = 5;
+enum class StoredOption {
+    KeepReplacedFiles,
+    VerifyCopies,
+    IgnoreHourShift,
+    IncludeSubfolders,
+    CompareContents,
+    RememberMatchedFiles
+};
+constexpr std::size_t kStoredOptionCount = 6;
 
 class StoredOptions : public QObject
 {

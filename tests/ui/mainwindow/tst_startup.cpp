@@ -395,6 +395,8 @@ void TestStartup::menusAtStart()
         {"selectfolder2", "Select Folder &2", "Select Folder 2 for Comparison", 2},
         {"ClearHistory1", "&Clear History", "", -1},
         {"Refresh1", "&Refresh", "Compare both folders again", -1},
+        {"ForgetMatchedFiles1", "&Forget Matched Files",
+         "Forget which files matched when these folders were last compared", -1},
         {"Exit1", "E&xit", "Quit Zelvaran", 3},
         {"copyto2", "&Copy Selected Files", "Copy files from one folder to the other", 8},
         {"moveto2", "&Move Selected Files", "Move Files from one folder to the other", 6},

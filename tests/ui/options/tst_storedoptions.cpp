@@ -95,14 +95,15 @@ void TestStoredOptions::submenusAndDefaults()
     QCOMPARE(safety.at(0)->text(), QString("&Keep Replaced Files in Trash"));
     QCOMPARE(safety.at(1)->text(), QString("&Verify Copies"));
     const QList<QAction*> comparison = config.at(3)->menu()->actions();
-    QCOMPARE(comparison.size(), 4);
+    QCOMPARE(comparison.size(), 5);
     QCOMPARE(comparison.at(0)->text(), QString("Ignore 1-&Hour Time Shifts"));
     QCOMPARE(comparison.at(1)->text(), QString("Include &Subfolders"));
     QCOMPARE(comparison.at(2)->text(), QString("Compare &Contents of Identical Files"));
-    QCOMPARE(comparison.at(3)->text(), QString("&Exclude..."));
-    QCOMPARE(comparison.at(3), m_form->storedOptions().excludeAction());
+    QCOMPARE(comparison.at(3)->text(), QString("&Remember Matched Files"));
+    QCOMPARE(comparison.at(4)->text(), QString("&Exclude..."));
+    QCOMPARE(comparison.at(4), m_form->storedOptions().excludeAction());
     for (QAction* a : safety + comparison) {
-        QCOMPARE(a->isCheckable(), a != comparison.at(3));
+        QCOMPARE(a->isCheckable(), a != comparison.at(4));
         QVERIFY(!a->statusTip().isEmpty());
     }
     QVERIFY(safety.at(0)->isChecked());
@@ -110,6 +111,7 @@ void TestStoredOptions::submenusAndDefaults()
     QVERIFY(!comparison.at(0)->isChecked());
     QVERIFY(!comparison.at(1)->isChecked());
     QVERIFY(!comparison.at(2)->isChecked());
+    QVERIFY(comparison.at(3)->isChecked());
     QCOMPARE(m_form->storedOptions().excludeMasks(), QByteArray());
     QCOMPARE(safety.at(0), m_form->storedOptions().action(StoredOption::KeepReplacedFiles));
 }
@@ -128,6 +130,8 @@ void TestStoredOptions::rememberedBetweenRuns_data()
         << "IncludeSubfolders1" << int(StoredOption::IncludeSubfolders) << false;
     QTest::newRow("compare contents of identical files")
         << "CompareContentsofIdenticalFiles1" << int(StoredOption::CompareContents) << false;
+    QTest::newRow("remember matched files")
+        << "RememberMatchedFiles1" << int(StoredOption::RememberMatchedFiles) << true;
 }
 
 void TestStoredOptions::rememberedBetweenRuns()
@@ -153,7 +157,7 @@ void TestStoredOptions::rememberedBetweenRuns()
     for (int o = 0; o < int(ui::kStoredOptionCount); ++o)
         if (o != option)
             QCOMPARE(m_form->storedOptions().value(StoredOption(o)),
-                     o == int(StoredOption::KeepReplacedFiles));
+                     o == int(StoredOption::KeepReplacedFiles) || o == int(StoredOption::RememberMatchedFiles));
     QCOMPARE(m_form->Folder2Edit->nativeText(), QFile::encodeName(path("two")) + "/*.*");
 
     entry(name.constData())->trigger();
