@@ -618,6 +618,37 @@ int runStatus(const RunPlan& plan, const RunResult& result)
 
 } // namespace
 
+namespace {
+
+// The patterns and options of the arguments, as the pass takes them.
+void setUpComparison(engine::Comparison& cmp, const Arguments& args)
+{
+    cmp.pattern = {args.patterns[0], args.patterns[1]};
+    cmp.FilenameMode = args.dosNames ? engine::DosNames : engine::LongNames;
+    cmp.scanOptions.subfolders = args.subfolders;
+    cmp.IgnoreHourShift = args.ignoreHourShift;
+    cmp.CaseSensitive = args.caseSensitive;
+    for (const std::string& list : args.exclude)
+        for (std::string& mask : platform::splitMaskList(list))
+            cmp.scanOptions.exclude.push_back(std::move(mask));
+}
+
+// Judges the pass against the memory of its folders, marks its entries, and
+// writes the memory when it changed.
+void rememberMatches(engine::Comparison& cmp, std::FILE* err)
+{
+    const engine::MemoryPass remembered = engine::rememberPass(cmp);
+    if (!remembered.notice.empty())
+        std::fprintf(err, "zelvaran-compare: %s\n", terminalName(remembered.notice).c_str());
+    if (remembered.changed) {
+        if (const int e = engine::writeMatchMemory(remembered.updated))
+            std::fprintf(err, "zelvaran-compare: the memory of matched files could not be written: %s\n",
+                         std::strerror(e));
+    }
+}
+
+} // namespace
+
 int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunHooks& hooks)
 {
     const Arguments args = parseArguments(argc, argv);
@@ -653,38 +684,9 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
     util::InitLocaleStyle();
     platform::DirectoryFinder finder;
     engine::Comparison cmp(finder);
-    cmp.pattern = {patterns[0], patterns[1]};
-    cmp.FilenameMode = args.dosNames ? engine::DosNames : engine::LongNames;
-    cmp.scanOptions.subfolders = args.subfolders;
-    cmp.IgnoreHourShift = args.ignoreHourShift;
-    cmp.CaseSensitive = args.caseSensitive;
-    for (const std::string& list : args.exclude)
-        for (std::string& mask : platform::splitMaskList(list))
-            cmp.scanOptions.exclude.push_back(std::move(mask));
+    setUpComparison(cmp, args);
     cmp.readdirs();
     cmp.compdirs();
-    engine::MemoryPass remembered;
-    if (!args.noMemory)
-        remembered = engine::rememberPass(cmp);
-    cmp.fillpanes(true, false);
-    for (int s = 0; s < 2; ++s) {
-        // Readable a moment ago, but not when the scan came to it.
-        const platform::PatternParts parts = platform::splitPattern(cmp.pattern[s]);
-        if (!cmp.scanReport[s].folderRead && !parts.mask.empty()) {
-            std::fprintf(err, "zelvaran-compare: cannot read the folder \"%s\"\n",
-                         terminalName(parts.folder.empty() ? std::string(".") : parts.folder).c_str());
-            return Trouble;
-        }
-    }
-    // The memory of matched files as this pass found them, before any run
-    // changes the folders.
-    if (!remembered.notice.empty())
-        std::fprintf(err, "zelvaran-compare: %s\n", terminalName(remembered.notice).c_str());
-    if (remembered.changed) {
-        if (const int e = engine::writeMatchMemory(remembered.updated))
-            std::fprintf(err, "zelvaran-compare: the memory of matched files could not be written: %s\n",
-                         std::strerror(e));
-    }
     bool trouble = false;
     if (args.compareContents) {
         const engine::ContentCheckResult checked = engine::compareContents(cmp);
@@ -696,6 +698,22 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
                 text += util::cat({"  ", terminalName(name), "\n"});
             writeAll(err, text);
             trouble = true;
+        }
+    }
+
+    // The memory of matched files as this pass found them, before any run
+    // changes the folders; after the contents check, so that a pair whose
+    // bytes differ is never remembered as matched.
+    if (!args.noMemory)
+        rememberMatches(cmp, err);
+    cmp.fillpanes(true, false);
+    for (int s = 0; s < 2; ++s) {
+        // Readable a moment ago, but not when the scan came to it.
+        const platform::PatternParts parts = platform::splitPattern(cmp.pattern[s]);
+        if (!cmp.scanReport[s].folderRead && !parts.mask.empty()) {
+            std::fprintf(err, "zelvaran-compare: cannot read the folder \"%s\"\n",
+                         terminalName(parts.folder.empty() ? std::string(".") : parts.folder).c_str());
+            return Trouble;
         }
     }
 
@@ -715,7 +733,8 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
         return differ ? Differences : NoDifferences;
     }
 
-    const MatchMemory memory = hooks.memory ? hooks.memory : MatchMemory(noMatchHistory);
+    const MatchMemory memory =
+        hooks.memory ? hooks.memory : args.noMemory ? MatchMemory(noMatchHistory) : MatchMemory(marksHistory);
     RunPlan plan = makePlan(cmp, args, args.run == Arguments::Run::TwoWay ? memory(cmp) : MatchHistory{});
     if (hooks.afterPlan)
         hooks.afterPlan();
@@ -753,6 +772,18 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
     }
     result.trouble |= trouble;
     report(result);
+    // The pairs the run made match are remembered as the window remembers
+    // them after a command's pass, so that the next two-way run can tell a
+    // later deletion from a new file.
+    if (!args.dryRun && !args.noMemory) {
+        engine::Comparison after(finder);
+        setUpComparison(after, args);
+        after.readdirs();
+        after.compdirs();
+        if (args.compareContents)
+            engine::compareContents(after);
+        rememberMatches(after, err);
+    }
     return runStatus(plan, result);
 }
 

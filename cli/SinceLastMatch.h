@@ -31,6 +31,11 @@ using MatchMemory = std::function<MatchHistory(const engine::Comparison&)>;
 // The verdicts without a memory of matched pairs: nothing is known.
 MatchHistory noMatchHistory(const engine::Comparison& comparison);
 
+// The verdicts the memory of matched files left on the comparison's entries
+// after its pass: a file whose copy in the other folder was deleted since
+// the folders last matched, and the conflicts.
+MatchHistory marksHistory(const engine::Comparison& comparison);
+
 // The verdict for an item (Unknown where the history says nothing).
 inline SinceLastMatch verdictOf(const MatchHistory& history, engine::Category list, std::size_t item)
 {

@@ -512,7 +512,9 @@ struct Unread {
 
 bool rememberable(const FileEntry& a, const FileEntry& b)
 {
+    // A pair whose bytes were compared and differ never matched.
     return a.Code == ClassCode::Identical && a.Size == b.Size && !a.caseTwin && !b.caseTwin &&
+           !a.contentDiffers && !b.contentDiffers &&
            a.id.known() && b.id.known();
 }
 

@@ -402,6 +402,41 @@ private Q_SLOTS:
         QCOMPARE(bytesOf(m_two + "newer1.txt"), std::string("1:newer1"));
     }
 
+    // Two-way runs over the real memory of matched files, as a laptop and a
+    // stick are kept in step: what a run made match is remembered, so a
+    // later deletion on one side is carried over instead of undone, an edit
+    // on both sides is left alone, and --no-memory knows nothing of either.
+    void twoWayRemembers()
+    {
+        QVERIFY(put(m_one + "kept.txt", "1:kept", kOld));
+        // Same size and time, other bytes: never remembered as matched.
+        QVERIFY(put(m_one + "differ.txt", "1:differ", kOld));
+        QVERIFY(put(m_two + "differ.txt", "2:differ", kOld));
+        QVERIFY(put(m_one + "edited.txt", "both", kOld));
+        QVERIFY(put(m_two + "edited.txt", "both", kOld));
+        const Result first = run({"--two-way", "-q", "--compare-contents", m_one, m_two});
+        QCOMPARE(first.status, 1); // the differing contents stay
+        QCOMPARE(bytesOf(m_two + "differ.txt"), std::string("2:differ"));
+        QCOMPARE(bytesOf(m_two + "kept.txt"), std::string("1:kept"));
+
+        QVERIFY_REMOVED(m_tmp->removeBelow(m_two + "kept.txt"));
+        QVERIFY_REMOVED(m_tmp->removeBelow(m_two + "differ.txt"));
+        QVERIFY(put(m_one + "edited.txt", "1:edit", kNew));
+        QVERIFY(put(m_two + "edited.txt", "2:edit", kNew + 60));
+        // Without the memory the deleted file would come back.
+        const Result blind = run({"--json", "-n", "--two-way", "--no-memory", m_one, m_two});
+        QCOMPARE(actionsOf(blind.json()).at("kept.txt"), std::string("copy"));
+        QCOMPARE(actionsOf(blind.json()).at("edited.txt"), std::string("replace"));
+
+        const Result second = run({"--two-way", m_one, m_two});
+        QCOMPARE(second.status, 1); // the edit on both sides stays a conflict
+        QVERIFY2(second.out.contains("remove from 1 (trash): kept.txt\n"), second.out.constData());
+        QVERIFY(!fs::exists(m_one + "kept.txt") && !fs::exists(m_two + "kept.txt"));
+        QCOMPARE(bytesOf(m_two + "differ.txt"), std::string("1:differ"));
+        QCOMPARE(bytesOf(m_one + "edited.txt"), std::string("1:edit"));
+        QCOMPARE(bytesOf(m_two + "edited.txt"), std::string("2:edit"));
+    }
+
     // SIGINT half-way through 1,000 files: the run stops before the next
     // file, every file it reached is whole in place, none other is, and the
     // report says so.
