@@ -799,8 +799,11 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
     report(result);
     // The pairs the run made match are remembered as the window remembers
     // them after a command's pass, so that the next two-way run can tell a
-    // later deletion from a new file.
-    if (!args.dryRun && !args.noMemory) {
+    // later deletion from a new file.  A run that changed nothing has its
+    // memory from the pass it was planned on.
+    const bool changedFolders = std::any_of(plan.entries.begin(), plan.entries.end(),
+                                            [](const PlanEntry& e) { return e.outcome == Outcome::Done; });
+    if (!args.dryRun && !args.noMemory && changedFolders) {
         engine::Comparison after(pass->finder);
         setUpComparison(after, args);
         after.readdirs();
