@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -616,6 +617,29 @@ int runStatus(const RunPlan& plan, const RunResult& result)
     return leftAlone ? Differences : NoDifferences;
 }
 
+// A pass's source and its listings, held together because the comparison
+// reads through the finder.
+struct Pass {
+    platform::DirectoryFinder finder;
+    engine::Comparison cmp{finder};
+};
+
+// The last pass left to the end of the process (Listings::LeftToExit).
+Pass* g_leftPass = nullptr;
+
+// Hands the pass over to g_leftPass on every way out of runCompare.
+struct LeavePass {
+    std::unique_ptr<Pass>& pass;
+    bool leave;
+    ~LeavePass()
+    {
+        if (!leave)
+            return;
+        delete g_leftPass;
+        g_leftPass = pass.release();
+    }
+};
+
 } // namespace
 
 namespace {
@@ -649,7 +673,7 @@ void rememberMatches(engine::Comparison& cmp, std::FILE* err)
 
 } // namespace
 
-int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunHooks& hooks)
+int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunHooks& hooks, Listings atReturn)
 {
     const Arguments args = parseArguments(argc, argv);
     switch (args.action) {
@@ -682,8 +706,9 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
         return Trouble;
 
     util::InitLocaleStyle();
-    platform::DirectoryFinder finder;
-    engine::Comparison cmp(finder);
+    auto pass = std::make_unique<Pass>();
+    const LeavePass leavePass{pass, atReturn == Listings::LeftToExit};
+    engine::Comparison& cmp = pass->cmp;
     setUpComparison(cmp, args);
     cmp.readdirs();
     cmp.compdirs();
@@ -774,9 +799,12 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
     report(result);
     // The pairs the run made match are remembered as the window remembers
     // them after a command's pass, so that the next two-way run can tell a
-    // later deletion from a new file.
-    if (!args.dryRun && !args.noMemory) {
-        engine::Comparison after(finder);
+    // later deletion from a new file.  A run that changed nothing has its
+    // memory from the pass it was planned on.
+    const bool changedFolders = std::any_of(plan.entries.begin(), plan.entries.end(),
+                                            [](const PlanEntry& e) { return e.outcome == Outcome::Done; });
+    if (!args.dryRun && !args.noMemory && changedFolders) {
+        engine::Comparison after(pass->finder);
         setUpComparison(after, args);
         after.readdirs();
         after.compdirs();

@@ -10,7 +10,14 @@ namespace cli {
 
 enum ExitStatus : int { NoDifferences = 0, Differences = 1, Trouble = 2 };
 
+// What runCompare does with its listings when it returns.  A process about
+// to end leaves them to the system, which takes a million files' pages back
+// far quicker than freeing them one by one; they stay reachable from a
+// static pointer, so a leak checker does not count them.
+enum class Listings { Freed, LeftToExit };
+
 // The program: a comparison, or a run over it; hooks are for tests.
-int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunHooks& hooks = {});
+int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunHooks& hooks = {},
+               Listings atReturn = Listings::Freed);
 
 } // namespace cli

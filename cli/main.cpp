@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return cli::runCompare(argc, argv, stdout, stderr);
+    return cli::runCompare(argc, argv, stdout, stderr, {}, cli::Listings::LeftToExit);
 }

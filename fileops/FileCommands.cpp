@@ -101,89 +101,134 @@ bool recordedPair(const engine::Comparison& cmp, Category c, const std::string& 
     return true;
 }
 
-enum class Verdict { Go, Changed, SameFile };
+// The two folders of a command, held from its start.
+class HeldFolders {
+public:
+    explicit HeldFolders(const CommandHost& host)
+    {
+        const engine::Comparison& cmp = host.comparison();
+        for (Side s : {Side::One, Side::Two}) {
+            const int k = engine::sideIndex(s);
+            m_sides[static_cast<std::size_t>(k)].open(directoryOf(host, s), cmp.folderId[static_cast<std::size_t>(k)],
+                                                      &cmp.scanReport[static_cast<std::size_t>(k)]);
+        }
+    }
+    HeldSide& operator[](Side s) { return m_sides[static_cast<std::size_t>(engine::sideIndex(s))]; }
+
+private:
+    std::array<HeldSide, 2> m_sides;
+};
+
+enum class Verdict { Go, Changed, SameFile, WrongWay, Failed };
+
+// A file of a listed pair as a command reaches it: its held folder, its
+// name there, and the scan's record of it (null: none).
+struct Reached {
+    HeldWay way;
+    platform::Folder folder; // the last of the way
+    std::string name;
+    const FileEntry* entry = nullptr;
+};
+
+// What the check right before an act found.
+struct Checked {
+    Verdict verdict = Verdict::Go;
+    std::string reason; // for WrongWay: the folder and what it is
+    std::array<Reached, 2> at;
+    Reached& operator[](Side s) { return at[static_cast<std::size_t>(engine::sideIndex(s))]; }
+};
+
+// What the check needs to know of the act it comes before.
+struct ActChecked {
+    Side last;                       // checked last, the nearest to the act
+    std::optional<Side> actedOn;     // its file must still be there: a transfer's source
+    std::optional<Side> kept;        // its file must stay the one compared
+    std::optional<Side> target;      // reached even without a file there (a transfer's target)
+    bool makeFolders = false;        // missing folders of the target are made
+};
 
 // Right before a command acts on a listed name: both folders are still the
-// folders scanned, the pair is not one file under two names, and each of its
-// files that is still there is the file recorded.  A file that vanished
-// passes (the command's own failure path tells of it), except kept: the copy
-// that must stay when the other one goes.  The side last is checked last,
-// the nearest to the act.
-Verdict recheck(const CommandHost& host, Category c, const std::string& name, Side last,
-                std::optional<Side> kept = std::nullopt)
+// folders scanned, every folder on the way to each file is opened one name at
+// a time and is the folder the scan recorded, the pair is not one file under
+// two names, and each of its files is still the file recorded.  A file that
+// vanished passes (a removal's own failure path tells of it), except a
+// transfer's source and the one kept.
+Checked recheck(const CommandHost& host, HeldFolders& held, Category c, const std::string& name,
+                const ActChecked& act)
 {
+    Checked r;
     const engine::Comparison& cmp = host.comparison();
     std::array<const FileEntry*, 2> pair{};
-    if (!recordedPair(cmp, c, name, pair))
-        return Verdict::Changed;
-    for (Side s : {Side::One, Side::Two})
-        if (!sameFolder(directoryOf(host, s), cmp.folderId[engine::sideIndex(s)]))
-            return Verdict::Changed;
+    if (!recordedPair(cmp, c, name, pair)) {
+        r.verdict = Verdict::Changed;
+        return r;
+    }
     const FileEntry* a = pair[0];
     const FileEntry* b = pair[1];
-    if (a && b && a->id.known() && a->id.device == b->id.device && a->id.inode == b->id.inode)
-        return Verdict::SameFile;
+    if (a && b && a->id.known() && a->id.device == b->id.device && a->id.inode == b->id.inode) {
+        r.verdict = Verdict::SameFile;
+        return r;
+    }
     const Side nameSide = engine::categoryInfo(c).nameSide;
-    for (Side s : {engine::otherSide(last), last}) {
+    for (Side s : {engine::otherSide(act.last), act.last}) {
         const FileEntry* entry = pair[engine::sideIndex(s)];
+        if (!entry && act.target != s)
+            continue;
+        Reached& at = r[s];
+        at.entry = entry;
+        std::string where;
+        int error = 0;
+        const HeldSide* makeFrom = act.makeFolders && act.target == s ? &held[engine::otherSide(s)] : nullptr;
+        switch (held[s].reach(ownName(cmp, nameSide, name, s), at.way, at.name, where, error, makeFrom)) {
+        case Way::Held: at.folder = at.way.last(); break;
+        case Way::Changed: r.verdict = Verdict::Changed; return r;
+        case Way::LinkToFolder:
+            r.verdict = Verdict::WrongWay;
+            r.reason = where + " is a link to a folder";
+            return r;
+        case Way::NotAFolder:
+            r.verdict = Verdict::WrongWay;
+            r.reason = where + " is a file, not a folder";
+            return r;
+        case Way::Failed: r.verdict = Verdict::Failed; return r;
+        }
         if (!entry)
             continue;
-        const std::string dir = directoryOf(host, s);
-        const std::string own = ownName(cmp, nameSide, name, s);
-        // A subfolder on the file's way swapped for a link would take the
-        // command to another folder than the one compared.
-        if (platform::checkFolderChain(dir, own) == ELOOP)
-            return Verdict::Changed;
-        const NameState state = recheckName(dir + own, *entry);
-        if (state == NameState::Changed || (state == NameState::Vanished && kept == s))
-            return Verdict::Changed;
+        const NameState state = recheckName(at.folder, at.name, *entry);
+        if (state == NameState::Changed
+            || (state == NameState::Vanished && (act.kept == s || act.actedOn == s))) {
+            r.verdict = Verdict::Changed;
+            return r;
+        }
     }
-    return Verdict::Go;
+    return r;
 }
 
 // Right before the batch puts a copy in place or removes a moved source:
-// the file at path below the folder top is still the one recorded (when
-// there is a record) and no folder on its way has become a link.  Empty when
-// there is nothing to check.
-std::function<bool()> stillCompared(const std::string& top, std::string path, const FileEntry* entry)
+// every folder on the way is still reached by its name, and the name in the
+// last one still leads to the file recorded.  Empty when there is nothing
+// to check.
+std::function<bool()> stillCompared(const Reached& at)
 {
-    const bool nested = path.find('/', top.size()) != std::string::npos;
-    if (!entry && !nested)
+    if (!at.entry && !at.way.nested())
         return {};
-    return [top, path = std::move(path), entry, nested] {
-        if (nested && platform::checkFolderChain(top, std::string_view(path).substr(top.size())) == ELOOP)
-            return false;
-        return !entry || recheckName(path, *entry) != NameState::Changed;
+    return [way = at.way, name = at.name, entry = at.entry] {
+        return way.stillLeads() && (!entry || recheckName(way.last(), name, *entry) != NameState::Changed);
     };
 }
 
-// The name's files can be reached by the file calls, which take whole paths
-// (a file deep in a tree may lie beyond their limit): in the folder, and
-// with bothFolders in the other one too; in the folder named by helperIn
-// the command also puts a file of its own beside the user's for a while
-// (a copy being written, a file being wiped), which must fit as well.
-bool withinPathLimit(const CommandHost& host, Category c, const std::string& name, Side side, bool bothFolders,
-                     std::optional<Side> helperIn = std::nullopt)
+// A file the recheck stopped is noted for the box at the end (or, when a
+// folder could not be opened, reported as failed); it does not count.
+bool leftAloneFor(const Checked& c, const std::string& name, LeftAlone& leftAlone, CommandHost& host,
+                  const std::string& failedText)
 {
-    const Side nameSide = engine::categoryInfo(c).nameSide;
-    for (Side s : {side, engine::otherSide(side)}) {
-        if (s != side && !bothFolders)
-            break;
-        const std::string path = directoryOf(host, s) + ownName(host.comparison(), nameSide, name, s);
-        if (!platform::pathFitsFileCalls(path))
-            return false;
-        if (helperIn == s && !platform::roomForTemporaryName(platform::directoryPart(path)))
-            return false;
+    switch (c.verdict) {
+    case Verdict::Go: return false;
+    case Verdict::Changed: leftAlone.add(LeftAlone::Changed, name); break;
+    case Verdict::SameFile: leftAlone.add(LeftAlone::SameFile, name); break;
+    case Verdict::WrongWay: leftAlone.add(LeftAlone::WrongWay, name + " (" + c.reason + ")"); break;
+    case Verdict::Failed: host.showError(failedText + name); break;
     }
-    return true;
-}
-
-// A file the recheck stopped is noted for the box at the end; it does not count.
-bool leftAloneFor(Verdict v, const std::string& name, LeftAlone& leftAlone)
-{
-    if (v == Verdict::Go)
-        return false;
-    leftAlone.add(v == Verdict::SameFile ? LeftAlone::SameFile : LeftAlone::Changed, name);
     return true;
 }
 
@@ -441,32 +486,28 @@ bool wipeMayGoOn(CommandHost& host, const SelectionSourceInfo& source, const std
     if (host.deleteMode() != engine::Wipe)
         return true;
     std::vector<std::string> reasons;
-    auto ask = [&](const std::string& dir) {
+    auto ask = [&](const platform::Folder& dir) {
         for (std::string& r : platform::wipeCaveats(host.storageProbe().factsOf(dir)))
             if (std::find(reasons.begin(), reasons.end(), r) == reasons.end())
                 reasons.push_back(std::move(r));
     };
     std::set<std::uint64_t> devices;
-    auto deviceOf = [](const std::string& dir, std::uint64_t& device) {
-        platform::FileStatus st;
-        if (platform::fileStatus(dir, st) != 0)
-            return false;
-        device = st.device;
-        return true;
-    };
+    HeldFolders held(host);
     for (Side side : sides) {
-        std::string dir = directoryOf(host, side);
-        if (dir.empty())
-            dir.assign(1, '.');
-        ask(dir);
-        if (std::uint64_t device = 0; deviceOf(dir, device))
-            devices.insert(device);
+        if (!held[side].topHeld())
+            continue;
+        ask(held[side].top());
+        devices.insert(held[side].top().device());
     }
     for (Side side : sides) {
-        const std::string top = directoryOf(host, side);
-        for (const std::string& sub : selectedSubfolders(host, source, side))
-            if (std::uint64_t device = 0; deviceOf(top + sub, device) && devices.insert(device).second)
-                ask(top + sub);
+        for (const std::string& sub : selectedSubfolders(host, source, side)) {
+            HeldWay way;
+            std::string name, where;
+            int error = 0;
+            if (held[side].reach(sub, way, name, where, error) == Way::Held
+                && devices.insert(way.last().device()).second)
+                ask(way.last());
+        }
     }
     if (reasons.empty())
         return true;
@@ -512,29 +553,20 @@ int removalStatusMode(const CommandHost& host)
 // failure shows "Unable to delete file: " and does not count; otherwise the
 // file always counts.  A wipe failure aborts with failure filled.  With kept,
 // the file goes only while that folder's copy is still the one compared.
-Frame::PerFile removalStep(CommandHost& host, Frame& frame, const SelectionSourceInfo& source, Side side,
-                           bool report, WipeFailure& failure, std::optional<Side> kept = std::nullopt)
+Frame::PerFile removalStep(CommandHost& host, HeldFolders& held, Frame& frame, const SelectionSourceInfo& source,
+                           Side side, bool report, WipeFailure& failure, std::optional<Side> kept = std::nullopt)
 {
-    return [&host, &frame, &source, side, report, &failure, kept](const std::string& name) {
-        const engine::Comparison& cmp = host.comparison();
-        const Side nameSide = engine::categoryInfo(source.category).nameSide;
-        const std::string own = ownName(cmp, nameSide, name, side);
+    return [&host, &held, &frame, &source, side, report, &failure, kept](const std::string& name) {
         // Each file of a pair is checked before either goes.
-        const bool pair = source.category != Category::OnlyIn1 && source.category != Category::OnlyIn2;
-        const bool wiping = host.deleteMode() == engine::Wipe;
-        if (!withinPathLimit(host, source.category, name, side, pair,
-                             wiping ? std::optional<Side>(side) : std::nullopt)) {
-            host.showError("Unable to delete file: " + name);
+        const Checked checked =
+            recheck(host, held, source.category, name, ActChecked{side, std::nullopt, kept, std::nullopt});
+        if (leftAloneFor(checked, name, frame.leftAlone(), host, "Unable to delete file: "))
             return Step::NotDone;
-        }
-        if (leftAloneFor(recheck(host, source.category, name, side, kept), name, frame.leftAlone()))
-            return Step::NotDone;
-        const std::ptrdiff_t i = cmp.listing(side).findExact(own);
+        const Reached& at = checked.at[static_cast<std::size_t>(engine::sideIndex(side))];
         RemovalCheck check;
-        if (i >= 0)
-            check.recorded = &cmp.listing(side)[static_cast<std::size_t>(i)];
+        check.recorded = at.entry;
         WipeFailure wipe;
-        const bool removed = RemoveFile(directoryOf(host, side) + own, host.deleteMode(), &wipe, &check);
+        const bool removed = RemoveFile(at.folder, at.name, host.deleteMode(), &wipe, &check);
         if (util::Halted)
             return Step::Abort;
         if (wipe.error != 0) {
@@ -557,12 +589,26 @@ Frame::PerFile removalStep(CommandHost& host, Frame& frame, const SelectionSourc
 }
 
 // The folders a removal changes, and the trash folder a recycle writes to.
-void noteRemovalFolders(CommandHost& host, WriteBatch& batch, Side side)
+void noteRemovalFolders(CommandHost& host, HeldFolders& held, WriteBatch& batch, Side side)
 {
-    batch.changed(directoryOf(host, side));
+    batch.changed(held[side].top());
     if (host.deleteMode() == engine::Recycle)
         batch.changed(platform::homeTrashFolder());
 }
+
+// Leftover copies of a killed run go from each folder a command writes
+// into, once per folder.
+class LeftoverCleaner {
+public:
+    void clean(const platform::Folder& folder)
+    {
+        if (m_done.insert({folder.device(), folder.inode()}).second)
+            platform::removeLeftovers(folder);
+    }
+
+private:
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_done;
+};
 
 void transfer(CommandHost& host, bool move)
 {
@@ -602,11 +648,13 @@ void transfer(CommandHost& host, bool move)
             return;
         }
         host.statusDisplay().SetupStatusForm(removalStatusMode(host), host.folderField(side), std::string());
-        platform::removeLeftovers(directoryOf(host, side));
-        noteRemovalFolders(host, batch, side);
+        HeldFolders held(host);
+        if (held[side].topHeld())
+            platform::removeLeftovers(held[side].top());
+        noteRemovalFolders(host, held, batch, side);
         WipeFailure failure;
         const bool walked =
-            frame.walk(true, removalStep(host, frame, *source, side, true, failure, engine::otherSide(side)));
+            frame.walk(true, removalStep(host, held, frame, *source, side, true, failure, engine::otherSide(side)));
         if (!batch.finish() || (!walked && failure.error == 0))
             return;
         if (!walked)
@@ -626,87 +674,75 @@ void transfer(CommandHost& host, bool move)
     else
         host.statusDisplay().SetupStatusForm(mode, directoryOf(host, from), directoryOf(host, to));
 
-    // One file system for both folders: rename; otherwise copy and delete.
-    const bool sameVolume = move && platform::sameFileSystem(directoryOf(host, Side::One), directoryOf(host, Side::Two));
-    const Side nameSide = engine::categoryInfo(category).nameSide;
+    HeldFolders held(host);
     // Copies killed half-way by an earlier run go before new ones are made.
-    platform::removeLeftovers(directoryOf(host, to));
+    LeftoverCleaner cleaner;
+    if (held[to].topHeld())
+        cleaner.clean(held[to].top());
     batch.keepReplaced(!plain && host.keepReplacedFiles() && host.deleteMode() != engine::Wipe,
                        [&](const std::string& name) { frame.leftAlone().add(LeftAlone::NotKept, name); });
-    batch.changed(directoryOf(host, to));
+    batch.changed(held[to].top());
     if (move)
-        batch.changed(directoryOf(host, from));
+        batch.changed(held[from].top());
 
-    // Each target folder, below the top one too, loses its leftovers once.
-    std::set<std::string> cleaned{directoryOf(host, to)};
     auto step = [&](const std::string& name) {
-        if (!withinPathLimit(host, category, name, from, true, to)) {
-            host.showError(failedText + name);
+        Checked checked = recheck(host, held, category, name, ActChecked{to, from, std::nullopt, to, plain});
+        if (leftAloneFor(checked, name, frame.leftAlone(), host, failedText))
             return Step::NotDone;
-        }
-        if (leftAloneFor(recheck(host, category, name, to), name, frame.leftAlone()))
-            return Step::NotDone;
-        const engine::Comparison& cmp = host.comparison();
-        // Each folder's file by its own name from its own listing.
-        const std::string sourcePath = directoryOf(host, from) + ownName(cmp, nameSide, name, from);
-        std::string targetPath = directoryOf(host, to) + ownName(cmp, nameSide, name, to);
-        if (plain && name.find('/') != std::string::npos) {
-            // A file of a subfolder: the folders it needs are made first,
-            // under the spelling the other folder already uses.
-            int error = 0;
-            targetPath = platform::makeFoldersFor(directoryOf(host, to), directoryOf(host, from),
-                                                  ownName(cmp, nameSide, name, to), error);
-            if (targetPath.empty()) {
-                // A link in the way is never followed: the file is left alone.
-                if (error == ELOOP)
-                    frame.leftAlone().add(LeftAlone::Changed, name);
-                else
-                    host.showError(failedText + name);
-                return Step::NotDone;
-            }
-        }
-        if (const std::string folder = platform::directoryPart(targetPath); cleaned.insert(folder).second)
-            platform::removeLeftovers(folder);
+        const Reached& src = checked[from];
+        const Reached& tgt = checked[to];
+        cleaner.clean(tgt.folder);
         // The batch replaces the older version and removes a moved source
         // later: each is checked once more right before.
         auto stillChecks = [&] {
-            std::array<const FileEntry*, 2> pair{};
-            recordedPair(cmp, category, name, pair);
             WriteBatch::StillCompared still;
-            still.target = stillCompared(directoryOf(host, to), targetPath, pair[engine::sideIndex(to)]);
-            still.source = stillCompared(directoryOf(host, from), sourcePath, pair[engine::sideIndex(from)]);
+            still.target = stillCompared(tgt);
+            still.source = stillCompared(src);
             return still;
         };
-        if (move && sameVolume && batch.keepsReplaced()
-            && (name.find('/') == std::string::npos
-                || platform::sameFileSystem(platform::directoryPart(sourcePath), platform::directoryPart(targetPath)))) {
+        // One file system for both folders: rename; otherwise copy and delete.
+        const bool sameVolume = move && src.folder.device() == tgt.folder.device();
+        if (sameVolume && batch.keepsReplaced()) {
             // The rename waits for the batch, which first makes the older
             // version's place in the trash durable.
-            batch.addRename(name, sourcePath, targetPath, stillChecks());
+            batch.addRename(name, src.folder, src.name, tgt.folder, tgt.name, stillChecks());
             if (batch.full() && !batch.flush())
                 return Step::Abort;
             return Step::Done;
         }
-        if (move && sameVolume) {
+        if (sameVolume) {
             // A rename is atomic: the target name holds the older version or
             // the moved file, never neither; a plain move replaces nothing.
-            const int err = plain ? platform::renameNoReplace(sourcePath, targetPath)
-                                  : platform::renameReplacing(sourcePath, targetPath);
-            if (err == 0)
+            const int err = platform::renameAt(src.folder, src.name, tgt.folder, tgt.name,
+                                               plain ? platform::RenameHow::NoReplace : platform::RenameHow::Replace);
+            if (err == 0) {
+                batch.changed(src.folder);
+                batch.changed(tgt.folder);
                 return Step::Done;
-            // A subfolder on another file system than its top folder: the
+            }
+            // Two mounts of one file system take no rename between them: the
             // file is copied and its source removed, as across file systems.
             if (err != EXDEV) {
                 host.showError(failedText + name);
                 return Step::NotDone;
             }
         }
+        // The source opened for the copy must still be the file compared.
+        util::SourceCheck sourceCheck;
+        if (src.entry)
+            sourceCheck = [entry = src.entry](const platform::FileStatus& opened) {
+                return matchesRecord(opened, *entry);
+            };
         util::StagedCopy copy;
         util::CopyFailure failure;
         const util::CopyTarget how = plain                  ? util::CopyTarget::CreateNew
                                      : batch.keepsReplaced() ? util::CopyTarget::ReplaceWhole
                                                              : util::CopyTarget::Replace;
-        if (!util::StageCopy(sourcePath, targetPath, how, copy, failure)) {
+        if (!util::StageCopy(src.folder, src.name, tgt.folder, tgt.name, how, copy, failure, sourceCheck)) {
+            if (failure.changed) {
+                frame.leftAlone().add(LeftAlone::Changed, name);
+                return Step::NotDone;
+            }
             if (failure.onlyInPlace) {
                 frame.leftAlone().add(LeftAlone::NotKept, name);
                 return Step::NotDone;
@@ -721,7 +757,7 @@ void transfer(CommandHost& host, bool move)
                 failure.report();
             return util::Halted ? Step::Abort : Step::NotDone;
         }
-        batch.add(std::move(copy), name, sourcePath, move, stillChecks());
+        batch.add(std::move(copy), name, move, stillChecks());
         if (batch.full() && !batch.flush())
             return Step::Abort;
         return Step::Done;
@@ -847,6 +883,7 @@ void Deletefrom1Click(CommandHost& host)
     host.statusDisplay().SetupStatusForm(removalStatusMode(host), host.folderField(sides.front()), std::string());
     WriteBatch batch([](const std::string&) {});
     WipeFailure failure;
+    HeldFolders held(host);
     for (std::size_t k = 0; k < sides.size(); ++k) {
         if (k > 0) {
             // A cancel during the first walk also skips the second.
@@ -854,10 +891,11 @@ void Deletefrom1Click(CommandHost& host)
                 break;
             host.statusDisplay().showFromDirectory(directoryOf(host, sides[k]));
         }
-        platform::removeLeftovers(directoryOf(host, sides[k]));
-        noteRemovalFolders(host, batch, sides[k]);
+        if (held[sides[k]].topHeld())
+            platform::removeLeftovers(held[sides[k]].top());
+        noteRemovalFolders(host, held, batch, sides[k]);
         // Detail views are walked by the removal chain: no events, no Cancel.
-        if (!frame.walk(!source->detail, removalStep(host, frame, *source, sides[k], both, failure))) {
+        if (!frame.walk(!source->detail, removalStep(host, held, frame, *source, sides[k], both, failure))) {
             if (batch.finish() && failure.error != 0)
                 frame.endAfterWipeFailure(failure);
             return;

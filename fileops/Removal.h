@@ -2,6 +2,8 @@
 // Removal of one file: into the desktop trash, by plain deletion, or by
 // wiping (three passes over its bytes before it is deleted).
 
+#include <platform/HeldFolder.h>
+
 #include <string>
 
 namespace engine {
@@ -33,17 +35,20 @@ struct WipeFailure {
 // Hands the file to the desktop trash; false when it is not present or the
 // trash refused it.  No question is asked.
 bool RecycleFile(const std::string& path);
+bool RecycleFile(const platform::Folder& folder, const std::string& name);
 // Deletes the file (a link itself, never its target); true when it went.
 bool DeleteFile(const std::string& path);
-// Renames the file to a "TZP" name of its folder, overwrites every byte three
-// times (pass bytes A, A xor 255 and B, each pass written through to the
+bool DeleteFile(const platform::Folder& folder, const std::string& name);
+// Opens the file, renames it to a "TZP" name of its folder, overwrites
+// every byte three times through the descriptor opened (pass bytes A, A xor 255 and B, each pass written through to the
 // device before the next), and deletes it.  A symbolic link, and a file with
 // more than one hard link, is only unlinked: overwriting it would destroy what
-// its other names hold.  With check->recorded, a file under the temporary name
-// that is not the recorded one gets its name back and is left alone.  True
-// when done (or left alone); false with failure filled when an input/output
-// step failed.
+// its other names hold.  With check->recorded, a file that is not the
+// recorded one is left alone.  True when done (or left alone); false with
+// failure filled when an input/output step failed.
 bool WipeFile(const std::string& path, WipeFailure& failure, RemovalCheck* check = nullptr);
+bool WipeFile(const platform::Folder& folder, const std::string& name, WipeFailure& failure,
+              RemovalCheck* check = nullptr);
 // The wipe's pass bytes for a file: A from 0 to 254, C = A xor 255, B from 0 to 254.
 struct WipeBytes {
     unsigned char a, c, b;
@@ -54,6 +59,8 @@ WipeBytes drawWipeBytes();
 // removed.  A wipe that fails returns false with wipeFailure set; the caller
 // ends the command.
 bool RemoveFile(const std::string& path, int deleteMode, WipeFailure* wipeFailure,
+                RemovalCheck* check = nullptr);
+bool RemoveFile(const platform::Folder& folder, const std::string& name, int deleteMode, WipeFailure* wipeFailure,
                 RemovalCheck* check = nullptr);
 
 // The error box text of a failed wipe.

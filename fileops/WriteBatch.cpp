@@ -2,6 +2,7 @@
 
 #include <platform/Errors.h>
 #include <platform/FileSystem.h>
+#include <platform/HeldFolder.h>
 #include <util/ErrorReport.h>
 #include <util/StrUtil.h>
 
@@ -41,11 +42,23 @@ std::size_t maxGroupFiles()
 
 // The date check of a copy: the target gets the source's date text if the
 // two texts differ.
-void checkDate(const std::string& sourcePath, const std::string& targetPath)
+void checkDate(const util::StagedCopy& copy)
 {
-    const std::string sourceDate = util::FileDateText(sourcePath);
-    if (util::FileDateText(targetPath) != sourceDate)
-        util::SetFileDate(targetPath, sourceDate);
+    platform::FileStatus source, target;
+    if (platform::statusAt(copy.sourceFolder(), copy.sourceName(), source, true) != 0)
+        return;
+    const std::string sourceDate = util::FileDateText(source);
+    const bool known = platform::statusAt(copy.folder(), copy.name(), target) == 0;
+    if (!known || util::FileDateText(target) != sourceDate)
+        util::SetFileDateAt(copy.folder(), copy.name(), sourceDate);
+}
+
+void addOnce(std::vector<platform::Folder>& folders, const platform::Folder& folder)
+{
+    for (const platform::Folder& f : folders)
+        if (f.sameAs(folder))
+            return;
+    folders.push_back(folder);
 }
 
 } // namespace
@@ -68,26 +81,30 @@ void WriteBatch::verifyCopies(NotPlaced failed)
     m_verifier = std::make_unique<util::CopyVerifier>();
 }
 
-void WriteBatch::add(util::StagedCopy copy, std::string name, std::string sourcePath, bool removeSource,
-                     StillCompared still)
+void WriteBatch::add(util::StagedCopy copy, std::string name, bool removeSource, StillCompared still)
 {
     m_groupBytes += copy.size();
     Entry e;
+    e.sourceFolder = copy.sourceFolder();
+    e.sourceName = copy.sourceName();
     e.copy = std::move(copy);
     e.name = std::move(name);
-    e.sourcePath = std::move(sourcePath);
     e.removeSource = removeSource;
     e.still = std::move(still);
     m_group.push_back(std::move(e));
 }
 
-void WriteBatch::addRename(std::string name, std::string sourcePath, std::string targetPath, StillCompared still)
+void WriteBatch::addRename(std::string name, const platform::Folder& sourceFolder, std::string sourceName,
+                           const platform::Folder& targetFolder, std::string targetName, StillCompared still)
 {
     Entry e;
     e.name = std::move(name);
-    e.sourcePath = std::move(sourcePath);
+    e.sourceFolder = sourceFolder;
+    e.sourceName = std::move(sourceName);
     e.still = std::move(still);
-    e.renamedTo = std::move(targetPath);
+    e.rename = true;
+    e.renameFolder = targetFolder;
+    e.renamedTo = std::move(targetName);
     m_group.push_back(std::move(e));
 }
 
@@ -115,19 +132,45 @@ void WriteBatch::keepOlderVersions()
     for (Entry& e : m_group) {
         if (!e.replacing() || !e.kept.file.empty())
             continue;
+        // The link moves the older version's change time: it is checked
+        // now, and later against what it is right after the link, which
+        // must be what it was before but for that time.
+        platform::FileStatus before;
+        if ((e.still.target && !e.still.target())
+            || platform::statusAt(e.targetFolder(), e.targetName(), before, true) != 0)
+            continue;
         // Where no link was made the trash is asked again before the rename
         // (it finds nothing when the older version has gone meanwhile).
-        e.trashFirst = platform::linkIntoTrash(platform::absolutePath(e.target()), e.kept) != 0;
+        e.trashFirst = platform::linkIntoTrash(e.targetFolder(), e.targetName(), e.kept) != 0;
+        if (e.trashFirst)
+            continue;
+        platform::FileStatus& after = e.linkedStatus;
+        if (platform::statusAt(e.targetFolder(), e.targetName(), after, true) != 0 || after.device != before.device
+            || after.inode != before.inode || after.size != before.size || after.mtime.tv_sec != before.mtime.tv_sec
+            || after.mtime.tv_nsec != before.mtime.tv_nsec)
+            after = {};
     }
+}
+
+bool WriteBatch::targetStill(Entry& e)
+{
+    if (e.kept.name.empty())
+        return !e.still.target || e.still.target();
+    const platform::FileStatus& was = e.linkedStatus;
+    platform::FileStatus now;
+    return was.exists && platform::statusAt(e.targetFolder(), e.targetName(), now, true) == 0
+           && now.device == was.device && now.inode == was.inode && now.size == was.size
+           && now.mtime.tv_sec == was.mtime.tv_sec && now.mtime.tv_nsec == was.mtime.tv_nsec
+           && now.ctime.tv_sec == was.ctime.tv_sec && now.ctime.tv_nsec == was.ctime.tv_nsec;
 }
 
 bool WriteBatch::trashIfUnlinked(Entry& e)
 {
-    if (!std::exchange(e.trashFirst, false) || platform::trashFile(platform::absolutePath(e.target())) == 0)
+    if (!std::exchange(e.trashFirst, false) || platform::trashAt(e.targetFolder(), e.targetName()) == 0)
         return true;
     // An older version gone meanwhile leaves nothing to keep.
     platform::FileStatus st;
-    return platform::fileStatusNoFollow(e.target(), st) == ENOENT;
+    return platform::statusAt(e.targetFolder(), e.targetName(), st) == ENOENT;
 }
 
 void WriteBatch::notKept(const std::string& name)
@@ -137,7 +180,7 @@ void WriteBatch::notKept(const std::string& name)
 
 void WriteBatch::takeBack(Entry& e)
 {
-    if (!e.kept.file.empty())
+    if (!e.kept.name.empty())
         platform::removeTrashLink(e.kept);
     e.kept = {};
 }
@@ -147,7 +190,7 @@ bool WriteBatch::copyInstead(Entry& e)
     util::StagedCopy copy;
     util::CopyFailure failure;
     const util::CopyTarget how = m_keep ? util::CopyTarget::ReplaceWhole : util::CopyTarget::Replace;
-    if (!util::StageCopy(e.sourcePath, e.renamedTo, how, copy, failure)) {
+    if (!util::StageCopy(e.sourceFolder, e.sourceName, e.renameFolder, e.renamedTo, how, copy, failure)) {
         if (!failure.onlyInPlace)
             return false;
         takeBack(e);
@@ -157,17 +200,19 @@ bool WriteBatch::copyInstead(Entry& e)
     Entry c;
     c.copy = std::move(copy);
     c.name = e.name;
-    c.sourcePath = e.sourcePath;
+    c.sourceFolder = e.sourceFolder;
+    c.sourceName = e.sourceName;
     c.removeSource = true;
     c.still = std::move(e.still);
     c.kept = std::exchange(e.kept, {});
+    c.linkedStatus = e.linkedStatus;
     m_copies.push_back(std::move(c));
     return true;
 }
 
 void WriteBatch::placeRename(Entry& e)
 {
-    if ((e.still.target && !e.still.target()) || (e.still.source && !e.still.source())) {
+    if (!targetStill(e) || (e.still.source && !e.still.source())) {
         takeBack(e);
         if (m_leftAlone)
             m_leftAlone(e.name);
@@ -177,7 +222,8 @@ void WriteBatch::placeRename(Entry& e)
         notKept(e.name);
         return;
     }
-    const int err = platform::renameReplacing(e.sourcePath, e.renamedTo);
+    const int err =
+        platform::renameAt(e.sourceFolder, e.sourceName, e.renameFolder, e.renamedTo, platform::RenameHow::Replace);
     // Two mounts of one file system take no rename between them: the file
     // is copied and its source removed, as across file systems.
     if (err == EXDEV && copyInstead(e))
@@ -188,21 +234,19 @@ void WriteBatch::placeRename(Entry& e)
         return;
     }
     e.kept = {};
-    changed(platform::directoryPart(e.renamedTo));
-    changed(platform::directoryPart(e.sourcePath));
+    changed(e.renameFolder);
+    changed(e.sourceFolder);
 }
 
 // One flush per file system among the group's folders: those of its copies
 // and of its trash links (each on its older version's file system).
 bool WriteBatch::syncGroup()
 {
-    std::vector<std::string> folders;
+    std::vector<platform::Folder> folders;
     for (const Entry& e : m_group) {
-        if (!e.renamedTo.empty() && e.kept.file.empty())
+        if (e.rename && e.kept.name.empty())
             continue;
-        std::string folder = platform::directoryPart(e.target());
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-            folders.push_back(std::move(folder));
+        addOnce(folders, e.targetFolder());
     }
     return syncFileSystems(folders);
 }
@@ -219,14 +263,14 @@ bool WriteBatch::flush()
     std::vector<util::CopyVerifier::Item> checks;
     if (m_verifier) {
         for (Entry& e : m_group)
-            if (e.renamedTo.empty())
-                checks.push_back({&e.copy, &e.sourcePath});
+            if (!e.rename)
+                checks.push_back({&e.copy});
         m_verifier->check(checks);
     }
     std::size_t checked = 0;
     bool anyRemoval = false;
     for (Entry& e : m_group) {
-        if (!e.renamedTo.empty()) {
+        if (e.rename) {
             placeRename(e);
             continue;
         }
@@ -236,11 +280,11 @@ bool WriteBatch::flush()
             takeBack(e);
             e.removeSource = false;
             if (inPlace)
-                changed(platform::directoryPart(e.copy.target()));
+                changed(e.copy.folder());
             m_verifyFailed(e.name);
             continue;
         }
-        if (!inPlace && e.still.target && !e.still.target()) {
+        if (!inPlace && !targetStill(e)) {
             // The older version changed since the comparison: it stays.
             e.copy.drop();
             takeBack(e);
@@ -263,10 +307,10 @@ bool WriteBatch::flush()
             continue;
         }
         e.kept = {};
-        changed(platform::directoryPart(e.copy.target()));
+        changed(e.copy.folder());
         // A copy that took the source's exact time has its date already.
         if (!e.copy.exactTime()) {
-            checkDate(e.sourcePath, e.copy.target());
+            checkDate(e.copy);
             if (util::Halted)
                 return false;
         }
@@ -274,12 +318,10 @@ bool WriteBatch::flush()
     }
     if (anyRemoval) {
         // The new names reach the device before any source goes.
-        std::vector<std::string> targets;
-        for (const Entry& e : m_group) {
-            std::string folder = platform::directoryPart(e.copy.target());
-            if (e.removeSource && std::find(targets.begin(), targets.end(), folder) == targets.end())
-                targets.push_back(std::move(folder));
-        }
+        std::vector<platform::Folder> targets;
+        for (const Entry& e : m_group)
+            if (e.removeSource)
+                addOnce(targets, e.copy.folder());
         if (!syncFileSystems(targets))
             return false;
         for (Entry& e : m_group) {
@@ -290,8 +332,8 @@ bool WriteBatch::flush()
                     m_leftAlone(e.name);
                 continue;
             }
-            platform::removeFile(e.sourcePath);
-            changed(platform::directoryPart(e.sourcePath));
+            platform::removeAt(e.sourceFolder, e.sourceName);
+            changed(e.sourceFolder);
         }
     }
     m_group.clear();
@@ -305,32 +347,37 @@ bool WriteBatch::flush()
     return flush();
 }
 
+void WriteBatch::changed(const platform::Folder& folder)
+{
+    if (folder.isOpen())
+        addOnce(m_changed, folder);
+}
+
 void WriteBatch::changed(const std::string& folder)
 {
-    if (std::find(m_changed.begin(), m_changed.end(), folder) == m_changed.end())
-        m_changed.push_back(folder);
+    platform::Folder held;
+    if (platform::Folder::open(folder, held) == 0)
+        changed(held);
 }
 
 bool WriteBatch::finish()
 {
     if (!flush())
         return false;
-    const std::vector<std::string> changed = std::move(m_changed);
+    const std::vector<platform::Folder> changed = std::move(m_changed);
     m_changed.clear();
     return syncFileSystems(changed);
 }
 
-bool WriteBatch::syncFileSystems(const std::vector<std::string>& folders)
+bool WriteBatch::syncFileSystems(const std::vector<platform::Folder>& folders)
 {
     std::vector<std::uint64_t> done;
-    for (const std::string& folder : folders) {
-        platform::FileStatus st;
-        if (platform::fileStatus(folder.empty() ? std::string(".") : folder, st) != 0
-            || std::find(done.begin(), done.end(), st.device) != done.end())
+    for (const platform::Folder& folder : folders) {
+        if (std::find(done.begin(), done.end(), folder.device()) != done.end())
             continue;
         if (int err = platform::syncFileSystem(folder))
-            return failed(err, folder);
-        done.push_back(st.device);
+            return failed(err, folder.path());
+        done.push_back(folder.device());
     }
     return true;
 }

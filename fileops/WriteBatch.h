@@ -63,13 +63,13 @@ public:
     // source stay.
     void verifyCopies(NotPlaced failed);
 
-    // Adds a staged copy of sourcePath; with removeSource the source is
-    // removed once the copy is durably under its name.
-    void add(util::StagedCopy copy, std::string name, std::string sourcePath, bool removeSource,
-             StillCompared still = {});
+    // Adds a staged copy; with removeSource its source is removed once the
+    // copy is durably under its name.
+    void add(util::StagedCopy copy, std::string name, bool removeSource, StillCompared still = {});
     // Adds a move within one file system over an older version: the rename
     // waits for the flush, when that version is safe in the trash.
-    void addRename(std::string name, std::string sourcePath, std::string targetPath, StillCompared still = {});
+    void addRename(std::string name, const platform::Folder& sourceFolder, std::string sourceName,
+                   const platform::Folder& targetFolder, std::string targetName, StillCompared still = {});
     // The group holds enough to be flushed now.
     bool full() const;
     // Flushes the group and puts it in place.  False after a report of a
@@ -77,6 +77,8 @@ public:
     // when a date check halted.
     bool flush();
     // Notes a folder the command changed otherwise (a rename, a removal).
+    void changed(const platform::Folder& folder);
+    // The same for a folder by its path (the trash), when it can be opened.
     void changed(const std::string& folder);
     // Flushes the group, then every file system the command changed.  False
     // after a report of a failed flush.
@@ -86,15 +88,22 @@ private:
     struct Entry {
         util::StagedCopy copy; // nothing for a rename
         std::string name;
-        std::string sourcePath;
+        platform::Folder sourceFolder;
+        std::string sourceName;
         bool removeSource = false;
         StillCompared still;
-        std::string renamedTo;    // the target of a rename; empty for a copy
+        bool rename = false;
+        platform::Folder renameFolder; // the target of a rename
+        std::string renamedTo;
         platform::TrashLink kept; // the older version's link in the trash, if made
-        bool trashFirst = false;  // no link could be made: trashed right before
+        // The older version as it was right after the link above, which
+        // moved its change time: what it must still be when replaced.
+        platform::FileStatus linkedStatus;
+        bool trashFirst = false; // no link could be made: trashed right before
 
-        const std::string& target() const { return renamedTo.empty() ? copy.target() : renamedTo; }
-        bool replacing() const { return !renamedTo.empty() || (!copy.inPlace() && copy.replaces()); }
+        const platform::Folder& targetFolder() const { return rename ? renameFolder : copy.folder(); }
+        const std::string& targetName() const { return rename ? renamedTo : copy.name(); }
+        bool replacing() const { return rename || (!copy.inPlace() && copy.replaces()); }
     };
     // Links each older version the group replaces into the trash.
     void keepOlderVersions();
@@ -105,13 +114,15 @@ private:
     void notKept(const std::string& name);
     // Removes an entry's trash link: its older version keeps its name.
     static void takeBack(Entry& e);
+    // The older version is still the one compared (or the one linked).
+    static bool targetStill(Entry& e);
     // Renames a move's file over the older version; a rename the file
     // system refuses between two mounts is staged as a copy instead.
     void placeRename(Entry& e);
     bool copyInstead(Entry& e);
     bool syncGroup();
     // One flush per file system among the folders.
-    bool syncFileSystems(const std::vector<std::string>& folders);
+    bool syncFileSystems(const std::vector<platform::Folder>& folders);
     bool failed(int err, const std::string& where);
 
     NotPlaced m_notPlaced;
@@ -123,7 +134,7 @@ private:
     std::vector<Entry> m_copies; // renames of the group that became copies
     std::int64_t m_groupBytes = 0;
     std::size_t m_maxFiles;
-    std::vector<std::string> m_changed;
+    std::vector<platform::Folder> m_changed;
     bool m_keep = false;
 };
 

@@ -35,6 +35,8 @@ int injected(FileOp op, std::string_view path, std::string_view target = {})
     return injected(e);
 }
 
+} // namespace
+
 void fillStatus(const struct stat& st, FileStatus& status)
 {
     status.exists = true;
@@ -47,9 +49,8 @@ void fillStatus(const struct stat& st, FileStatus& status)
     status.links = st.st_nlink;
     status.mode = st.st_mode & 07777;
     status.mtime = st.st_mtim;
+    status.ctime = st.st_ctim;
 }
-
-} // namespace
 
 int runFileOpHook(const FileOpEvent& event)
 {
@@ -61,6 +62,14 @@ FileOpHook setFileOpHook(FileOpHook hook)
     FileOpHook previous = std::move(hookSlot());
     hookSlot() = std::move(hook);
     return previous;
+}
+
+File File::adopt(int fd, std::string path)
+{
+    File f;
+    f.m_fd = fd;
+    f.m_path = std::move(path);
+    return f;
 }
 
 File::File(File&& other) noexcept : m_fd(other.m_fd), m_direct(other.m_direct), m_path(std::move(other.m_path))
@@ -646,11 +655,6 @@ unsigned creationMask()
 unsigned newFileMode(unsigned sourceMode)
 {
     return ((sourceMode & 0777) & ~creationMask()) | S_IWUSR;
-}
-
-bool pathFitsFileCalls(std::string_view path)
-{
-    return path.size() < PATH_MAX;
 }
 
 std::string absolutePath(const std::string& path)

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/stat.h>
 #include <ctime>
 #include <functional>
 #include <condition_variable>
@@ -44,6 +45,10 @@ enum class FileOp {
     SetTime,
     Trash,
     ReadBack, // a written file opened again to be read back from the device
+    OpenFolder, // a folder opened on a file's way (HeldFolder.h)
+    Status,     // a name looked at in a held folder
+    Exchange,   // two names swapping their files
+    MakeFolder,
 };
 
 // One call as the hook sees it.  offset and length describe reads, writes
@@ -78,6 +83,9 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
     ~File();
+
+    // Takes over an open descriptor, named path for the hook.
+    static File adopt(int fd, std::string path);
 
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
@@ -199,7 +207,10 @@ struct FileStatus {
     std::uint64_t links = 0; // names the file has (hard links)
     unsigned mode = 0;       // permission bits, mode & 07777
     timespec mtime{};
+    timespec ctime{}; // the last change of the file's data or status
 };
+// Fills status from a stat result.
+void fillStatus(const struct stat& st, FileStatus& status);
 // errno of the stat (ENOENT for a missing file), status filled on success.
 int fileStatus(const std::string& path, FileStatus& status);
 int fileStatusNoFollow(const std::string& path, FileStatus& status);
@@ -230,10 +241,6 @@ unsigned creationMask();
 // source's bits under the umask, always writable by the owner.
 unsigned newFileMode(unsigned sourceMode);
 
-// The system's file calls take a path whole and refuse one of PATH_MAX bytes
-// or more: false for such a path (a file deep in a tree that a scan reached
-// folder by folder).
-bool pathFitsFileCalls(std::string_view path);
 // The path made absolute against the working folder (no link resolving).
 std::string absolutePath(const std::string& path);
 // The two paths name the same full path, character for character.

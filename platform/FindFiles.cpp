@@ -1,6 +1,7 @@
 #include "FindFiles.h"
 
 #include "CaseFold.h"
+#include "Cores.h"
 #include "DosTime.h"
 #include "TemporaryFiles.h"
 #include "UserFolders.h"
@@ -475,6 +476,7 @@ private:
             }
             if (!m_scan.seen.insert({id.device, id.inode}).second)
                 return;
+            m_scan.report.folders.emplace(folder->path, id);
         }
         const bool top = folder->path.empty();
         Candidates files;
@@ -514,7 +516,7 @@ private:
 
 unsigned scanThreads()
 {
-    return std::min(std::max(1u, std::thread::hardware_concurrency()), 8u);
+    return std::min(usableCores(), 8u);
 }
 
 } // namespace
@@ -572,6 +574,7 @@ void FindSource::scan(const std::string& pattern, const ScanOptions& options, Sc
     report = ScanReport{};
     std::vector<FindResult> found = findIn(pattern, report.folder);
     report.folderRead = true;
+    report.folders.emplace(std::string(), report.folder);
     if (!options.exclude.empty())
         std::erase_if(found, [&](const FindResult& r) { return matchesAny(options.exclude, r.longName); });
     if (options.progress)
@@ -593,6 +596,7 @@ void DirectoryFinder::scan(const std::string& pattern, const ScanOptions& option
         return;
     report.folder = folderIdentity(dirFd);
     report.folderRead = true;
+    report.folders.emplace(std::string(), report.folder);
     ScanState state(options, parts.mask, report, sink);
     if (options.subfolders) {
         TreeWalk(state, scanThreads()).run(std::make_shared<OpenFolder>(dirFd, std::string()));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform
@@ -78,6 +79,9 @@ struct ScanReport {
     // Folders of ScanOptions::leaveOut met below it, relative to it, each
     // ending in "/"; they were not entered.
     std::vector<std::string> leftOut;
+    // The identity of every folder read, by its path relative to the
+    // pattern's folder ("" for that folder itself, "sub/deep/" below it).
+    std::unordered_map<std::string, FileIdentity> folders;
     bool cancelled = false; // stopped through ScanOptions::cancel: what was found is partial
 };
 

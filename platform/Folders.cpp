@@ -85,57 +85,13 @@ std::vector<std::string> folderParts(std::string_view rel)
 
 } // namespace
 
-std::string makeFoldersFor(const std::string& target, const std::string& source, std::string_view rel,
-                           int& error)
+bool folderIgnoringCase(const Folder& folder, const std::string& name, std::string& found)
 {
-    error = 0;
-    const std::vector<std::string> parts = folderParts(rel);
-    const std::string file = namePart(rel);
-    if (parts.empty())
-        return target + file;
-    int fd = ::open(target.empty() ? "." : target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return {};
-    }
-    std::string path = target, sourceFolder = source;
-    for (const std::string& part : parts) {
-        sourceFolder += part;
-        sourceFolder += '/';
-        std::string spelt = spellingIn(fd, part);
-        if (spelt.empty()) {
-            // The owner keeps the right to write and enter it: a folder made
-            // with a read-only folder's bits could not take the file.
-            struct stat st;
-            const mode_t mode = ::lstat(sourceFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
-                                    ? ((st.st_mode & 07777) | S_IRWXU)
-                                    : 0777;
-            if (::mkdirat(fd, part.c_str(), mode) != 0 && errno != EEXIST) {
-                error = errno;
-                ::close(fd);
-                return {};
-            }
-            spelt = part;
-        }
-        const int next = ::openat(fd, spelt.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        // A link fails as no folder (O_DIRECTORY is checked first): told apart.
-        struct stat st;
-        const int openError = next >= 0 ? 0
-                              : errno == ENOTDIR && ::fstatat(fd, spelt.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                                      && S_ISLNK(st.st_mode)
-                                  ? ELOOP
-                                  : errno;
-        ::close(fd);
-        if (next < 0) {
-            error = openError;
-            return {};
-        }
-        fd = next;
-        path += spelt;
-        path += '/';
-    }
-    ::close(fd);
-    return path + file;
+    found = spellingIn(folder.fd(), name);
+    if (found.empty() || found == name)
+        return false;
+    struct stat st;
+    return ::fstatat(folder.fd(), found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
 int checkFolderChain(const std::string& top, std::string_view rel)

@@ -150,15 +150,39 @@ bool listed(const std::array<std::string_view, N>& types, std::string_view type)
 
 } // namespace
 
+namespace {
+
+StorageFacts factsFor(const struct stat& st, const std::string& path);
+
+} // namespace
+
 StorageFacts readStorageFacts(const std::string& folder)
 {
-    StorageFacts facts;
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0)
-        return facts;
+        return {};
     std::string path = canonical(folder);
     if (path.empty())
         path = folder;
+    return factsFor(st, path);
+}
+
+StorageFacts readStorageFacts(const Folder& folder)
+{
+    struct stat st;
+    if (::fstat(folder.fd(), &st) != 0)
+        return {};
+    std::string path = canonical("/proc/self/fd/" + std::to_string(folder.fd()));
+    if (path.empty())
+        path = absolutePath(folder.path());
+    return factsFor(st, path);
+}
+
+namespace {
+
+StorageFacts factsFor(const struct stat& st, const std::string& path)
+{
+    StorageFacts facts;
 
     // The mount the folder is on: the one of its device, else the deepest
     // mount point above it; of equals the later line (mounted on top).
@@ -196,6 +220,8 @@ StorageFacts readStorageFacts(const std::string& folder)
     facts.solidState = !device.empty() && nonRotational(device, 0);
     return facts;
 }
+
+} // namespace
 
 std::vector<std::string> wipeCaveats(const StorageFacts& facts)
 {

@@ -2,6 +2,8 @@
 // What the storage under a folder does with a file's blocks when the file is
 // written again: whether overwriting can be trusted to reach the old data.
 
+#include "HeldFolder.h"
+
 #include <string>
 #include <vector>
 
@@ -21,6 +23,9 @@ struct StorageFacts {
 // /sys/dev/block: a partition leads to its disk, a device-mapper or md
 // device to every device below it.
 StorageFacts readStorageFacts(const std::string& folder);
+// The same for a held folder: its device from its descriptor, its place in
+// the mount table from the path the descriptor leads to now.
+StorageFacts readStorageFacts(const Folder& folder);
 
 // Why overwriting may not reach the old data, in this order: a copy-on-write
 // or log-structured file system, a solid-state drive, a network file system,
@@ -32,7 +37,7 @@ std::vector<std::string> wipeCaveats(const StorageFacts& facts);
 class StorageProbe {
 public:
     virtual ~StorageProbe() = default;
-    virtual StorageFacts factsOf(const std::string& folder) const { return readStorageFacts(folder); }
+    virtual StorageFacts factsOf(const Folder& folder) const { return readStorageFacts(folder); }
 };
 
 } // namespace platform

@@ -1,7 +1,6 @@
 #include "TemporaryFiles.h"
 
 #include <cerrno>
-#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -37,22 +36,38 @@ bool isTemporaryName(std::string_view name)
     return true;
 }
 
-bool roomForTemporaryName(std::string_view folder)
-{
-    return folder.size() + kPrefix.size() + kGenerated + kCopySuffix.size() < PATH_MAX;
-}
-
 int createTemporaryCopy(const std::string& folder, File& out)
 {
-    return File::createLockedTemp(folder + std::string(kPrefix), std::string(kCopySuffix), out);
+    Folder held;
+    if (int err = Folder::open(folder, held))
+        return err;
+    std::string name;
+    return createTemporaryCopy(held, out, name);
+}
+
+int createTemporaryCopy(const Folder& folder, File& out, std::string& name)
+{
+    return createLockedTempIn(folder, std::string(kPrefix), std::string(kCopySuffix), out, name);
 }
 
 int removeLeftovers(const std::string& folder)
 {
-    const std::string dirPath = folder.empty() ? std::string(".") : folder;
-    DIR* dir = ::opendir(dirPath.c_str());
-    if (!dir)
+    Folder held;
+    if (Folder::open(folder, held) != 0)
         return 0;
+    return removeLeftovers(held);
+}
+
+int removeLeftovers(const Folder& folder)
+{
+    const int copy = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (copy < 0)
+        return 0;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return 0;
+    }
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(dir))
         if ((e->d_type == DT_REG || e->d_type == DT_UNKNOWN) && isTemporaryName(e->d_name))
@@ -61,16 +76,15 @@ int removeLeftovers(const std::string& folder)
 
     int removed = 0;
     for (const std::string& name : names) {
-        const std::string path = folder + name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        const int fd = ::openat(folder.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             continue;
         struct stat byFd, byName;
         // Held by a running command: not a leftover.  The name must still be
         // the file locked, or another file would go in its place.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &byFd) == 0 && S_ISREG(byFd.st_mode)
-            && ::lstat(path.c_str(), &byName) == 0 && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino
-            && removeFile(path) == 0)
+            && ::fstatat(folder.fd(), name.c_str(), &byName, AT_SYMLINK_NOFOLLOW) == 0
+            && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino && removeAt(folder, name) == 0)
             ++removed;
         ::close(fd);
     }

@@ -5,6 +5,7 @@
 // folder removes the ones left there by a copy that was killed.
 
 #include "FileSystem.h"
+#include "HeldFolder.h"
 
 #include <string>
 #include <string_view>
@@ -14,17 +15,16 @@ namespace platform {
 // True for a name (no folder part) of one of our temporary files.
 bool isTemporaryName(std::string_view name);
 
-// A temporary file's path in the folder is short enough for the file calls
-// (a folder deep in a tree may leave no room for one).  No name a command
-// puts beside a user's file for the time being is longer.
-bool roomForTemporaryName(std::string_view folder);
-
 // Creates a new temporary copy file in the folder (which ends in "/" or is
 // empty for the working folder), locked for as long as out stays open.
 int createTemporaryCopy(const std::string& folder, File& out);
+// The same in a held folder; name gets the new file's name there.
+int createTemporaryCopy(const Folder& folder, File& out, std::string& name);
 
 // Removes our temporary files in the folder that no running command holds
 // locked; the number removed.
 int removeLeftovers(const std::string& folder);
+// The same in a held folder.
+int removeLeftovers(const Folder& folder);
 
 } // namespace platform

@@ -3,14 +3,12 @@
 #include "FileSystem.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <dlfcn.h>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
-#include <gio/gio.h>
-#include <set>
+#include <map>
+#include <mutex>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,69 +18,6 @@
 namespace platform {
 
 namespace {
-
-// GIO is loaded on the first trash request, so programs that never trash a
-// file start without it (and the window finds it already loaded with GLib).
-struct Gio {
-    decltype(&g_file_new_for_path) newForPath = nullptr;
-    decltype(&g_file_trash) trash = nullptr;
-    decltype(&g_error_free) errorFree = nullptr;
-    decltype(&g_object_unref) objectUnref = nullptr;
-    decltype(&g_io_error_quark) ioErrorQuark = nullptr;
-    bool loaded = false;
-};
-
-const Gio& gio()
-{
-    static const Gio g = [] {
-        Gio r;
-        void* lib = ::dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
-        if (!lib)
-            return r;
-        r.newForPath = reinterpret_cast<decltype(r.newForPath)>(::dlsym(lib, "g_file_new_for_path"));
-        r.trash = reinterpret_cast<decltype(r.trash)>(::dlsym(lib, "g_file_trash"));
-        r.errorFree = reinterpret_cast<decltype(r.errorFree)>(::dlsym(lib, "g_error_free"));
-        r.objectUnref = reinterpret_cast<decltype(r.objectUnref)>(::dlsym(lib, "g_object_unref"));
-        r.ioErrorQuark = reinterpret_cast<decltype(r.ioErrorQuark)>(::dlsym(lib, "g_io_error_quark"));
-        r.loaded = r.newForPath && r.trash && r.errorFree && r.objectUnref && r.ioErrorQuark;
-        return r;
-    }();
-    return g;
-}
-
-int errnoFromGio(const GError* error)
-{
-    if (!error || error->domain != gio().ioErrorQuark())
-        return EIO;
-    switch (error->code) {
-    case G_IO_ERROR_NOT_FOUND: return ENOENT;
-    case G_IO_ERROR_PERMISSION_DENIED: return EACCES;
-    case G_IO_ERROR_NO_SPACE: return ENOSPC;
-    case G_IO_ERROR_READ_ONLY: return EROFS;
-    case G_IO_ERROR_BUSY: return EBUSY;
-    case G_IO_ERROR_NOT_SUPPORTED: return ENOTSUP;
-    case G_IO_ERROR_IS_DIRECTORY: return EISDIR;
-    default: return EIO;
-    }
-}
-
-// The top folder of the mount holding path: the last ancestor on its device.
-std::string mountTop(const std::string& path)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-        return {};
-    const dev_t dev = st.st_dev;
-    std::string dir = directoryPart(path);
-    while (dir.size() > 1) {
-        std::string parent = dir.substr(0, dir.size() - 1);
-        parent = directoryPart(parent);
-        if (parent.empty() || ::stat(parent.c_str(), &st) != 0 || st.st_dev != dev)
-            break;
-        dir = parent;
-    }
-    return dir;
-}
 
 std::string percentEncoded(const std::string& path)
 {
@@ -99,22 +34,6 @@ std::string percentEncoded(const std::string& path)
         }
     }
     return out;
-}
-
-bool ownPrivateFolder(const std::string& dir)
-{
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st;
-    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
-}
-
-// Makes the folder and any missing parents, all private to the user.
-bool ownPrivateFolders(const std::string& dir)
-{
-    for (std::size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
-        ::mkdir(dir.substr(0, slash).c_str(), 0700);
-    return ownPrivateFolder(dir);
 }
 
 // The longest name a trash takes as it is: its record is the name followed by
@@ -134,6 +53,31 @@ std::string trashBaseName(const std::string& name)
     return name.substr(0, cut);
 }
 
+// The subfolder name of parent, made (mode 0700) where missing, opened never
+// through a link, and ours alone.
+int ownPrivateChild(const Folder& parent, const std::string& name, Folder& out)
+{
+    int err = parent.openChild(name, out);
+    if (err == ENOENT) {
+        err = makeFolderAt(parent, name, 0700);
+        if (err != 0 && err != EEXIST)
+            return err;
+        err = parent.openChild(name, out);
+    }
+    if (err != 0)
+        return err;
+    struct stat st;
+    if (::fstat(out.fd(), &st) != 0)
+        return errno;
+    return st.st_uid == ::getuid() ? 0 : EACCES;
+}
+
+// A trash folder held open with its files/ and info/ folders.
+struct TrashFolders {
+    Folder top, files, info;
+    std::uint64_t device = 0;
+};
+
 // The line that marks a record as written by this program; the trash's
 // clients ignore lines they do not know.
 constexpr std::string_view kOwnRecordMark = "\nX-Zelvaran-Record=true\n";
@@ -144,11 +88,13 @@ constexpr std::string_view kRecordSuffix = ".trashinfo";
 // the trash's clients list and nothing can restore.  A record without the
 // mark, one whose file is there, and one its writer still holds locked (its
 // file is on the way) all stay.
-void removeOwnOrphanRecords(const std::string& trash)
+void removeOwnOrphanRecords(const TrashFolders& trash)
 {
-    const int info = ::open((trash + "/info").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const int files = ::open((trash + "/files").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DIR* dir = info < 0 || files < 0 ? nullptr : ::fdopendir(::dup(info));
+    const int info = trash.info.fd(), files = trash.files.fd();
+    const int listing = ::openat(info, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (!dir && listing >= 0)
+        ::close(listing);
     std::vector<std::string> orphans;
     while (dir) {
         const dirent* e = ::readdir(dir);
@@ -189,54 +135,184 @@ void removeOwnOrphanRecords(const std::string& trash)
             ::unlinkat(info, name.c_str(), 0);
         ::close(fd);
     }
-    if (info >= 0)
-        ::close(info);
-    if (files >= 0)
-        ::close(files);
 }
 
-// Trash folders whose own orphan records were looked for in this run.
-void removeOwnOrphanRecordsOnce(const std::string& trash)
+// Opens the trash folder's files/ and info/, and the trash loses the
+// records of ours left without their file: done once a run for each trash
+// (again where it was removed meanwhile), when it is first opened.
+int openTrashFolders(const Folder& top, TrashFolders& out)
 {
-    static std::set<std::string> swept;
-    if (swept.insert(trash).second)
-        removeOwnOrphanRecords(trash);
+    out.top = top;
+    out.device = top.device();
+    if (int err = ownPrivateChild(top, "files", out.files))
+        return err;
+    if (int err = ownPrivateChild(top, "info", out.info))
+        return err;
+    removeOwnOrphanRecords(out);
+    return 0;
+}
+
+// The trash folders already opened in this run, by where they are: each
+// request would otherwise open (and try to make) them again.  A folder
+// removed since is opened again.
+std::mutex g_cacheMutex;
+std::map<std::string, TrashFolders>& cache()
+{
+    static std::map<std::string, TrashFolders> folders;
+    return folders;
+}
+
+bool stillThere(const TrashFolders& t)
+{
+    struct stat a, b;
+    return ::fstat(t.files.fd(), &a) == 0 && a.st_nlink > 0 && ::fstat(t.info.fd(), &b) == 0 && b.st_nlink > 0;
+}
+
+// The user's trash, held, when it lies on the device: its nearest existing
+// folder tells, and the missing ones are made, private to the user.
+// ENOENT when it lies on another file system.
+int homeTrash(std::uint64_t device, TrashFolders& out)
+{
+    const std::string path = homeTrashFolder();
+    const std::string key = "home:" + path;
+    {
+        const std::lock_guard lock(g_cacheMutex);
+        auto found = cache().find(key);
+        if (found != cache().end() && stillThere(found->second)) {
+            if (found->second.device != device)
+                return ENOENT;
+            out = found->second;
+            return 0;
+        }
+    }
+    std::vector<std::string> missing;
+    std::string probe = path;
+    Folder held;
+    while (!probe.empty()) {
+        const int err = Folder::open(probe, held);
+        if (err == 0)
+            break;
+        if (err != ENOENT)
+            return err;
+        std::string trimmed = probe;
+        while (trimmed.size() > 1 && trimmed.back() == '/')
+            trimmed.pop_back();
+        missing.push_back(namePart(trimmed));
+        probe = directoryPart(trimmed);
+    }
+    if (!held.isOpen())
+        return ENOENT;
+    if (held.device() != device)
+        return ENOENT;
+    for (auto part = missing.rbegin(); part != missing.rend(); ++part) {
+        Folder next;
+        if (int err = ownPrivateChild(held, *part, next))
+            return err;
+        held = next;
+    }
+    TrashFolders t;
+    if (int err = openTrashFolders(held, t))
+        return err;
+    const std::lock_guard lock(g_cacheMutex);
+    cache()[key] = t;
+    out = t;
+    return 0;
+}
+
+// The top of the mount holding the held folder, found by going up while the
+// device stays the same; levels gets the number of folders gone up.
+int mountTopOf(const Folder& folder, Folder& top, std::size_t& levels)
+{
+    top = folder;
+    levels = 0;
+    for (;;) {
+        Folder parent;
+        if (int err = top.openParent(parent))
+            return err;
+        if (parent.device() != top.device() || parent.sameAs(top))
+            return 0;
+        top = parent;
+        ++levels;
+    }
+}
+
+// The mount's own trash folder, $topdir/.Trash-UID, held.
+int mountTrash(const Folder& top, TrashFolders& out)
+{
+    const std::string key = "mount:" + std::to_string(top.device()) + ":" + std::to_string(top.inode());
+    {
+        const std::lock_guard lock(g_cacheMutex);
+        auto found = cache().find(key);
+        if (found != cache().end() && stillThere(found->second)) {
+            out = found->second;
+            return 0;
+        }
+    }
+    Folder trash;
+    if (int err = ownPrivateChild(top, ".Trash-" + std::to_string(::getuid()), trash))
+        return err;
+    TrashFolders t;
+    if (int err = openTrashFolders(trash, t))
+        return err;
+    const std::lock_guard lock(g_cacheMutex);
+    cache()[key] = t;
+    out = t;
+    return 0;
+}
+
+// The folders of a path, without empty parts and "." parts.
+std::vector<std::string> pathParts(const std::string& path)
+{
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start < path.size();) {
+        std::size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (slash > start && path.compare(start, slash - start, ".") != 0)
+            parts.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+// The trash folder on the file's own file system, and the path its record
+// keeps: the absolute path in the user's trash, the path below the mount's
+// top in a mount's own.
+int trashOnFileSystemOf(const Folder& folder, const std::string& name, TrashFolders& trash, std::string& recorded)
+{
+    FileStatus st;
+    if (int err = statusAt(folder, name, st))
+        return err;
+    const std::string absolute = absolutePath(folder.pathOf(name));
+    if (homeTrash(st.device, trash) == 0) {
+        recorded = absolute;
+        return 0;
+    }
+    Folder top;
+    std::size_t levels = 0;
+    if (int err = mountTopOf(folder, top, levels))
+        return err;
+    if (top.device() != st.device)
+        return EXDEV; // the name is a mount point of its own
+    if (int err = mountTrash(top, trash))
+        return err;
+    const std::vector<std::string> parts = pathParts(absolutePath(folder.path()));
+    recorded.clear();
+    for (std::size_t k = parts.size() > levels ? parts.size() - levels : 0; k < parts.size(); ++k)
+        recorded += parts[k] + "/";
+    recorded += name;
+    return 0;
 }
 
 // How a file goes into a trash folder: moved there, or given a second name
 // there (a hard link) while it keeps its own.
 enum class Placing { Move, Link };
 
-// Trash folders already made in this run: each request would otherwise try
-// to make them again.
-std::set<std::string>& readyTrashFolders()
+// Puts the file into the trash folders: a record made exclusively in info/,
+// then the file moved or linked into files/, both under one free name.
+int trashInto(const TrashFolders& trash, const Folder& folder, const std::string& name,
+              const std::string& recorded, Placing how, TrashLink* made)
 {
-    static std::set<std::string> ready;
-    return ready;
-}
-
-bool trashFolderReady(const std::string& trash)
-{
-    if (readyTrashFolders().count(trash))
-        return true;
-    if (!ownPrivateFolders(trash) || !ownPrivateFolder(trash + "/files") || !ownPrivateFolder(trash + "/info"))
-        return false;
-    readyTrashFolders().insert(trash);
-    removeOwnOrphanRecordsOnce(trash);
-    return true;
-}
-
-// Puts the file into a trash folder of the freedesktop.org layout: a record
-// made exclusively in info/, then the file moved or linked into files/, both
-// under one free name.  recorded is the path the record keeps (relative to
-// the mount's top for a mount's own trash).  made, when given, gets the two
-// names.
-int trashInto(const std::string& trash, const std::string& absolutePath, const std::string& recorded, Placing how,
-              TrashLink* made = nullptr)
-{
-    if (!trashFolderReady(trash))
-        return EACCES;
-
     char date[32];
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -245,26 +321,21 @@ int trashInto(const std::string& trash, const std::string& absolutePath, const s
     const std::string info =
         "[Trash Info]\nPath=" + percentEncoded(recorded) + "\nDeletionDate=" + date + std::string(kOwnRecordMark);
 
-    const std::string original = namePart(absolutePath);
-    const std::string base = trashBaseName(original);
+    const std::string base = trashBaseName(name);
     for (int n = 1; n < 10000; ++n) {
         // A shortened name always carries its number: it is never the name.
-        const std::string name = n == 1 && base == original ? base : base + "." + std::to_string(n);
-        const std::string infoPath = trash + "/info/" + name + ".trashinfo";
+        const std::string kept = n == 1 && base == name ? base : base + "." + std::to_string(n);
+        const std::string record = kept + std::string(kRecordSuffix);
         int fd = -1;
-        int err = runFileOpHook(FileOpEvent(FileOp::Create, infoPath));
+        int err = runFileOpHook(FileOpEvent(FileOp::Create, trash.info.pathOf(record)));
         if (err == 0) {
-            fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            fd = ::openat(trash.info.fd(), record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          0600);
             err = fd < 0 ? errno : 0;
         }
         if (err != 0) {
             if (err == EEXIST)
                 continue;
-            // The trash folder went away since it was made: made again once.
-            if (err == ENOENT && readyTrashFolders().erase(trash) > 0 && trashFolderReady(trash)) {
-                --n;
-                continue;
-            }
             return err;
         }
         // Locked until its file is in files/: the sweep of orphan records
@@ -273,18 +344,18 @@ int trashInto(const std::string& trash, const std::string& absolutePath, const s
         const ssize_t written = ::write(fd, info.data(), info.size());
         if (written != static_cast<ssize_t>(info.size())) {
             err = written < 0 ? errno : ENOSPC;
-            ::unlink(infoPath.c_str());
+            ::unlinkat(trash.info.fd(), record.c_str(), 0);
             ::close(fd);
             return err;
         }
-        const std::string filePath = trash + "/files/" + name;
-        err = how == Placing::Move ? renameNoReplace(absolutePath, filePath) : linkFile(absolutePath, filePath);
+        err = how == Placing::Move ? renameAt(folder, name, trash.files, kept, RenameHow::NoReplace)
+                                   : linkAt(folder, name, trash.files, kept);
         if (err != 0)
-            ::unlink(infoPath.c_str());
+            ::unlinkat(trash.info.fd(), record.c_str(), 0);
         ::close(fd);
         if (err == 0) {
             if (made)
-                *made = TrashLink{filePath, infoPath};
+                *made = TrashLink{trash.files, trash.info, kept, trash.files.pathOf(kept)};
             return 0;
         }
         if (err != EEXIST)
@@ -293,56 +364,19 @@ int trashInto(const std::string& trash, const std::string& absolutePath, const s
     return EEXIST;
 }
 
-// The mount's own trash folder, $topdir/.Trash-UID, and the path its
-// records keep, relative to the mount's top.
-bool mountTrash(const std::string& absolutePath, std::string& trash, std::string& recorded)
+int placeInTrash(const Folder& folder, const std::string& name, Placing how, TrashLink* made)
 {
-    const std::string top = mountTop(absolutePath);
-    if (top.empty())
-        return false;
-    trash = top + ".Trash-" + std::to_string(::getuid());
-    recorded = absolutePath.substr(top.size());
-    return true;
-}
-
-// For mounts where GIO declines (system mounts such as /dev/shm).
-int trashOnMount(const std::string& absolutePath)
-{
-    std::string trash, recorded;
-    if (!mountTrash(absolutePath, trash, recorded))
-        return ENOENT;
-    return trashInto(trash, absolutePath, recorded, Placing::Move);
-}
-
-// The trash folder on the file's own file system: the user's trash when the
-// file lies on its file system (records with the absolute path), else the
-// mount's own.  0 or errno.
-int trashOnFileSystemOf(const std::string& absolutePath, std::string& trash, std::string& recorded)
-{
-    const std::string home = homeTrashFolder();
-    std::string probe = home;
-    struct stat file, trashFs;
-    if (::lstat(absolutePath.c_str(), &file) != 0)
-        return errno;
-    // The trash folder may not exist yet: its nearest existing ancestor
-    // tells the file system.
-    while (!probe.empty() && ::stat(probe.c_str(), &trashFs) != 0)
-        probe = directoryPart(probe.substr(0, probe.size() - 1));
-    if (!probe.empty() && trashFs.st_dev == file.st_dev) {
-        trash = home;
-        recorded = absolutePath;
-        return 0;
-    }
-    return mountTrash(absolutePath, trash, recorded) ? 0 : ENOENT;
-}
-
-// A name too long for GIO's record.
-int trashLongName(const std::string& absolutePath)
-{
-    std::string trash, recorded;
-    if (int err = trashOnFileSystemOf(absolutePath, trash, recorded))
+    TrashFolders trash;
+    std::string recorded;
+    if (int err = trashOnFileSystemOf(folder, name, trash, recorded))
         return err;
-    return trashInto(trash, absolutePath, recorded, Placing::Move);
+    int err = trashInto(trash, folder, name, recorded, how, made);
+    if (err == ENOENT && !stillThere(trash)) {
+        // The trash folder went away since it was opened: opened again once.
+        if ((err = trashOnFileSystemOf(folder, name, trash, recorded)) == 0)
+            err = trashInto(trash, folder, name, recorded, how, made);
+    }
+    return err;
 }
 
 } // namespace
@@ -356,45 +390,36 @@ std::string homeTrashFolder()
     return std::string(home && *home ? home : "") + "/.local/share/Trash";
 }
 
-int trashFile(const std::string& absolutePath)
+int trashAt(const Folder& folder, const std::string& name)
 {
-    const FileOpEvent e(FileOp::Trash, absolutePath);
-    if (int err = runFileOpHook(e))
+    const std::string shown = folder.pathOf(name);
+    if (int err = runFileOpHook(FileOpEvent(FileOp::Trash, shown)))
         return err;
-    if (namePart(absolutePath).size() > kLongestTrashName)
-        return trashLongName(absolutePath);
-    if (std::string trash, recorded; trashOnFileSystemOf(absolutePath, trash, recorded) == 0)
-        removeOwnOrphanRecordsOnce(trash);
-    const Gio& g = gio();
-    if (!g.loaded)
-        return trashOnMount(absolutePath) == 0 ? 0 : ENOTSUP;
-    // g_file_new_for_path takes the path as bytes, whatever their encoding.
-    GFile* file = g.newForPath(absolutePath.c_str());
-    GError* error = nullptr;
-    const gboolean ok = g.trash(file, nullptr, &error);
-    int err = ok ? 0 : errnoFromGio(error);
-    if (error)
-        g.errorFree(error);
-    g.objectUnref(file);
-    if (err == ENOTSUP)
-        err = trashOnMount(absolutePath);
-    return err;
+    return placeInTrash(folder, name, Placing::Move, nullptr);
 }
 
-int linkIntoTrash(const std::string& absolutePath, TrashLink& made)
+int trashFile(const std::string& path)
 {
-    std::string trash, recorded;
-    if (int err = trashOnFileSystemOf(absolutePath, trash, recorded))
+    Folder folder;
+    if (int err = Folder::open(directoryPart(path), folder))
         return err;
-    return trashInto(trash, absolutePath, recorded, Placing::Link, &made);
+    return trashAt(folder, namePart(path));
+}
+
+int linkIntoTrash(const Folder& folder, const std::string& name, TrashLink& made)
+{
+    made = TrashLink{};
+    return placeInTrash(folder, name, Placing::Link, &made);
 }
 
 void removeTrashLink(const TrashLink& link)
 {
+    if (link.name.empty())
+        return;
     // The record first: a record without its file is what the trash's
     // clients skip, a file without a record is one they do not show.
-    ::unlink(link.info.c_str());
-    removeFile(link.file);
+    ::unlinkat(link.info.fd(), (link.name + ".trashinfo").c_str(), 0);
+    removeAt(link.files, link.name);
 }
 
 } // namespace platform

@@ -3,7 +3,7 @@
 
 # dpkg-dev: dpkg-buildflags, whose hardening flags release builds take, and
 # dpkg-shlibdeps for the package.
-ZELVARAN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libglib2.0-dev libicu-dev dpkg-dev)
+ZELVARAN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libicu-dev dpkg-dev)
 # What the tests use beside the build: a client of the desktop trash, the
 # desktop's validators, the package checker, the man page formatter, the
 # locales and the time zones some tests read dates in.

@@ -7,6 +7,7 @@
 #include <platform/DosTime.h>
 #include <platform/Errors.h>
 #include <platform/FileSystem.h>
+#include <platform/HeldFolder.h>
 #include <platform/TemporaryFiles.h>
 
 #include <cerrno>
@@ -51,21 +52,6 @@ bool isLeap(int year)
 bool writeSideError(int err)
 {
     return err == ENOSPC || err == EDQUOT || err == EFBIG;
-}
-
-// The file a replacing copy writes: the file behind a link, so the link
-// stays and its file gets the new version, as cp does.
-std::string replacedFile(const std::string& target)
-{
-    platform::FileStatus st;
-    if (platform::fileStatusNoFollow(target, st) == 0 && st.symlink) {
-        if (char* real = ::realpath(target.c_str(), nullptr)) {
-            std::string resolved(real);
-            std::free(real);
-            return resolved;
-        }
-    }
-    return target;
 }
 
 std::string trimControls(const std::string& text)
@@ -113,9 +99,11 @@ void CopyFailure::report() const
 }
 
 StagedCopy::StagedCopy(StagedCopy&& other) noexcept
-    : m_file(std::move(other.m_file)), m_temporary(std::exchange(other.m_temporary, {})),
-      m_target(std::move(other.m_target)), m_how(other.m_how), m_inPlace(other.m_inPlace),
-      m_unnamed(std::exchange(other.m_unnamed, false)), m_exactTime(other.m_exactTime), m_size(other.m_size)
+    : m_file(std::move(other.m_file)), m_folder(std::move(other.m_folder)),
+      m_sourceFolder(std::move(other.m_sourceFolder)), m_temporary(std::exchange(other.m_temporary, {})),
+      m_name(std::move(other.m_name)), m_sourceName(std::move(other.m_sourceName)), m_how(other.m_how),
+      m_inPlace(other.m_inPlace), m_unnamed(std::exchange(other.m_unnamed, false)), m_exactTime(other.m_exactTime),
+      m_size(other.m_size), m_sourceTime(other.m_sourceTime)
 {
 }
 
@@ -124,13 +112,17 @@ StagedCopy& StagedCopy::operator=(StagedCopy&& other) noexcept
     if (this != &other) {
         drop();
         m_file = std::move(other.m_file);
+        m_folder = std::move(other.m_folder);
+        m_sourceFolder = std::move(other.m_sourceFolder);
         m_temporary = std::exchange(other.m_temporary, {});
-        m_target = std::move(other.m_target);
+        m_name = std::move(other.m_name);
+        m_sourceName = std::move(other.m_sourceName);
         m_how = other.m_how;
         m_inPlace = other.m_inPlace;
         m_unnamed = std::exchange(other.m_unnamed, false);
         m_exactTime = other.m_exactTime;
         m_size = other.m_size;
+        m_sourceTime = other.m_sourceTime;
     }
     return *this;
 }
@@ -144,7 +136,7 @@ int StagedCopy::commit()
 {
     if (m_unnamed) {
         m_unnamed = false;
-        const int err = m_file.linkName(m_target);
+        const int err = platform::linkNameAt(m_file, m_folder, m_name);
         // Closed without a name, the file is gone.
         m_file.close();
         return err;
@@ -153,10 +145,11 @@ int StagedCopy::commit()
         m_file.close();
         return m_inPlace ? 0 : ENOENT;
     }
-    const int err = m_how == CopyTarget::CreateNew ? platform::renameNoReplace(m_temporary, m_target)
-                                                   : platform::renameReplacing(m_temporary, m_target);
+    const int err = platform::renameAt(m_folder, m_temporary, m_folder, m_name,
+                                       m_how == CopyTarget::CreateNew ? platform::RenameHow::NoReplace
+                                                                      : platform::RenameHow::Replace);
     if (err != 0)
-        platform::removeFile(m_temporary);
+        platform::removeAt(m_folder, m_temporary);
     m_temporary.clear();
     // The lock goes with the descriptor; the file now has the user's name.
     m_file.close();
@@ -172,7 +165,7 @@ void StagedCopy::drop()
     }
     if (m_temporary.empty())
         return;
-    platform::removeFile(m_temporary);
+    platform::removeAt(m_folder, m_temporary);
     m_temporary.clear();
     m_file.close();
 }
@@ -185,7 +178,7 @@ void StagedCopy::discard()
     }
     m_inPlace = false;
     // 2 January 1980: the oldest date a listing shows, in any time zone.
-    if (platform::removeFile(m_target) != 0)
+    if (platform::removeAt(m_folder, m_name) != 0)
         m_file.setModificationTime(timespec{315619200, 0});
     m_file.close();
 }
@@ -194,21 +187,51 @@ namespace {
 
 // Opens the older target for writing in place, as the replacing copy of cp
 // does where no new file can be made beside it: a read-only target first
-// loses its read-only bit.
-int openInPlace(const std::string& target, platform::File& out)
+// loses its read-only bit (through a descriptor of the file itself).
+int openInPlace(const platform::Folder& folder, const std::string& name, platform::File& out)
 {
-    int err = platform::File::openWriteNoFollow(target, out);
+    int err = platform::openWriteAt(folder, name, out);
     if (err != EACCES)
         return err;
+    platform::File held;
     platform::FileStatus st;
-    if (platform::fileStatusNoFollow(target, st) != 0 || (st.mode & 0200) != 0)
+    if (platform::openReadAt(folder, name, held, &st) != 0 || (st.mode & 0200) != 0)
         return err;
-    if (platform::setPermissions(target, st.mode | 0200) != 0)
+    platform::FileStatus byName;
+    // The name must not have become a link meanwhile (openReadAt follows one).
+    if (platform::statusAt(folder, name, byName) != 0 || byName.symlink || byName.inode != st.inode)
         return err;
-    err = platform::File::openWriteNoFollow(target, out);
+    if (held.setPermissions(st.mode | 0200) != 0)
+        return err;
+    err = platform::openWriteAt(folder, name, out);
     if (err != 0)
-        platform::setPermissions(target, st.mode);
+        held.setPermissions(st.mode);
     return err;
+}
+
+// The file a replacing copy writes: the file behind a link, so the link
+// stays and its file gets the new version, as cp does.  The link is read
+// through the held folder; the folder of its file is opened once.
+int replacedFile(const platform::Folder& folder, const std::string& name, platform::Folder& outFolder,
+                 std::string& outName)
+{
+    outFolder = folder;
+    outName = name;
+    platform::FileStatus st;
+    if (platform::statusAt(folder, name, st) != 0 || !st.symlink)
+        return 0;
+    const std::string self = "/proc/self/fd/" + std::to_string(folder.fd()) + "/" + name;
+    char* real = ::realpath(self.c_str(), nullptr);
+    if (!real)
+        return 0;
+    const std::string resolved(real);
+    std::free(real);
+    platform::Folder behind;
+    if (int err = platform::Folder::open(platform::directoryPart(resolved), behind))
+        return err;
+    outFolder = behind;
+    outName = platform::namePart(resolved);
+    return 0;
 }
 
 } // namespace
@@ -218,6 +241,33 @@ bool StageCopy(const std::string& source, const std::string& target, CopyTarget 
 {
     staged = StagedCopy();
     failure = CopyFailure();
+    const std::string context = cat({" [CopyFile(", source, ",", target, ")]"});
+    if (platform::samePath(source, target)) {
+        failure.code = 220;
+        failure.detail = cat({"File cannot be copied onto itself.", context});
+        return false;
+    }
+    platform::Folder from, to;
+    if (int err = platform::Folder::open(platform::directoryPart(source), from)) {
+        failure.code = platform::errorCodeFromErrno(err, false);
+        failure.detail = cat({"Error reading ", source, context});
+        return false;
+    }
+    if (int err = platform::Folder::open(platform::directoryPart(target), to)) {
+        failure.code = writeSideError(err) ? 101 : platform::errorCodeFromErrno(err, true);
+        failure.detail = cat({"Error writing ", target, context});
+        return false;
+    }
+    return StageCopy(from, platform::namePart(source), to, platform::namePart(target), how, staged, failure);
+}
+
+bool StageCopy(const platform::Folder& sourceFolder, const std::string& sourceName,
+               const platform::Folder& targetFolder, const std::string& targetName, CopyTarget how,
+               StagedCopy& staged, CopyFailure& failure, const SourceCheck& check)
+{
+    staged = StagedCopy();
+    failure = CopyFailure();
+    const std::string source = sourceFolder.pathOf(sourceName), target = targetFolder.pathOf(targetName);
     const std::string context = cat({" [CopyFile(", source, ",", target, ")]"});
     auto readFailure = [&](int err) {
         failure.code = platform::errorCodeFromErrno(err, false);
@@ -230,61 +280,70 @@ bool StageCopy(const std::string& source, const std::string& target, CopyTarget 
         failure.detail = cat({"Error writing ", target, context});
         return false;
     };
-    // Refused by spelling and by identity: a copy onto itself would truncate it.
+    // Refused by name and by identity: a copy onto itself would truncate it.
     auto refuseSelf = [&] {
         failure.code = 220;
         failure.detail = cat({"File cannot be copied onto itself.", context});
         return false;
     };
-    if (platform::samePath(source, target))
+    if (sourceFolder.sameAs(targetFolder) && sourceName == targetName)
         return refuseSelf();
 
     platform::File in;
     platform::FileStatus st;
-    if (int err = platform::File::openRead(source, in, &st))
+    if (int err = platform::openReadAt(sourceFolder, sourceName, in, &st)) {
+        if (check && (err == ENOENT || err == ENOTDIR || err == EINVAL || err == EISDIR)) {
+            failure.changed = true;
+            return false;
+        }
         return readFailure(err);
-    auto isSource = [&](const std::string& path) {
+    }
+    if (check && !check(st)) {
+        failure.changed = true;
+        return false;
+    }
+    auto isSource = [&](const platform::Folder& folder, const std::string& name) {
         platform::FileStatus t;
-        return platform::fileStatus(path, t) == 0 && t.device == st.device && t.inode == st.inode;
+        return platform::statusAt(folder, name, t, true) == 0 && t.device == st.device && t.inode == st.inode;
     };
 
     platform::File out;
     staged.m_how = how;
+    staged.m_sourceFolder = sourceFolder;
+    staged.m_sourceName = sourceName;
+    staged.m_sourceTime = st.mtime;
     if (how == CopyTarget::CreateNew) {
         platform::FileStatus existing;
-        if (platform::fileStatusNoFollow(target, existing) == 0) // something has that name: never replaced
-            return isSource(target) ? refuseSelf() : false;
-        staged.m_target = target;
+        if (platform::statusAt(targetFolder, targetName, existing) == 0) // something has that name: never replaced
+            return isSource(targetFolder, targetName) ? refuseSelf() : false;
+        staged.m_folder = targetFolder;
+        staged.m_name = targetName;
         // A file without a name until it is whole; where the file system has
         // none, one under our temporary name.
-        const std::string folder = platform::directoryPart(target);
-        int err = platform::File::createUnnamed(folder, out);
+        int err = platform::createUnnamedIn(targetFolder, out);
         if (err == 0) {
             staged.m_unnamed = true;
         } else if (err == ENOTSUP) {
-            err = platform::createTemporaryCopy(folder, out);
-            if (err == 0)
-                staged.m_temporary = out.path();
+            err = platform::createTemporaryCopy(targetFolder, out, staged.m_temporary);
         }
         if (err != 0)
             return writeFailure(err);
     } else {
-        if (isSource(target))
+        if (isSource(targetFolder, targetName))
             return refuseSelf();
-        staged.m_target = replacedFile(target);
-        const int err = platform::createTemporaryCopy(platform::directoryPart(staged.m_target), out);
+        if (int err = replacedFile(targetFolder, targetName, staged.m_folder, staged.m_name))
+            return writeFailure(err);
+        const int err = platform::createTemporaryCopy(staged.m_folder, out, staged.m_temporary);
         if ((err == EACCES || err == EPERM) && how == CopyTarget::ReplaceWhole) {
             failure.onlyInPlace = true;
             return false;
         }
         if (err == EACCES || err == EPERM) {
-            if (openInPlace(staged.m_target, out) != 0)
+            if (openInPlace(staged.m_folder, staged.m_name, out) != 0)
                 return writeFailure(err);
             staged.m_inPlace = true;
         } else if (err != 0) {
             return writeFailure(err);
-        } else {
-            staged.m_temporary = out.path();
         }
     }
     // From here a failure removes the temporary file with the staged copy.
@@ -388,7 +447,7 @@ bool CopyVerifier::open(Item& item, platform::File& back, platform::File& source
         item.error = err;
         return false;
     }
-    if (int err = platform::File::openRead(*item.source, source)) {
+    if (int err = platform::openReadAt(item.copy->sourceFolder(), item.copy->sourceName(), source)) {
         item.error = err;
         return false;
     }
@@ -512,9 +571,9 @@ void CopyVerifier::check(std::vector<Item>& items)
         finishFirst();
 }
 
-bool CopyVerifier::matches(StagedCopy& copy, const std::string& source)
+bool CopyVerifier::matches(StagedCopy& copy)
 {
-    std::vector<Item> items{Item{&copy, &source}};
+    std::vector<Item> items{Item{&copy}};
     check(items);
     m_error = items.front().error;
     return items.front().matches;
@@ -589,6 +648,11 @@ std::string FileDateText(const std::string& path)
     platform::FileStatus st;
     if (platform::fileStatus(path, st) != 0)
         return {};
+    return FileDateText(st);
+}
+
+std::string FileDateText(const platform::FileStatus& st)
+{
     platform::LocalDosClock clock;
     const platform::DosDateTime dt = platform::unpackDosDateTime(clock.pack(st.mtime.tv_sec));
     const int year = FourDigitYears ? dt.year : dt.year % 100;
@@ -600,6 +664,26 @@ std::string FileDateText(const std::string& path)
 }
 
 bool SetFileDate(const std::string& path, const std::string& text)
+{
+    return SetFileDateWith(text, [&](const timespec& t) {
+        platform::FileStatus st;
+        if (int err = platform::fileStatus(path, st))
+            return std::pair<int, bool>(err, false);
+        return std::pair<int, bool>(platform::setModificationTime(path, t), true);
+    });
+}
+
+bool SetFileDateAt(const platform::Folder& folder, const std::string& name, const std::string& text)
+{
+    return SetFileDateWith(text, [&](const timespec& t) {
+        platform::FileStatus st;
+        if (int err = platform::statusAt(folder, name, st))
+            return std::pair<int, bool>(err, false);
+        return std::pair<int, bool>(platform::setModificationTimeAt(folder, name, t), true);
+    });
+}
+
+bool SetFileDateWith(const std::string& text, const std::function<std::pair<int, bool>(const timespec&)>& set)
 {
     const std::string cleaned = collapseBlanks(trimControls(text));
     const std::string detail = cat({" [SetFileDate(", cleaned, ")]"});
@@ -642,10 +726,7 @@ bool SetFileDate(const std::string& path, const std::string& text)
     const int second = NumStrToInt(time.substr(6, 2));
 
     int code = 0;
-    platform::FileStatus st;
-    if (int err = platform::fileStatus(path, st)) {
-        code = platform::errorCodeFromErrno(err);
-    } else {
+    {
         std::tm tm{};
         tm.tm_year = year - 1900;
         tm.tm_mon = month - 1;
@@ -657,8 +738,8 @@ bool SetFileDate(const std::string& path, const std::string& text)
         const std::time_t t = std::mktime(&tm);
         if (t == static_cast<std::time_t>(-1) && (month < 1 || month > 12))
             code = 220;
-        else if (int err = platform::setModificationTime(path, timespec{t, 0}))
-            code = platform::errorCodeFromErrno(err, true);
+        else if (const auto [err, writing] = set(timespec{t, 0}); err != 0)
+            code = platform::errorCodeFromErrno(err, writing);
     }
     if (code != 0) {
         ReportError(static_cast<std::uint16_t>(code), detail);

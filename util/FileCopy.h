@@ -5,6 +5,10 @@
 // never read as a mask, whatever "*" or "?" it holds.
 
 #include <platform/FileSystem.h>
+#include <platform/HeldFolder.h>
+
+#include <functional>
+#include <utility>
 
 #include <cstdint>
 #include <cstdlib>
@@ -41,18 +45,24 @@ enum class CopyTarget {
 struct CopyFailure {
     std::uint16_t code = 0;
     std::string detail;
+    // The source is not the file the check expected (or is gone): nothing to report.
+    bool changed = false;
     // With ReplaceWhole, only a copy in place could have been made (code 0).
     bool onlyInPlace = false;
     // Reports the failure through ReportError when its code is not 0.
     void report() const;
 };
 
+// Asked about the open source of a copy, before a byte is written.
+using SourceCheck = std::function<bool(const platform::FileStatus& opened)>;
+
 // A copy that is whole but not yet under its name: a new file with the
 // source's bytes, date and permission bits in the target's folder, either
 // without a name (a new file where the file system allows) or under one of
 // our temporary names, open and locked until it is put in place or dropped
 // (a dropped or abandoned copy removes its file).  A copy made in
-// place has nothing left to do but reach the device.
+// place has nothing left to do but reach the device.  Every name it uses
+// lies in a folder it holds open.
 class StagedCopy {
 public:
     StagedCopy() = default;
@@ -64,14 +74,23 @@ public:
 
     // The open new file (the target itself when made in place).
     platform::File& file() { return m_file; }
-    // The name the copy goes under (for a replaced link, the file behind it).
-    const std::string& target() const { return m_target; }
+    // The path the copy goes under, for messages (for a replaced link, the
+    // file behind it).
+    std::string target() const { return m_folder.pathOf(m_name); }
+    // The held folder the copy goes into and its name there.
+    const platform::Folder& folder() const { return m_folder; }
+    const std::string& name() const { return m_name; }
+    // The held folder of the source and the source's name there.
+    const platform::Folder& sourceFolder() const { return m_sourceFolder; }
+    const std::string& sourceName() const { return m_sourceName; }
     bool inPlace() const { return m_inPlace; }
     // The copy goes over an older version (CopyTarget::Replace, ReplaceWhole).
     bool replaces() const { return m_how != CopyTarget::CreateNew; }
     std::int64_t size() const { return m_size; }
     // The copy carries the source's exact modification time.
     bool exactTime() const { return m_exactTime; }
+    // The source's modification time as read when copied.
+    const timespec& sourceTime() const { return m_sourceTime; }
 
     // Puts the copy under its name: without replacing anything for CreateNew
     // (EEXIST when a file took the name meanwhile), over the older version
@@ -87,22 +106,32 @@ public:
     void discard();
 
 private:
-    friend bool StageCopy(const std::string&, const std::string&, CopyTarget, StagedCopy&, CopyFailure&);
+    friend bool StageCopy(const platform::Folder&, const std::string&, const platform::Folder&, const std::string&,
+                          CopyTarget, StagedCopy&, CopyFailure&, const SourceCheck&);
     platform::File m_file;
-    std::string m_temporary;
-    std::string m_target;
+    platform::Folder m_folder, m_sourceFolder;
+    std::string m_temporary; // the temporary name in m_folder; empty for none
+    std::string m_name;
+    std::string m_sourceName;
     CopyTarget m_how = CopyTarget::Replace;
     bool m_inPlace = false;
     bool m_unnamed = false; // made without a name, named by the commit
     bool m_exactTime = false;
     std::int64_t m_size = 0;
+    timespec m_sourceTime{};
 };
 
-// Writes the copy of source meant for target and leaves it staged; nothing
-// is reported.  False with failure filled when nothing was staged: with
-// CreateNew and an existing target, or with onlyInPlace, with code 0.  A
-// source and target that are one file (same device and inode, or the same
-// full path) fail with code 220.
+// Writes the copy of the source (name sourceName in the held folder
+// sourceFolder) meant for targetName in targetFolder and leaves it staged;
+// nothing is reported.  False with failure filled when nothing was staged:
+// with CreateNew and an existing target, or with onlyInPlace, with code 0.
+// A source and target that are one file fail with code 220.  check, when
+// given, is asked about the opened source: false leaves the copy unmade with
+// failure.changed set.
+bool StageCopy(const platform::Folder& sourceFolder, const std::string& sourceName,
+               const platform::Folder& targetFolder, const std::string& targetName, CopyTarget how,
+               StagedCopy& out, CopyFailure& failure, const SourceCheck& check = {});
+// The same for two paths: the folders named are opened first.
 bool StageCopy(const std::string& source, const std::string& target, CopyTarget how, StagedCopy& out,
                CopyFailure& failure);
 
@@ -121,7 +150,6 @@ public:
     // the end.  error: the errno of such a failure, 0 for a difference.
     struct Item {
         StagedCopy* copy = nullptr;
-        const std::string* source = nullptr;
         bool matches = false;
         int error = 0;
     };
@@ -129,7 +157,7 @@ public:
     // are on the device at once.
     void check(std::vector<Item>& items);
     // One copy; lastError() as Item::error.
-    bool matches(StagedCopy& copy, const std::string& source);
+    bool matches(StagedCopy& copy);
     int lastError() const { return m_error; }
 
     // A copy of kSmall bytes or more is read kChunk bytes at a time, the
@@ -170,12 +198,18 @@ bool CopyFile(const std::string& source, const std::string& target,
 // The file date text of the file at path (links followed), or the empty text
 // when there is none.
 std::string FileDateText(const std::string& path);
+std::string FileDateText(const platform::FileStatus& status);
 // The date in the DateStyle layout; a year below 100 counts as two-digit.
 std::string DateFrom(int year, int month, int day);
 // hh:mm:ss.
 std::string TimeFrom(int hour, int minute, int second);
 // Sets the file's modification time from a file date text; true when set.
 bool SetFileDate(const std::string& path, const std::string& text);
+// The same for a name in a held folder (a link itself, never its file).
+bool SetFileDateAt(const platform::Folder& folder, const std::string& name, const std::string& text);
+// The same through set, which sets the time given: its errno (0 when set)
+// and whether that came from writing rather than looking the file up.
+bool SetFileDateWith(const std::string& text, const std::function<std::pair<int, bool>(const timespec&)>& set);
 // True when path names a regular file (links followed).
 bool FilePresent(const std::string& path);
 // The full path of a new empty file named "TZP..." in the user's temporary

@@ -415,14 +415,14 @@ private Q_SLOTS:
             return out;
         };
         QCOMPARE(compare(QByteArrayList{"--no-memory", "--json"} + pair).status, 0);
-        QCOMPARE(::unlink((two + "a.txt").c_str()), 0);
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(two + "a.txt"));
         // Nothing was remembered without the memory: a.txt is only new.
         Run r = compare(QByteArrayList{"--json"} + pair);
         QCOMPARE(r.status, 1);
         QCOMPARE(marks(r), QStringList());
         QVERIFY(r.err.isEmpty());
         // That run remembered b and c; both are changed, c in both folders.
-        QCOMPARE(::unlink((two + "b.txt").c_str()), 0);
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(two + "b.txt"));
         QVERIFY(writeFile(one + "c.txt", 5, utc(2022, 3, 3)));
         QVERIFY(writeFile(two + "c.txt", 6, utc(2022, 2, 20)));
         QCOMPARE(marks(compare(QByteArrayList{"--no-memory", "--json"} + pair)), QStringList());

@@ -144,9 +144,9 @@ public:
 class FedStorageProbe final : public platform::StorageProbe {
 public:
     std::map<std::string, platform::StorageFacts> folders;
-    platform::StorageFacts factsOf(const std::string& folder) const override
+    platform::StorageFacts factsOf(const platform::Folder& folder) const override
     {
-        auto it = folders.find(folder);
+        auto it = folders.find(folder.path());
         return it == folders.end() ? platform::StorageFacts{"ext4", false} : it->second;
     }
 };

@@ -3,6 +3,7 @@
 // stored form, a damaged memory set aside, and a kill while it is written.
 
 #include <common/CoreFixtures.h>
+#include "common/TestRoot.h"
 
 #include <engine/Comparison.h>
 #include <engine/MatchMemory.h>
@@ -61,7 +62,7 @@ public:
         if (verb == "edit")
             return append(file) && setTime(file, when);
         if (verb == "delete")
-            return ::unlink(file.c_str()) == 0;
+            return fixture::removeBelowOwnRoot(file).ok;
         if (verb == "recreate") {
             // A new file put over the old one: another inode.
             const std::string temp = file + ".tmp";

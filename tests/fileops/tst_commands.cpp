@@ -674,6 +674,7 @@ private Q_SLOTS:
             fileops::Copyto1Click(h);
         ::umask(oldMask);
         QCOMPARE(h.errors, std::vector<std::string>{});
+        QCOMPARE(h.notices, std::vector<std::string>{});
         QCOMPARE(readFile(d2 + placed.toStdString()), QByteArray("x"));
         QCOMPARE(mtimeOf(d2 + placed.toStdString()).tv_sec, kOld);
         // Folders made by the command: the source's bits less the umask.
@@ -876,39 +877,26 @@ private Q_SLOTS:
                  halt.messages.at(0).c_str());
     }
 
-    // Bad input that ends in a report: a source gone since the pass, a target
-    // folder that refuses new files.  Nothing is left half-made.
-    void reportedFailures_data()
-    {
-        QTest::addColumn<bool>("vanished");
-        QTest::addColumn<int>("code");
-        QTest::newRow("source vanished") << true << 2;
-        QTest::newRow("target folder not writable") << false << 5;
-    }
+    // Bad input that ends in a report: a target folder that refuses new
+    // files.  Nothing is left half-made.  (A source gone since the pass is
+    // left alone and listed, as every stale name is.)
     void reportedFailures()
     {
-        QFETCH(bool, vanished);
-        QFETCH(int, code);
         writeFile(d1 + "a", "a", kOld);
         writeFile(d1 + "b", "b", kOld);
         StandInHost& h = makeHost();
         h.select(Category::OnlyIn1);
         RecordingHalt halt;
-        std::unique_ptr<FaultHook> hook;
-        if (vanished) {
-            QVERIFY_REMOVED(fixture::removeBelowOwnRoot(d1 + "a"));
-        } else {
-            // Root ignores permission bits; the refusal is injected where the
-            // folder would give it.
-            const std::string dir = d2;
-            hook = std::make_unique<FaultHook>([dir](const platform::FileOpEvent& e) {
-                const bool create = e.op == platform::FileOp::Create || e.op == platform::FileOp::CreateTemp;
-                return create && startsWith(e.path, dir) ? EACCES : 0;
-            });
-        }
+        // Root ignores permission bits; the refusal is injected where the
+        // folder would give it.
+        const std::string dir = d2;
+        FaultHook hook([dir](const platform::FileOpEvent& e) {
+            const bool create = e.op == platform::FileOp::Create || e.op == platform::FileOp::CreateTemp;
+            return create && startsWith(e.path, dir) ? EACCES : 0;
+        });
         fileops::Copyto1Click(h);
-        QCOMPARE(halt.statuses, std::vector<int>{code});
-        const std::string detail = vanished ? "Error reading " + d1 + "a" : "Error writing " + d2 + "a";
+        QCOMPARE(halt.statuses, std::vector<int>{5});
+        const std::string detail = "Error writing " + d2 + "a";
         QVERIFY2(halt.messages.at(0).find(detail) != std::string::npos, halt.messages.at(0).c_str());
         QVERIFY(namesIn(d2).empty());
         // The command ended at the report: "b" was never copied.

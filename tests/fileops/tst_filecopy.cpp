@@ -429,7 +429,7 @@ private Q_SLOTS:
         bytes.resize(newSize, 'x');
         writeFile(src, bytes);
         util::CopyVerifier verifier;
-        QCOMPARE(verifier.matches(staged, src), matches);
+        QCOMPARE(verifier.matches(staged), matches);
         QCOMPARE(verifier.lastError(), 0);
     }
 

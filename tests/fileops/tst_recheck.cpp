@@ -36,7 +36,10 @@ enum Race {
     Grow,           // a byte appended, its time put back
     Recreate,       // replaced by a new file with the same bytes and time
     LinkOutside,    // replaced by a symbolic link to a file outside both folders
-    HardLinkOutside // replaced by a hard link of a file outside both folders
+    HardLinkOutside, // replaced by a hard link of a file outside both folders
+    TimeSetBack,     // rewritten in place at the same size, its time put back to the nanosecond
+    BitsChanged,     // its permission bits changed and changed back
+    NewName          // given a second name (a hard link) outside both folders
 };
 
 // A file's state as a text: kind, bytes, time to the nanosecond, bits, links.
@@ -115,6 +118,18 @@ void race(Race r, const std::string& path, const std::string& outside)
         QCOMPARE(::link((outside + "x").c_str(), (path + ".new").c_str()), 0);
         QCOMPARE(::rename((path + ".new").c_str(), path.c_str()), 0);
         break;
+    case TimeSetBack: {
+        QByteArray edited = bytes;
+        edited.fill('E');
+        editInPlace(path, edited, mtime.tv_sec);
+        setTime(path, mtime);
+        break;
+    }
+    case BitsChanged:
+        QCOMPARE(::chmod(path.c_str(), mode ^ 0040), 0);
+        QCOMPARE(::chmod(path.c_str(), mode), 0);
+        break;
+    case NewName: QCOMPARE(::link(path.c_str(), (outside + "second").c_str()), 0); break;
     }
 }
 
@@ -224,6 +239,22 @@ private Q_SLOTS:
         QTest::newRow("wipe older: now a link outside")                << int(Remove) << newer << wipe << 2 << "f" << int(LinkOutside) << false;
         QTest::newRow("wipe only in 1: time moved 1 ns")               << int(Remove) << only << wipe << 1 << "o" << int(Nanosecond) << false;
         QTest::newRow("delete from both: copy in 2 edited")            << int(Remove) << same << del << 2 << "i" << int(Edit) << false;
+        // Edits that keep size and time, and changes of a file's status: its
+        // change time moved.
+        QTest::newRow("copy newer: older target rewritten, time set back")
+                                                                       << int(Copy) << newer << del << 2 << "f" << int(TimeSetBack) << false;
+        QTest::newRow("copy newer: source rewritten, time set back")   << int(Copy) << newer << del << 1 << "f" << int(TimeSetBack) << false;
+        QTest::newRow("move newer: older target rewritten, time set back")
+                                                                       << int(Move) << newer << del << 2 << "f" << int(TimeSetBack) << false;
+        QTest::newRow("move newer across file systems: source rewritten, time set back")
+                                                                       << int(Move) << newer << del << 1 << "f" << int(TimeSetBack) << true;
+        QTest::newRow("delete older: rewritten, time set back")        << int(Remove) << newer << del << 2 << "f" << int(TimeSetBack) << false;
+        QTest::newRow("recycle older: rewritten, time set back")       << int(Remove) << newer << rec << 2 << "f" << int(TimeSetBack) << false;
+        QTest::newRow("wipe older: rewritten, time set back")          << int(Remove) << newer << wipe << 2 << "f" << int(TimeSetBack) << false;
+        QTest::newRow("copy on identical: kept copy rewritten, time set back")
+                                                                       << int(Copy) << same << del << 2 << "i" << int(TimeSetBack) << false;
+        QTest::newRow("delete only in 1: bits changed and back")       << int(Remove) << only << del << 1 << "o" << int(BitsChanged) << false;
+        QTest::newRow("delete older: a second name")                   << int(Remove) << newer << del << 2 << "f" << int(NewName) << false;
         // clang-format on
     }
     void changedFileLeftAlone()
@@ -257,6 +288,53 @@ private Q_SLOTS:
         QCOMPARE(h.passes, 1);
         QCOMPARE(h.passesBeforeNotice, 1); // the pass runs first, as usual
         QCOMPARE(snapshot({d1, d2, out}), before);
+    }
+
+    // A comparison gone stale on the way to a file (a subfolder renamed,
+    // renamed in letter case or removed, a source deleted) never ends the
+    // program: the file is left alone and named, and the walk goes on.
+    void staleComparisonGoesOn_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("stale"); // the selected file the change makes stale
+        QTest::addColumn<QString>("change");
+        for (const Command c : {Copy, Move}) {
+            const std::string what = c == Copy ? "copy: " : "move: ";
+            QTest::newRow((what + "subfolder renamed").c_str()) << int(c) << "sub/a" << "rename sub sub2";
+            QTest::newRow((what + "subfolder renamed in letter case").c_str()) << int(c) << "sub/a" << "rename sub SUB";
+            QTest::newRow((what + "subfolder removed").c_str()) << int(c) << "sub/a" << "remove sub";
+            QTest::newRow((what + "source deleted").c_str()) << int(c) << "b" << "remove b";
+        }
+    }
+    void staleComparisonGoesOn()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, stale);
+        QFETCH(QString, change);
+        ::mkdir((d1 + "sub").c_str(), 0755);
+        writeFile(d1 + "sub/a", "a", kOld);
+        writeFile(d1 + "b", "b", kOld);
+        writeFile(d1 + "z", "z", kOld);
+        host = std::make_unique<StandInHost>(d1 + "*.*", d2 + "*.*");
+        StandInHost& h = *host;
+        h.cmp.scanOptions.subfolders = true;
+        h.pass();
+        h.select(Category::OnlyIn1);
+        const QStringList words = change.split(' ');
+        const std::string what = d1 + words[1].toStdString();
+        if (words[0] == "rename")
+            QCOMPARE(::rename(what.c_str(), (d1 + words[2].toStdString()).c_str()), 0);
+        else
+            QVERIFY_REMOVED(fixture::removeBelowOwnRoot(what));
+        RecordingHalt halt;
+        runCommand(Command(command), h);
+        QCOMPARE(halt.messages, std::vector<std::string>{});
+        QCOMPARE(h.errors, std::vector<std::string>{});
+        QCOMPARE(h.notices, std::vector<std::string>{box(kChanged, {stale.toStdString()})});
+        // The rest of the selection is done.
+        QCOMPARE(readFile(d2 + "z"), QByteArray("z"));
+        QCOMPARE(exists(d2 + "b"), stale != "b");
+        QCOMPARE(exists(d2 + "sub/a"), stale == "b");
     }
 
     // Only the changed file is left alone; the rest of the selection is done.

@@ -11,11 +11,11 @@
 #include <platform/Folders.h>
 #include <platform/TemporaryFiles.h>
 
-#include <QProcess>
 #include <QTest>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -28,6 +28,7 @@ using engine::Category;
 namespace {
 
 const std::string kChanged = "Changed since the comparison, left alone:";
+const std::string kLeftAlone = "Left alone:";
 
 void makeFolder(const std::string& path, unsigned mode = 0755)
 {
@@ -145,7 +146,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("there"); // folder 2's "sub": none, "dir NAME", "file NAME", "link NAME"
         QTest::addColumn<QByteArray>("placed"); // where the file lands; empty: nowhere
         QTest::addColumn<unsigned>("madeBits"); // of a "sub" the command made
-        QTest::addColumn<QByteArray>("said");   // "": nothing, "error", "left alone"
+        QTest::addColumn<QByteArray>("said");   // "": nothing, else the reason the file was left alone
         // clang-format off
         QTest::newRow("source bits under the umask")    << 0775u << 027u << QByteArray() << QByteArray("sub/x") << 0750u << QByteArray();
         QTest::newRow("read-only source folder: the owner may still write")
@@ -154,8 +155,8 @@ private Q_SLOTS:
         QTest::newRow("other spelling there")           << 0755u << 022u << QByteArray("dir SUB") << QByteArray("SUB/x") << 0u << QByteArray();
         QTest::newRow("a file of the name, a folder in other case")
                                                         << 0755u << 022u << QByteArray("file sub;dir Sub") << QByteArray("Sub/x") << 0u << QByteArray();
-        QTest::newRow("a file of the name")             << 0755u << 022u << QByteArray("file sub") << QByteArray() << 0u << QByteArray("error");
-        QTest::newRow("a link to a folder outside")     << 0755u << 022u << QByteArray("link sub") << QByteArray() << 0u << QByteArray("left alone");
+        QTest::newRow("a file of the name")             << 0755u << 022u << QByteArray("file sub") << QByteArray() << 0u << QByteArray("sub is a file, not a folder");
+        QTest::newRow("a link to a folder outside")     << 0755u << 022u << QByteArray("link sub") << QByteArray() << 0u << QByteArray("sub is a link to a folder");
         // clang-format on
     }
     void foldersMade()
@@ -189,10 +190,9 @@ private Q_SLOTS:
         ::umask(oldMask);
         ::chmod((d1 + "sub").c_str(), 0755);
 
-        QCOMPARE(h.errors, said == "error" ? std::vector<std::string>{"Unable to copy file: sub/x"}
-                                           : std::vector<std::string>{});
-        QCOMPARE(h.notices, said == "left alone" ? std::vector<std::string>{box(kChanged, {"sub/x"})}
-                                                 : std::vector<std::string>{});
+        QCOMPARE(h.errors, std::vector<std::string>{});
+        QCOMPARE(h.notices, said.isEmpty() ? std::vector<std::string>{}
+                                           : std::vector<std::string>{box(kLeftAlone, {"sub/x (" + said.toStdString() + ")"})});
         QCOMPARE(tree({outside}), outsideBefore);
         if (!placed.isEmpty()) {
             QCOMPARE(readFile(d2 + placed.toStdString()), QByteArray("x"));
@@ -409,7 +409,8 @@ private Q_SLOTS:
             fileops::Moveto1Click(h);
         }
         ::umask(oldMask);
-        QCOMPARE(renamed.size(), size_t(otherFileSystem ? 0 : 2));
+        // Folders known to lie on two file systems are not asked to rename.
+        QCOMPARE(renamed.size(), size_t(otherFileSystem || mountedSubfolder ? 0 : 2));
         QCOMPARE(h.errors, std::vector<std::string>{});
         QCOMPARE(readFile(d2 + "sub/deep/x.txt"), QByteArray("moved bytes"));
         QCOMPARE(mtimeOf(d2 + "sub/deep/x.txt").tv_sec, kOld);
@@ -467,10 +468,10 @@ private Q_SLOTS:
     }
 
     // A file whose whole path passes the system's path limit (its field's
-    // folder lies deep, the other one does not) is listed, but no file call
-    // takes that path: a command names it as not done, changes nothing and
-    // does not end the program.  The same where the file's path fits but
-    // the name the command would put beside it for the time being does not.
+    // folder lies deep, the other one does not) is copied, moved and removed
+    // like any other: every call names it within a folder held open.  The
+    // same where the file's path fits but the name the command puts beside
+    // it for the time being does not.
     void pathsBeyondTheLimit_data()
     {
         QTest::addColumn<int>("command");
@@ -478,23 +479,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("longSide"); // 1 or 2: the folder whose paths pass the limit
         QTest::addColumn<bool>("nearLimit"); // the file's path fits, with a few bytes to spare
         QTest::addColumn<int>("mode");
-        QTest::addColumn<QByteArray>("error");
+        QTest::addColumn<QByteArray>("after1"); // the file's bytes in folder 1 afterwards; "none": gone
+        QTest::addColumn<QByteArray>("after2");
         const int only = int(Category::OnlyIn1), newer = int(Category::NewerIn1), same = int(Category::Identical);
-        const int del = int(engine::Delete), wipe = int(engine::Wipe);
-        const QByteArray copied("Unable to copy file: "), moved("Unable to move file: "), deleted("Unable to delete file: ");
+        const int del = int(engine::Delete), wipe = int(engine::Wipe), rec = int(engine::Recycle);
+        const QByteArray fresh("new bytes"), older("older"), none("none");
         // clang-format off
-        QTest::newRow("copy only in 1, long source")            << int(Copy) << only << 1 << false << del << copied;
-        QTest::newRow("copy only in 1, long target")            << int(Copy) << only << 2 << false << del << copied;
-        QTest::newRow("copy newer, long target")                << int(Copy) << newer << 2 << false << del << copied;
-        QTest::newRow("move only in 1, long target")            << int(Move) << only << 2 << false << del << moved;
-        QTest::newRow("move newer, long source")                << int(Move) << newer << 1 << false << del << moved;
-        QTest::newRow("copy on identical, long copy to remove") << int(Copy) << same << 1 << false << del << deleted;
-        QTest::newRow("copy on identical, long copy to keep")   << int(Copy) << same << 2 << false << del << deleted;
-        QTest::newRow("delete only in 1")                       << int(Remove) << only << 1 << false << del << deleted;
-        QTest::newRow("delete older")                           << int(Remove) << newer << 2 << false << del << deleted;
-        QTest::newRow("delete from both")                       << int(Remove) << same << 2 << false << del << deleted;
-        QTest::newRow("copy newer, no room for the temporary copy") << int(Copy) << newer << 2 << true << del << copied;
-        QTest::newRow("wipe older, no room for its private name")   << int(Remove) << newer << 2 << true << wipe << deleted;
+        QTest::newRow("copy only in 1, long source")            << int(Copy) << only << 1 << false << del << fresh << fresh;
+        QTest::newRow("copy only in 1, long target")            << int(Copy) << only << 2 << false << del << fresh << fresh;
+        QTest::newRow("copy newer, long target")                << int(Copy) << newer << 2 << false << del << fresh << fresh;
+        QTest::newRow("move only in 1, long target")            << int(Move) << only << 2 << false << del << none << fresh;
+        QTest::newRow("move newer, long source")                << int(Move) << newer << 1 << false << del << none << fresh;
+        QTest::newRow("copy on identical, long copy to remove") << int(Copy) << same << 1 << false << del << none << older;
+        QTest::newRow("copy on identical, long copy to keep")   << int(Copy) << same << 2 << false << del << none << older;
+        QTest::newRow("delete only in 1")                       << int(Remove) << only << 1 << false << del << none << none;
+        QTest::newRow("recycle only in 1")                      << int(Remove) << only << 1 << false << rec << none << none;
+        QTest::newRow("delete older")                           << int(Remove) << newer << 2 << false << del << fresh << none;
+        QTest::newRow("delete from both")                       << int(Remove) << same << 2 << false << del << none << none;
+        QTest::newRow("copy newer, no room for the temporary copy") << int(Copy) << newer << 2 << true << del << fresh << fresh;
+        QTest::newRow("wipe older, no room for its private name")   << int(Remove) << newer << 2 << true << wipe << fresh << none;
         // clang-format on
     }
     void pathsBeyondTheLimit()
@@ -504,7 +507,8 @@ private Q_SLOTS:
         QFETCH(int, longSide);
         QFETCH(bool, nearLimit);
         QFETCH(int, mode);
-        QFETCH(QByteArray, error);
+        QFETCH(QByteArray, after1);
+        QFETCH(QByteArray, after2);
         std::string& longTop = longSide == 1 ? d1 : d2;
         for (int level = 0; level < 17; ++level)
             makeFolder(longTop += std::string(200, 'n') + std::to_string(level + 10) + "/");
@@ -534,14 +538,28 @@ private Q_SLOTS:
             QCOMPARE(::futimens(f, times), 0);
             ::close(f);
         };
-        auto state = [&](const std::string& top) {
+        // The file's bytes below the top folder, read with calls that take
+        // the path in parts; "none" when it is not there.
+        auto content = [&](const std::string& top) {
             const int dir = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            struct stat st {};
-            const bool there = ::fstatat(dir, (rel + "x").c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-            ::close(dir);
-            return there ? std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " "
-                               + std::to_string(st.st_mtim.tv_sec)
-                         : std::string("none");
+            int fd = dir;
+            std::size_t start = 0;
+            for (std::size_t slash = rel.find('/'); fd >= 0 && slash != std::string::npos;
+                 slash = rel.find('/', start)) {
+                const int next = ::openat(fd, rel.substr(start, slash - start).c_str(), O_RDONLY | O_DIRECTORY);
+                ::close(fd);
+                fd = next;
+                start = slash + 1;
+            }
+            const int f = fd >= 0 ? ::openat(fd, "x", O_RDONLY | O_CLOEXEC) : -1;
+            if (fd >= 0)
+                ::close(fd);
+            if (f < 0)
+                return QByteArray("none");
+            char buffer[64];
+            const ssize_t n = ::read(f, buffer, sizeof buffer);
+            ::close(f);
+            return QByteArray(buffer, int(std::max<ssize_t>(n, 0)));
         };
         put(d1, "new bytes", category == int(Category::Identical) ? kOld : kNew);
         if (category != int(Category::OnlyIn1))
@@ -550,18 +568,22 @@ private Q_SLOTS:
         StandInHost& h = makeTreeHost();
         h.mode = mode;
         QCOMPARE(h.names(Category(category)), std::vector<std::string>{rel + "x"});
-        const std::string before1 = state(d1), before2 = state(d2);
         h.select(Category(category));
         RecordingHalt halt;
         runCommand(Command(command), h);
         QCOMPARE(halt.messages, std::vector<std::string>{});
         QCOMPARE(h.notices, std::vector<std::string>{});
-        // A removal from both folders tells of each folder's walk.
-        const bool both = command == int(Remove) && category == int(Category::Identical);
-        QCOMPARE(h.errors, std::vector<std::string>(both ? 2 : 1, error.toStdString() + rel + "x"));
-        QCOMPARE(state(d1), before1);
-        QCOMPARE(state(d2), before2);
-        QCOMPARE(h.names(Category(category)), std::vector<std::string>{rel + "x"});
+        QCOMPARE(h.errors, std::vector<std::string>{});
+        QCOMPARE(content(d1), after1);
+        QCOMPARE(content(d2), after2);
+        if (mode == int(engine::Recycle)) {
+            // The trash holds it under its own name, its record the whole path.
+            const std::string trash = qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Trash/";
+            bool recorded = false;
+            for (const TrashEntry& e : trashEntries(trash))
+                recorded = recorded || e.path == d1 + rel + "x";
+            QVERIFY(recorded);
+        }
     }
 
     // The check of the folders on a file's way.

@@ -57,7 +57,7 @@ void DetailModel::fillInParts(std::size_t n, F fillPart)
     // Where the sort after the fill needs collation keys, the fill has as
     // many parts as threads make them, and each part makes those of its rows
     // once they are copied.
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hw = platform::usableCores();
     const bool collate = m_preparedCollated && m_preparedCollation->bytes.size() == collationParts(n)
         && m_preparedCollation->ofRow.size() == n;
     const std::size_t parts = collate ? m_preparedCollation->bytes.size()

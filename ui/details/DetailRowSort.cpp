@@ -151,7 +151,7 @@ void sortNames(std::vector<NameItem>& v, const Text& textOf)
         }
     };
 
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hw = platform::usableCores();
     const std::size_t threads = v.size() < 16384 ? 1 : std::min<std::size_t>(hw, kFillParts);
     if (threads == 1) {
         sortRanges({{0, v.size(), 0}});
@@ -340,7 +340,7 @@ void mergeByCollation(const CollationKeys& maker, const std::vector<NameItem>& t
 {
     const std::size_t m = other.size();
     std::vector<std::size_t> place(m); // tabled rows before other[j]
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hw = platform::usableCores();
     const std::size_t threads = m < 64 ? 1 : std::min<std::size_t>({hw, kCollationParts, m / 32});
     const std::size_t chunk = (m + threads - 1) / threads;
     onThreads(threads, [&](std::size_t t) {

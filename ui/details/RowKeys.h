@@ -4,6 +4,7 @@
 
 #include "CollationKeys.h"
 
+#include <platform/Cores.h>
 #include <util/StrUtil.h>
 
 #include <QString>
@@ -63,7 +64,7 @@ struct NameItem {
 // Threads that make the collation keys of n rows, one part each.
 inline std::size_t collationParts(std::size_t n)
 {
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hw = platform::usableCores();
     return n < 4096 ? 1 : std::min<std::size_t>({hw, kCollationParts, n / 2048});
 }
 

@@ -6,6 +6,7 @@
 // and writes nothing, Forget Matched Files forgets, and a damaged memory is
 // set aside and said once.
 #include "common/WindowFixture.h"
+#include "common/TestRoot.h"
 
 #include <engine/MatchMemory.h>
 #include <platform/StateFiles.h>
@@ -112,7 +113,7 @@ void TestMatchMemoryWindow::startAndDrift()
     m_window = startWindows(m_dir->path());
     QCOMPARE(rows(list("FilesIdenticalOnBothListBox")), (QStringList{"a.txt", "b.txt", "c.txt"}));
     QVERIFY(notice().isEmpty());
-    QVERIFY(QFile::remove(path("two/a.txt")));
+    QVERIFY_REMOVED(fixture::removeBelowOwnRoot(path("two/a.txt")));
     // Written in place: the same files, changed.
     makeFiles(m_dir->path(), {{"one/b.txt", 7, "2006-03-01 12:00:00"},
                               {"two/b.txt", 8, "2005-09-01 12:00:00"},
@@ -285,7 +286,7 @@ void TestMatchMemoryWindow::forget()
     QCOMPARE(noteOf(list("FilesNewerOnFolder1ListBox")->model(), "b.txt"), QString());
     QVERIFY(notice().isEmpty());
     // What matches now is remembered from here on.
-    QVERIFY(QFile::remove(path("two/c.txt")));
+    QVERIFY_REMOVED(fixture::removeBelowOwnRoot(path("two/c.txt")));
     refresh();
     QCOMPARE(noteOf(list("FilesOnFolder1ListBox")->model(), "c.txt"), kDeleted);
     QCOMPARE(noteOf(list("FilesOnFolder1ListBox")->model(), "a.txt"), QString());

@@ -5,6 +5,7 @@
 // them after the pass, and removing such pairs from the identical list asks
 // first.
 #include "common/WindowFixture.h"
+#include "common/TestRoot.h"
 
 #include <ui/details/DetailListView.h>
 #include <ui/details/WarningMark.h>
@@ -84,7 +85,8 @@ void TestWarnings::init()
 {
     // Each test starts without a settings file: an option one test turns on
     // (comparing contents) is not the next one's.
-    QFile::remove(ui::HistoryStore::filePathFor(kHistoryKey));
+    if (const QString settings = ui::HistoryStore::filePathFor(kHistoryKey); QFile::exists(settings))
+        QVERIFY_REMOVED(fixture::removeBelowOwnRoot(settings));
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(path("one")));
