@@ -218,7 +218,7 @@ std::string humanReport(const engine::Comparison& cmp, std::FILE* sink, bool sta
             const engine::FileEntry& sized = cmp.sizedEntry(info.category, i);
             const engine::FileEntry* partner = nullptr;
             if (info.code != engine::ClassCode::Only && named.partner >= 0) {
-                const engine::FileEntry& second = cmp.Folder2ListView[static_cast<std::size_t>(named.partner)];
+                const engine::FileEntry& second = cmp.folder2Listing[static_cast<std::size_t>(named.partner)];
                 partner = &sized == &named ? &second : &named;
             }
             out += "  ";
@@ -425,7 +425,7 @@ std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink, bool stat
             out += ',';
             appendFileFields(out, cmp.sizedEntry(info.category, i));
             if (info.code != engine::ClassCode::Only && named.partner >= 0) {
-                const engine::FileEntry& second = cmp.Folder2ListView[static_cast<std::size_t>(named.partner)];
+                const engine::FileEntry& second = cmp.folder2Listing[static_cast<std::size_t>(named.partner)];
                 out += ",\"folder_1\":{";
                 appendFileFields(out, named);
                 out += "},\"folder_2\":{";
@@ -441,7 +441,7 @@ std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink, bool stat
             if (named.contentDiffers)
                 out += ",\"content_differs\":true";
             if (named.caseTwin || (named.partner >= 0 && info.code != engine::ClassCode::Only
-                                   && cmp.Folder2ListView[static_cast<std::size_t>(named.partner)].caseTwin))
+                                   && cmp.folder2Listing[static_cast<std::size_t>(named.partner)].caseTwin))
                 out += ",\"case_twin\":true";
             if (named.sinceLastMatch != engine::SinceLastMatch::None) {
                 out += ",\"since_last_match\":\"";
@@ -710,8 +710,8 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
     const LeavePass leavePass{pass, atReturn == Listings::LeftToExit};
     engine::Comparison& cmp = pass->cmp;
     setUpComparison(cmp, args);
-    cmp.readdirs();
-    cmp.compdirs();
+    cmp.scanFolders();
+    cmp.classify();
     bool trouble = false;
     if (args.compareContents) {
         const engine::ContentCheckResult checked = engine::compareContents(cmp);
@@ -731,7 +731,7 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
     // bytes differ is never remembered as matched.
     if (!args.noMemory)
         rememberMatches(cmp, err);
-    cmp.fillpanes(true, false);
+    cmp.fillLists(true, false);
     for (int s = 0; s < 2; ++s) {
         // Readable a moment ago, but not when the scan came to it.
         const platform::PatternParts parts = platform::splitPattern(cmp.pattern[s]);
@@ -806,8 +806,8 @@ int runCompare(int argc, char** argv, std::FILE* out, std::FILE* err, const RunH
     if (!args.dryRun && !args.noMemory && changedFolders) {
         engine::Comparison after(pass->finder);
         setUpComparison(after, args);
-        after.readdirs();
-        after.compdirs();
+        after.scanFolders();
+        after.classify();
         if (args.compareContents)
             engine::compareContents(after);
         rememberMatches(after, err);

@@ -268,7 +268,7 @@ public:
     void runPass() override {}
 
     // fileops::StatusDisplay
-    void SetupStatusForm(int, const std::string&, const std::string&) override {}
+    void showProgress(int, const std::string&, const std::string&) override {}
     void showFileName(const std::string& name) override
     {
         settlePending();
@@ -295,7 +295,7 @@ public:
     }
     void showFromDirectory(const std::string&) override {}
     void setProgress(int) override {}
-    void hideStatusForm() override {}
+    void hideProgress() override {}
 
 private:
     // The file taken up before counts as done for the progress line.
@@ -439,9 +439,9 @@ RunResult executePlan(RunPlan& plan, const engine::Comparison& cmp, const Argume
             break;
         host.begin(step);
         if (step.remove)
-            fileops::Deletefrom1Click(host);
+            fileops::removeSelection(host);
         else
-            fileops::Copyto1Click(host);
+            fileops::copySelection(host);
         host.endStep();
     }
     util::SetHaltHandler(nullptr);

@@ -13,7 +13,7 @@
 
 namespace engine {
 
-void Comparison::addentry(Side side, platform::FindResult&& result, std::string_view folder)
+void Comparison::addEntry(Side side, platform::FindResult&& result, std::string_view folder)
 {
     FolderListing& list = listing(side);
     FileEntry& e = list.entries.emplace_back();
@@ -62,7 +62,7 @@ void Comparison::scan(Side side)
                           // A folder or a volume label is never a listed file.
                           if (r.attributes & (platform::AttrDirectory | platform::AttrVolumeLabel))
                               continue;
-                          addentry(side, std::move(r), folder);
+                          addEntry(side, std::move(r), folder);
                           folderOf.push_back(f);
                       }
                   });
@@ -73,7 +73,7 @@ void Comparison::scan(Side side)
         list.sort(folderOf, folders);
 }
 
-void Comparison::readdirs()
+void Comparison::scanFolders()
 {
     // A field shares its mask with the other one: a name that is the other
     // field's mask is a mask, not a missing folder.
@@ -101,8 +101,8 @@ void Comparison::readdirs()
     // A stopped scan leaves nothing half-read behind.
     stopped = scanReport[0].cancelled || scanReport[1].cancelled;
     if (stopped) {
-        Folder1ListView.entries = {};
-        Folder2ListView.entries = {};
+        folder1Listing.entries = {};
+        folder2Listing.entries = {};
     }
 }
 
@@ -184,10 +184,10 @@ std::size_t markOnlyRun(FolderListing& l, std::size_t i)
 
 } // namespace
 
-void Comparison::comppair(std::size_t i, std::size_t j)
+void Comparison::classifyPair(std::size_t i, std::size_t j)
 {
-    FileEntry& a = Folder1ListView[i];
-    FileEntry& b = Folder2ListView[j];
+    FileEntry& a = folder1Listing[i];
+    FileEntry& b = folder2Listing[j];
     a.partner = static_cast<std::int32_t>(j);
     b.partner = static_cast<std::int32_t>(i);
     // Packed date-times alone are the same time only when equal, as they
@@ -217,10 +217,10 @@ void Comparison::pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::si
     std::vector<std::size_t> rest1;
     for (std::size_t a = i; a < i2; ++a) {
         std::size_t b = j;
-        while (b < j2 && (paired2[b - j] || Folder2ListView[b].Name != Folder1ListView[a].Name))
+        while (b < j2 && (paired2[b - j] || folder2Listing[b].Name != folder1Listing[a].Name))
             ++b;
         if (b < j2) {
-            comppair(a, b);
+            classifyPair(a, b);
             paired2[b - j] = true;
         } else {
             rest1.push_back(a);
@@ -229,27 +229,27 @@ void Comparison::pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::si
     std::size_t b = j;
     if (CaseSensitive) {
         for (std::size_t a : rest1)
-            setOnly(Folder1ListView[a]);
+            setOnly(folder1Listing[a]);
         rest1.clear();
     }
     for (std::size_t a : rest1) {
         while (b < j2 && paired2[b - j])
             ++b;
         if (b < j2) {
-            comppair(a, b);
+            classifyPair(a, b);
             paired2[b - j] = true;
         } else {
-            setOnly(Folder1ListView[a]);
+            setOnly(folder1Listing[a]);
         }
     }
     for (std::size_t k = j; k < j2; ++k)
         if (!paired2[k - j])
-            setOnly(Folder2ListView[k]);
+            setOnly(folder2Listing[k]);
 }
 
-void Comparison::compdirs()
+void Comparison::classify()
 {
-    FolderListing &l1 = Folder1ListView, &l2 = Folder2ListView;
+    FolderListing &l1 = folder1Listing, &l2 = folder2Listing;
     const std::size_t n1 = l1.size(), n2 = l2.size();
     std::size_t i = 0, j = 0;
     while (i < n1 && j < n2) {
@@ -259,7 +259,7 @@ void Comparison::compdirs()
             // ("a.txt" and "A.txt"); such twins are paired by pairTwins.
             const std::size_t i2 = runEnd(l1, i), j2 = runEnd(l2, j);
             if (i2 - i == 1 && j2 - j == 1 && (!CaseSensitive || l1[i].Name == l2[j].Name)) {
-                comppair(i, j);
+                classifyPair(i, j);
                 l1[i].caseTwin = l2[j].caseTwin = false;
             } else {
                 markTwins(l1, i, i2);
@@ -280,7 +280,7 @@ void Comparison::compdirs()
         j = markOnlyRun(l2, j);
 }
 
-void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
+void Comparison::fillLists(bool recycleChecked, bool deleteChecked)
 {
     panes = PaneContents{};
     auto add = [this](Category c, std::uint32_t index, std::int64_t size) {
@@ -291,10 +291,10 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
     };
 
     std::size_t partnerCursor = 0;
-    const std::size_t n1 = Folder1ListView.size(), n2 = Folder2ListView.size();
+    const std::size_t n1 = folder1Listing.size(), n2 = folder2Listing.size();
     bool twins1 = false, twins2 = false;
     for (std::size_t i = 0; i < n1; ++i) {
-        const FileEntry& e = Folder1ListView[i];
+        const FileEntry& e = folder1Listing[i];
         const auto index = static_cast<std::uint32_t>(i);
         twins1 |= e.caseTwin;
         ++panes.sinceLastMatchCount[static_cast<std::size_t>(e.sinceLastMatch)];
@@ -315,18 +315,18 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
             std::int32_t partner = -1;
             if (e.partner >= 0 && static_cast<std::size_t>(e.partner) < n2) {
                 partner = e.partner;
-                panes.CategoryTotal[categoryIndex(Category::NewerIn2)] += Folder2ListView[static_cast<std::size_t>(partner)].Size;
+                panes.CategoryTotal[categoryIndex(Category::NewerIn2)] += folder2Listing[static_cast<std::size_t>(partner)].Size;
                 panes.lists[categoryIndex(Category::NewerIn2)].partners.push_back(partner);
                 break;
             }
             for (std::size_t j = partnerCursor; j < n2; ++j) {
-                if (sameName(Folder2ListView[j].Name, e.Name)) {
+                if (sameName(folder2Listing[j].Name, e.Name)) {
                     // Among case twins the partner is the one the pairing
                     // chose; the cursor stays at the first twin.
                     const std::size_t found = e.partner >= 0 ? static_cast<std::size_t>(e.partner) : j;
                     partner = static_cast<std::int32_t>(found);
                     partnerCursor = j;
-                    panes.CategoryTotal[categoryIndex(Category::NewerIn2)] += Folder2ListView[found].Size;
+                    panes.CategoryTotal[categoryIndex(Category::NewerIn2)] += folder2Listing[found].Size;
                     break;
                 }
             }
@@ -337,7 +337,7 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
         }
     }
     for (std::size_t j = 0; j < n2; ++j) {
-        const FileEntry& e = Folder2ListView[j];
+        const FileEntry& e = folder2Listing[j];
         twins2 |= e.caseTwin;
         if (e.Code == ClassCode::Only) {
             add(Category::OnlyIn2, static_cast<std::uint32_t>(j), e.Size);
@@ -366,9 +366,9 @@ void Comparison::fillpanes(bool recycleChecked, bool deleteChecked)
 
 void Comparison::runPass(bool recycleChecked, bool deleteChecked)
 {
-    readdirs();
-    compdirs();
-    fillpanes(recycleChecked, deleteChecked);
+    scanFolders();
+    classify();
+    fillLists(recycleChecked, deleteChecked);
 }
 
 const FileEntry& Comparison::itemEntry(Category c, std::size_t item) const
@@ -381,7 +381,7 @@ const FileEntry& Comparison::sizedEntry(Category c, std::size_t item) const
     if (categoryInfo(c).sizedFromPartner) {
         const std::int32_t partner = panes.lists[categoryIndex(c)].partners[item];
         if (partner >= 0)
-            return Folder2ListView[static_cast<std::size_t>(partner)];
+            return folder2Listing[static_cast<std::size_t>(partner)];
     }
     return itemEntry(c, item);
 }

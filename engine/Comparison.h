@@ -1,8 +1,8 @@
 #pragma once
 // A comparison pass over two folder patterns: scan both folders into sorted
-// listings (readdirs), classify every entry (compdirs), and distribute the
+// listings (scanFolders), classify every entry (classify), and distribute the
 // entries into the five category lists with their counts, totals, captions
-// and free-space texts (fillpanes).
+// and free-space texts (fillLists).
 
 #include "Categories.h"
 #include "FileEntry.h"
@@ -20,7 +20,7 @@ namespace engine
 enum FilenameModes : int { DosNames = 0, LongNames = 1 };
 enum DeleteModes : int { Recycle = 1, Delete = 2, Wipe = 3 };
 
-// Everything fillpanes writes: valid until the next pass.
+// Everything fillLists writes: valid until the next pass.
 struct PaneContents {
     std::array<CategoryList, kCategoryCount> lists;
     std::array<std::int64_t, kCategoryCount> CategoryCount{};
@@ -74,8 +74,8 @@ public:
     // case alone are each only in their folder.
     bool CaseSensitive = false;
 
-    FolderListing Folder1ListView;
-    FolderListing Folder2ListView;
+    FolderListing folder1Listing;
+    FolderListing folder2Listing;
     PaneContents panes;
     // The identity of each folder as the last pass read it (unknown when it
     // could not be opened).
@@ -104,29 +104,29 @@ public:
     // left it out.
     bool holdsOther(Side s) const { return !scanReport[sideIndex(s)].leftOut.empty(); }
 
-    FolderListing& listing(Side s) { return s == Side::One ? Folder1ListView : Folder2ListView; }
+    FolderListing& listing(Side s) { return s == Side::One ? folder1Listing : folder2Listing; }
     const FolderListing& listing(Side s) const
     {
-        return s == Side::One ? Folder1ListView : Folder2ListView;
+        return s == Side::One ? folder1Listing : folder2Listing;
     }
 
     // Rebuilds both listings from the patterns, FilenameMode and
     // scanOptions; the two folders are scanned at the same time.
-    void readdirs();
+    void scanFolders();
     // Appends the entry of one find result of the given folder (a path
     // relative to the pattern's folder, ending in "/", or empty).
-    void addentry(Side side, platform::FindResult&& result, std::string_view folder = {});
+    void addEntry(Side side, platform::FindResult&& result, std::string_view folder = {});
     // Classifies every entry of both listings and sets its warnings.
-    void compdirs();
+    void classify();
     // Pairs two entries and classifies them by their modification instants
     // (UTC): the same time when at most 2 seconds apart (or 3600 +/- 2 with
     // IgnoreHourShift), otherwise the later one is newer.  Entries without a
     // known instant (fed by a source that reads no real folder) are judged by
     // their packed date-times: the same time when equal.
-    void comppair(std::size_t i, std::size_t j);
-    void fillpanes(bool recycleChecked, bool deleteChecked);
+    void classifyPair(std::size_t i, std::size_t j);
+    void fillLists(bool recycleChecked, bool deleteChecked);
 
-    // readdirs, compdirs and fillpanes in that order.
+    // scanFolders, classify and fillLists in that order.
     void runPass(bool recycleChecked, bool deleteChecked);
 
     // The entry a category list's item names, and the entry it is sized from.

@@ -14,11 +14,11 @@ ContentCheckResult compareContents(Comparison& cmp, unsigned threads, const std:
     ContentCheckResult result;
     // The identical pairs by their folder 1 entries, in listing order.
     std::vector<std::size_t> pairs;
-    for (std::size_t i = 0; i < cmp.Folder1ListView.size(); ++i) {
-        FileEntry& e = cmp.Folder1ListView[i];
+    for (std::size_t i = 0; i < cmp.folder1Listing.size(); ++i) {
+        FileEntry& e = cmp.folder1Listing[i];
         e.contentDiffers = false;
         if (e.Code == ClassCode::Identical && e.partner >= 0) {
-            cmp.Folder2ListView[static_cast<std::size_t>(e.partner)].contentDiffers = false;
+            cmp.folder2Listing[static_cast<std::size_t>(e.partner)].contentDiffers = false;
             pairs.push_back(i);
         }
     }
@@ -47,8 +47,8 @@ ContentCheckResult compareContents(Comparison& cmp, unsigned threads, const std:
             const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
             if (k >= n)
                 return;
-            FileEntry& a = cmp.Folder1ListView[pairs[k]];
-            FileEntry& b = cmp.Folder2ListView[static_cast<std::size_t>(a.partner)];
+            FileEntry& a = cmp.folder1Listing[pairs[k]];
+            FileEntry& b = cmp.folder2Listing[static_cast<std::size_t>(a.partner)];
             int verdict = util::FilesDifferentSize;
             if (a.Size == b.Size)
                 verdict = util::CompareFiles(dir1 + a.Name, dir2 + b.Name);

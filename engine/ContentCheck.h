@@ -20,7 +20,7 @@ struct ContentCheckResult {
     bool stopped = false;
 };
 
-// Compares the files of every identical pair of the last compdirs, up to
+// Compares the files of every identical pair of the last classify, up to
 // threads pairs at once (0: one per processor, at most 8), and sets
 // FileEntry::contentDiffers on both entries of each pair that differs (a
 // pair of different sizes differs without being read).  cancel, when given

@@ -26,7 +26,7 @@ constexpr Side otherSide(Side s)
 enum class ClassCode : char {
     None = 0,
     Only = 'O',      // no entry of the other listing has a matching name
-    Identical = 'I', // the partner was modified at the same time (see Comparison::comppair)
+    Identical = 'I', // the partner was modified at the same time (see Comparison::classifyPair)
     Newer = 'N',     // later than its partner
     Older = 'D',     // earlier than its partner
 };
@@ -48,14 +48,14 @@ struct FileEntry {
     std::int64_t Size = 0;
     std::uint32_t Time = 0; // packed local DOS date-time: what lists and views show and sort by
     ClassCode Code = ClassCode::None;
-    // Warnings set by compdirs with Code (they sit in padding, so an entry
+    // Warnings set by classify with Code (they sit in padding, so an entry
     // grows by nothing).  sizeDiffers: Identical, but its partner's size is
     // not its own (set on both entries of the pair).  caseTwin: another entry
     // of this listing differs from this one only in letter case.
     bool sizeDiffers = false;
     bool caseTwin = false;
     bool hasLongName = false; // entries made in DOS 8.3 mode carry LongName
-    SinceLastMatch sinceLastMatch = SinceLastMatch::None; // set after compdirs when memory is on
+    SinceLastMatch sinceLastMatch = SinceLastMatch::None; // set after classify when memory is on
     // Identical, but the two files' bytes differ (set on both entries of the
     // pair by a comparison of contents, which a pass makes only on request).
     bool contentDiffers = false;

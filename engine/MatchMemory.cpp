@@ -522,8 +522,8 @@ bool rememberable(const FileEntry& a, const FileEntry& b)
 
 bool judgeAgainstMemory(Comparison& cmp, const MatchMemory& before, MatchMemory& after)
 {
-    // compdirs left every entry unmarked.
-    FolderListing &l1 = cmp.Folder1ListView, &l2 = cmp.Folder2ListView;
+    // classify left every entry unmarked.
+    FolderListing &l1 = cmp.folder1Listing, &l2 = cmp.folder2Listing;
     const Unread unread(cmp);
 
     // The remembered pairs kept as they were, in order; a record whose pair

@@ -96,7 +96,7 @@ public:
     Decoded decode(std::string_view bytes, const MemoryKey& expected);
 };
 
-// Judges every entry of a comparison's last pass (after compdirs, which
+// Judges every entry of a comparison's last pass (after classify, which
 // leaves them unmarked) against the memory before it, setting each entry's
 // sinceLastMatch.  Returns false when the memory to keep is before as it
 // is; otherwise fills after with it: the pairs identical now with their

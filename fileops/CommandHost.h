@@ -27,7 +27,7 @@ public:
     // Sets caption and animation by mode, shows the directory parts of from
     // and to (no "To:" line when to is empty), sets the bar to 0 and shows the
     // window without making it modal.
-    virtual void SetupStatusForm(int mode, const std::string& from, const std::string& to) = 0;
+    virtual void showProgress(int mode, const std::string& from, const std::string& to) = 0;
     // Shows the name (bytes) of the file being processed and repaints at once.
     virtual void showFileName(const std::string& name) = 0;
     // Shows "From:" and this directory (bytes) and repaints at once.
@@ -35,17 +35,17 @@ public:
     // Moves the progress bar to position (0 to 100).
     virtual void setProgress(int position) = 0;
     // Hides the progress window.
-    virtual void hideStatusForm() = 0;
+    virtual void hideProgress() = 0;
 };
 
 // A progress display that shows nothing (a run without a progress window).
 class SilentStatusDisplay final : public StatusDisplay {
 public:
-    void SetupStatusForm(int, const std::string&, const std::string&) override {}
+    void showProgress(int, const std::string&, const std::string&) override {}
     void showFileName(const std::string&) override {}
     void showFromDirectory(const std::string&) override {}
     void setProgress(int) override {}
-    void hideStatusForm() override {}
+    void hideProgress() override {}
 };
 
 // The main window as the file commands see it.
@@ -112,7 +112,7 @@ public:
     // Where a wipe learns what the storage under a folder does with
     // overwritten data; the system's own facts unless replaced.
     virtual const platform::StorageProbe& storageProbe() const;
-    // A comparison pass: readdirs, compdirs, fillpanes, and the lists refilled.
+    // A comparison pass: scanFolders, classify, fillLists, and the lists refilled.
     virtual void runPass() = 0;
     // Called with true when a command starts its walk and false once it has
     // ended: while true the window lets no other command change folders,

@@ -275,7 +275,7 @@ public:
     void end()
     {
         CancelRequested = false;
-        m_host.statusDisplay().hideStatusForm();
+        m_host.statusDisplay().hideProgress();
         if (m_source.detail)
             m_host.hideDetailPanel(m_source.view);
         m_host.runPass();
@@ -364,7 +364,7 @@ const SelectionSourceInfo* startCommand(CommandHost& host, int& n)
 {
     if (g_running)
         return nullptr;
-    n = getselcount(host);
+    n = selectedCount(host);
     if (n < 1) {
         host.showError("No files selected");
         return nullptr;
@@ -647,7 +647,7 @@ void transfer(CommandHost& host, bool move)
             host.runPass();
             return;
         }
-        host.statusDisplay().SetupStatusForm(removalStatusMode(host), host.folderField(side), std::string());
+        host.statusDisplay().showProgress(removalStatusMode(host), host.folderField(side), std::string());
         HeldFolders held(host);
         if (held[side].topHeld())
             platform::removeLeftovers(held[side].top());
@@ -670,9 +670,9 @@ void transfer(CommandHost& host, bool move)
     const bool plain = category == Category::OnlyIn1 || category == Category::OnlyIn2;
     const int mode = move ? MoveMode : CopyMode;
     if (plain)
-        host.statusDisplay().SetupStatusForm(mode, host.folderField(from), host.folderField(to));
+        host.statusDisplay().showProgress(mode, host.folderField(from), host.folderField(to));
     else
-        host.statusDisplay().SetupStatusForm(mode, directoryOf(host, from), directoryOf(host, to));
+        host.statusDisplay().showProgress(mode, directoryOf(host, from), directoryOf(host, to));
 
     HeldFolders held(host);
     // Copies killed half-way by an earlier run go before new ones are made.
@@ -827,7 +827,7 @@ const SelectionSourceInfo* selectionSourceInfo(int code)
     return nullptr;
 }
 
-int getselcount(const CommandHost& host)
+int selectedCount(const CommandHost& host)
 {
     const SelectionSourceInfo* s = selectionSourceInfo(host.selectionSource());
     if (!s)
@@ -849,17 +849,17 @@ std::string ownName(const engine::Comparison& comparison, Side listSide, const s
     return partner >= 0 ? comparison.listing(wanted)[static_cast<std::size_t>(partner)].Name : name;
 }
 
-void Copyto1Click(CommandHost& host)
+void copySelection(CommandHost& host)
 {
     transfer(host, false);
 }
 
-void Moveto1Click(CommandHost& host)
+void moveSelection(CommandHost& host)
 {
     transfer(host, true);
 }
 
-void Deletefrom1Click(CommandHost& host)
+void removeSelection(CommandHost& host)
 {
     int n = 0;
     const SelectionSourceInfo* source = startCommand(host, n);
@@ -880,7 +880,7 @@ void Deletefrom1Click(CommandHost& host)
     }
     Frame frame(host, *source, n);
     askBeforeUndoing(host, *source, Act::Remove, frame);
-    host.statusDisplay().SetupStatusForm(removalStatusMode(host), host.folderField(sides.front()), std::string());
+    host.statusDisplay().showProgress(removalStatusMode(host), host.folderField(sides.front()), std::string());
     WriteBatch batch([](const std::string&) {});
     WipeFailure failure;
     HeldFolders held(host);

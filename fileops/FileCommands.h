@@ -31,7 +31,7 @@ struct SelectionSourceInfo {
 const SelectionSourceInfo* selectionSourceInfo(int code);
 
 // Number of selected items of the control SelectionSource names; 0 for none.
-int getselcount(const CommandHost& host);
+int selectedCount(const CommandHost& host);
 
 // The name under which folder wanted holds the entry that the listing of
 // listSide calls name: the same name, or its partner's own spelling in the
@@ -40,8 +40,8 @@ std::string ownName(const engine::Comparison& comparison, engine::Side listSide,
                     engine::Side wanted);
 
 // The commands.
-void Copyto1Click(CommandHost& host);
-void Moveto1Click(CommandHost& host);
-void Deletefrom1Click(CommandHost& host);
+void copySelection(CommandHost& host);
+void moveSelection(CommandHost& host);
+void removeSelection(CommandHost& host);
 
 } // namespace fileops

@@ -118,9 +118,9 @@ int main(int argc, char** argv)
         const int files = host.lineCount(list);
         const auto start = std::chrono::steady_clock::now();
         if (std::strcmp(argv[1], "move") != 0)
-            fileops::Copyto1Click(host);
+            fileops::copySelection(host);
         else
-            fileops::Moveto1Click(host);
+            fileops::moveSelection(host);
         if (timed)
             std::printf("%.6f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         const int left = host.lineCount(list);

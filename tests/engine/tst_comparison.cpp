@@ -85,7 +85,7 @@ private Q_SLOTS:
     void cleanup() { util::DecimalChar = '.'; }
 
     // The newer file of a pair is decided by the packed DOS date-times alone.
-    void comppair_data()
+    void classifyPair_data()
     {
         QTest::addColumn<qint64>("time1");
         QTest::addColumn<qint64>("time2");
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QTest::newRow("after 2107 against 2107")
             << qint64(utc(2110, 1, 1)) << qint64(utc(2107, 12, 31, 23, 59, 58)) << QByteArray("II");
     }
-    void comppair()
+    void classifyPair()
     {
         QFETCH(qint64, time1);
         QFETCH(qint64, time2);
@@ -112,9 +112,9 @@ private Q_SLOTS:
         src.folders[kTwo] = {file("readme.txt", 999, packed(time2))};
         Comparison c(src);
         c.pattern = {kOne, kTwo};
-        c.readdirs();
-        c.compdirs();
-        QCOMPARE(::codes(c.Folder1ListView) + ::codes(c.Folder2ListView), codes);
+        c.scanFolders();
+        c.classify();
+        QCOMPARE(::codes(c.folder1Listing) + ::codes(c.folder2Listing), codes);
     }
 
     // Real files: a pair is the same time when its modification instants
@@ -177,12 +177,12 @@ private Q_SLOTS:
         QVERIFY(!c.IgnoreHourShift);
         c.IgnoreHourShift = ignoreHourShift;
         c.runPass(true, false);
-        QCOMPARE(::codes(c.Folder1ListView) + ::codes(c.Folder2ListView), codes);
+        QCOMPARE(::codes(c.folder1Listing) + ::codes(c.folder2Listing), codes);
         // The lists keep showing the packed local date-time of each file.
-        QCOMPARE(c.Folder1ListView[0].Time, packed(std::time_t(sec1)));
-        QCOMPARE(c.Folder2ListView[0].Time, packed(std::time_t(sec2)));
-        QCOMPARE(c.Folder1ListView[0].Time == c.Folder2ListView[0].Time, samePacked);
-        QVERIFY(!c.Folder1ListView[0].sizeDiffers);
+        QCOMPARE(c.folder1Listing[0].Time, packed(std::time_t(sec1)));
+        QCOMPARE(c.folder2Listing[0].Time, packed(std::time_t(sec2)));
+        QCOMPARE(c.folder1Listing[0].Time == c.folder2Listing[0].Time, samePacked);
+        QVERIFY(!c.folder1Listing[0].sizeDiffers);
     }
 
     // Identical pairs of different sizes stay identical and are flagged and
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(c.panes.caseTwins, (std::array<bool, 2>{false, false}));
     }
 
-    void compdirs_data()
+    void classify_data()
     {
         QTest::addColumn<QByteArrayList>("folder1");
         QTest::addColumn<QByteArrayList>("folder2");
@@ -258,7 +258,7 @@ private Q_SLOTS:
                                    << QByteArrayList{" blank", "-dash", "new\nline", "\xff"} << QByteArray("IIOO")
                                    << QByteArray("IIO");
     }
-    void compdirs()
+    void classify()
     {
         QFETCH(QByteArrayList, folder1);
         QFETCH(QByteArrayList, folder2);
@@ -269,11 +269,11 @@ private Q_SLOTS:
         feedNames(src, folder1, folder2);
         Comparison c(src);
         c.pattern = {kOne, kTwo};
-        c.readdirs();
-        c.compdirs();
-        QCOMPARE(listNames(c.Folder1ListView), sorted1);
-        QCOMPARE(::codes(c.Folder1ListView), codes1);
-        QCOMPARE(::codes(c.Folder2ListView), codes2);
+        c.scanFolders();
+        c.classify();
+        QCOMPARE(listNames(c.folder1Listing), sorted1);
+        QCOMPARE(::codes(c.folder1Listing), codes1);
+        QCOMPARE(::codes(c.folder2Listing), codes2);
     }
 
     // A Linux folder can hold names that differ in letter case only. The
@@ -319,12 +319,12 @@ private Q_SLOTS:
         c.pattern = {kOne, kTwo};
         c.CaseSensitive = caseSensitive;
         c.runPass(true, false);
-        QCOMPARE(::codes(c.Folder1ListView), codes1);
-        QCOMPARE(::codes(c.Folder2ListView), codes2);
+        QCOMPARE(::codes(c.folder1Listing), codes1);
+        QCOMPARE(::codes(c.folder2Listing), codes2);
         // No name shown as only in folder 1 exists under that exact name in folder 2.
         for (std::size_t k = 0; k < c.panes.lists[categoryIndex(Category::OnlyIn1)].items.size(); ++k) {
             const std::string& name = c.itemEntry(Category::OnlyIn1, k).Name;
-            QVERIFY2(c.Folder2ListView.findExact(name) < 0, name.c_str());
+            QVERIFY2(c.folder2Listing.findExact(name) < 0, name.c_str());
         }
     }
 
@@ -378,10 +378,10 @@ private Q_SLOTS:
         Comparison c(src);
         c.pattern = {kOne, kTwo};
         c.runPass(true, false);
-        QCOMPARE(::codes(c.Folder1ListView), codes1);
-        QCOMPARE(::codes(c.Folder2ListView), codes2);
+        QCOMPARE(::codes(c.folder1Listing), codes1);
+        QCOMPARE(::codes(c.folder2Listing), codes2);
         QCOMPARE(c.panes.caseTwins, (std::array<bool, 2>{twins1, false}));
-        for (const FileEntry& e : c.Folder1ListView.entries)
+        for (const FileEntry& e : c.folder1Listing.entries)
             QCOMPARE(e.caseTwin, twins1);
     }
 
@@ -543,17 +543,17 @@ private Q_SLOTS:
         c.pattern = {kOne, kTwo};
         c.FilenameMode = DosNames;
         c.runPass(true, false);
-        QCOMPARE(listNames(c.Folder1ListView), (QByteArrayList{"LONGFI~1.TXT", "README.TXT"}));
-        QCOMPARE(bytes(c.Folder1ListView[0].LongName), QByteArray("Long File Name.txt"));
-        QCOMPARE(bytes(c.Folder1ListView[1].LongName), QByteArray("README.TXT"));
-        QVERIFY(c.Folder1ListView[0].hasLongName && c.Folder1ListView[1].hasLongName);
-        QCOMPARE(bytes(c.Folder2ListView[0].LongName), QByteArray("long file name.txt"));
+        QCOMPARE(listNames(c.folder1Listing), (QByteArrayList{"LONGFI~1.TXT", "README.TXT"}));
+        QCOMPARE(bytes(c.folder1Listing[0].LongName), QByteArray("Long File Name.txt"));
+        QCOMPARE(bytes(c.folder1Listing[1].LongName), QByteArray("README.TXT"));
+        QVERIFY(c.folder1Listing[0].hasLongName && c.folder1Listing[1].hasLongName);
+        QCOMPARE(bytes(c.folder2Listing[0].LongName), QByteArray("long file name.txt"));
         QCOMPARE(categoryNames(c, Category::Identical), (QByteArrayList{"LONGFI~1.TXT", "README.TXT"}));
 
         c.FilenameMode = LongNames;
         c.runPass(true, false);
-        QCOMPARE(listNames(c.Folder1ListView), (QByteArrayList{"Long File Name.txt", "README.TXT"}));
-        for (const auto& e : c.Folder1ListView.entries) {
+        QCOMPARE(listNames(c.folder1Listing), (QByteArrayList{"Long File Name.txt", "README.TXT"}));
+        for (const auto& e : c.folder1Listing.entries) {
             QVERIFY(!e.hasLongName);
             QVERIFY(e.LongName.empty());
         }
@@ -585,13 +585,13 @@ private Q_SLOTS:
         Comparison c(finder);
         c.pattern = {one + "*.*", two + "*.*"};
         c.runPass(true, false);
-        QCOMPARE(listNames(c.Folder1ListView), (QByteArrayList{"newer.txt", "same.txt", "\xe9t\xe9\n-x"}));
-        QCOMPARE(listNames(c.Folder2ListView), (QByteArrayList{"-dash", "newer.txt", "SAME.TXT"}));
+        QCOMPARE(listNames(c.folder1Listing), (QByteArrayList{"newer.txt", "same.txt", "\xe9t\xe9\n-x"}));
+        QCOMPARE(listNames(c.folder2Listing), (QByteArrayList{"-dash", "newer.txt", "SAME.TXT"}));
         QCOMPARE(c.panes.CategoryCount, (std::array<std::int64_t, 5>{1, 1, 1, 0, 1}));
-        const FolderListing first1 = c.Folder1ListView, first2 = c.Folder2ListView;
+        const FolderListing first1 = c.folder1Listing, first2 = c.folder2Listing;
         const PaneContents firstPanes = c.panes;
         c.runPass(true, false);
-        for (auto [a, b] : {std::pair{&first1, &c.Folder1ListView}, std::pair{&first2, &c.Folder2ListView}}) {
+        for (auto [a, b] : {std::pair{&first1, &c.folder1Listing}, std::pair{&first2, &c.folder2Listing}}) {
             QCOMPARE(a->size(), b->size());
             for (std::size_t i = 0; i < a->size(); ++i) {
                 const FileEntry &x = (*a)[i], &y = (*b)[i];
@@ -606,7 +606,7 @@ private Q_SLOTS:
 
         c.pattern = {root + "/missing/*.*", two + "*.*"};
         c.runPass(true, false);
-        QVERIFY(c.Folder1ListView.empty());
+        QVERIFY(c.folder1Listing.empty());
         QCOMPARE(c.panes.CategoryCount[categoryIndex(Category::OnlyIn2)], 3);
         QVERIFY(c.panes.freeSpaceBytes[0] >= 0);
     }

@@ -131,10 +131,10 @@ private:
     bool compare()
     {
         m_cmp.pattern = {m_folder[0] + "*.*", m_folder[1] + "*.*"};
-        m_cmp.readdirs();
-        m_cmp.compdirs();
+        m_cmp.scanFolders();
+        m_cmp.classify();
         engine::MemoryPass pass = engine::rememberPass(m_cmp);
-        m_cmp.fillpanes(true, false);
+        m_cmp.fillLists(true, false);
         if (!pass.used || !pass.notice.empty())
             return false;
         m_remembered = pass.updated.records.size();
@@ -360,8 +360,8 @@ void TestMatchMemory::damagedMemorySetAside()
 
     // Said once, never read: no mark comes from it.
     engine::Comparison& cmp = h.comparison();
-    cmp.readdirs();
-    cmp.compdirs();
+    cmp.scanFolders();
+    cmp.classify();
     engine::MemoryPass pass = engine::rememberPass(cmp);
     QVERIFY(pass.used);
     QVERIFY2(QString::fromStdString(pass.notice)
@@ -376,8 +376,8 @@ void TestMatchMemory::damagedMemorySetAside()
     QCOMPARE(platform::readStateFile(key.fileName(), kept), ENOENT);
     QVERIFY(pass.changed == false); // nothing identical now: nothing to write
     // The next pass says nothing more.
-    cmp.readdirs();
-    cmp.compdirs();
+    cmp.scanFolders();
+    cmp.classify();
     pass = engine::rememberPass(cmp);
     QVERIFY(pass.notice.empty());
     QCOMPARE(platform::removeStateFile(aside), 0);
@@ -394,8 +394,8 @@ void TestMatchMemory::offMeansUntouched()
     QVERIFY(h.run("compare"));
     engine::Comparison& cmp = h.comparison();
     cmp.pattern[1] = root.path().toStdString() + "/missing/*.*";
-    cmp.readdirs();
-    cmp.compdirs();
+    cmp.scanFolders();
+    cmp.classify();
     const engine::MemoryPass pass = engine::rememberPass(cmp);
     QVERIFY(!pass.used);
     QVERIFY(!pass.changed);
@@ -422,9 +422,9 @@ void TestMatchMemory::unreadableFolderMarksNothing()
     QCOMPARE(::chmod(h.path(2, "sub").c_str(), 0755), 0);
     QVERIFY(ran);
     QCOMPARE(h.comparison().unreadableCount(), std::size_t(1));
-    const std::ptrdiff_t a = h.comparison().Folder1ListView.findExact("sub/a");
+    const std::ptrdiff_t a = h.comparison().folder1Listing.findExact("sub/a");
     QVERIFY(a >= 0);
-    QCOMPARE(h.comparison().Folder1ListView[std::size_t(a)].Code, engine::ClassCode::Only);
+    QCOMPARE(h.comparison().folder1Listing[std::size_t(a)].Code, engine::ClassCode::Only);
     QVERIFY(h.marks().empty());
     QCOMPARE(h.remembered(), std::size_t(2));
     // Readable again, and then deleted: now the memory speaks.

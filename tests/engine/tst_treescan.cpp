@@ -307,13 +307,13 @@ private Q_SLOTS:
         const auto read1 = readTree(dir + "one", mask, ex, subfolders);
         const auto read2 = readTree(dir + "two", mask, ex, subfolders);
         QCOMPARE(int(read1.size()), listedIn1);
-        QCOMPARE(c.Folder1ListView.size(), read1.size());
-        QCOMPARE(c.Folder2ListView.size(), read2.size());
+        QCOMPARE(c.folder1Listing.size(), read1.size());
+        QCOMPARE(c.folder2Listing.size(), read2.size());
         const CategoryNames want = classify(read1, read2), got = listed(c);
         for (int k = 0; k < kCategoryCount; ++k)
             QCOMPARE(got[k], want[k]);
-        QVERIFY(foldersTogether(c.Folder1ListView));
-        QVERIFY(foldersTogether(c.Folder2ListView));
+        QVERIFY(foldersTogether(c.folder1Listing));
+        QVERIFY(foldersTogether(c.folder2Listing));
         QCOMPARE(progress.load(), std::uint64_t(read1.size() + read2.size()));
         QVERIFY(c.scanReport[0].folderRead && c.scanReport[1].folderRead);
         QCOMPARE(c.unreadableCount(), std::size_t(0));
@@ -413,7 +413,7 @@ private Q_SLOTS:
         ::chmod((dir + "two").c_str(), 0755);
 
         QByteArrayList names;
-        for (const auto& e : tree.Folder1ListView.entries)
+        for (const auto& e : tree.folder1Listing.entries)
             names << bytes(e.Name);
         QCOMPARE(names, (QByteArrayList{"a/b/z", "a/linked/sub/w", "a/ok.txt"}));
         std::vector<std::string> unreadable = tree.scanReport[0].unreadable;
@@ -421,7 +421,7 @@ private Q_SLOTS:
         QCOMPARE(unreadable, (std::vector<std::string>{"a/b/listonly/", "a/b/locked/"}));
         QVERIFY(tree.scanReport[0].folderRead);
         QVERIFY(!tree.scanReport[1].folderRead);
-        QVERIFY(tree.Folder2ListView.empty());
+        QVERIFY(tree.folder2Listing.empty());
         QCOMPARE(tree.unreadableCount(), std::size_t(2));
         // One level never reaches the deep folders.
         QCOMPARE(flat.unreadableCount(), std::size_t(0));
@@ -458,10 +458,10 @@ private Q_SLOTS:
         Comparison c(finder);
         setUpPass(c, dir, "*", true, {});
         c.runPass(true, false);
-        QCOMPARE(c.Folder1ListView.size(), std::size_t(1));
-        QCOMPARE(c.Folder1ListView[0].Name, rel + "deep.txt");
-        QCOMPARE(c.Folder2ListView.size(), std::size_t(1));
-        QCOMPARE(c.Folder1ListView[0].partner, 0);
+        QCOMPARE(c.folder1Listing.size(), std::size_t(1));
+        QCOMPARE(c.folder1Listing[0].Name, rel + "deep.txt");
+        QCOMPARE(c.folder2Listing.size(), std::size_t(1));
+        QCOMPARE(c.folder1Listing[0].partner, 0);
         QCOMPARE(c.unreadableCount(), std::size_t(0));
     }
 
@@ -482,8 +482,8 @@ private Q_SLOTS:
         Comparison c(finder);
         setUpPass(c, dir, "*", true, {});
         c.runPass(true, false);
-        QCOMPARE(c.Folder1ListView.size(), std::size_t(1));
-        QCOMPARE(c.Folder1ListView[0].Name, std::string("a.txt"));
+        QCOMPARE(c.folder1Listing.size(), std::size_t(1));
+        QCOMPARE(c.folder1Listing[0].Name, std::string("a.txt"));
     }
 
     // Bind mounts of one folder beside each other: the folder is listed
@@ -514,7 +514,7 @@ private Q_SLOTS:
             setUpPass(c, dir, "*", true, {});
             c.runPass(true, false);
             std::vector<std::string> names;
-            for (const auto& e : c.Folder1ListView.entries)
+            for (const auto& e : c.folder1Listing.entries)
                 names.push_back(e.Name);
             QCOMPARE(names, want);
         }
@@ -553,7 +553,7 @@ private Q_SLOTS:
         c.runPass(true, false);
         ::setrlimit(RLIMIT_NOFILE, &saved);
         QCOMPARE(c.scanReport[0].unreadable, std::vector<std::string>{});
-        QCOMPARE(c.Folder1ListView.size(), std::size_t(kMounts));
+        QCOMPARE(c.folder1Listing.size(), std::size_t(kMounts));
     }
 
     // A scan stopped half-way leaves both listings empty and says so; the
@@ -579,7 +579,7 @@ private Q_SLOTS:
         c.runPass(true, false);
         QVERIFY(c.stopped);
         QVERIFY(c.scanReport[0].cancelled || c.scanReport[1].cancelled);
-        QVERIFY(c.Folder1ListView.empty() && c.Folder2ListView.empty());
+        QVERIFY(c.folder1Listing.empty() && c.folder2Listing.empty());
         for (int k = 0; k < kCategoryCount; ++k)
             QCOMPARE(c.panes.CategoryCount[k], std::int64_t(0));
         QVERIFY(progress.load() > 0);
@@ -592,7 +592,7 @@ private Q_SLOTS:
         again.scanOptions.cancel = &stop;
         again.runPass(true, false);
         QVERIFY(!again.stopped);
-        QCOMPARE(again.Folder1ListView.size(), std::size_t(600));
+        QCOMPARE(again.folder1Listing.size(), std::size_t(600));
         QCOMPARE(again.panes.CategoryCount[categoryIndex(Category::Identical)], std::int64_t(600));
     }
 
@@ -607,7 +607,7 @@ private Q_SLOTS:
         setUpPass(c, dir, "*", true, {});
         c.scanOptions.delayPerFile = std::chrono::microseconds(1000);
         c.runPass(true, false);
-        QCOMPARE(c.Folder1ListView.size(), std::size_t(3));
+        QCOMPARE(c.folder1Listing.size(), std::size_t(3));
     }
 };
 

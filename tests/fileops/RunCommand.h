@@ -17,11 +17,11 @@ enum Command { Copy, Move, Remove };
 inline void runCommand(Command c, StandInHost& h)
 {
     switch (c) {
-    case Copy: fileops::Copyto1Click(h); break;
-    case Move: fileops::Moveto1Click(h); break;
+    case Copy: fileops::copySelection(h); break;
+    case Move: fileops::moveSelection(h); break;
     case Remove:
         h.answers.push_back(true); // "Delete files from BOTH Folders?"
-        fileops::Deletefrom1Click(h);
+        fileops::removeSelection(h);
         break;
     }
 }

@@ -18,7 +18,7 @@
 
 class StandInStatus final : public fileops::StatusDisplay {
 public:
-    void SetupStatusForm(int m, const std::string& f, const std::string& t) override
+    void showProgress(int m, const std::string& f, const std::string& t) override
     {
         ++setups;
         mode = m;
@@ -40,7 +40,7 @@ public:
         position = p;
         positions.push_back(p);
     }
-    void hideStatusForm() override
+    void hideProgress() override
     {
         visible = false;
         ++hides;

@@ -63,7 +63,7 @@ private Q_SLOTS:
         writeFile(d1 + "a", "a", kOld);
         StandInHost& h = makeHost();
         h.source = source;
-        for (auto command : {fileops::Copyto1Click, fileops::Moveto1Click, fileops::Deletefrom1Click}) {
+        for (auto command : {fileops::copySelection, fileops::moveSelection, fileops::removeSelection}) {
             h.errors.clear();
             command(h);
             QCOMPARE(h.errors, std::vector<std::string>{"No files selected"});
@@ -91,7 +91,7 @@ private Q_SLOTS:
             writeFile(d1 + "f" + std::to_string(i), "x", kOld);
         StandInHost& h = makeHost();
         h.select(Category::OnlyIn1);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(h.status.mode, int(fileops::CopyMode));
         QCOMPARE(int(h.status.positions.size()), files);
         QCOMPARE(h.status.position, finalPosition);
@@ -114,7 +114,7 @@ private Q_SLOTS:
             if (name == "2")
                 fileops::CancelRequested = true;
         };
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(namesIn(d2), (std::vector<std::string>{"1", "2"}));
         QCOMPARE(readFile(d2 + "2"), QByteArray("2"));
         QVERIFY(!h.status.visible);
@@ -124,7 +124,7 @@ private Q_SLOTS:
 
         h.status.onFileName = nullptr;
         h.select(Category::OnlyIn1);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(namesIn(d2).size(), size_t(5));
     }
 
@@ -152,7 +152,7 @@ private Q_SLOTS:
             if (++files == 2)
                 fileops::CancelRequested = true;
         };
-        fileops::Deletefrom1Click(h);
+        fileops::removeSelection(h);
         QCOMPARE(int(namesIn(d1).size()), left);
         QCOMPARE(h.status.mode, int(fileops::DeleteStatusMode));
         if (detail) {
@@ -176,7 +176,7 @@ private Q_SLOTS:
         writeFile(d1 + "f", "content", kOld, sourceMode, 123456789);
         StandInHost& h = makeHost();
         h.select(Category::OnlyIn1);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(readFile(d2 + "f"), QByteArray("content"));
         QCOMPARE(modeOf(d2 + "f"), platform::newFileMode(sourceMode));
         QVERIFY(modeOf(d2 + "f") & S_IWUSR);
@@ -202,7 +202,7 @@ private Q_SLOTS:
         writeFile(d2 + "f", "older version", kOld, 0444);
         StandInHost& h = makeHost();
         h.select(Category::NewerIn1);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(readFile(d2 + "f"), QByteArray("newer"));
         QCOMPARE(modeOf(d2 + "f"), sourceMode);
         QCOMPARE(mtimeOf(d2 + "f").tv_sec, kNew);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         StandInHost& h = makeHost();
         h.reverse = reversed;
         h.select(Category(list));
-        (move ? fileops::Moveto1Click : fileops::Copyto1Click)(h);
+        (move ? fileops::moveSelection : fileops::copySelection)(h);
         const std::string winner = intoTwo ? "from one" : "from two";
         const std::string target = intoTwo ? d2 : d1, source = intoTwo ? d1 : d2;
         QCOMPARE(readFile(target + "f").toStdString(), winner);
@@ -275,7 +275,7 @@ private Q_SLOTS:
         StandInHost& h = makeHost();
         h.reverse = reversed;
         h.select(Category(list));
-        fileops::Deletefrom1Click(h);
+        fileops::removeSelection(h);
         QCOMPARE(!exists(d1 + "f"), goneFromOne);
         QCOMPARE(!exists(d2 + "f"), goneFromTwo);
         QVERIFY(h.questions.empty());
@@ -303,9 +303,9 @@ private Q_SLOTS:
         StandInHost h(d1 + "*.*", field);
         h.pass();
         QCOMPARE(h.cmp.missingFolder[1], top + "Bx");
-        QVERIFY(h.cmp.Folder2ListView.empty());
+        QVERIFY(h.cmp.folder2Listing.empty());
         h.select(Category::OnlyIn1);
-        (move ? fileops::Moveto1Click : fileops::Copyto1Click)(h);
+        (move ? fileops::moveSelection : fileops::copySelection)(h);
         QCOMPARE(h.errors, std::vector<std::string>{"Folder 2 does not exist: " + top + "Bx"});
         QCOMPARE(h.status.setups, 0);
         QCOMPARE(namesIn(top), (std::vector<std::string>{"one", "two"}));
@@ -365,7 +365,7 @@ private Q_SLOTS:
         else
             h.select(category, which);
         h.removalAnswers.push_back(answer);
-        (command == 2 ? fileops::Copyto1Click : fileops::Deletefrom1Click)(h);
+        (command == 2 ? fileops::copySelection : fileops::removeSelection)(h);
 
         QCOMPARE(h.removalQuestions,
                  question.isEmpty() ? std::vector<std::string>{} : std::vector<std::string>{question.toStdString()});
@@ -415,7 +415,7 @@ private Q_SLOTS:
         else
             h.select(Category::Identical, {"a", "b", "c"});
         h.answers.push_back(answer);
-        fileops::Deletefrom1Click(h);
+        fileops::removeSelection(h);
         QCOMPARE(h.questions, std::vector<std::string>{"Delete files from BOTH Folders?"});
         QCOMPARE(h.passes, 1);
         if (!answer) {
@@ -456,7 +456,7 @@ private Q_SLOTS:
         const std::string& removed = move ? d2 : d1;
         const std::string& kept = move ? d1 : d2;
         QVERIFY_REMOVED(fixture::removeBelowOwnRoot(removed + "b")); // vanished since the pass
-        (move ? fileops::Moveto1Click : fileops::Copyto1Click)(h);
+        (move ? fileops::moveSelection : fileops::copySelection)(h);
         QVERIFY(h.questions.empty());
         QCOMPARE(h.errors, std::vector<std::string>{"Unable to delete file: b"});
         QVERIFY(namesIn(removed).empty());
@@ -475,7 +475,7 @@ private Q_SLOTS:
         h.mode = engine::Recycle;
         h.select(Category::OnlyIn1);
         QVERIFY_REMOVED(fixture::removeBelowOwnRoot(d1 + "a"));
-        fileops::Deletefrom1Click(h);
+        fileops::removeSelection(h);
         QVERIFY(h.errors.empty());
         QCOMPARE(h.status.position, 100);
         QVERIFY(namesIn(d1).empty());
@@ -489,12 +489,12 @@ private Q_SLOTS:
             writeFile(d1 + n, n, kOld);
         StandInHost& h = makeHost();
         h.selectInView(DetailView::Only, Category::OnlyIn1, 112, {"c"});
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(namesIn(d2), std::vector<std::string>{"c"});
         QCOMPARE(h.hiddenPanels, std::vector<DetailView>{DetailView::Only});
 
         h.selectInView(DetailView::Only, Category::OnlyIn1, 112, {"a", "d"});
-        fileops::Moveto1Click(h);
+        fileops::moveSelection(h);
         QCOMPARE(h.status.fileNames, (std::vector<std::string>{"c", "d", "a"}));
         QCOMPARE(namesIn(d1), (std::vector<std::string>{"b", "c"}));
     }
@@ -506,7 +506,7 @@ private Q_SLOTS:
         writeFile(d2 + "a", "old", kOld);
         StandInHost& h = makeHost();
         h.selectInView(DetailView::Both, Category::NewerIn1, 1121);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(readFile(d2 + "a"), QByteArray("new"));
     }
 
@@ -518,7 +518,7 @@ private Q_SLOTS:
         StandInHost& h = makeHost();
         h.select(Category::OnlyIn1);
         writeFile(d2 + "a", "made since the pass", kOld);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(h.errors, std::vector<std::string>{"Unable to copy file: a"});
         QCOMPARE(readFile(d2 + "a"), QByteArray("made since the pass"));
         QCOMPARE(readFile(d2 + "c"), QByteArray("c"));
@@ -551,7 +551,7 @@ private Q_SLOTS:
         StandInHost& h = makeHost();
         h.select(Category::OnlyIn1);
         writeFile(d2 + "a", "someone else's", kNew);
-        (move ? fileops::Moveto1Click : fileops::Copyto1Click)(h);
+        (move ? fileops::moveSelection : fileops::copySelection)(h);
         const std::string verb = move ? "move" : "copy";
         QCOMPARE(h.errors, std::vector<std::string>{"Unable to " + verb + " file: a"});
         QCOMPARE(readFile(d2 + "a"), QByteArray("someone else's"));
@@ -582,12 +582,12 @@ private Q_SLOTS:
         QCOMPARE(h.lineCount(oneIsNewer ? Category::NewerIn1 : Category::NewerIn2), 1);
         h.select(oneIsNewer ? Category::NewerIn1 : Category::NewerIn2);
         if (command == 2) {
-            fileops::Deletefrom1Click(h);
+            fileops::removeSelection(h);
             QVERIFY(namesIn(d2).empty());
             QCOMPARE(namesIn(d1), std::vector<std::string>{"ReadMe.txt"});
             return;
         }
-        (command == 1 ? fileops::Moveto1Click : fileops::Copyto1Click)(h);
+        (command == 1 ? fileops::moveSelection : fileops::copySelection)(h);
         QVERIFY(h.errors.empty());
         const std::string winner = oneIsNewer ? "one" : "two";
         if (oneIsNewer)
@@ -626,7 +626,7 @@ private Q_SLOTS:
         QCOMPARE(h.names(Category::OnlyIn1), std::vector<std::string>{"A.txt"});
         QCOMPARE(h.names(Category::Identical), std::vector<std::string>{"a.txt"});
         h.select(Category::OnlyIn1);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QVERIFY(h.errors.empty());
         QCOMPARE(readFile(d2 + "A.txt"), QByteArray("twin"));
         QCOMPARE(readFile(d2 + "a.txt"), QByteArray("other"));
@@ -669,9 +669,9 @@ private Q_SLOTS:
         h.pass();
         h.select(Category::OnlyIn1);
         if (move)
-            fileops::Moveto1Click(h);
+            fileops::moveSelection(h);
         else
-            fileops::Copyto1Click(h);
+            fileops::copySelection(h);
         ::umask(oldMask);
         QCOMPARE(h.errors, std::vector<std::string>{});
         QCOMPARE(h.notices, std::vector<std::string>{});
@@ -702,7 +702,7 @@ private Q_SLOTS:
         h.cmp.scanOptions.subfolders = true;
         h.pass();
         h.select(Category::OnlyIn1);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(h.errors, std::vector<std::string>{});
         QCOMPARE(readFile(d2 + "ANN\xc3\x89" "E/x.txt"), QByteArray("x"));
         QCOMPARE(namesIn(d2).size(), std::size_t(1));
@@ -741,7 +741,7 @@ private Q_SLOTS:
         h.cmp.scanOptions.subfolders = true;
         h.pass();
         h.select(Category::OnlyIn1);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QVERIFY(namesIn(elsewhere).empty());
         if (!link)
             QCOMPARE(readFile(takenPath), QByteArray("file"));
@@ -771,7 +771,7 @@ private Q_SLOTS:
         StandInHost& h = makeHost();
         const ino_t inode = statOf(d1 + "pair").st_ino;
         h.select(Category::NewerIn1);
-        fileops::Moveto1Click(h);
+        fileops::moveSelection(h);
         QCOMPARE(statOf(d2 + "pair").st_ino, inode);
         QCOMPARE(readFile(d2 + "pair"), QByteArray("newer"));
         QCOMPARE(modeOf(d2 + "pair"), 0640u);
@@ -779,7 +779,7 @@ private Q_SLOTS:
         QCOMPARE(tzpFiles(tmp), before);
 
         h.select(Category::OnlyIn1);
-        fileops::Moveto1Click(h);
+        fileops::moveSelection(h);
         QCOMPARE(mtimeOf(d2 + "plain").tv_sec, kOld);
         QCOMPARE(modeOf(d2 + "plain"), 0604u);
         QVERIFY(namesIn(d1).empty());
@@ -798,7 +798,7 @@ private Q_SLOTS:
             return rename && e.path == source ? EACCES : 0;
         });
         h.select(Category::NewerIn1);
-        fileops::Moveto1Click(h);
+        fileops::moveSelection(h);
         QCOMPARE(h.errors, std::vector<std::string>{"Unable to move file: pair"});
         QCOMPARE(namesIn(d2), std::vector<std::string>{"pair"});
         QCOMPARE(readFile(d2 + "pair"), QByteArray("older"));
@@ -817,12 +817,12 @@ private Q_SLOTS:
         writeFile(d2 + "pair", "older", kOld, 0444);
         StandInHost& h = makeHost();
         h.select(Category::NewerIn1);
-        fileops::Moveto1Click(h);
+        fileops::moveSelection(h);
         QCOMPARE(readFile(d2 + "pair"), QByteArray("newer"));
         QCOMPARE(modeOf(d2 + "pair"), 0640u);
         QVERIFY(!exists(d1 + "pair"));
         h.select(Category::OnlyIn1);
-        fileops::Moveto1Click(h);
+        fileops::moveSelection(h);
         QCOMPARE(mtimeOf(d2 + "plain").tv_sec, kOld);
         QCOMPARE(mtimeOf(d2 + "plain").tv_nsec, 5000L);
         QVERIFY(namesIn(d1).empty());
@@ -860,7 +860,7 @@ private Q_SLOTS:
                 return e.op == platform::FileOp::CopyRange || e.op == platform::FileOp::Write ? ENOSPC : 0;
             });
         }
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         if (realLimit)
             ::setrlimit(RLIMIT_FSIZE, &saved);
         QCOMPARE(readFile(d2 + "f"), QByteArray("older version"));
@@ -894,7 +894,7 @@ private Q_SLOTS:
             const bool create = e.op == platform::FileOp::Create || e.op == platform::FileOp::CreateTemp;
             return create && startsWith(e.path, dir) ? EACCES : 0;
         });
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(halt.statuses, std::vector<int>{5});
         const std::string detail = "Error writing " + d2 + "a";
         QVERIFY2(halt.messages.at(0).find(detail) != std::string::npos, halt.messages.at(0).c_str());
@@ -918,7 +918,7 @@ private Q_SLOTS:
                 return EIO; // the first pass of the second file
             return 0;
         });
-        fileops::Deletefrom1Click(h);
+        fileops::removeSelection(h);
         QCOMPARE(h.errors.size(), size_t(1));
         QVERIFY2(startsWith(h.errors[0], "Error # 29 (Device write fault)\n" + d1 + "TZP"), h.errors[0].c_str());
         const auto left = namesIn(d1);
@@ -995,7 +995,7 @@ private Q_SLOTS:
         }
         h.select(identical ? Category::Identical : Category::OnlyIn1);
         h.answers.assign(answers.begin(), answers.end());
-        (command == 2 ? fileops::Copyto1Click : fileops::Deletefrom1Click)(h);
+        (command == 2 ? fileops::copySelection : fileops::removeSelection)(h);
 
         std::vector<std::string> warned;
         if (!reasons.isEmpty())
@@ -1037,7 +1037,7 @@ private Q_SLOTS:
             h.mode = deleteMode;
         h.select(Category::OnlyIn1);
         QCOMPARE(h.lineCount(Category::OnlyIn1), 1);
-        const std::array commands{fileops::Copyto1Click, fileops::Moveto1Click, fileops::Deletefrom1Click};
+        const std::array commands{fileops::copySelection, fileops::moveSelection, fileops::removeSelection};
         commands[size_t(command)](h);
         QVERIFY(h.errors.empty());
         QCOMPARE(exists(d1 + name), command == 0);
@@ -1059,10 +1059,10 @@ private Q_SLOTS:
         QCOMPARE(::symlink(outside.c_str(), (d2 + "pair").c_str()), 0);
         StandInHost& h = makeHost();
         h.select(Category::OnlyIn1);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(readFile(d2 + "lnk"), QByteArray("linked source"));
         h.select(Category::NewerIn1);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         struct stat st;
         QCOMPARE(::lstat((d2 + "pair").c_str(), &st), 0);
         QVERIFY(S_ISLNK(st.st_mode));
@@ -1071,7 +1071,7 @@ private Q_SLOTS:
         h.mode = engine::Delete;
         h.select(Category::Identical, {"pair"});
         h.answers.push_back(true);
-        fileops::Deletefrom1Click(h);
+        fileops::removeSelection(h);
         QVERIFY(!exists(d2 + "pair"));
         QCOMPARE(readFile(outside), QByteArray("newer"));
     }
@@ -1090,11 +1090,11 @@ private Q_SLOTS:
         QTest::qWait(100);
         StandInHost& h = makeHost();
         h.select(Category::NewerIn1);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(readFile(d2 + "f"), QByteArray("newer"));
         h.select(Category::Identical);
         h.answers.push_back(true);
-        fileops::Deletefrom1Click(h);
+        fileops::removeSelection(h);
         QVERIFY(namesIn(d2).empty());
         holder.kill();
         holder.waitForFinished();
@@ -1111,9 +1111,9 @@ private Q_SLOTS:
         bool sawRunning = false;
         h.onEvents = [&] {
             sawRunning = fileops::operationRunning();
-            fileops::Deletefrom1Click(h);
+            fileops::removeSelection(h);
         };
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QVERIFY(sawRunning);
         QCOMPARE(namesIn(d1).size(), size_t(2));
         QCOMPARE(namesIn(d2).size(), size_t(2));

@@ -162,9 +162,9 @@ long runInChild(const Form& form, const std::string& d1, const std::string& d2, 
             return 0;
         });
         switch (form.command) {
-        case Command::Copy: fileops::Copyto1Click(h); break;
-        case Command::Move: fileops::Moveto1Click(h); break;
-        case Command::Remove: fileops::Deletefrom1Click(h); break;
+        case Command::Copy: fileops::copySelection(h); break;
+        case Command::Move: fileops::moveSelection(h); break;
+        case Command::Remove: fileops::removeSelection(h); break;
         }
         platform::setFileOpHook({});
         [[maybe_unused]] const ssize_t w = ::write(pipeFds[1], &calls, sizeof calls);

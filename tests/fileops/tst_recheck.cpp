@@ -345,7 +345,7 @@ private Q_SLOTS:
         StandInHost& h = makeHost();
         h.select(Category::OnlyIn1);
         editInPlace(d1 + "b", "B", kNew);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(namesIn(d2), (std::vector<std::string>{"a", "c"}));
         QCOMPARE(h.notices, std::vector<std::string>{box(kChanged, {"b"})});
         QCOMPARE(h.status.position, 66); // the left-alone file does not count
@@ -612,7 +612,7 @@ private Q_SLOTS:
         StandInHost& h = makeHost();
         h.mode = engine::Wipe;
         h.select(Category::OnlyIn1);
-        fileops::Deletefrom1Click(h);
+        fileops::removeSelection(h);
         QVERIFY(namesIn(d1).empty());
         QCOMPARE(readFile(outside + "x"), QByteArray("precious"));
         QCOMPARE(namesIn(outside), std::vector<std::string>{"x"});
@@ -678,7 +678,7 @@ private Q_SLOTS:
         h.select(Category::OnlyIn1);
         for (int i = 0; i < 25; ++i)
             editInPlace(d1 + "f" + std::to_string(100 + i), "y", kNew);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(h.notices.size(), size_t(1));
         const std::string& w = h.notices.front();
         QCOMPARE(std::count(w.begin(), w.end(), '\n'), 21L);

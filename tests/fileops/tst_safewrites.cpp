@@ -112,7 +112,7 @@ private Q_SLOTS:
                 const bool withoutName = e.op == FileOp::CreateTemp && e.path.find("XXXXXX") == std::string::npos;
                 return withoutName && !unnamed ? ENOTSUP : 0;
             });
-            fileops::Copyto1Click(h);
+            fileops::copySelection(h);
         }
         QVERIFY(h.errors.empty());
         QCOMPARE(h.names(Category::Identical).size(), std::size_t(kFiles));
@@ -151,7 +151,7 @@ private Q_SLOTS:
             CallLog log;
             {
                 FaultHook hook(log.hook());
-                fileops::Moveto1Click(h);
+                fileops::moveSelection(h);
             }
             QVERIFY(h.errors.empty());
             const FileOp naming = c == Category::OnlyIn1 ? FileOp::Link : FileOp::Rename;
@@ -179,7 +179,7 @@ private Q_SLOTS:
         CallLog log;
         {
             FaultHook hook(log.hook());
-            fileops::Deletefrom1Click(h);
+            fileops::removeSelection(h);
         }
         QVERIFY(!exists(d1 + "a"));
         const auto removals = log.positions(FileOp::Remove);
@@ -220,7 +220,7 @@ private Q_SLOTS:
             return 0;
         });
         RecordingHalt halt;
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         if (!writable) {
             QCOMPARE(halt.statuses, std::vector<int>{5});
             QVERIFY(halt.messages.at(0).find("Error writing " + target) != std::string::npos);
@@ -249,7 +249,7 @@ private Q_SLOTS:
         StandInHost& h = makeHost();
         QCOMPARE(h.names(Category::OnlyIn2), std::vector<std::string>{".zelvaran-notes.txt"});
         h.select(Category::OnlyIn1);
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(namesIn(d2), (std::vector<std::string>{".zelvaran-notes.txt", "a"}));
     }
 
@@ -269,7 +269,7 @@ private Q_SLOTS:
             }
             return 0;
         });
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(h.errors, std::vector<std::string>{"Unable to copy file: a"});
         QCOMPARE(readFile(target), QByteArray("someone else's"));
         QCOMPARE(namesIn(d2), std::vector<std::string>{"a"});

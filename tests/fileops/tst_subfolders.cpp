@@ -186,7 +186,7 @@ private Q_SLOTS:
         const mode_t oldMask = ::umask(mode_t(umask));
         StandInHost& h = makeTreeHost();
         h.select(Category::OnlyIn1, {"sub/x"});
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         ::umask(oldMask);
         ::chmod((d1 + "sub").c_str(), 0755);
 
@@ -406,7 +406,7 @@ private Q_SLOTS:
                 }
                 return 0;
             });
-            fileops::Moveto1Click(h);
+            fileops::moveSelection(h);
         }
         ::umask(oldMask);
         // Folders known to lie on two file systems are not asked to rename.
@@ -455,7 +455,7 @@ private Q_SLOTS:
         h.select(Category::OnlyIn1, names);
         h.answers = {false};
         const auto before = tree({d1});
-        fileops::Deletefrom1Click(h);
+        fileops::removeSelection(h);
         QCOMPARE(h.warnings.size(), size_t(asked ? 1 : 0));
         if (asked) {
             QCOMPARE(h.warnings[0], std::string("Wiping may not erase the old data here: copy-on-write file system "

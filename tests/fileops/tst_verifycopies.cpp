@@ -132,9 +132,9 @@ class TestVerifyCopies : public QObject, protected CommandFolders {
             return 0;
         });
         if (form.command == Command::Copy)
-            fileops::Copyto1Click(h);
+            fileops::copySelection(h);
         else
-            fileops::Moveto1Click(h);
+            fileops::moveSelection(h);
         return h;
     }
 
@@ -216,7 +216,7 @@ private Q_SLOTS:
                     corruptIf(e, kBadNew);
                 return 0;
             });
-            fileops::Copyto1Click(h);
+            fileops::copySelection(h);
         }
         QCOMPARE(h.notices, std::vector<std::string>{"Copy verification failed: bad"});
         QCOMPARE(readFile(d2 + "bad"), kBadOld);
@@ -252,7 +252,7 @@ private Q_SLOTS:
             // The first read after the first read-back opened is its own.
             return readBacks == 1 && int(e.op) == op ? EIO : 0;
         });
-        fileops::Copyto1Click(h);
+        fileops::copySelection(h);
         QCOMPARE(h.notices, std::vector<std::string>{"Copy verification failed: bad"});
         QCOMPARE(readFile(d2 + "bad"), kBadOld);
         QCOMPARE(readFile(d2 + "good"), kGoodNew);

@@ -313,10 +313,10 @@ std::int64_t BothDetailsModel::bothSelectedBytes(const engine::Comparison& compa
                                                  const QModelIndexList& selectedRows) const
 {
     if (m_category != engine::Category::NewerIn2)
-        return selectedBytes(comparison.Folder1ListView, selectedRows);
+        return selectedBytes(comparison.folder1Listing, selectedRows);
     // Newer in folder 2: the newer copies, each by folder 2's own name of the
     // pair, which may differ from the row's in letter case.
-    const engine::FolderListing& two = comparison.Folder2ListView;
+    const engine::FolderListing& two = comparison.folder2Listing;
     std::int64_t sum = 0;
     for (const QModelIndex& i : selectedRows) {
         if (i.column() != 0 || i.row() < 0 || i.row() >= rowCount())
@@ -354,7 +354,7 @@ std::ptrdiff_t folder2Partner(const engine::Comparison& comparison, engine::Cate
         return -1;
     if (category == engine::Category::NewerIn2)
         return item < list.partners.size() ? list.partners[item] : -1;
-    return comparison.Folder1ListView[list.items[item]].partner;
+    return comparison.folder1Listing[list.items[item]].partner;
 }
 
 // --- selection ---------------------------------------------------------

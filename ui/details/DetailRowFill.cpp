@@ -132,8 +132,8 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
     m_category = category;
     const int k = engine::categoryIndex(category);
     const engine::CategoryList& list = comparison.panes.lists[k];
-    const engine::FolderListing& one = comparison.Folder1ListView;
-    const engine::FolderListing& two = comparison.Folder2ListView;
+    const engine::FolderListing& one = comparison.folder1Listing;
+    const engine::FolderListing& two = comparison.folder2Listing;
 
     beginFill();
     // Every pair carries the partner its pairing chose (also among names

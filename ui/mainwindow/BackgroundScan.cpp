@@ -27,14 +27,14 @@ BackgroundScan::~BackgroundScan()
 void BackgroundScan::start(std::function<void()> done)
 {
     m_done = std::async(std::launch::async, [this, done = std::move(done)] {
-        m_scan.readdirs();
+        m_scan.scanFolders();
         if (m_compareContents && !m_scan.stopped) {
             // The window's classify pairs the entries the same way again;
             // the marks stay on them.
-            m_scan.compdirs();
+            m_scan.classify();
             if (engine::compareContents(m_scan, 0, &m_cancel).stopped) {
-                m_scan.Folder1ListView.entries = {};
-                m_scan.Folder2ListView.entries = {};
+                m_scan.folder1Listing.entries = {};
+                m_scan.folder2Listing.entries = {};
                 m_scan.stopped = true;
             }
         }
@@ -57,8 +57,8 @@ void BackgroundScan::wait()
 void BackgroundScan::moveResultsInto(engine::Comparison& target)
 {
     wait();
-    target.Folder1ListView = std::move(m_scan.Folder1ListView);
-    target.Folder2ListView = std::move(m_scan.Folder2ListView);
+    target.folder1Listing = std::move(m_scan.folder1Listing);
+    target.folder2Listing = std::move(m_scan.folder2Listing);
     target.scanReport = std::move(m_scan.scanReport);
     target.folderId = m_scan.folderId;
     target.missingFolder = m_scan.missingFolder;

@@ -727,7 +727,7 @@ MainWindow::PassBasis MainWindow::passBasis() const
 
 void MainWindow::classify()
 {
-    m_comparison.compdirs();
+    m_comparison.classify();
     rememberPass();
 }
 
@@ -763,7 +763,7 @@ void MainWindow::forgetMatchedFiles()
 void MainWindow::fillLists()
 
 {
-    m_comparison.fillpanes(trashModeAction->isChecked(), deleteModeAction->isChecked());
+    m_comparison.fillLists(trashModeAction->isChecked(), deleteModeAction->isChecked());
     const engine::PaneContents& panes = m_comparison.panes;
     ++m_quietSelection;
     for (CategoryRow& r : m_rows)

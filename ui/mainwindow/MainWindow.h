@@ -113,8 +113,8 @@ public:
     void saveHistories();
 
     engine::Comparison& comparison() { return m_comparison; }
-    const engine::FolderListing& folder1Listing() const { return m_comparison.Folder1ListView; }
-    const engine::FolderListing& folder2Listing() const { return m_comparison.Folder2ListView; }
+    const engine::FolderListing& folder1Listing() const { return m_comparison.folder1Listing; }
+    const engine::FolderListing& folder2Listing() const { return m_comparison.folder2Listing; }
     // The control whose selection the file commands act on (a
     // fileops::SelectionSourceInfo code).
     int selectionSource = 0;

@@ -50,14 +50,14 @@ public:
         : m_status(status), m_over(over)
     {
     }
-    void SetupStatusForm(int mode, const std::string& from, const std::string& to) override
+    void showProgress(int mode, const std::string& from, const std::string& to) override
     {
         if (!m_status.isVisible() && m_over.isVisible()) {
             const QRect r(QPoint(0, 0), m_status.size());
             m_status.move(m_over.frameGeometry().center() - r.center());
         }
         m_shown.invalidate();
-        m_status.SetupStatusForm(mode, from, to);
+        m_status.showProgress(mode, from, to);
     }
     void showFileName(const std::string& name) override
     {
@@ -71,7 +71,7 @@ public:
         m_status.showFromDirectory(directory);
     }
     void setProgress(int position) override { m_status.setProgress(position); }
-    void hideStatusForm() override { m_status.hideStatusForm(); }
+    void hideProgress() override { m_status.hideProgress(); }
 
 private:
     static constexpr qint64 kNameInterval = 40;             // ms
@@ -297,19 +297,19 @@ void WindowCommandHost::setBusy(bool busy)
 void MainWindow::copySelection()
 {
     if (!m_passRunning && sizeDifferencesAccepted())
-        fileops::Copyto1Click(*m_commandHost);
+        fileops::copySelection(*m_commandHost);
 }
 
 void MainWindow::moveSelection()
 {
     if (!m_passRunning && sizeDifferencesAccepted())
-        fileops::Moveto1Click(*m_commandHost);
+        fileops::moveSelection(*m_commandHost);
 }
 
 void MainWindow::removeSelection()
 {
     if (!m_passRunning && sizeDifferencesAccepted())
-        fileops::Deletefrom1Click(*m_commandHost);
+        fileops::removeSelection(*m_commandHost);
 }
 
 bool MainWindow::sizeDifferencesAccepted()

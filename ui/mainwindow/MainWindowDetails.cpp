@@ -540,8 +540,8 @@ void MainWindow::compareSelectedFiles()
         QModelIndexList lines = r.list->selectionModel()->selectedRows(0);
         std::sort(lines.begin(), lines.end(),
                   [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-        const engine::FolderListing& one = m_comparison.Folder1ListView;
-        const engine::FolderListing& two = m_comparison.Folder2ListView;
+        const engine::FolderListing& one = m_comparison.folder1Listing;
+        const engine::FolderListing& two = m_comparison.folder2Listing;
         const auto& items = m_comparison.panes.lists[engine::categoryIndex(s->category)].items;
         pairs.reserve(static_cast<std::size_t>(lines.size()));
         for (const QModelIndex& line : lines) {

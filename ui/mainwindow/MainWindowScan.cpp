@@ -165,8 +165,8 @@ void MainWindow::hideScanning()
 
 void MainWindow::clearPanes()
 {
-    m_comparison.Folder1ListView = engine::FolderListing{};
-    m_comparison.Folder2ListView = engine::FolderListing{};
+    m_comparison.folder1Listing = engine::FolderListing{};
+    m_comparison.folder2Listing = engine::FolderListing{};
     m_comparison.panes = engine::PaneContents{};
     ++m_quietSelection;
     for (CategoryRow& r : m_rows)

@@ -96,7 +96,7 @@ void ProgressWindow::cancelCommand()
     fileops::CancelRequested = true;
 }
 
-void ProgressWindow::SetupStatusForm(int mode, const std::string& from, const std::string& to)
+void ProgressWindow::showProgress(int mode, const std::string& from, const std::string& to)
 {
     switch (mode) {
     case fileops::CopyMode:
@@ -153,7 +153,7 @@ void ProgressWindow::setProgress(int position)
     progressBar->setValue(position);
 }
 
-void ProgressWindow::hideStatusForm()
+void ProgressWindow::hideProgress()
 {
     animation->stop();
     hide();

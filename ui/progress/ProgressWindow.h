@@ -20,11 +20,11 @@ public:
     explicit ProgressWindow(QWidget* parent = nullptr);
 
     // fileops::StatusDisplay
-    void SetupStatusForm(int mode, const std::string& from, const std::string& to) override;
+    void showProgress(int mode, const std::string& from, const std::string& to) override;
     void showFileName(const std::string& name) override;
     void showFromDirectory(const std::string& directory) override;
     void setProgress(int position) override;
-    void hideStatusForm() override;
+    void hideProgress() override;
 
     StatusAnimation* animation = nullptr;
     QLabel* fileNameLabel = nullptr;

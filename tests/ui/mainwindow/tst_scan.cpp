@@ -170,7 +170,7 @@ void TestScan::stopped()
     for (int i = 0; i < 5; ++i)
         QCOMPARE(rows(list(i)), QStringList());
     QCOMPARE(m_window->identicalCaption->text().trimmed().left(2), QStringLiteral("0 "));
-    QVERIFY(m_window->comparison().Folder1ListView.empty());
+    QVERIFY(m_window->comparison().folder1Listing.empty());
     verifyFree();
     QVERIFY(!m_window->stopPassAction->isEnabled());
 
@@ -284,7 +284,7 @@ void TestScan::newerRequestWins()
     // One set of results: the captions count what the lists hold.
     QCOMPARE(m_window->onlyIn1Title->text().trimmed().left(2), QStringLiteral("1 "));
     QCOMPARE(m_window->identicalCaption->text().trimmed().left(3), QStringLiteral("40 "));
-    QCOMPARE(m_window->comparison().Folder1ListView.size(), std::size_t(41));
+    QCOMPARE(m_window->comparison().folder1Listing.size(), std::size_t(41));
     verifyFree();
 }
 

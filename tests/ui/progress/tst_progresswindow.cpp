@@ -111,7 +111,7 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(QString, caption);
         QFETCH(int, animation);
-        form->SetupStatusForm(mode, "/home/ann/Data/*.*", mode <= 2 ? "/srv/backup/*.txt" : "");
+        form->showProgress(mode, "/home/ann/Data/*.*", mode <= 2 ? "/srv/backup/*.txt" : "");
         QCOMPARE(form->windowTitle(), caption);
         auto* anim = child<StatusAnimation>("Animate1");
         QCOMPARE(int(anim->kind()), animation);
@@ -127,32 +127,32 @@ private Q_SLOTS:
             QCOMPARE(text("ToDirLabel"), QString());
         }
         // Another mode keeps caption and animation.
-        form->SetupStatusForm(7, "/a/", "");
+        form->showProgress(7, "/a/", "");
         QCOMPARE(form->windowTitle(), caption);
         QCOMPARE(int(anim->kind()), animation);
     }
 
     void progressAndNames()
     {
-        form->SetupStatusForm(1, "/a/", "/b/");
+        form->showProgress(1, "/a/", "/b/");
         form->setProgress(66);
         form->showFileName(std::string("caf\xe9.txt"));
         QCOMPARE(text("FileNameLabel"), QStringLiteral("caf\uFFFD.txt"));
         QCOMPARE(child<QProgressBar>("ProgressBar1")->value(), 66);
         form->showFromDirectory("/other/");
         QCOMPARE(text("FromDirLabel"), QStringLiteral("/other/"));
-        form->SetupStatusForm(1, "/a/", "/b/");
+        form->showProgress(1, "/a/", "/b/");
         QCOMPARE(child<QProgressBar>("ProgressBar1")->value(), 0);
     }
 
     // The animation loops while shown and rests on its stop frame when hidden.
     void animationLoops()
     {
-        form->SetupStatusForm(4, "/a/", "");
+        form->showProgress(4, "/a/", "");
         auto* anim = child<StatusAnimation>("Animate1");
         QTRY_VERIFY(anim->frame() > 2);
         QTRY_VERIFY(anim->frame() < 2); // wrapped round
-        form->hideStatusForm();
+        form->hideProgress();
         QVERIFY(form->isHidden());
         QVERIFY(!anim->isActive());
         QCOMPARE(anim->frame(), 34);
@@ -184,7 +184,7 @@ private Q_SLOTS:
                 QTest::mouseClick(child<QPushButton>("CancelButton"), Qt::LeftButton);
             }
         };
-        fileops::Copyto1Click(host);
+        fileops::copySelection(host);
         QCOMPARE(fixture::namesIn(d2), (std::vector<std::string>{"1", "2"}));
         QVERIFY(form->isHidden());
         QVERIFY(!fileops::CancelRequested);
@@ -201,7 +201,7 @@ private Q_SLOTS:
     void cancel()
     {
         QFETCH(int, key);
-        form->SetupStatusForm(1, "/a/", "/b/");
+        form->showProgress(1, "/a/", "/b/");
         QVERIFY(QTest::qWaitForWindowExposed(form));
         form->activateWindow();
         auto* button = child<QPushButton>("CancelButton");
