@@ -121,3 +121,25 @@ bench_folders() {
         fi
     fi
 }
+
+# bench_median CSV NAME: the median seconds of NAME in a CSV of bench_alternate.
+bench_median() {
+    awk -F, -v n="$2" 'NR > 1 && $1 == n { print $4 }' "$1"
+}
+
+# bench_turns CSV RUNS PREPARE -n NAME COMMAND -n NAME COMMAND...: the named
+# commands in turn through bench_alternate, the first against the rest.
+bench_turns() {
+    local csv=$1 runs=$2 prepare=$3
+    shift 3
+    local -a named=()
+    while [ $# -ge 3 ] && [ "$1" = -n ]; do
+        named+=("$2" "$3")
+        shift 3
+    done
+    local -a others=()
+    local i
+    for ((i = 2; i < ${#named[@]}; i += 2)); do others+=("${named[i]}"); done
+    echo "Timing ${named[0]} against ${others[*]}, $runs runs each, taking turns:" >&2
+    bench_alternate "$csv" "$prepare" "$runs" "${named[@]}"
+}

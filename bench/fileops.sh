@@ -31,20 +31,8 @@ head -c 256M /dev/urandom >wipe-256m
 touch -d '2024-05-01 12:00:00' big/file-1g small/* wipe-256m
 sync
 
-csv() { # name -> median seconds of the last bench
-    awk -F, -v n="$1" 'NR > 1 && $1 == n { print $4 }' "$work/times.csv"
-}
-bench() { # PREPARE -n NAME COMMAND -n NAME COMMAND...: the commands in turn
-    local prepare=$1
-    shift
-    local -a named=()
-    while [ $# -ge 3 ] && [ "$1" = -n ]; do
-        named+=("$2" "$3")
-        shift 3
-    done
-    echo "Timing ${named[0]} against ${named[2]}, $runs runs each, taking turns:" >&2
-    bench_alternate "$work/times.csv" "$prepare" "$runs" "${named[@]}"
-}
+csv() { bench_median "$work/times.csv" "$1"; } # name -> median seconds of the last bench
+bench() { bench_turns "$work/times.csv" "$runs" "$@"; } # PREPARE -n NAME COMMAND...: in turn
 
 # One checked run of each command first: a failing program must not pass for
 # a fast one.

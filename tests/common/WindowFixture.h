@@ -18,6 +18,7 @@
 #include <ui/picker/FolderPicker.h>
 #include <ui/progress/ProgressWindow.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDateTime>
 #include <QDir>
@@ -146,6 +147,27 @@ template <typename T> T* child(QObject* root, const char* name)
     if (!w)
         qWarning("no control named %s", name);
     return w;
+}
+
+// The row of a view's model whose first column reads name, or -1.
+inline int rowNamed(const QAbstractItemModel* model, const QString& name)
+{
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, 0).data().toString() == name)
+            return r;
+    return -1;
+}
+
+// Selects the rows of those names as a user does: a click, then Ctrl+clicks.
+inline void clickRows(QAbstractItemView* view, const QStringList& names)
+{
+    for (int k = 0; k < names.size(); ++k) {
+        const int r = rowNamed(view->model(), names[k]);
+        QVERIFY2(r >= 0, qPrintable(names[k]));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, k == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                          view->visualRect(view->model()->index(r, 0)).center());
+    }
+    QCOMPARE(view->selectionModel()->selectedRows().size(), names.size());
 }
 
 inline QStringList rows(CategoryListView* list)

@@ -26,13 +26,6 @@ namespace
 const QString kDeleted = QStringLiteral("Deleted from Folder 2 since the folders last matched");
 const QString kBoth = QStringLiteral("Changed in both folders since they last matched");
 
-int rowNamed(const QAbstractItemModel* model, const QString& name)
-{
-    for (int r = 0; r < model->rowCount(); ++r)
-        if (model->index(r, 0).data().toString() == name)
-            return r;
-    return -1;
-}
 
 QString noteOf(const QAbstractItemModel* model, const QString& name)
 {
@@ -77,7 +70,6 @@ private:
     {
         return child<CategoryListView>(m_window, name);
     }
-    void select(CategoryListView* view, const QStringList& names);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     MainWindow* m_window = nullptr;
@@ -120,18 +112,6 @@ void TestMatchMemoryWindow::startAndDrift()
                               {"one/new.txt", 3, "2006-03-01 12:00:00"}});
     refresh();
     ui::MessageService::instance().clearShown();
-}
-
-void TestMatchMemoryWindow::select(CategoryListView* view, const QStringList& names)
-{
-    for (int k = 0; k < names.size(); ++k) {
-        const int r = rowNamed(view->model(), names[k]);
-        QVERIFY2(r >= 0, qPrintable(names[k]));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton,
-                          k == 0 ? Qt::NoModifier : Qt::ControlModifier,
-                          view->visualRect(view->model()->index(r, 0)).center());
-    }
-    QCOMPARE(view->selectionModel()->selectedRows().size(), names.size());
 }
 
 void TestMatchMemoryWindow::marksAfterDrift()
@@ -227,7 +207,7 @@ void TestMatchMemoryWindow::commandsAsk()
     startAndDrift();
     // Removals go to the test's own trash, which asks nothing first.
     QVERIFY(m_window->trashModeAction->isChecked());
-    select(this->list(list.toLatin1().constData()), selected);
+    clickRows(this->list(list.toLatin1().constData()), selected);
     ui::MessageService& boxes = ui::MessageService::instance();
     boxes.queueAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
     m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
@@ -264,7 +244,7 @@ void TestMatchMemoryWindow::offShowsAndWritesNothing()
     QCOMPARE(noteOf(list("FilesNewerOnFolder1ListBox")->model(), "b.txt"), QString());
     QVERIFY(notice().isEmpty());
     // No question either.
-    select(list("FilesOnFolder1ListBox"), {"a.txt"});
+    clickRows(list("FilesOnFolder1ListBox"), {"a.txt"});
     m_window->menuCopyAction->trigger();
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     QVERIFY(QFileInfo::exists(path("two/a.txt")));

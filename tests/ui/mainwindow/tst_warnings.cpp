@@ -43,13 +43,6 @@ Mark markOf(const QAbstractItemModel* model, int row)
             i.data(Qt::AccessibleDescriptionRole).toString()};
 }
 
-int rowNamed(const QAbstractItemModel* model, const QString& name)
-{
-    for (int r = 0; r < model->rowCount(); ++r)
-        if (model->index(r, 0).data().toString() == name)
-            return r;
-    return -1;
-}
 } // namespace
 
 class TestWarnings : public QObject
@@ -69,7 +62,6 @@ private Q_SLOTS:
 
 private:
     void start();
-    void selectRows(QAbstractItemView* view, const QStringList& names);
     QString path(const QString& rel) const { return m_dir->path() + QLatin1Char('/') + rel; }
     QString notice() const { return child<QLabel>(m_window, "NoticePanel")->text(); }
     CategoryListView* identical() const
@@ -107,19 +99,6 @@ void TestWarnings::start()
                    {QFile::encodeName(path("two")) + "/*.*"});
     m_window = startWindows(m_dir->path());
     ui::MessageService::instance().clearShown();
-}
-
-// Selects the rows of those names as a user does: a click, then Ctrl+clicks.
-void TestWarnings::selectRows(QAbstractItemView* view, const QStringList& names)
-{
-    for (int k = 0; k < names.size(); ++k) {
-        const int r = rowNamed(view->model(), names[k]);
-        QVERIFY2(r >= 0, qPrintable(names[k]));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton,
-                          k == 0 ? Qt::NoModifier : Qt::ControlModifier,
-                          view->visualRect(view->model()->index(r, 0)).center());
-    }
-    QCOMPARE(view->selectionModel()->selectedRows().size(), names.size());
 }
 
 void TestWarnings::sizeMark()
@@ -330,11 +309,11 @@ void TestWarnings::removalAsks()
     m_window->deleteModeAction->trigger();
     if (inView) {
         QTest::mouseClick(child<QToolButton>(m_window, "IdenticalButton"), Qt::LeftButton);
-        selectRows(child<DetailListView>(m_window, "BothDetailsListView"),
+        clickRows(child<DetailListView>(m_window, "BothDetailsListView"),
                    {"grown.txt", "same.txt"});
         QCOMPARE(m_window->selectionSource, 32);
     } else {
-        selectRows(identical(), {"grown.txt", "same.txt"});
+        clickRows(identical(), {"grown.txt", "same.txt"});
         QCOMPARE(m_window->selectionSource, 31);
     }
 
@@ -375,7 +354,7 @@ void TestWarnings::noQuestionWithoutDifferences()
                               {"two/same.txt", 5, "2005-03-01 12:00:00"}});
     start();
     m_window->deleteModeAction->trigger();
-    selectRows(identical(), {"same.txt"});
+    clickRows(identical(), {"same.txt"});
     ui::MessageService::instance().queueAnswer(QMessageBox::Yes);
     m_window->menuCopyAction->trigger();
     // Only the question every deletion from one folder asks.
