@@ -1,6 +1,5 @@
 #include "FileSystem.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -96,29 +95,6 @@ File::~File()
         ::close(m_fd);
 }
 
-int File::openRead(const std::string& path, File& out, FileStatus* status)
-{
-    if (int err = injected(FileOp::OpenRead, path))
-        return err;
-    // O_NONBLOCK: a FIFO put in a file's place since the scan must not hang
-    // us; on a regular file the flag changes nothing.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return errno;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        return err;
-    }
-    if (status)
-        fillStatus(st, *status);
-    out = File();
-    out.m_fd = fd;
-    out.m_path = path;
-    return 0;
-}
-
 // Opens an existing regular file with the access flags, never through a link.
 int File::openExistingNoFollow(FileOp op, int access, const std::string& path, File& out)
 {
@@ -143,24 +119,6 @@ int File::openReadWriteNoFollow(const std::string& path, File& out)
     return openExistingNoFollow(FileOp::OpenReadWrite, O_RDWR, path, out);
 }
 
-int File::openWriteNoFollow(const std::string& path, File& out)
-{
-    return openExistingNoFollow(FileOp::OpenWrite, O_WRONLY, path, out);
-}
-
-int File::createNew(const std::string& path, unsigned mode, File& out)
-{
-    if (int err = injected(FileOp::Create, path))
-        return err;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-    if (fd < 0)
-        return errno;
-    out = File();
-    out.m_fd = fd;
-    out.m_path = path;
-    return 0;
-}
-
 int File::createTemp(const std::string& prefix, const std::string& suffix, File& out)
 {
     std::string name = prefix + "XXXXXX" + suffix;
@@ -172,74 +130,6 @@ int File::createTemp(const std::string& prefix, const std::string& suffix, File&
     out = File();
     out.m_fd = fd;
     out.m_path = std::move(name);
-    return 0;
-}
-
-int File::createLockedTemp(const std::string& prefix, const std::string& suffix, File& out)
-{
-    for (;;) {
-        // Made with mode 0600: no one else writes into it meanwhile.
-        File made;
-        if (int err = createTemp(prefix, suffix, made))
-            return err;
-        const int err = made.tryLock();
-        struct stat st;
-        if (err == 0 && ::fstat(made.m_fd, &st) == 0 && st.st_nlink > 0) {
-            out = std::move(made);
-            return 0;
-        }
-        // A cleaner took the unlocked new file for a leftover (it holds the
-        // lock, or has already removed the name): leave it to the cleaner.
-        if (err != 0 && err != EWOULDBLOCK) {
-            ::unlink(made.m_path.c_str());
-            return err;
-        }
-    }
-}
-
-int File::createUnnamed(const std::string& folder, File& out)
-{
-    const std::string dir = folder.empty() ? std::string(".") : folder;
-    if (int err = injected(FileOp::CreateTemp, dir))
-        return err;
-    // The name is given through /proc/self/fd, the one way open to every user.
-    static const bool procFd = ::access("/proc/self/fd", X_OK) == 0;
-    if (!procFd)
-        return ENOTSUP;
-    const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL ? ENOTSUP : errno;
-    out = File();
-    out.m_fd = fd;
-    out.m_path = dir;
-    return 0;
-}
-
-int File::linkName(const std::string& path)
-{
-    if (int err = injected(FileOp::Link, m_path, path))
-        return err;
-    // Linking the descriptor itself saves the walk through /proc, but older
-    // kernels allow that only to a process that may search every folder
-    // (CAP_DAC_READ_SEARCH; ENOENT otherwise): the first refusal that /proc
-    // then gets past turns it off for the rest of the run.
-    static std::atomic<bool> emptyPath{true};
-    int err = 0;
-    if (emptyPath.load(std::memory_order_relaxed)) {
-        if (::linkat(m_fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) {
-            m_path = path;
-            return 0;
-        }
-        err = errno;
-        if (err != ENOENT && err != EPERM)
-            return err;
-    }
-    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
-        return errno;
-    if (err != 0)
-        emptyPath.store(false, std::memory_order_relaxed);
-    m_path = path;
     return 0;
 }
 
@@ -553,14 +443,6 @@ int fileStatusNoFollow(const std::string& path, FileStatus& status)
     return 0;
 }
 
-bool sameFile(const std::string& a, const std::string& b)
-{
-    FileStatus sa, sb;
-    if (fileStatus(a, sa) != 0 || fileStatus(b, sb) != 0)
-        return false;
-    return sa.device == sb.device && sa.inode == sb.inode;
-}
-
 bool sameFileSystem(const std::string& directoryA, const std::string& directoryB)
 {
     FileStatus sa, sb;
@@ -569,13 +451,6 @@ bool sameFileSystem(const std::string& directoryA, const std::string& directoryB
     if (fileStatus(a, sa) != 0 || fileStatus(b, sb) != 0)
         return false;
     return sa.device == sb.device;
-}
-
-int renameReplacing(const std::string& from, const std::string& to)
-{
-    if (int err = injected(FileOp::Rename, from, to))
-        return err;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 int syncFileSystem(const std::string& directory)
@@ -597,41 +472,11 @@ int syncFileSystem(const std::string& directory)
     return err;
 }
 
-int renameNoReplace(const std::string& from, const std::string& to)
-{
-    if (int err = injected(FileOp::RenameNoReplace, from, to))
-        return err;
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without RENAME_NOREPLACE: a hard link fails on an
-    // existing name just the same; then the old name goes.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    ::unlink(from.c_str());
-    return 0;
-}
-
-int linkFile(const std::string& from, const std::string& to)
-{
-    if (int err = injected(FileOp::Link, from, to))
-        return err;
-    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
 int removeFile(const std::string& path)
 {
     if (int err = injected(FileOp::Remove, path))
         return err;
     return ::unlink(path.c_str()) == 0 ? 0 : errno;
-}
-
-int setPermissions(const std::string& path, unsigned mode)
-{
-    if (int err = injected(FileOp::Chmod, path))
-        return err;
-    return ::chmod(path.c_str(), mode & 07777) == 0 ? 0 : errno;
 }
 
 int setModificationTime(const std::string& path, const timespec& mtime)

@@ -1,9 +1,10 @@
 #pragma once
-// What the file operations need from the operating system, on byte paths:
-// open, exclusive create, locked temporary files, read, write, kernel copy,
-// flushes of a file and of a whole file system, rename with and without
-// replacing, delete, permission bits, modification times, file identity and
-// the same-file-system test.  Every call reports failure as an errno value
+// The open file and what the file operations read and write through it
+// (read, write, kernel copy, flushes of a file and of a whole file system,
+// permission bits, modification times, file identity), the file-call hook,
+// and the few calls on whole paths that remain for status and the utility
+// routines; the commands' calls relative to checked folders are in
+// HeldFolder.h.  Every call reports failure as an errno value
 // (0 for success) and passes through one hook, so that tests can observe the
 // calls and inject faults that a real file system will not give on demand.
 
@@ -91,33 +92,12 @@ public:
     int fd() const { return m_fd; }
     const std::string& path() const { return m_path; }
 
-    // Opens an existing regular file for reading; follows links, as the scan
-    // does.  Fills status, when given, from the open file.
-    static int openRead(const std::string& path, File& out, FileStatus* status = nullptr);
     // Opens an existing regular file for reading and writing, never through a
     // symbolic link (ELOOP for a link).
     static int openReadWriteNoFollow(const std::string& path, File& out);
-    // Creates a new file that must not exist yet (EEXIST when it does).
-    static int createNew(const std::string& path, unsigned mode, File& out);
-    // Opens an existing regular file for writing in place, never through a
-    // symbolic link.
-    static int openWriteNoFollow(const std::string& path, File& out);
     // Creates a new file with a unique name made of prefix, six generated
     // characters and suffix, mode 0600; out.path() is its full name.
     static int createTemp(const std::string& prefix, const std::string& suffix, File& out);
-    // As createTemp, and holds an exclusive advisory lock on
-    // the new file for as long as it is open, so that a cleaner in another
-    // process can tell it from a leftover.  A name that a cleaner removed
-    // before the lock was taken is given up and another one made.
-    static int createLockedTemp(const std::string& prefix, const std::string& suffix, File& out);
-    // Creates a new file without a name in the folder (which ends in "/" or
-    // is empty for the working folder), mode 0600: it vanishes when closed
-    // unless linkName() gives it one, so no kill can leave it behind.
-    // ENOTSUP where the file system or the system has no such files.
-    static int createUnnamed(const std::string& folder, File& out);
-    // Gives a file made by createUnnamed its name; EEXIST when the name is
-    // taken, which is never replaced.
-    int linkName(const std::string& path);
     // Takes the exclusive advisory lock without waiting (EWOULDBLOCK: held).
     int tryLock();
     // Opens the file written through this one again for reading from the
@@ -215,24 +195,15 @@ void fillStatus(const struct stat& st, FileStatus& status);
 int fileStatus(const std::string& path, FileStatus& status);
 int fileStatusNoFollow(const std::string& path, FileStatus& status);
 
-// Two paths name the same file: same device and inode.  False when either
-// does not exist.
-bool sameFile(const std::string& a, const std::string& b);
 // The directories of two folder fields lie on one file system (same st_dev).
 // False when either cannot be examined.
 bool sameFileSystem(const std::string& directoryA, const std::string& directoryB);
 
-int renameReplacing(const std::string& from, const std::string& to);
 // Flushes the whole file system holding the folder (syncfs): data, inodes and
 // folder entries written by anyone reach the device.  A folder that cannot
 // be read flushes every file system (sync).
 int syncFileSystem(const std::string& directory);
-// Renames only when nothing exists under the new name (EEXIST otherwise).
-int renameNoReplace(const std::string& from, const std::string& to);
-// A second name (a hard link) for a file; EEXIST when the name is taken.
-int linkFile(const std::string& from, const std::string& to);
 int removeFile(const std::string& path);
-int setPermissions(const std::string& path, unsigned mode);
 int setModificationTime(const std::string& path, const timespec& mtime);
 
 // The process's file creation mask, read once.
