@@ -62,11 +62,6 @@ bool RecycleFile(const platform::Folder& folder, const std::string& name)
     return platform::trashAt(folder, name) == 0;
 }
 
-bool DeleteFile(const std::string& path)
-{
-    return platform::removeFile(path) == 0;
-}
-
 bool DeleteFile(const platform::Folder& folder, const std::string& name)
 {
     return platform::removeAt(folder, name) == 0;

@@ -37,7 +37,6 @@ struct WipeFailure {
 bool RecycleFile(const std::string& path);
 bool RecycleFile(const platform::Folder& folder, const std::string& name);
 // Deletes the file (a link itself, never its target); true when it went.
-bool DeleteFile(const std::string& path);
 bool DeleteFile(const platform::Folder& folder, const std::string& name);
 // Opens the file, renames it to a "TZP" name of its folder, overwrites
 // every byte three times through the descriptor opened (pass bytes A, A xor 255 and B, each pass written through to the

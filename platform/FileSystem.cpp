@@ -472,13 +472,6 @@ int syncFileSystem(const std::string& directory)
     return err;
 }
 
-int removeFile(const std::string& path)
-{
-    if (int err = injected(FileOp::Remove, path))
-        return err;
-    return ::unlink(path.c_str()) == 0 ? 0 : errno;
-}
-
 int setModificationTime(const std::string& path, const timespec& mtime)
 {
     if (int err = injected(FileOp::SetTime, path))

@@ -203,7 +203,6 @@ bool sameFileSystem(const std::string& directoryA, const std::string& directoryB
 // folder entries written by anyone reach the device.  A folder that cannot
 // be read flushes every file system (sync).
 int syncFileSystem(const std::string& directory);
-int removeFile(const std::string& path);
 int setModificationTime(const std::string& path, const timespec& mtime);
 
 // The process's file creation mask, read once.
