@@ -24,7 +24,7 @@ QString text(const DosDateTime& dt)
 
 void useZone(const char* tz)
 {
-    ::setenv("TZ", tz, 1);
+    qputenv("TZ", tz);
     ::tzset();
 }
 

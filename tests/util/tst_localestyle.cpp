@@ -19,9 +19,9 @@ QByteArray bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.s
 void setOrUnset(const char* name, const QByteArray& value)
 {
     if (value.isNull())
-        ::unsetenv(name);
+        qunsetenv(name);
     else
-        ::setenv(name, value.constData(), 1);
+        qputenv(name, value.constData());
 }
 
 } // namespace
@@ -33,15 +33,15 @@ private Q_SLOTS:
     void init()
     {
         // No locale of the system: the separators come from the language.
-        ::setenv("LOCPATH", QFile::encodeName(m_noLocales.path()).constData(), 1);
+        qputenv("LOCPATH", QFile::encodeName(m_noLocales.path()).constData());
     }
     void cleanup()
     {
-        ::setenv("LC_ALL", "C", 1);
-        ::setenv("LANG", "C", 1);
-        ::unsetenv("LC_TIME");
-        ::unsetenv("LC_NUMERIC");
-        ::unsetenv("LOCPATH");
+        qputenv("LC_ALL", "C");
+        qputenv("LANG", "C");
+        qunsetenv("LC_TIME");
+        qunsetenv("LC_NUMERIC");
+        qunsetenv("LOCPATH");
         ApplyDateStyle(0, 2001);
     }
 
@@ -186,7 +186,7 @@ private Q_SLOTS:
                                       QStringLiteral("fr_FR.UTF-8")});
         if (made.path.isEmpty())
             QSKIP(qPrintable(QStringLiteral("locales cannot be generated here: ") + made.reason));
-        ::setenv("LOCPATH", QFile::encodeName(made.path).constData(), 1);
+        qputenv("LOCPATH", QFile::encodeName(made.path).constData());
         platform::NumberSeparators found;
         QVERIFY(platform::systemNumberSeparators(locale.toStdString(), found));
         QCOMPARE(found.decimal, decimalChar);

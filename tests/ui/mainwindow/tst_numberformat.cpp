@@ -44,8 +44,8 @@ void TestNumberFormat::cleanup()
         stopWindows();
     m_window = nullptr;
     m_dir.reset();
-    ::setenv("LC_ALL", "C", 1);
-    ::unsetenv("LOCPATH");
+    qputenv("LC_ALL", "C");
+    qunsetenv("LOCPATH");
 }
 
 void TestNumberFormat::oneFormatOnScreen_data()
@@ -72,8 +72,8 @@ void TestNumberFormat::oneFormatOnScreen()
     QFETCH(QString, bigSize);
     QFETCH(QString, decimal);
     QFETCH(QString, forbidden);
-    ::setenv("LOCPATH", QFile::encodeName(m_locales).constData(), 1);
-    ::setenv("LC_ALL", locale.constData(), 1);
+    qputenv("LOCPATH", QFile::encodeName(m_locales).constData());
+    qputenv("LC_ALL", locale.constData());
     m_dir = std::make_unique<QTemporaryDir>();
     makeFiles(m_dir->path(), {{"one/big.bin", 1234567, "2001-01-01 00:00:00"},
                               {"one/small.txt", 2500, "2001-01-01 00:00:00"}});
