@@ -293,6 +293,17 @@ public:
         }
         m_progress.update(m_filesDone, m_bytesDone);
     }
+    // Taken up but dropped before it was done: not reached after all.
+    void withdrawFileName(const std::string& name) override
+    {
+        auto it = m_byName.find(name);
+        if (it == m_byName.end() || it->second >= m_reached.size() || !m_reached[it->second])
+            return;
+        m_reached[it->second] = false;
+        --m_reachedCount;
+        if (m_pending == it->second)
+            m_pending = kNone;
+    }
     void showFromDirectory(const std::string&) override {}
     void setProgress(int) override {}
     void hideProgress() override {}

@@ -36,6 +36,10 @@ public:
     virtual void setProgress(int position) = 0;
     // Hides the progress window.
     virtual void hideProgress() = 0;
+    // A file whose name was shown was given up before anything was done to
+    // it: a failure of a file before it ended the command (several files
+    // are under way at once).  Nothing by default.
+    virtual void withdrawFileName(const std::string& name);
 };
 
 // A progress display that shows nothing (a run without a progress window).

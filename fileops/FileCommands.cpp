@@ -1,8 +1,10 @@
 #include "FileCommands.h"
 
+#include "CopyQueue.h"
 #include "Recheck.h"
 #include "Removal.h"
 #include "WriteBatch.h"
+#include "Workers.h"
 
 #include <platform/FileSystem.h>
 #include <platform/Folders.h>
@@ -232,7 +234,9 @@ bool leftAloneFor(const Checked& c, const std::string& name, LeftAlone& leftAlon
     return true;
 }
 
-enum class Step { Done, NotDone, Abort };
+// Pending: the file's copy is in flight; the walk hears how it ended later
+// (Frame::settled).
+enum class Step { Done, NotDone, Abort, Pending };
 
 // Marks a command as running for as long as it lives.
 class Running {
@@ -285,6 +289,13 @@ public:
 
     LeftAlone& leftAlone() { return m_leftAlone; }
 
+    // How a file whose step was Pending ended.
+    void settled(Step r)
+    {
+        if (r == Step::Done)
+            advance();
+    }
+
     // Names of the selection the walk passes over: the user chose to leave
     // them (see askBeforeUndoing).
     void hold(std::set<std::string> names) { m_held = std::move(names); }
@@ -300,6 +311,7 @@ public:
 private:
     void advance()
     {
+        ++m_done;
         m_position += 100 / m_n;
         m_host.statusDisplay().setProgress(m_position);
     }
@@ -317,18 +329,16 @@ private:
 
     bool sweep(const PerFile& step)
     {
-        int done = 0;
+        // The files done in this sweep (a removal from both folders sweeps twice).
+        const int before = m_done;
         for (int line = 0;; ++line) {
             m_host.processEvents();
             if (!CancelRequested && line < m_host.lineCount(m_source.category)
                 && m_host.lineSelected(m_source.category, line)) {
-                const Step r = process(m_host.lineName(m_source.category, line), step);
-                if (r == Step::Abort)
+                if (process(m_host.lineName(m_source.category, line), step) == Step::Abort)
                     return false;
-                if (r == Step::Done)
-                    ++done;
             }
-            if (CancelRequested || done == m_n || line + 1 >= m_host.lineCount(m_source.category))
+            if (CancelRequested || m_done - before == m_n || line + 1 >= m_host.lineCount(m_source.category))
                 return true;
         }
     }
@@ -354,6 +364,7 @@ private:
     CommandHost& m_host;
     const SelectionSourceInfo& m_source;
     int m_n;
+    int m_done = 0;
     int m_position = 0;
     LeftAlone m_leftAlone;
     std::set<std::string> m_held;
@@ -633,8 +644,10 @@ void transfer(CommandHost& host, bool move)
     Frame frame(host, *source, n);
     askBeforeUndoing(host, *source, move ? Act::Move : Act::Copy, frame);
     const std::string failedText = move ? "Unable to move file: " : "Unable to copy file: ";
+    Workers workers(Workers::forThisProcess());
     WriteBatch batch([&](const std::string& name) { host.showError(failedText + name); },
                      [&](const std::string& name) { frame.leftAlone().add(LeftAlone::Changed, name); });
+    batch.useWorkers(workers);
     if (host.verifyCopies())
         batch.verifyCopies([&](const std::string& name) { frame.leftAlone().add(LeftAlone::VerifyFailed, name); });
 
@@ -685,10 +698,65 @@ void transfer(CommandHost& host, bool move)
     if (move)
         batch.changed(held[from].top());
 
+    CopyQueue queue(workers, batch.groupFiles());
+    // Before a report that ends the command: the files taken up after the
+    // one reported are dropped and their names withdrawn.
+    auto giveUpRest = [&] {
+        queue.abandon([&](const std::string& name) { host.statusDisplay().withdrawFileName(name); });
+    };
+    batch.beforeReport(giveUpRest);
+    // A copy staged on the workers, handed back in the walk's order: put in
+    // the batch, or its failure told, as if it had been staged at its turn.
+    auto placeStaged = [&](CopyQueue::Job& job) {
+        const util::CopyFailure& failure = job.failure;
+        if (!job.staged) {
+            if (failure.changed) {
+                frame.leftAlone().add(LeftAlone::Changed, job.name);
+                return Step::NotDone;
+            }
+            if (failure.onlyInPlace) {
+                frame.leftAlone().add(LeftAlone::NotKept, job.name);
+                return Step::NotDone;
+            }
+            if (failure.code == 0) {
+                host.showError(failedText + job.name);
+                return Step::NotDone;
+            }
+            // What was copied before the failure is put in place and made
+            // durable before the report, which ends the program; copies
+            // staged after it are dropped.
+            giveUpRest();
+            if (batch.finish())
+                failure.report();
+            return util::Halted ? Step::Abort : Step::NotDone;
+        }
+        batch.add(std::move(job.copy), job.name, move, std::move(job.still));
+        if (batch.full() && !batch.flush())
+            return Step::Abort;
+        return Step::Done;
+    };
+    // Hands back the copies staged meanwhile: every one with all, else only
+    // those done (and the oldest while the queue is full).  False when one
+    // ended the command.
+    auto settle = [&](bool all) {
+        while (std::unique_ptr<CopyQueue::Job> job = queue.take(all || queue.full())) {
+            const Step r = placeStaged(*job);
+            frame.settled(r);
+            if (r == Step::Abort)
+                return false;
+        }
+        return true;
+    };
+
     auto step = [&](const std::string& name) {
         Checked checked = recheck(host, held, category, name, ActChecked{to, from, std::nullopt, to, plain});
-        if (leftAloneFor(checked, name, frame.leftAlone(), host, failedText))
+        if (checked.verdict != Verdict::Go) {
+            // Told after the files before it, in the walk's order.
+            if (!settle(true))
+                return Step::Abort;
+            leftAloneFor(checked, name, frame.leftAlone(), host, failedText);
             return Step::NotDone;
+        }
         const Reached& src = checked[from];
         const Reached& tgt = checked[to];
         cleaner.clean(tgt.folder);
@@ -702,6 +770,8 @@ void transfer(CommandHost& host, bool move)
         };
         // One file system for both folders: rename; otherwise copy and delete.
         const bool sameVolume = move && src.folder.device() == tgt.folder.device();
+        if (sameVolume && !settle(true))
+            return Step::Abort;
         if (sameVolume && batch.keepsReplaced()) {
             // The rename waits for the batch, which first makes the older
             // version's place in the trash durable.
@@ -727,44 +797,29 @@ void transfer(CommandHost& host, bool move)
                 return Step::NotDone;
             }
         }
+        auto job = std::make_unique<CopyQueue::Job>();
+        job->sourceFolder = src.folder;
+        job->sourceName = src.name;
+        job->targetFolder = tgt.folder;
+        job->targetName = tgt.name;
+        job->how = plain                  ? util::CopyTarget::CreateNew
+                   : batch.keepsReplaced() ? util::CopyTarget::ReplaceWhole
+                                           : util::CopyTarget::Replace;
         // The source opened for the copy must still be the file compared.
-        util::SourceCheck sourceCheck;
-        if (src.entry)
-            sourceCheck = [entry = src.entry](const platform::FileStatus& opened) {
+        if (src.entry) {
+            job->check = [entry = src.entry](const platform::FileStatus& opened) {
                 return matchesRecord(opened, *entry);
             };
-        util::StagedCopy copy;
-        util::CopyFailure failure;
-        const util::CopyTarget how = plain                  ? util::CopyTarget::CreateNew
-                                     : batch.keepsReplaced() ? util::CopyTarget::ReplaceWhole
-                                                             : util::CopyTarget::Replace;
-        if (!util::StageCopy(src.folder, src.name, tgt.folder, tgt.name, how, copy, failure, sourceCheck)) {
-            if (failure.changed) {
-                frame.leftAlone().add(LeftAlone::Changed, name);
-                return Step::NotDone;
-            }
-            if (failure.onlyInPlace) {
-                frame.leftAlone().add(LeftAlone::NotKept, name);
-                return Step::NotDone;
-            }
-            if (failure.code == 0) {
-                host.showError(failedText + name);
-                return Step::NotDone;
-            }
-            // What was copied before the failure is put in place and made
-            // durable before the report, which ends the program.
-            if (batch.finish())
-                failure.report();
-            return util::Halted ? Step::Abort : Step::NotDone;
+            job->size = src.entry->Size;
         }
-        batch.add(std::move(copy), name, move, stillChecks());
-        if (batch.full() && !batch.flush())
-            return Step::Abort;
-        return Step::Done;
+        job->name = name;
+        job->still = stillChecks();
+        queue.submit(std::move(job));
+        return settle(false) ? Step::Pending : Step::Abort;
     };
 
     // Halted inside a utility routine: no end steps.
-    if (!frame.walk(true, step) || !batch.finish())
+    if (!frame.walk(true, step) || !settle(true) || !batch.finish())
         return;
     frame.end();
 }
@@ -772,6 +827,8 @@ void transfer(CommandHost& host, bool move)
 } // namespace
 
 void CommandHost::setBusy(bool) {}
+
+void StatusDisplay::withdrawFileName(const std::string&) {}
 
 bool CommandHost::keepReplacedFiles() const
 {

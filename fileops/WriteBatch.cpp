@@ -1,5 +1,7 @@
 #include "WriteBatch.h"
 
+#include "Workers.h"
+
 #include <platform/Errors.h>
 #include <platform/FileSystem.h>
 #include <platform/HeldFolder.h>
@@ -21,6 +23,10 @@ namespace {
 // its temporary name), so the process may open enough files for a group.
 constexpr std::int64_t kGroupBytes = std::int64_t(256) << 20;
 constexpr std::size_t kGroupFiles = 16384;
+// With copies staged on several threads, the walk stages the next group
+// while one is flushed; groups of about this many small files keep both
+// going without a flush for each few files.
+constexpr std::size_t kPipelinedGroupFiles = 1024;
 
 std::size_t maxGroupFiles()
 {
@@ -108,6 +114,16 @@ void WriteBatch::addRename(std::string name, const platform::Folder& sourceFolde
     m_group.push_back(std::move(e));
 }
 
+void WriteBatch::useWorkers(Workers& workers)
+{
+    m_workers = &workers;
+    if (workers.threads() == 0)
+        return;
+    // The next group's copies are staged while one is flushed and named:
+    // groups are smaller, and as many files again may be open meanwhile.
+    m_maxFiles = std::max<std::size_t>(1, std::min(m_maxFiles / 2, kPipelinedGroupFiles));
+}
+
 bool WriteBatch::full() const
 {
     return m_group.size() >= m_maxFiles || m_groupBytes >= kGroupBytes;
@@ -123,6 +139,8 @@ bool WriteBatch::failed(int err, const std::string& where)
         entries->clear();
     }
     m_groupBytes = 0;
+    if (m_beforeReport)
+        m_beforeReport();
     util::ReportError(platform::errorCodeFromErrno(err, true), util::cat({"Error writing ", where, " [syncfs]"}));
     return false;
 }
@@ -251,6 +269,37 @@ bool WriteBatch::syncGroup()
     return syncFileSystems(folders);
 }
 
+WriteBatch::Placed WriteBatch::place(Entry& e, bool verified)
+{
+    const bool inPlace = e.copy.inPlace();
+    if (!verified) {
+        e.copy.discard();
+        takeBack(e);
+        e.removeSource = false;
+        return Placed::VerifyFailed;
+    }
+    if (!inPlace && !targetStill(e)) {
+        // The older version changed since the comparison: it stays.
+        e.copy.drop();
+        takeBack(e);
+        e.removeSource = false;
+        return Placed::Changed;
+    }
+    if (!inPlace && !trashIfUnlinked(e)) {
+        e.copy.drop();
+        e.removeSource = false;
+        return Placed::NotKept;
+    }
+    // A copy made in place keeps its file open until the second flush.
+    if (int err = inPlace ? 0 : e.copy.commit(); err != 0) {
+        takeBack(e);
+        e.removeSource = false;
+        return Placed::NotPlaced;
+    }
+    e.kept = {};
+    return Placed::Done;
+}
+
 bool WriteBatch::flush()
 {
     if (m_group.empty())
@@ -267,46 +316,47 @@ bool WriteBatch::flush()
                 checks.push_back({&e.copy});
         m_verifier->check(checks);
     }
-    std::size_t checked = 0;
+    // Renames (only made while keeping the older versions) and trash calls
+    // go one at a time, in order; plain copies take their names on every
+    // thread at once.
+    const bool parallel = m_workers && !m_keep;
+    std::vector<Placed> placed(m_group.size(), Placed::NotPlaced);
+    std::vector<char> verified(m_group.size(), 1), inPlace(m_group.size(), 0);
+    for (std::size_t i = 0; i < m_group.size(); ++i)
+        inPlace[i] = !m_group[i].rename && m_group[i].copy.inPlace();
+    if (m_verifier) {
+        std::size_t checked = 0;
+        for (std::size_t i = 0; i < m_group.size(); ++i)
+            if (!m_group[i].rename)
+                verified[i] = checks[checked++].matches;
+    }
+    if (parallel)
+        m_workers->forEach(m_group.size(), [&](std::size_t i) {
+            if (!m_group[i].rename)
+                placed[i] = place(m_group[i], verified[i]);
+        });
     bool anyRemoval = false;
-    for (Entry& e : m_group) {
+    for (std::size_t i = 0; i < m_group.size(); ++i) {
+        Entry& e = m_group[i];
         if (e.rename) {
             placeRename(e);
             continue;
         }
-        const bool inPlace = e.copy.inPlace();
-        if (m_verifier && !checks[checked++].matches) {
-            e.copy.discard();
-            takeBack(e);
-            e.removeSource = false;
-            if (inPlace)
+        const Placed p = parallel ? placed[i] : place(e, verified[i]);
+        switch (p) {
+        case Placed::VerifyFailed:
+            if (inPlace[i])
                 changed(e.copy.folder());
             m_verifyFailed(e.name);
             continue;
-        }
-        if (!inPlace && !targetStill(e)) {
-            // The older version changed since the comparison: it stays.
-            e.copy.drop();
-            takeBack(e);
-            e.removeSource = false;
+        case Placed::Changed:
             if (m_leftAlone)
                 m_leftAlone(e.name);
             continue;
+        case Placed::NotKept: notKept(e.name); continue;
+        case Placed::NotPlaced: m_notPlaced(e.name); continue;
+        case Placed::Done: break;
         }
-        if (!inPlace && !trashIfUnlinked(e)) {
-            e.copy.drop();
-            e.removeSource = false;
-            notKept(e.name);
-            continue;
-        }
-        // A copy made in place keeps its file open until the second flush.
-        if (int err = inPlace ? 0 : e.copy.commit(); err != 0) {
-            takeBack(e);
-            e.removeSource = false;
-            m_notPlaced(e.name);
-            continue;
-        }
-        e.kept = {};
         changed(e.copy.folder());
         // A copy that took the source's exact time has its date already.
         if (!e.copy.exactTime()) {
@@ -324,15 +374,33 @@ bool WriteBatch::flush()
                 addOnce(targets, e.copy.folder());
         if (!syncFileSystems(targets))
             return false;
-        for (Entry& e : m_group) {
+        // Each source is checked right before it goes; the removals run on
+        // every thread at once.
+        std::vector<char> stayed(m_group.size(), 0);
+        auto removeOne = [&](std::size_t i) {
+            Entry& e = m_group[i];
+            if (!e.removeSource)
+                return;
+            if (e.still.source && !e.still.source()) {
+                stayed[i] = 1;
+                return;
+            }
+            platform::removeAt(e.sourceFolder, e.sourceName);
+        };
+        if (m_workers)
+            m_workers->forEach(m_group.size(), removeOne);
+        else
+            for (std::size_t i = 0; i < m_group.size(); ++i)
+                removeOne(i);
+        for (std::size_t i = 0; i < m_group.size(); ++i) {
+            const Entry& e = m_group[i];
             if (!e.removeSource)
                 continue;
-            if (e.still.source && !e.still.source()) {
+            if (stayed[i]) {
                 if (m_leftAlone)
                     m_leftAlone(e.name);
                 continue;
             }
-            platform::removeAt(e.sourceFolder, e.sourceName);
             changed(e.sourceFolder);
         }
     }

@@ -25,6 +25,8 @@
 
 namespace fileops {
 
+class Workers;
+
 class WriteBatch {
 public:
     // Called for a copy that could not take its name (a file took the name
@@ -56,6 +58,16 @@ public:
     struct StillCompared {
         std::function<bool()> target, source;
     };
+
+    // The group's copies take their names, and a move's sources go, on
+    // these threads as well as the caller's (where none is kept in the
+    // trash, which is done one at a time).  The workers must outlive the batch.
+    void useWorkers(Workers& workers);
+    // The most files a group holds (their copies stay open until named).
+    std::size_t groupFiles() const { return m_maxFiles; }
+    // Called right before a failed flush is reported (the report may end
+    // the program).
+    void beforeReport(std::function<void()> call) { m_beforeReport = std::move(call); }
 
     // From now on every copy is read back and compared with its source
     // before it takes its name; failed hears of one that did not match (or
@@ -116,6 +128,11 @@ private:
     static void takeBack(Entry& e);
     // The older version is still the one compared (or the one linked).
     static bool targetStill(Entry& e);
+    // How putting a copy in place went.
+    enum class Placed { Done, VerifyFailed, Changed, NotKept, NotPlaced };
+    // Puts one copy of a flushed group in place (or gives it up), making
+    // file calls only: what it tells and notes is left to the caller.
+    Placed place(Entry& e, bool verified);
     // Renames a move's file over the older version; a rename the file
     // system refuses between two mounts is staged as a copy instead.
     void placeRename(Entry& e);
@@ -130,6 +147,8 @@ private:
     NotPlaced m_verifyFailed;
     NotPlaced m_notKept;
     std::unique_ptr<util::CopyVerifier> m_verifier;
+    Workers* m_workers = nullptr;
+    std::function<void()> m_beforeReport;
     std::vector<Entry> m_group;
     std::vector<Entry> m_copies; // renames of the group that became copies
     std::int64_t m_groupBytes = 0;

@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -21,8 +22,26 @@ FileOpHook& hookSlot()
     return hook;
 }
 
+// A command's copies run on several threads: the hook hears one call at a
+// time, so a test's hook may count and record without locks of its own.
+// Recursive, for a hook that makes file calls itself.
+std::recursive_mutex& hookLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+std::atomic<bool>& hookSet()
+{
+    static std::atomic<bool> set{false};
+    return set;
+}
+
 int injected(const FileOpEvent& e)
 {
+    if (!hookSet().load(std::memory_order_acquire))
+        return 0;
+    const std::lock_guard<std::recursive_mutex> held(hookLock());
     const FileOpHook& hook = hookSlot();
     return hook ? hook(e) : 0;
 }
@@ -58,8 +77,10 @@ int runFileOpHook(const FileOpEvent& event)
 
 FileOpHook setFileOpHook(FileOpHook hook)
 {
+    const std::lock_guard<std::recursive_mutex> held(hookLock());
     FileOpHook previous = std::move(hookSlot());
     hookSlot() = std::move(hook);
+    hookSet().store(static_cast<bool>(hookSlot()), std::memory_order_release);
     return previous;
 }
 
@@ -482,7 +503,19 @@ int setModificationTime(const std::string& path, const timespec& mtime)
 
 unsigned creationMask()
 {
+    // Read where the kernel tells it: setting the mask to learn it would
+    // leave another thread creating a file meanwhile with the wrong one.
     static const unsigned mask = [] {
+        if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+            char line[256];
+            unsigned m = 0;
+            bool found = false;
+            while (!found && std::fgets(line, sizeof line, status))
+                found = std::sscanf(line, "Umask: %o", &m) == 1;
+            std::fclose(status);
+            if (found)
+                return m & 0777;
+        }
         const mode_t m = ::umask(022);
         ::umask(m);
         return static_cast<unsigned>(m);

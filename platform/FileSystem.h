@@ -66,7 +66,8 @@ struct FileOpEvent {
     std::string_view target;
 };
 
-// Returns the errno value to fail the call with, or 0 to let it run.
+// Returns the errno value to fail the call with, or 0 to let it run.  Calls
+// made on several threads reach the hook one at a time.
 using FileOpHook = std::function<int(const FileOpEvent&)>;
 // Installs the hook (an empty function removes it); returns the previous one.
 FileOpHook setFileOpHook(FileOpHook hook);

@@ -252,7 +252,7 @@ int openReadWriteAt(const Folder& folder, const std::string& name, File& out)
     return openExisting(FileOp::OpenReadWrite, folder, name, O_RDWR | O_NOFOLLOW, out, nullptr);
 }
 
-int createUnnamedIn(const Folder& folder, File& out)
+int createUnnamedIn(const Folder& folder, File& out, unsigned mode)
 {
     if (int err = hook(FileOp::CreateTemp, folder.path()))
         return err;
@@ -261,7 +261,7 @@ int createUnnamedIn(const Folder& folder, File& out)
     static const bool procFd = ::access("/proc/self/fd", X_OK) == 0;
     if (!procFd)
         return ENOTSUP;
-    const int fd = ::openat(folder.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int fd = ::openat(folder.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(mode & 07777));
     if (fd < 0)
         return errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL ? ENOTSUP : errno;
     out = File::adopt(fd, folder.path());

@@ -79,9 +79,10 @@ int openReadAt(const Folder& folder, const std::string& name, File& out, FileSta
 // writing, never through a link (ELOOP).
 int openWriteAt(const Folder& folder, const std::string& name, File& out);
 int openReadWriteAt(const Folder& folder, const std::string& name, File& out);
-// Creates a new file without a name in the folder (mode 0600), named later
-// by linkNameAt; ENOTSUP where the file system has no such files.
-int createUnnamedIn(const Folder& folder, File& out);
+// Creates a new file without a name in the folder with the permission bits
+// mode (under the creation mask), named later by linkNameAt; ENOTSUP where
+// the file system has no such files.
+int createUnnamedIn(const Folder& folder, File& out, unsigned mode = 0600);
 // Gives a file made by createUnnamedIn its name in the folder; EEXIST when
 // taken, which is never replaced.
 int linkNameAt(File& file, const Folder& folder, const std::string& name);

@@ -312,18 +312,25 @@ bool StageCopy(const platform::Folder& sourceFolder, const std::string& sourceNa
     staged.m_sourceFolder = sourceFolder;
     staged.m_sourceName = sourceName;
     staged.m_sourceTime = st.mtime;
+    // The permission bits the copy gets, unless given at its creation.
+    const unsigned mode = how == CopyTarget::CreateNew ? platform::newFileMode(st.mode) : st.mode;
+    bool modeGiven = false;
     if (how == CopyTarget::CreateNew) {
         platform::FileStatus existing;
         if (platform::statusAt(targetFolder, targetName, existing) == 0) // something has that name: never replaced
             return isSource(targetFolder, targetName) ? refuseSelf() : false;
         staged.m_folder = targetFolder;
         staged.m_name = targetName;
-        // A file without a name until it is whole; where the file system has
-        // none, one under our temporary name.
-        int err = platform::createUnnamedIn(targetFolder, out);
+        // A file without a name until it is whole, made with its bits where
+        // the creation mask leaves them whole (no one can open it before it
+        // has a name); where the file system has none, one under our
+        // temporary name.
+        modeGiven = (mode & ~platform::creationMask()) == mode;
+        int err = platform::createUnnamedIn(targetFolder, out, modeGiven ? mode : 0600);
         if (err == 0) {
             staged.m_unnamed = true;
         } else if (err == ENOTSUP) {
+            modeGiven = false;
             err = platform::createTemporaryCopy(targetFolder, out, staged.m_temporary);
         }
         if (err != 0)
@@ -405,7 +412,8 @@ bool StageCopy(const platform::Folder& sourceFolder, const std::string& sourceNa
         if (int err = out.truncate(copied))
             return fail(false, err);
     }
-    out.setPermissions(how == CopyTarget::CreateNew ? platform::newFileMode(st.mode) : st.mode);
+    if (!modeGiven)
+        out.setPermissions(mode);
     staged.m_exactTime = out.setModificationTime(st.mtime) == 0;
     staged.m_size = copied;
     staged.m_file = std::move(out);

@@ -9,6 +9,7 @@
 #include <fileops/FileCommands.h>
 #include <platform/FindFiles.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <functional>
@@ -45,11 +46,21 @@ public:
         visible = false;
         ++hides;
     }
+    void withdrawFileName(const std::string& name) override { withdrawn.push_back(name); }
+    // The names shown and not withdrawn: the files the command reached.
+    std::vector<std::string> reached() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& n : fileNames)
+            if (std::find(withdrawn.begin(), withdrawn.end(), n) == withdrawn.end())
+                out.push_back(n);
+        return out;
+    }
 
     int setups = 0, hides = 0, mode = 0, position = 0;
     bool visible = false;
     std::string from, to;
-    std::vector<std::string> fileNames, fromDirectories;
+    std::vector<std::string> fileNames, fromDirectories, withdrawn;
     std::vector<int> positions;
     std::function<void(const std::string&)> onFileName;
 };

@@ -899,8 +899,9 @@ private Q_SLOTS:
         const std::string detail = "Error writing " + d2 + "a";
         QVERIFY2(halt.messages.at(0).find(detail) != std::string::npos, halt.messages.at(0).c_str());
         QVERIFY(namesIn(d2).empty());
-        // The command ended at the report: "b" was never copied.
-        QCOMPARE(h.status.fileNames, std::vector<std::string>{"a"});
+        // The command ended at the report: "b" was never copied (it may have
+        // been under way, and was given up).
+        QCOMPARE(h.status.reached(), std::vector<std::string>{"a"});
     }
 
     // A wipe's input/output failure: its box, the end steps, and the files
