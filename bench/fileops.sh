@@ -3,7 +3,10 @@
 # cache, and reports the ratios.  A command puts everything it wrote on the
 # device before it says it is done, so its peers are followed by sync:
 #   copy of one 1 GiB file               against cp -p && sync
-#   copy of 10,000 files of 4 KiB        against cp -p && sync
+#   copy of 10,000 files of 4 KiB        against cp -rp && sync (within 0.7
+#                                        times) and the many-threaded copy
+#                                        floor (within 1.3 times its faster run
+#                                        of T = 4 and T = the cores allowed)
 #   same-volume move of 10,000           against mv && sync (within 1.1 times)
 #   move of 10,000 files of 4 KiB from a
 #   memory file system (/dev/shm) to disk against mv && sync
@@ -18,7 +21,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bench_filebench
+bench_build zelvaran-copyfloor
+floor="$bin/zelvaran-copyfloor"
 runs=${RUNS:-15}
+cores=$(nproc)
 
 bench_workdir zelvaran-fileops
 
@@ -49,9 +55,12 @@ bench "rm -rf '$work/out' && mkdir '$work/out' && sync" \
 cp1g=$(csv cp-1g) z1g=$(csv zelvaran-1g)
 
 bench "rm -rf '$work/out' && mkdir '$work/out' && sync" \
-    -n cp-10k "cp -p '$work/small/'* '$work/out/' && sync" \
-    -n zelvaran-10k "'$fb' copy '$work/small' '$work/out'"
+    -n cp-10k "cp -rp '$work/small/.' '$work/out/' && sync" \
+    -n zelvaran-10k "'$fb' copy '$work/small' '$work/out'" \
+    -n floor-4-10k "'$floor' -t 4 '$work/small' '$work/out'" \
+    -n floor-n-10k "'$floor' -t $cores '$work/small' '$work/out'"
 cp10k=$(csv cp-10k) z10k=$(csv zelvaran-10k)
+floor10k=$(awk -v a="$(csv floor-4-10k)" -v b="$(csv floor-n-10k)" 'BEGIN { print a < b ? a : b }')
 
 # The files to move are hard links of the small set, remade before each run.
 bench "rm -rf '$work/mv-src' '$work/mv-dst' && cp -al '$work/small' '$work/mv-src' && mkdir '$work/mv-dst' && sync" \
@@ -95,19 +104,21 @@ amv=$(alone "rm -rf '$work/mv-src' '$work/mv-dst' && cp -al '$work/small' '$work
     move "$work/mv-src" "$work/mv-dst")
 
 awk -v a="$z1g" -v b="$cp1g" -v c="$z10k" -v d="$cp10k" -v e="$zmv" -v f="$mv10k" -v g="$zwipe" -v h="$shred" -v i="$a10k" -v j="$amv" \
-    -v k="$zxmv" -v l="$xmv10k" '
+    -v k="$zxmv" -v l="$xmv10k" -v m="$floor10k" -v n="$cores" -v load="$(uptime | sed 's/.*load average: //')" '
     BEGIN {
         printf "\nFile commands, warm cache, median times:\n"
         printf "  copy 1 GiB          zelvaran %7.3f s   cp -p && sync                    %7.3f s   ratio %.2f (target <= 1.0)\n", a, b, a / b
-        printf "  copy 10,000 x 4 KiB zelvaran %7.3f s   cp -p && sync                    %7.3f s   ratio %.2f (target <= 1.0)\n", c, d, c / d
+        printf "  copy 10,000 x 4 KiB zelvaran %7.3f s   cp -rp && sync                   %7.3f s   ratio %.2f (target <= 0.7)\n", c, d, c / d
+        printf "                                         copy floor (T = 4 or %d)           %7.3f s   ratio %.2f (target <= 1.3)\n", n, m, c / m
         printf "  move 10,000, same fs zelvaran %6.3f s   mv && sync                       %7.3f s   ratio %.2f (target <= 1.1)\n", e, f, e / f
         if (l > 0)
             printf "  move 10,000, shm to disk zelvaran %6.3f s mv && sync                  %7.3f s   ratio %.2f (target <= 1.0)\n", k, l, k / l
         printf "  wipe 256 MiB        zelvaran %7.3f s   shred -n 3 -u                    %7.3f s   ratio %.2f (target <= 1.0)\n", g, h, g / h
         printf "  The command alone, without the listing pass before it (that pass belongs to the\n"
         printf "  previous action in the window):\n"
-        printf "  copy 10,000 x 4 KiB zelvaran %7.3f s   ratio to cp -p %.2f\n", i, i / d
+        printf "  copy 10,000 x 4 KiB zelvaran %7.3f s   ratio to cp -rp %.2f\n", i, i / d
         printf "  move 10,000, same fs zelvaran %6.3f s   ratio to mv    %.2f\n", j, j / f
-        ok = (a <= b && c <= d && e <= 1.1 * f && g <= h && (l == 0 || k <= l))
+        printf "  %d cores allowed, load at the end %s\n", n, load
+        ok = (a <= b && c <= 0.7 * d && c <= 1.3 * m && e <= 1.1 * f && g <= h && (l == 0 || k <= l))
         printf "  %s\n", ok ? "All targets met." : "Some target missed."
     }'

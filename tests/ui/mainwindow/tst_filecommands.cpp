@@ -663,10 +663,12 @@ void TestFileCommands::cancelAfterSecondOfFive()
     start(kFive);
     selectAll(0);
     bool cancelled = false;
-    setHook([&cancelled, this] {
-        // The second file is done (the bar moved twice by 100 div 5): the
-        // user presses Cancel.
-        if (!cancelled && m_window->progressWindow()->progressBar->value() == 40) {
+    int turns = 0;
+    setHook([&cancelled, &turns, this] {
+        // Events are handled before each file: the second file is under way
+        // or done (the bar counts the files done, and copies of small files
+        // run several at a time), and the user presses Cancel.
+        if (!cancelled && ++turns == 3) {
             QVERIFY(m_window->progressWindow()->isVisible());
             // It opened over the main window.
             QVERIFY(m_window->frameGeometry().contains(
