@@ -30,13 +30,11 @@ void CopyQueue::submit(std::unique_ptr<Job> job)
         Job& j = *slot->job;
         j.staged = util::StageCopy(j.sourceFolder, j.sourceName, j.targetFolder, j.targetName, j.how, j.copy,
                                    j.failure, j.check);
-        bool awaited;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            slot->done = true;
-            awaited = m_waitingFor == slot.get();
-        }
-        if (awaited)
+        // Told under the lock: once the walk sees the copy done it may end
+        // the queue, which this thread must not touch after.
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        slot->done = true;
+        if (m_waitingFor == slot.get())
             m_finished.notify_one();
     });
 }

@@ -700,9 +700,11 @@ void transfer(CommandHost& host, bool move)
 
     CopyQueue queue(workers, batch.groupFiles());
     // Before a report that ends the command: the files taken up after the
-    // one reported are dropped and their names withdrawn.
+    // one reported are dropped and their names withdrawn.  (A report that
+    // ends nothing leaves them to be handed back as usual.)
     auto giveUpRest = [&] {
-        queue.abandon([&](const std::string& name) { host.statusDisplay().withdrawFileName(name); });
+        if (util::ReportErrors && !util::Halted)
+            queue.abandon([&](const std::string& name) { host.statusDisplay().withdrawFileName(name); });
     };
     batch.beforeReport(giveUpRest);
     // A copy staged on the workers, handed back in the walk's order: put in

@@ -130,6 +130,10 @@ public:
     // Tells the system the file will be read from start to end, so that it
     // reads ahead further; a hint only.
     void adviseSequential();
+    // Asks the system to start writing the range's dirty pages to the device
+    // now, without waiting: a later flush then has less left to wait for.  A
+    // hint only (no durability, no hook).
+    void startWriteback(std::int64_t offset, std::int64_t length);
     int sync();
     // Flushes the whole file system holding this file (syncfs).
     int syncFileSystem();

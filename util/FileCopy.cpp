@@ -25,6 +25,10 @@ namespace {
 constexpr std::uint16_t kBufferSize = 65520;
 // One kernel copy call may move this much; the kernel loops inside.
 constexpr std::size_t kKernelChunk = std::size_t(1) << 30;
+// A large file's copy is handed to the device this many bytes at a time
+// while the rest is copied, so that the flush before its name has little
+// left to write.
+constexpr std::int64_t kWriteBehind = std::int64_t(64) << 20;
 
 std::string padded(int value, int width)
 {
@@ -360,14 +364,23 @@ bool StageCopy(const platform::Folder& sourceFolder, const std::string& sourceNa
         in.adviseSequential();
     bool kernel = true;
     Buffer buffer;
-    std::int64_t copied = 0;
+    std::int64_t copied = 0, handedOn = 0;
+    const bool large = st.size >= 2 * kWriteBehind;
+    auto writeBehind = [&] {
+        if (large && copied - handedOn >= kWriteBehind) {
+            out.startWriteback(handedOn, copied - handedOn);
+            handedOn = copied;
+        }
+    };
     for (;;) {
         if (kernel) {
-            const std::int64_t n = out.copyRangeFrom(in, kKernelChunk);
+            const std::int64_t n =
+                out.copyRangeFrom(in, large ? static_cast<std::size_t>(kWriteBehind) : kKernelChunk);
             if (n > 0) {
                 // Done at the size the file had when opened; a file that
                 // reports no size (some virtual files) is read to its end.
                 copied += n;
+                writeBehind();
                 if (st.size > 0 && copied >= st.size)
                     break;
                 continue;
@@ -397,6 +410,7 @@ bool StageCopy(const platform::Folder& sourceFolder, const std::string& sourceNa
             return fail(false, err == EIO ? EIO : ENOSPC);
         }
         copied += n;
+        writeBehind();
     }
     if (buffer)
         FreeMem(buffer, kBufferSize);

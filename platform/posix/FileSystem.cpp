@@ -404,6 +404,11 @@ void File::adviseSequential()
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
+void File::startWriteback(std::int64_t offset, std::int64_t length)
+{
+    ::sync_file_range(m_fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
+
 int File::sync()
 {
     if (int err = injected(FileOp::Sync, m_path))

@@ -77,6 +77,16 @@ struct Folders {
         for (int i = 0; i < files; ++i)
             writeFile(d1 + fileName(i), contentOf(i), kOld + i);
     }
+    // The window over the two folders after a pass, every file only in
+    // folder 1 selected.
+    std::unique_ptr<StandInHost> host(bool subfolders = false) const
+    {
+        auto h = std::make_unique<StandInHost>(d1 + "*.*", d2 + "*.*");
+        h->cmp.scanOptions.subfolders = subfolders;
+        h->pass();
+        h->select(Category::OnlyIn1);
+        return h;
+    }
 };
 
 // The file i under folder is whole: the source's bytes and time.
@@ -133,9 +143,8 @@ private Q_SLOTS:
         if (!f.make(move))
             QSKIP("no second file system");
         f.fill(kFiles);
-        StandInHost h(f.d1 + "*.*", f.d2 + "*.*");
-        h.pass();
-        h.select(Category::OnlyIn1);
+        const auto hosted = f.host();
+        StandInHost& h = *hosted;
         std::vector<Call> calls;
         {
             FaultHook hook([&](const platform::FileOpEvent& e) {
@@ -234,9 +243,8 @@ private Q_SLOTS:
                     QVERIFY2(target, qPrintable(QString("call %1: %2 cut").arg(at).arg(fileName(i).c_str())));
             }
             // The next command: everything done, nothing of ours left.
-            StandInHost h(f.d1 + "*.*", f.d2 + "*.*");
-            h.pass();
-            h.select(Category::OnlyIn1);
+            const auto hosted = f.host();
+            StandInHost& h = *hosted;
             if (h.lineCount(Category::OnlyIn1) > 0)
                 move ? fileops::moveSelection(h) : fileops::copySelection(h);
             QVERIFY2(h.errors.empty(), h.errors.empty() ? "" : h.errors.front().c_str());
@@ -256,9 +264,8 @@ private Q_SLOTS:
         Folders f;
         QVERIFY(f.make(false));
         f.fill(kFiles);
-        StandInHost h(f.d1 + "*.*", f.d2 + "*.*");
-        h.pass();
-        h.select(Category::OnlyIn1);
+        const auto hosted = f.host();
+        StandInHost& h = *hosted;
         h.status.onFileName = [](const std::string& name) {
             if (name == fileName(kCancelAt))
                 fileops::CancelRequested = true;
@@ -298,9 +305,8 @@ private Q_SLOTS:
         Folders f;
         QVERIFY(f.make(false));
         f.fill(kFiles);
-        StandInHost h(f.d1 + "*.*", f.d2 + "*.*");
-        h.pass();
-        h.select(Category::OnlyIn1);
+        const auto hosted = f.host();
+        StandInHost& h = *hosted;
         RecordingHalt halt;
         const std::string failing = fileName(kFailing);
         bool changed = false;
@@ -352,10 +358,8 @@ private Q_SLOTS:
         ::mkdir((f.d2 + "sub").c_str(), 0755);
         for (int i = 0; i < kFiles; ++i)
             writeFile(f.d1 + "sub/" + fileName(i), contentOf(i), kOld + i);
-        StandInHost h(f.d1 + "*.*", f.d2 + "*.*");
-        h.cmp.scanOptions.subfolders = true;
-        h.pass();
-        h.select(Category::OnlyIn1);
+        const auto hosted = f.host(true);
+        StandInHost& h = *hosted;
         bool swapped = false;
         {
             FaultHook hook([&](const platform::FileOpEvent& e) {
@@ -404,9 +408,8 @@ private:
             return -1;
         if (child == 0) {
             ::close(fds[0]);
-            StandInHost h(f.d1 + "*.*", f.d2 + "*.*");
-            h.pass();
-            h.select(Category::OnlyIn1);
+            const auto hosted = f.host();
+            StandInHost& h = *hosted;
             long calls = 0;
             platform::setFileOpHook([&](const platform::FileOpEvent& e) {
                 if (calls++ == at)
