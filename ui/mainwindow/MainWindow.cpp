@@ -409,8 +409,10 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::buildHistories()
 {
-    const HistoryOptions options = HistoryOptions(hsAutoOpen) | hsAutoSave | hsNumbers | hsCascade |
-                                   hsFullPath | hsHint | hsFILO;
+    const HistoryOptions options = HistoryOptions(HistoryOption::AutoBuild) |
+                                   HistoryOption::AutoSave | HistoryOption::Numbered |
+                                   HistoryOption::Submenu | HistoryOption::FullPath |
+                                   HistoryOption::Hints | HistoryOption::ChosenFirst;
     const QString names[2] = {QStringLiteral("A"), QStringLiteral("B")};
     const QString headers[2] = {QStringLiteral("Folder 1 &History"),
                                 QStringLiteral("Folder 2 H&istory")};
@@ -424,7 +426,7 @@ void MainWindow::buildHistories()
         h->setOptions(options);
         h->setItemName(names[s]);
         h->setHint(QString());
-        h->setMenuItem(clearHistoryAction);
+        h->setAnchor(clearHistoryAction);
         *histories[s] = h;
         m_folders[s].history = h;
     }
@@ -442,7 +444,7 @@ void MainWindow::connectHandlers()
         connect(f.edit, &FolderEdit::enterPressed, this, [this, side] { leaveFolderField(side); });
         connect(f.edit, &FolderEdit::pathDropped, this,
                 [this, side](const QByteArray& path) { folderDropped(side, path); });
-        f.history->onClick = [this, side](QObject*, const QByteArray& item) {
+        f.history->onChoose = [this, side](QObject*, const QByteArray& item) {
             useHistoryEntry(side, item);
         };
     }

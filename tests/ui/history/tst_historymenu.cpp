@@ -75,8 +75,10 @@ QSettings* openFile()
 
 HistoryOptions mainWindowOptions()
 {
-    return HistoryOptions(hsAutoOpen | hsAutoSave | hsNumbers | hsCascade | hsFullPath | hsHint |
-                          hsFILO);
+    return HistoryOptions(HistoryOption::AutoBuild | HistoryOption::AutoSave |
+                          HistoryOption::Numbered | HistoryOption::Submenu |
+                          HistoryOption::FullPath | HistoryOption::Hints |
+                          HistoryOption::ChosenFirst);
 }
 
 // A component set up like the main window's folder1History, then loaded.
@@ -86,7 +88,7 @@ std::unique_ptr<HistoryMenu> folderHistory(QAction* anchor, const QString& secti
 {
     auto history = std::make_unique<HistoryMenu>();
     history->setSize(size);
-    history->setMenuItem(anchor);
+    history->setAnchor(anchor);
     history->setMainHeader(kKey);
     history->setSubHeader(section);
     history->setOptions(options);
@@ -121,13 +123,16 @@ private Q_SLOTS:
         HistoryMenu history;
         QCOMPARE(history.size(), 10);
         QCOMPARE(int(history.options().toInt()), 1651);
-        QCOMPARE(history.options(), HistoryOptions(hsAutoOpen | hsAutoSave | hsNumbers | hsCascade |
-                                                   hsfileName | hsHint | hsFILO));
+        QCOMPARE(history.options(),
+                 HistoryOptions(HistoryOption::AutoBuild | HistoryOption::AutoSave |
+                                HistoryOption::Numbered | HistoryOption::Submenu |
+                                HistoryOption::NameOnly | HistoryOption::Hints |
+                                HistoryOption::ChosenFirst));
         QCOMPARE(history.mainHeader(), QStringLiteral("Menu History"));
         QCOMPARE(history.subHeader(), QStringLiteral("History"));
         QCOMPARE(history.itemName(), QStringLiteral("A"));
         QVERIFY(history.hint().isEmpty());
-        QVERIFY(!history.menuItem());
+        QVERIFY(!history.anchor());
         history.setOptions({}); // no auto-save from this one
     }
 
@@ -160,23 +165,32 @@ private Q_SLOTS:
         QTest::addColumn<int>("asked");
         QTest::addColumn<int>("expected");
         QTest::newRow("both asked, file name set before: full path wins")
-            << int(hsfileName) << int(hsfileName | hsFullPath) << int(hsFullPath);
+            << int(HistoryOption::NameOnly)
+            << int(HistoryOption::NameOnly | HistoryOption::FullPath)
+            << int(HistoryOption::FullPath);
         QTest::newRow("both asked, full path set before: file name wins")
-            << int(hsFullPath) << int(hsfileName | hsFullPath) << int(hsfileName);
+            << int(HistoryOption::FullPath)
+            << int(HistoryOption::NameOnly | HistoryOption::FullPath)
+            << int(HistoryOption::NameOnly);
         QTest::newRow("neither asked: file name added")
-            << int(hsFullPath) << int(hsNumbers) << int(hsNumbers | hsfileName);
+            << int(HistoryOption::FullPath) << int(HistoryOption::Numbered)
+            << int(HistoryOption::Numbered | HistoryOption::NameOnly);
         QTest::newRow("cascade removes both lines")
-            << int(hsfileName) << int(hsCascade | hsLineBefore | hsLineAfter | hsFullPath)
-            << int(hsCascade | hsFullPath);
+            << int(HistoryOption::NameOnly)
+            << int(HistoryOption::Submenu | HistoryOption::LineBefore | HistoryOption::LineAfter |
+                   HistoryOption::FullPath)
+            << int(HistoryOption::Submenu | HistoryOption::FullPath);
         QTest::newRow("lines stay without cascade")
-            << int(hsfileName) << int(hsLineBefore | hsLineAfter | hsFullPath)
-            << int(hsLineBefore | hsLineAfter | hsFullPath);
+            << int(HistoryOption::NameOnly)
+            << int(HistoryOption::LineBefore | HistoryOption::LineAfter | HistoryOption::FullPath)
+            << int(HistoryOption::LineBefore | HistoryOption::LineAfter | HistoryOption::FullPath);
         QTest::newRow("the main window's set")
-            << int(hsfileName) << int(mainWindowOptions().toInt())
+            << int(HistoryOption::NameOnly) << int(mainWindowOptions().toInt())
             << int(mainWindowOptions().toInt());
         QTest::newRow("bits above the twelve are dropped")
-            << int(hsfileName) << int(0x1000 | hsNumbers | hsfileName)
-            << int(hsNumbers | hsfileName);
+            << int(HistoryOption::NameOnly)
+            << (0x1000 | int(HistoryOption::Numbered | HistoryOption::NameOnly))
+            << int(HistoryOption::Numbered | HistoryOption::NameOnly);
     }
     void optionsStayConsistent()
     {
@@ -188,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(int(history.options().toInt()), before);
         history.setOptions(HistoryOptions::fromInt(asked));
         QCOMPARE(int(history.options().toInt()), expected);
-        history.setOptions(hsfileName);
+        history.setOptions(HistoryOption::NameOnly);
     }
 
     void firstRunShowsEmptySubmenusAndSavesZero()
@@ -362,7 +376,7 @@ private Q_SLOTS:
         history->addEntry("/D/A/*.*"); // the same pattern in other letter case
         QCOMPARE(store.load(kSection1, kKey),
                  (QList<QByteArray>{"/d/b/*.*", "/d/c/*.*", "/D/A/*.*"}));
-        history->onClick = [](QObject*, const QByteArray&) {};
+        history->onChoose = [](QObject*, const QByteArray&) {};
         history->entries().at(2)->trigger(); // "/d/b/*.*" moves to the top
         QCOMPARE(store.load(kSection1, kKey),
                  (QList<QByteArray>{"/d/c/*.*", "/D/A/*.*", "/d/b/*.*"}));
@@ -394,8 +408,9 @@ private Q_SLOTS:
     {
         SelectMenu select;
         {
-            auto history = folderHistory(select.anchor, kSection1,
-                                         mainWindowOptions() & ~HistoryOptions(hsAutoSave));
+            auto history =
+                folderHistory(select.anchor, kSection1,
+                              mainWindowOptions() & ~HistoryOptions(HistoryOption::AutoSave));
             history->addEntry("/x/*.*");
         }
         QVERIFY(!QFile::exists(ui::HistoryStore::filePathFor(kKey)));
@@ -428,25 +443,26 @@ private Q_SLOTS:
         const QStringList numbered{QStringLiteral("1. /d/c.txt"), QStringLiteral("2. /d/b.txt"),
                                    QStringLiteral("3. /d/a.txt")};
         QTest::newRow("cascade, numbered, full path")
-            << int(hsCascade | hsNumbers | hsFullPath)
+            << int(HistoryOption::Submenu | HistoryOption::Numbered | HistoryOption::FullPath)
             << head + QStringList{QStringLiteral(">Folder 1 &History[") +
                                       numbered.join(QLatin1Char('|')) + QLatin1Char(']'),
                                   anchor, sep, exit};
         QTest::newRow("cascade, file names only")
-            << int(hsCascade | hsfileName)
+            << int(HistoryOption::Submenu | HistoryOption::NameOnly)
             << head + QStringList{QStringLiteral(">Folder 1 &History[c.txt|b.txt|a.txt]"), anchor,
                                   sep, exit};
         QTest::newRow("after the anchor")
-            << int(hsNumbers | hsFullPath)
+            << int(HistoryOption::Numbered | HistoryOption::FullPath)
             << head + QStringList{anchor} + numbered + QStringList{sep, exit};
         QTest::newRow("line before")
-            << int(hsNumbers | hsFullPath | hsLineBefore)
+            << int(HistoryOption::Numbered | HistoryOption::FullPath | HistoryOption::LineBefore)
             << head + QStringList{anchor, sep} + numbered + QStringList{sep, exit};
         QTest::newRow("line after")
-            << int(hsNumbers | hsFullPath | hsLineAfter)
+            << int(HistoryOption::Numbered | HistoryOption::FullPath | HistoryOption::LineAfter)
             << head + QStringList{anchor} + numbered + QStringList{sep, sep, exit};
         QTest::newRow("both lines, file names")
-            << int(hsNumbers | hsfileName | hsLineBefore | hsLineAfter)
+            << int(HistoryOption::Numbered | HistoryOption::NameOnly | HistoryOption::LineBefore |
+                   HistoryOption::LineAfter)
             << head + QStringList{anchor,
                                   sep,
                                   QStringLiteral("1. c.txt"),
@@ -462,23 +478,25 @@ private Q_SLOTS:
         QFETCH(QStringList, menu);
         writeSection(kSection1, 2, {"/d/a.txt", "/d/b.txt"});
         SelectMenu select;
-        auto history =
-            folderHistory(select.anchor, kSection1, HistoryOptions::fromInt(options) | hsAutoOpen);
+        auto history = folderHistory(select.anchor, kSection1,
+                                     HistoryOptions::fromInt(options) | HistoryOption::AutoBuild);
         history->addEntry("/d/c.txt");
         QCOMPARE(describe(&select.menu), menu);
         // Building again gives the same menu: no doubled lines or submenus.
         history->save();
         history->buildMenu();
         QCOMPARE(describe(&select.menu), menu);
-        history->setOptions(hsfileName);
+        history->setOptions(HistoryOption::NameOnly);
     }
 
     void linesComeBackAfterClearing()
     {
         SelectMenu select;
-        auto history = folderHistory(
-            select.anchor, kSection1,
-            HistoryOptions(hsAutoOpen | hsNumbers | hsFullPath | hsLineBefore | hsLineAfter));
+        auto history =
+            folderHistory(select.anchor, kSection1,
+                          HistoryOptions(HistoryOption::AutoBuild | HistoryOption::Numbered |
+                                         HistoryOption::FullPath | HistoryOption::LineBefore |
+                                         HistoryOption::LineAfter));
         history->addEntry("/d/a/*.*");
         const QStringList before = describe(&select.menu);
         history->clearEntries();
@@ -506,12 +524,12 @@ private Q_SLOTS:
         QFETCH(QStringList, after);
         SelectMenu select;
         HistoryOptions options = mainWindowOptions();
-        options.setFlag(hsFILO, filo);
+        options.setFlag(HistoryOption::ChosenFirst, filo);
         auto history = folderHistory(select.anchor, kSection1, options);
         for (const char* text : {"/d/a/*.*", "/d/b/*.*", "/d/c/*.*", "/d/d/*.*"})
             history->addEntry(text);
         QList<QPair<QObject*, QByteArray>> calls;
-        history->onClick = [&](QObject* sender, const QByteArray& item) {
+        history->onChoose = [&](QObject* sender, const QByteArray& item) {
             calls.append({sender, item});
         };
 
@@ -539,8 +557,9 @@ private Q_SLOTS:
     void checkMarkFollowsLastAddedOrChosen()
     {
         SelectMenu select;
-        auto history = folderHistory(select.anchor, kSection1, mainWindowOptions() | hsChecked);
-        history->onClick = [](QObject*, const QByteArray&) {};
+        auto history = folderHistory(select.anchor, kSection1,
+                                     mainWindowOptions() | HistoryOption::CheckChosen);
+        history->onChoose = [](QObject*, const QByteArray&) {};
         history->addEntry("/d/a/*.*");
         history->addEntry("/d/b/*.*");
         QCOMPARE(history->checkedEntry(), history->entries().first());
@@ -563,7 +582,8 @@ private Q_SLOTS:
         const QByteArray folder = QFile::encodeName(dir.path());
         writeSection(kSection1, 3, {missing, present, folder});
         SelectMenu select;
-        auto history = folderHistory(select.anchor, kSection1, mainWindowOptions() | hsExist);
+        auto history = folderHistory(select.anchor, kSection1,
+                                     mainWindowOptions() | HistoryOption::ExistingOnly);
         QCOMPARE(history->items(), QList<QByteArray>{present});
         QCOMPARE(history->entries().size(), 1);
         history->addEntry(missing);
@@ -588,7 +608,7 @@ private Q_SLOTS:
         names << history->subMenu()->menuAction()->objectName();
         names.removeDuplicates();
         QCOMPARE(names.size(), 3);
-        history->setOptions(history->options() & ~HistoryOptions(hsHint));
+        history->setOptions(history->options() & ~HistoryOptions(HistoryOption::Hints));
         history->addEntry("/d/c/*.*");
         QVERIFY(history->entries().first()->statusTip().isEmpty());
     }
@@ -605,7 +625,7 @@ private Q_SLOTS:
     void nothingWithoutAMenu()
     {
         HistoryMenu history;
-        history.setOptions(hsfileName);
+        history.setOptions(HistoryOption::NameOnly);
         history.load();
         history.addEntry("/d/a/*.*");
         QVERIFY(history.items().isEmpty());
@@ -621,24 +641,26 @@ private Q_SLOTS:
         HistoryMenu history;
         history.setMainHeader(kKey);
         history.setSubHeader(kSection1);
-        history.setOptions(mainWindowOptions() & ~HistoryOptions(hsAutoSave));
+        history.setOptions(mainWindowOptions() & ~HistoryOptions(HistoryOption::AutoSave));
         history.load();
         QVERIFY(!history.parentMenu());
-        history.setMenuItem(select.anchor); // loads again
+        history.setAnchor(select.anchor); // loads again
         QCOMPARE(history.parentMenu(), &select.menu);
         QCOMPARE(describe(history.subMenu()), QStringList{QStringLiteral("1. /d/a/*.*")});
-        history.setMenuItem(nullptr); // ignored
-        QCOMPARE(history.menuItem(), select.anchor);
+        history.setAnchor(nullptr); // ignored
+        QCOMPARE(history.anchor(), select.anchor);
     }
 
     void anchorDestroyed()
     {
         SelectMenu select;
-        auto history = folderHistory(select.anchor, kSection1,
-                                     HistoryOptions(hsAutoOpen | hsNumbers | hsFullPath));
+        auto history =
+            folderHistory(select.anchor, kSection1,
+                          HistoryOptions(HistoryOption::AutoBuild | HistoryOption::Numbered |
+                                         HistoryOption::FullPath));
         history->addEntry("/d/a/*.*");
         delete select.anchor;
-        QVERIFY(!history->menuItem());
+        QVERIFY(!history->anchor());
         history->addEntry("/d/b/*.*");
         QCOMPARE(history->entries().size(), 2);
         QCOMPARE(history->entries().first()->text(), QStringLiteral("1. /d/b/*.*"));
