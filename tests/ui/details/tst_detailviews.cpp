@@ -165,7 +165,7 @@ void TestDetailViews::opensFromButton()
     // A selection in another list is cleared by the opening.
     auto* list = child<CategoryListView>(m_window, kLists[category]);
     list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
-    m_window->reverseButton->click();
+    controls::reverseButton(m_window)->click();
 
     QTest::mouseClick(button(category), Qt::LeftButton);
 
@@ -274,9 +274,9 @@ void TestDetailViews::backKeepsRowsAndSelection()
     QCOMPARE(selectedCount(v), 2);
     QCOMPARE(m_window->selectionSource, source);
     // With the view hidden, Enter and Esc are the controls' own again.
-    m_window->folder1Edit->setFocus();
-    QTest::keyClick(m_window->folder1Edit, Qt::Key_Return);
-    QVERIFY(m_window->folder2Edit->hasFocus());
+    controls::folder1Edit(m_window)->setFocus();
+    QTest::keyClick(controls::folder1Edit(m_window), Qt::Key_Return);
+    QVERIFY(controls::folder2Edit(m_window)->hasFocus());
 }
 
 void TestDetailViews::selectionInView_data()
@@ -337,12 +337,12 @@ void TestDetailViews::rightClickLeavesSummary()
     const QString summary = m_window->selectionSummaryText();
     QTest::mouseClick(v->viewport(), Qt::RightButton, {},
                       v->visualRect(v->model()->index(2, 0)).center());
-    QTRY_VERIFY(m_window->popupMenu->isVisible());
-    m_window->popupMenu->hide();
+    QTRY_VERIFY(controls::popupMenu(m_window)->isVisible());
+    controls::popupMenu(m_window)->hide();
     QCOMPARE(selectedCount(v), 1);
     QCOMPARE(m_window->selectionSummaryText(), summary);
-    QCOMPARE(m_window->popupCopyAction->text(), QString("&Copy Newer to Folder 2"));
-    QVERIFY(m_window->popupCompareAction->isVisible());
+    QCOMPARE(controls::popupCopyAction(m_window)->text(), QString("&Copy Newer to Folder 2"));
+    QVERIFY(controls::popupCompareAction(m_window)->isVisible());
 }
 
 void TestDetailViews::copyFromView()
@@ -357,10 +357,10 @@ void TestDetailViews::copyFromView()
     QCOMPARE(v->model()->index(0, 0).data().toString(), QString("f02"));
     clickRow(v, 1);
     QCOMPARE(m_window->selectionSource, 112);
-    m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_window->actionMenu->isVisible());
-    m_window->actionMenu->hide();
-    m_window->menuCopyAction->trigger();
+    controls::actionMenu(m_window)->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(controls::actionMenu(m_window)->isVisible());
+    controls::actionMenu(m_window)->hide();
+    controls::menuCopyAction(m_window)->trigger();
 
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     QVERIFY(QFile::exists(two() + "/f01"));
@@ -464,14 +464,17 @@ void TestDetailViews::datesInTheWindow()
     QTest::mouseClick(button(int(Category::NewerIn2)), Qt::LeftButton);
     DetailListView* v = view(false);
     int r = 0;
-    while (r < v->model()->rowCount() && v->model()->index(r, 0).data().toString() != QStringLiteral("autumn.txt"))
+    while (r < v->model()->rowCount() &&
+           v->model()->index(r, 0).data().toString() != QStringLiteral("autumn.txt"))
         ++r;
     QVERIFY(r < v->model()->rowCount());
-    const QString one = v->model()->index(r, 2).data().toString(), two = v->model()->index(r, 4).data().toString();
+    const QString one = v->model()->index(r, 2).data().toString(),
+                  two = v->model()->index(r, 4).data().toString();
     QCOMPARE(one, QStringLiteral("27 Oct 2024 02:30:00 CEST"));
     QCOMPARE(two, QStringLiteral("27 Oct 2024 02:30:00 CET"));
     for (int c : {2, 4})
-        QVERIFY2(v->columnWidth(c) > v->fontMetrics().horizontalAdvance(one), qPrintable(QString::number(c)));
+        QVERIFY2(v->columnWidth(c) > v->fontMetrics().horizontalAdvance(one),
+                 qPrintable(QString::number(c)));
 
     QTest::mouseClick(child<QPushButton>(m_window, "BothDetailsClearButton"), Qt::LeftButton);
     QTest::mouseClick(button(int(Category::Identical)), Qt::LeftButton);

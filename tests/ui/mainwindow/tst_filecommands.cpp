@@ -2,8 +2,8 @@
 // entries copy, move and remove on real folders through the progress window,
 // Cancel and the held controls work while a walk runs, and the lists are
 // rebuilt after every command.
-#include "common/WindowFixture.h"
 #include "common/TestRoot.h"
+#include "common/WindowFixture.h"
 
 #include <fileops/FileCommands.h>
 #include <platform/FileSystem.h>
@@ -13,8 +13,8 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardItemModel>
@@ -53,10 +53,11 @@ const std::initializer_list<FileRow> kMixed = {
     {"two/older.txt", 23, "2003-01-01 00:00:00"},  {"one/same.txt", 30, "2002-01-01 00:00:00"},
     {"two/same.txt", 30, "2002-01-01 00:00:00"}};
 
-const std::initializer_list<FileRow> kFive = {
-    {"one/f1.txt", 1, "2001-01-01 00:00:00"}, {"one/f2.txt", 2, "2001-01-01 00:00:00"},
-    {"one/f3.txt", 3, "2001-01-01 00:00:00"}, {"one/f4.txt", 4, "2001-01-01 00:00:00"},
-    {"one/f5.txt", 5, "2001-01-01 00:00:00"}};
+const std::initializer_list<FileRow> kFive = {{"one/f1.txt", 1, "2001-01-01 00:00:00"},
+                                              {"one/f2.txt", 2, "2001-01-01 00:00:00"},
+                                              {"one/f3.txt", 3, "2001-01-01 00:00:00"},
+                                              {"one/f4.txt", 4, "2001-01-01 00:00:00"},
+                                              {"one/f5.txt", 5, "2001-01-01 00:00:00"}};
 } // namespace
 
 class TestFileCommands : public QObject
@@ -171,9 +172,9 @@ void TestFileCommands::run(const QString& entry, int listIndex)
         CategoryListView* l = list(listIndex);
         QTest::mouseClick(l->viewport(), Qt::RightButton, {},
                           l->visualRect(l->model()->index(0, 0)).center());
-        menu = m_window->popupMenu;
+        menu = controls::popupMenu(m_window);
     } else {
-        menu = m_window->actionMenu;
+        menu = controls::actionMenu(m_window);
         menu->popup(m_window->mapToGlobal(QPoint(20, 20)));
     }
     QTRY_VERIFY(menu->isVisible());
@@ -200,76 +201,102 @@ void TestFileCommands::commands_data()
     const QStringList only1{"only1a.txt", "only1b.txt"};
 
     QTest::newRow("copy only in 1, Action menu")
-        << 0 << "copyto2" << "" << false << "Copying..." << oneBefore
-        << QStringList{"newer.txt 21", "older.txt 23", "only1a.txt 10", "only1b.txt 11",
-                       "only2.txt 12", "same.txt 30"}
-        << QList<QStringList>{{}, {"only2.txt"}, {"newer.txt"}, {"older.txt"},
+        << 0 << "copyto2"
+        << "" << false << "Copying..." << oneBefore
+        << QStringList{"newer.txt 21",  "older.txt 23", "only1a.txt 10",
+                       "only1b.txt 11", "only2.txt 12", "same.txt 30"}
+        << QList<QStringList>{{},
+                              {"only2.txt"},
+                              {"newer.txt"},
+                              {"older.txt"},
                               {"only1a.txt", "only1b.txt", "same.txt"}};
     QTest::newRow("copy only in 2, popup")
-        << 1 << "Copyto1" << "" << false << "Copying..."
-        << QStringList{"newer.txt 20", "older.txt 22", "only1a.txt 10", "only1b.txt 11",
-                       "only2.txt 12", "same.txt 30"}
+        << 1 << "Copyto1"
+        << "" << false << "Copying..."
+        << QStringList{"newer.txt 20",  "older.txt 22", "only1a.txt 10",
+                       "only1b.txt 11", "only2.txt 12", "same.txt 30"}
         << twoBefore
         << QList<QStringList>{only1, {}, {"newer.txt"}, {"older.txt"}, {"only2.txt", "same.txt"}};
     QTest::newRow("copy newer in 1, date carried over")
-        << 2 << "copyto2" << "" << false << "Copying..." << oneBefore
+        << 2 << "copyto2"
+        << "" << false << "Copying..." << oneBefore
         << QStringList{"newer.txt 20", "older.txt 23", "only2.txt 12", "same.txt 30"}
         << QList<QStringList>{only1, {"only2.txt"}, {}, {"older.txt"}, {"newer.txt", "same.txt"}};
     QTest::newRow("copy newer in 2, popup")
-        << 3 << "Copyto1" << "" << false << "Copying..."
+        << 3 << "Copyto1"
+        << "" << false << "Copying..."
         << QStringList{"newer.txt 20", "older.txt 23", "only1a.txt 10", "only1b.txt 11",
                        "same.txt 30"}
         << twoBefore
         << QList<QStringList>{only1, {"only2.txt"}, {"newer.txt"}, {}, {"older.txt", "same.txt"}};
     QTest::newRow("reversed: copy older to 1")
-        << 2 << "copyto2" << "" << true << "Copying..."
+        << 2 << "copyto2"
+        << "" << true << "Copying..."
         << QStringList{"newer.txt 21", "older.txt 22", "only1a.txt 10", "only1b.txt 11",
                        "same.txt 30"}
         << twoBefore
         << QList<QStringList>{only1, {"only2.txt"}, {}, {"older.txt"}, {"newer.txt", "same.txt"}};
     QTest::newRow("move only in 1")
-        << 0 << "moveto2" << "" << false << "Moving..."
-        << QStringList{"newer.txt 20", "older.txt 22", "same.txt 30"}
-        << QStringList{"newer.txt 21", "older.txt 23", "only1a.txt 10", "only1b.txt 11",
-                       "only2.txt 12", "same.txt 30"}
-        << QList<QStringList>{{}, {"only1a.txt", "only1b.txt", "only2.txt"}, {"newer.txt"},
-                              {"older.txt"}, {"same.txt"}};
+        << 0 << "moveto2"
+        << "" << false << "Moving..." << QStringList{"newer.txt 20", "older.txt 22", "same.txt 30"}
+        << QStringList{"newer.txt 21",  "older.txt 23", "only1a.txt 10",
+                       "only1b.txt 11", "only2.txt 12", "same.txt 30"}
+        << QList<QStringList>{{},
+                              {"only1a.txt", "only1b.txt", "only2.txt"},
+                              {"newer.txt"},
+                              {"older.txt"},
+                              {"same.txt"}};
     QTest::newRow("move newer in 2, popup")
-        << 3 << "Moveto1" << "" << false << "Moving..."
+        << 3 << "Moveto1"
+        << "" << false << "Moving..."
         << QStringList{"newer.txt 20", "older.txt 23", "only1a.txt 10", "only1b.txt 11",
                        "same.txt 30"}
         << QStringList{"newer.txt 21", "only2.txt 12", "same.txt 30"}
-        << QList<QStringList>{{"older.txt", "only1a.txt", "only1b.txt"}, {"only2.txt"},
-                              {"newer.txt"}, {}, {"same.txt"}};
+        << QList<QStringList>{{"older.txt", "only1a.txt", "only1b.txt"},
+                              {"only2.txt"},
+                              {"newer.txt"},
+                              {},
+                              {"same.txt"}};
     QTest::newRow("reversed: move older to 2")
-        << 3 << "moveto2" << "" << true << "Moving..."
+        << 3 << "moveto2"
+        << "" << true << "Moving..."
         << QStringList{"newer.txt 20", "only1a.txt 10", "only1b.txt 11", "same.txt 30"}
         << QStringList{"newer.txt 21", "older.txt 22", "only2.txt 12", "same.txt 30"}
         << QList<QStringList>{only1, {"older.txt", "only2.txt"}, {"newer.txt"}, {}, {"same.txt"}};
     QTest::newRow("delete only in 1")
-        << 0 << "deletefrom2" << "Delete1" << false << "Deleting..."
+        << 0 << "deletefrom2"
+        << "Delete1" << false << "Deleting..."
         << QStringList{"newer.txt 20", "older.txt 22", "same.txt 30"} << twoBefore
         << QList<QStringList>{{}, {"only2.txt"}, {"newer.txt"}, {"older.txt"}, {"same.txt"}};
     QTest::newRow("delete the older of newer in 1, popup")
-        << 2 << "Deletefrom1" << "Delete1" << false << "Deleting..." << oneBefore
+        << 2 << "Deletefrom1"
+        << "Delete1" << false << "Deleting..." << oneBefore
         << QStringList{"older.txt 23", "only2.txt 12", "same.txt 30"}
-        << QList<QStringList>{{"newer.txt", "only1a.txt", "only1b.txt"}, {"only2.txt"}, {},
-                              {"older.txt"}, {"same.txt"}};
+        << QList<QStringList>{{"newer.txt", "only1a.txt", "only1b.txt"},
+                              {"only2.txt"},
+                              {},
+                              {"older.txt"},
+                              {"same.txt"}};
     QTest::newRow("reversed: wipe the newer of newer in 1")
-        << 2 << "deletefrom2" << "Wipe1" << true << "Deleting..."
-        << QStringList{"older.txt 22", "only1a.txt 10", "only1b.txt 11", "same.txt 30"}
-        << twoBefore
+        << 2 << "deletefrom2"
+        << "Wipe1" << true << "Deleting..."
+        << QStringList{"older.txt 22", "only1a.txt 10", "only1b.txt 11", "same.txt 30"} << twoBefore
         << QList<QStringList>{only1, {"newer.txt", "only2.txt"}, {}, {"older.txt"}, {"same.txt"}};
     QTest::newRow("copy on identical removes from 1")
-        << 4 << "copyto2" << "Delete1" << false << "Deleting..."
+        << 4 << "copyto2"
+        << "Delete1" << false << "Deleting..."
         << QStringList{"newer.txt 20", "older.txt 22", "only1a.txt 10", "only1b.txt 11"}
         << twoBefore
         << QList<QStringList>{only1, {"only2.txt", "same.txt"}, {"newer.txt"}, {"older.txt"}, {}};
     QTest::newRow("move on identical removes from 2, popup")
-        << 4 << "Moveto1" << "Delete1" << false << "Deleting..." << oneBefore
+        << 4 << "Moveto1"
+        << "Delete1" << false << "Deleting..." << oneBefore
         << QStringList{"newer.txt 21", "older.txt 23", "only2.txt 12"}
-        << QList<QStringList>{{"only1a.txt", "only1b.txt", "same.txt"}, {"only2.txt"},
-                              {"newer.txt"}, {"older.txt"}, {}};
+        << QList<QStringList>{{"only1a.txt", "only1b.txt", "same.txt"},
+                              {"only2.txt"},
+                              {"newer.txt"},
+                              {"older.txt"},
+                              {}};
 }
 
 void TestFileCommands::commands()
@@ -287,7 +314,7 @@ void TestFileCommands::commands()
     if (!mode.isEmpty())
         child<QAction>(m_window, mode.toLatin1().constData())->trigger();
     if (reversed)
-        m_window->reverseButton->click();
+        controls::reverseButton(m_window)->click();
     selectAll(listIndex);
     // Deleting and wiping ask first (Yes here), one file by its name.
     QString question;
@@ -329,7 +356,8 @@ void TestFileCommands::commands()
 
 void TestFileCommands::recycleToTrash()
 {
-    start({{"one/gone.txt", 7, "2001-01-01 00:00:00"}, {"one/stays.txt", 8, "2001-01-01 00:00:00"}});
+    start(
+        {{"one/gone.txt", 7, "2001-01-01 00:00:00"}, {"one/stays.txt", 8, "2001-01-01 00:00:00"}});
     QCOMPARE(m_window->deleteMode(), int(engine::Recycle));
     clickRow(0, 0);
     QString caption;
@@ -351,7 +379,8 @@ void TestFileCommands::recycleToTrash()
     const QString listed = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(listed.contains(QDir(one()).canonicalPath() + "/gone.txt"), qPrintable(listed));
     QVERIFY(!listed.contains("stays.txt"));
-    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"));
+    QVERIFY_REMOVED(
+        fixture::environmentRoot().removeBelow(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"));
 }
 
 void TestFileCommands::keepReplacedOption_data()
@@ -366,7 +395,8 @@ void TestFileCommands::keepReplacedOption_data()
 void TestFileCommands::keepReplacedOption()
 {
     QFETCH(bool, keep);
-    start({{"one/newer.txt", 20, "2003-01-01 00:00:00"}, {"two/newer.txt", 21, "2001-01-01 00:00:00"}});
+    start({{"one/newer.txt", 20, "2003-01-01 00:00:00"},
+           {"two/newer.txt", 21, "2001-01-01 00:00:00"}});
     QAction* option = child<QAction>(m_window, "KeepReplacedFilesinTrash1");
     QVERIFY(option->isChecked());
     // The option is remembered between runs: the next test finds it checked.
@@ -381,15 +411,16 @@ void TestFileCommands::keepReplacedOption()
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
     // Emptied also when a check below fails, for the next row.
-    auto emptyTrash = qScopeGuard([&trash] { QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(trash)); });
+    auto emptyTrash =
+        qScopeGuard([&trash] { QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(trash)); });
     const QString record = trash + "/info/newer.txt.trashinfo";
     QCOMPARE(QFileInfo::exists(record), keep);
     if (keep) {
         QFile info(record);
         QVERIFY(info.open(QIODevice::ReadOnly));
         // The record keeps the path percent-encoded.
-        const QByteArray path =
-            QUrl::toPercentEncoding(QFile::encodeName(QDir(two()).canonicalPath()) + "/newer.txt", "/");
+        const QByteArray path = QUrl::toPercentEncoding(
+            QFile::encodeName(QDir(two()).canonicalPath()) + "/newer.txt", "/");
         QVERIFY(info.readAll().contains("\nPath=" + path + "\n"));
         QCOMPARE(QFileInfo(trash + "/files/newer.txt").size(), 21);
     }
@@ -402,8 +433,8 @@ void TestFileCommands::identicalConfirmation_data()
     QTest::addColumn<QStringList>("one");
     QTest::addColumn<QStringList>("two");
     QTest::newRow("No keeps both, Action menu")
-        << "deletefrom2" << int(QMessageBox::No) << QStringList{"late.txt 3", "s1.txt 1", "s2.txt 2"}
-        << QStringList{"s1.txt 1", "s2.txt 2"};
+        << "deletefrom2" << int(QMessageBox::No)
+        << QStringList{"late.txt 3", "s1.txt 1", "s2.txt 2"} << QStringList{"s1.txt 1", "s2.txt 2"};
     QTest::newRow("Yes removes from both, popup")
         << "Deletefrom1" << int(QMessageBox::Yes) << QStringList{"late.txt 3"} << QStringList{};
 }
@@ -415,8 +446,10 @@ void TestFileCommands::identicalConfirmation()
     QFETCH(QStringList, one);
     QFETCH(QStringList, two);
 
-    start({{"one/s1.txt", 1, "2002-01-01 00:00:00"}, {"two/s1.txt", 1, "2002-01-01 00:00:00"},
-           {"one/s2.txt", 2, "2002-01-01 00:00:00"}, {"two/s2.txt", 2, "2002-01-01 00:00:00"}});
+    start({{"one/s1.txt", 1, "2002-01-01 00:00:00"},
+           {"two/s1.txt", 1, "2002-01-01 00:00:00"},
+           {"one/s2.txt", 2, "2002-01-01 00:00:00"},
+           {"two/s2.txt", 2, "2002-01-01 00:00:00"}});
     child<QAction>(m_window, "Delete1")->trigger();
     selectAll(4);
     // Made after the last pass: the lists show it only once a pass has run.
@@ -442,16 +475,21 @@ void TestFileCommands::permanentRemovalQuestion_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("rowsSelected");
-    QTest::addColumn<int>("answer"); // 0: none queued, the box's default
+    QTest::addColumn<int>("answer");       // 0: none queued, the box's default
     QTest::addColumn<QString>("question"); // empty: none
     QTest::addColumn<bool>("removed");
-    QTest::newRow("delete 2, Yes") << "Delete1" << 2 << int(QMessageBox::Yes) << "Delete 2 files permanently?" << true;
-    QTest::newRow("delete 2, No") << "Delete1" << 2 << int(QMessageBox::No) << "Delete 2 files permanently?" << false;
-    QTest::newRow("delete 2, default") << "Delete1" << 2 << 0 << "Delete 2 files permanently?" << false;
-    QTest::newRow("delete one, Yes") << "Delete1" << 1 << int(QMessageBox::Yes) << "Delete \"a.txt\" permanently?"
-                                     << true;
-    QTest::newRow("wipe one, No") << "Wipe1" << 1 << int(QMessageBox::No) << "Wipe \"a.txt\"?" << false;
-    QTest::newRow("wipe 2, Yes") << "Wipe1" << 2 << int(QMessageBox::Yes) << "Wipe 2 files?" << true;
+    QTest::newRow("delete 2, Yes")
+        << "Delete1" << 2 << int(QMessageBox::Yes) << "Delete 2 files permanently?" << true;
+    QTest::newRow("delete 2, No") << "Delete1" << 2 << int(QMessageBox::No)
+                                  << "Delete 2 files permanently?" << false;
+    QTest::newRow("delete 2, default")
+        << "Delete1" << 2 << 0 << "Delete 2 files permanently?" << false;
+    QTest::newRow("delete one, Yes")
+        << "Delete1" << 1 << int(QMessageBox::Yes) << "Delete \"a.txt\" permanently?" << true;
+    QTest::newRow("wipe one, No") << "Wipe1" << 1 << int(QMessageBox::No) << "Wipe \"a.txt\"?"
+                                  << false;
+    QTest::newRow("wipe 2, Yes") << "Wipe1" << 2 << int(QMessageBox::Yes) << "Wipe 2 files?"
+                                 << true;
     QTest::newRow("trash, no question") << "Recycle1" << 2 << 0 << "" << true;
 }
 
@@ -484,7 +522,8 @@ void TestFileCommands::permanentRemovalQuestion()
     QCOMPARE(rows(list(0)).size(), removed ? 2 - rowsSelected : 2);
     QVERIFY(!m_window->progressWindow()->isVisible());
     if (mode == "Recycle1")
-        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"));
+        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(
+            qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"));
 }
 
 // Where overwriting may not reach the old data, a wipe first asks, with the
@@ -503,7 +542,8 @@ void TestFileCommands::wipeWarning()
     QFETCH(int, answer);
     QFETCH(bool, wiped);
     start({{"one/a.txt", 5, "2001-01-01 00:00:00"}, {"one/b.txt", 6, "2001-01-01 00:00:00"}});
-    windowStorage().folders[QFile::encodeName(one()).toStdString() + "/"] = platform::StorageFacts{"btrfs", true};
+    windowStorage().folders[QFile::encodeName(one()).toStdString() + "/"] =
+        platform::StorageFacts{"btrfs", true};
     child<QAction>(m_window, "Wipe1")->trigger();
     selectAll(0);
     ui::MessageService::instance().queueAnswer(QMessageBox::Yes); // "Wipe 2 files?"
@@ -514,9 +554,10 @@ void TestFileCommands::wipeWarning()
     const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.first().text, QString("Wipe 2 files?"));
-    QCOMPARE(shown.last().text, QString("Wiping may not erase the old data here: copy-on-write file system (btrfs), "
-                                         "solid-state drive. The files will still be overwritten and deleted. "
-                                         "Continue?"));
+    QCOMPARE(shown.last().text,
+             QString("Wiping may not erase the old data here: copy-on-write file system (btrfs), "
+                     "solid-state drive. The files will still be overwritten and deleted. "
+                     "Continue?"));
     QCOMPARE(shown.last().icon, QMessageBox::Warning);
     QCOMPARE(shown.last().buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(contents(one()), wiped ? QStringList{} : (QStringList{"a.txt 5", "b.txt 6"}));
@@ -585,15 +626,19 @@ void TestFileCommands::detailSelection()
     QFETCH(QString, entry);
     QFETCH(QStringList, two);
 
-    start({{"one/a.txt", 1, "2001-01-01 00:00:00"}, {"one/b.txt", 2, "2001-01-01 00:00:00"},
-           {"one/c.txt", 3, "2001-01-01 00:00:00"}, {"one/n1.txt", 5, "2003-01-01 00:00:00"},
-           {"two/n1.txt", 6, "2001-01-01 00:00:00"}, {"one/n2.txt", 5, "2003-01-01 00:00:00"},
-           {"two/n2.txt", 6, "2001-01-01 00:00:00"}, {"one/n3.txt", 5, "2003-01-01 00:00:00"},
+    start({{"one/a.txt", 1, "2001-01-01 00:00:00"},
+           {"one/b.txt", 2, "2001-01-01 00:00:00"},
+           {"one/c.txt", 3, "2001-01-01 00:00:00"},
+           {"one/n1.txt", 5, "2003-01-01 00:00:00"},
+           {"two/n1.txt", 6, "2001-01-01 00:00:00"},
+           {"one/n2.txt", 5, "2003-01-01 00:00:00"},
+           {"two/n2.txt", 6, "2001-01-01 00:00:00"},
+           {"one/n3.txt", 5, "2003-01-01 00:00:00"},
            {"two/n3.txt", 6, "2001-01-01 00:00:00"}});
     // A stand-in view in its own display order; rows 0 and 2 selected.
     const bool onlyView = source == 112;
-    const QStringList names =
-        onlyView ? QStringList{"c.txt", "b.txt", "a.txt"} : QStringList{"n3.txt", "n2.txt", "n1.txt"};
+    const QStringList names = onlyView ? QStringList{"c.txt", "b.txt", "a.txt"}
+                                       : QStringList{"n3.txt", "n2.txt", "n1.txt"};
     QStandardItemModel model(0, 2);
     for (const QString& n : names) {
         auto* item = new QStandardItem(n);
@@ -603,8 +648,10 @@ void TestFileCommands::detailSelection()
     QItemSelectionModel selection(&model);
     selection.select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     selection.select(model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    const fileops::DetailView view = onlyView ? fileops::DetailView::Only : fileops::DetailView::Both;
-    QFrame* panel = onlyView ? m_window->onlyDetailsPanel : m_window->bothDetailsPanel;
+    const fileops::DetailView view =
+        onlyView ? fileops::DetailView::Only : fileops::DetailView::Both;
+    QFrame* panel =
+        onlyView ? controls::onlyDetailsPanel(m_window) : controls::bothDetailsPanel(m_window);
     m_window->setDetailSelection(view, &selection);
     panel->show();
     m_window->selectionSource = source;
@@ -627,10 +674,10 @@ void TestFileCommands::unappliedFieldEdit()
            {"three/newer.txt", 22, "2005-01-01 00:00:00"}});
     selectAll(2);
     const QString three = m_dir->path() + "/three/*.*";
-    m_window->folder2Edit->setFocus();
-    m_window->folder2Edit->selectAll();
-    fixture::typeText(m_window->folder2Edit, three);
-    QCOMPARE(m_window->folder2Edit->text(), three);
+    controls::folder2Edit(m_window)->setFocus();
+    controls::folder2Edit(m_window)->selectAll();
+    fixture::typeText(controls::folder2Edit(m_window), three);
+    QCOMPARE(controls::folder2Edit(m_window)->text(), three);
     QCOMPARE(rows(list(2)), QStringList{"newer.txt"});
     run("copyto2", 2);
 
@@ -715,9 +762,9 @@ void TestFileCommands::walkFollowsSelection()
 void TestFileCommands::heldWhileRunning_data()
 {
     QTest::addColumn<QString>("attempt");
-    for (const char* a : {"copy entry", "move entry", "delete entry", "folder button",
-                          "select folder entry", "history entry", "filename option",
-                          "typing in a field"})
+    for (const char* a :
+         {"copy entry", "move entry", "delete entry", "folder button", "select folder entry",
+          "history entry", "filename option", "typing in a field"})
         QTest::newRow(a) << a;
 }
 
@@ -729,7 +776,7 @@ void TestFileCommands::heldWhileRunning()
     // Delete mode: a second removal that slipped through would take folder 1's files.
     child<QAction>(m_window, "Delete1")->trigger();
     selectAll(0);
-    const QString field1 = m_window->folder1Edit->text();
+    const QString field1 = controls::folder1Edit(m_window)->text();
     int dialogs = 0;
     ui::MessageService::instance().dialogHandler = [&dialogs](QDialog*) {
         ++dialogs;
@@ -753,16 +800,16 @@ void TestFileCommands::heldWhileRunning()
     QCOMPARE(contents(one()).size(), 5);
     QCOMPARE(contents(two()).size(), 5);
     QCOMPARE(rows(list(4)).size(), 5);
-    QCOMPARE(m_window->folder1Edit->text(), field1);
+    QCOMPARE(controls::folder1Edit(m_window)->text(), field1);
     QCOMPARE(m_window->filenameMode(), int(engine::LongNames));
-    QVERIFY(m_window->longNamesAction->isChecked());
+    QVERIFY(controls::longNamesAction(m_window)->isChecked());
     // Everything is free again.
     QVERIFY(!m_window->commandRunning());
-    QVERIFY(m_window->folder1Button->isEnabled());
-    QVERIFY(!m_window->folder1Edit->isReadOnly());
-    QVERIFY(m_window->selectFolder2Action->isEnabled());
-    QVERIFY(m_window->shortNamesAction->isEnabled());
-    QVERIFY(m_window->folder1History->subMenu()->menuAction()->isEnabled());
+    QVERIFY(controls::folder1Button(m_window)->isEnabled());
+    QVERIFY(!controls::folder1Edit(m_window)->isReadOnly());
+    QVERIFY(controls::selectFolder2Action(m_window)->isEnabled());
+    QVERIFY(controls::shortNamesAction(m_window)->isEnabled());
+    QVERIFY(controls::folder1History(m_window)->subMenu()->menuAction()->isEnabled());
 }
 
 void TestFileCommands::closeWhileRunning()
@@ -849,7 +896,8 @@ void TestFileCommands::verifyCopiesOption()
     QCOMPARE(shown.size(), on ? 1 : 0);
     if (on)
         QCOMPARE(shown.front().text, QString("Copy verification failed: newer.txt"));
-    QCOMPARE(contents(two()).filter("newer.txt"), QStringList{on ? "newer.txt 21" : "newer.txt 20"});
+    QCOMPARE(contents(two()).filter("newer.txt"),
+             QStringList{on ? "newer.txt 21" : "newer.txt 20"});
     QCOMPARE(rows(list(2)), on ? QStringList{"newer.txt"} : QStringList{});
 }
 

@@ -223,10 +223,12 @@ void TestSelection::ctrlKeys()
     {
         // A selection the window is not told of: no list event brings it about.
         const QSignalBlocker unseen(list(0)->selectionModel());
-        list(0)->selectionModel()->select(list(0)->model()->index(0, 0), QItemSelectionModel::Select);
-        list(0)->selectionModel()->select(list(0)->model()->index(2, 0), QItemSelectionModel::Select);
+        list(0)->selectionModel()->select(list(0)->model()->index(0, 0),
+                                          QItemSelectionModel::Select);
+        list(0)->selectionModel()->select(list(0)->model()->index(2, 0),
+                                          QItemSelectionModel::Select);
     }
-    m_window->selectionPanel->setText(QStringLiteral("stale"));
+    controls::selectionPanel(m_window)->setText(QStringLiteral("stale"));
 
     // The key goes down and up with the modifiers held throughout.
     QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
