@@ -18,7 +18,7 @@
 #include <ui/mainwindow/CategoryListView.h>
 #include <ui/mainwindow/FolderEdit.h>
 #include <ui/mainwindow/MainWindow.h>
-#include <ui/mainwindow/MainWindowCommands.h>
+#include <ui/mainwindow/WindowCommandHost.h>
 #include <ui/picker/FolderPicker.h>
 #include <ui/progress/ProgressWindow.h>
 

@@ -201,14 +201,14 @@ void TestCompareWindow::verdicts()
         openView("IdenticalButton");
         clickView(0);
         clickView(1, Qt::ControlModifier);
-        QCOMPARE(m_window->selectionSource, 32);
+        QCOMPARE(m_window->selectionSource(), 32);
         over = bothView()->viewport();
         at = bothView()->visualRect(bothView()->model()->index(0, 0)).center();
     } else {
         CategoryListView* l = list("FilesIdenticalOnBothListBox");
         clickList(l, 0);
         clickList(l, 1, Qt::ControlModifier);
-        QCOMPARE(m_window->selectionSource, 31);
+        QCOMPARE(m_window->selectionSource(), 31);
         over = l->viewport();
         at = l->visualRect(l->model()->index(0, 0)).center();
     }
@@ -228,7 +228,7 @@ void TestCompareWindow::verdicts()
                                       "b.bin | " + verdict2}));
     QCOMPARE(results()->width(), 353);
     // Nothing else changed.
-    QCOMPARE(m_window->selectionSource, fromView ? 32 : 31);
+    QCOMPARE(m_window->selectionSource(), fromView ? 32 : 31);
     QCOMPARE(child<QWidget>(m_window, "BothDetailsPanel")->isVisible(), fromView);
 
     QTest::mouseClick(child<QPushButton>(m_window, "CloseButton"), Qt::LeftButton);
@@ -311,12 +311,12 @@ void TestCompareWindow::nothingSelected()
         openView("IdenticalButton");
         clickView(0);
         QTest::keyClick(bothView(), Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(m_window->selectionSource, 32);
+        QCOMPARE(m_window->selectionSource(), 32);
     } else {
         CategoryListView* l = list("FilesIdenticalOnBothListBox");
         clickList(l, 0);
         QTest::keyClick(l, Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(m_window->selectionSource, 31);
+        QCOMPARE(m_window->selectionSource(), 31);
     }
     controls::popupCompareAction(m_window)->trigger();
     QVERIFY(results()->isVisible());
@@ -368,14 +368,14 @@ void TestCompareWindow::onlyInSourcesCompareNothing()
     start();
     CategoryListView* l = list("FilesOnFolder1ListBox");
     clickList(l, 0);
-    QCOMPARE(m_window->selectionSource, 12);
+    QCOMPARE(m_window->selectionSource(), 12);
     controls::popupCompareAction(m_window)->trigger();
     QTest::mouseClick(child<QPushButton>(m_window, "Folder1OnlyButton"), Qt::LeftButton);
     QTest::mouseClick(controls::onlyDetailsView(m_window)->viewport(), Qt::LeftButton, {},
                       controls::onlyDetailsView(m_window)
                           ->visualRect(controls::onlyDetailsView(m_window)->model()->index(0, 0))
                           .center());
-    QCOMPARE(m_window->selectionSource, 112);
+    QCOMPARE(m_window->selectionSource(), 112);
     controls::popupCompareAction(m_window)->trigger();
     QVERIFY(!results()->isVisible());
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);

@@ -180,7 +180,7 @@ void TestDetailViews::opensFromButton()
             ->text(),
         caption);
     QCOMPARE(panel(only)->width(), width);
-    QCOMPARE(m_window->selectionSource, source);
+    QCOMPARE(m_window->selectionSource(), source);
     QVERIFY(!list->selectionModel()->hasSelection());
     auto* back =
         child<QPushButton>(m_window, only ? "OnlyDetailsClearButton" : "BothDetailsClearButton");
@@ -222,7 +222,7 @@ void TestDetailViews::emptyList()
     auto* identical = child<CategoryListView>(m_window, kLists[4]);
     QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
                       identical->visualRect(identical->model()->index(1, 0)).center());
-    QCOMPARE(m_window->selectionSource, 31);
+    QCOMPARE(m_window->selectionSource(), 31);
 
     QTest::mouseClick(button(category), Qt::LeftButton);
 
@@ -233,7 +233,7 @@ void TestDetailViews::emptyList()
     QCOMPARE(shown.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(!panel(true)->isVisible());
     QVERIFY(!panel(false)->isVisible());
-    QCOMPARE(m_window->selectionSource, source);
+    QCOMPARE(m_window->selectionSource(), source);
     // Colours and selections are left as they were.
     QCOMPARE(identical->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(child<CaptionPanel>(m_window, kPanels[4])->color(), CaptionPanel::active());
@@ -260,7 +260,7 @@ void TestDetailViews::backKeepsRowsAndSelection()
     clickRow(v, 1);
     clickRow(v, 3, Qt::ControlModifier);
     const int source = only ? 112 : 32;
-    QCOMPARE(m_window->selectionSource, source);
+    QCOMPARE(m_window->selectionSource(), source);
 
     if (key == 0)
         QTest::mouseClick(child<QPushButton>(m_window, only ? "OnlyDetailsClearButton"
@@ -272,7 +272,7 @@ void TestDetailViews::backKeepsRowsAndSelection()
     QVERIFY(!panel(only)->isVisible());
     QCOMPARE(v->model()->rowCount(), 4);
     QCOMPARE(selectedCount(v), 2);
-    QCOMPARE(m_window->selectionSource, source);
+    QCOMPARE(m_window->selectionSource(), source);
     // With the view hidden, Enter and Esc are the controls' own again.
     controls::folder1Edit(m_window)->setFocus();
     QTest::keyClick(controls::folder1Edit(m_window), Qt::Key_Return);
@@ -310,20 +310,20 @@ void TestDetailViews::selectionInView()
     makeCategory(m_dir->path(), only ? 0 : 2, 4);
     start();
     QTest::mouseClick(button(only ? 0 : 2), Qt::LeftButton);
-    QCOMPARE(m_window->selectionSource, only ? 12 : 121);
+    QCOMPARE(m_window->selectionSource(), only ? 12 : 121);
     DetailListView* v = view(only);
     clickRow(v, 1);
-    QCOMPARE(m_window->selectionSource, source);
-    m_window->selectionSource = 0;
+    QCOMPARE(m_window->selectionSource(), source);
+    m_window->setSelectionSource(0);
     for (int k : keys)
         QTest::keyClick(v, Qt::Key(k), Qt::ControlModifier);
     if (!keys.isEmpty())
-        QCOMPARE(m_window->selectionSource, source);
+        QCOMPARE(m_window->selectionSource(), source);
     QCOMPARE(m_window->selectionSummaryText(), summary);
     // Arrow keys move the selection without a summary or a source.
-    m_window->selectionSource = 0;
+    m_window->setSelectionSource(0);
     QTest::keyClick(v, Qt::Key_Down);
-    QCOMPARE(m_window->selectionSource, 0);
+    QCOMPARE(m_window->selectionSource(), 0);
     QCOMPARE(m_window->selectionSummaryText(), summary);
 }
 
@@ -356,7 +356,7 @@ void TestDetailViews::copyFromView()
                       QPoint(v->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
     QCOMPARE(v->model()->index(0, 0).data().toString(), QString("f02"));
     clickRow(v, 1);
-    QCOMPARE(m_window->selectionSource, 112);
+    QCOMPARE(m_window->selectionSource(), 112);
     controls::actionMenu(m_window)->popup(m_window->mapToGlobal(QPoint(20, 20)));
     QTRY_VERIFY(controls::actionMenu(m_window)->isVisible());
     controls::actionMenu(m_window)->hide();

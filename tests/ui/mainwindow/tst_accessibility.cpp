@@ -158,7 +158,7 @@ void TestAccessibility::selectActionChoosesTheList()
     auto* identical = child<CategoryListView>(m_window, kLists[4]);
     QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
                       identical->visualRect(identical->model()->index(0, 0)).center());
-    QCOMPARE(m_window->selectionSource, kSources[4]);
+    QCOMPARE(m_window->selectionSource(), kSources[4]);
 
     // A screen reader selects two entries of the first list through their
     // toggle action, with no mouse or key event.
@@ -171,7 +171,7 @@ void TestAccessibility::selectActionChoosesTheList()
         cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     }
     QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
-    QCOMPARE(m_window->selectionSource, kSources[0]);
+    QCOMPARE(m_window->selectionSource(), kSources[0]);
     QVERIFY(!identical->selectionModel()->hasSelection());
     QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
     QCOMPARE(child<CaptionPanel>(m_window, kPanels[0])->color(), CaptionPanel::active());
@@ -370,7 +370,7 @@ void TestAccessibility::detailViewSelectionByTool()
     QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
     QCOMPARE(nameOf(controls::selectionPanel(m_window)), m_window->selectionSummaryText());
     const fileops::SelectionSourceInfo* source =
-        fileops::selectionSourceInfo(m_window->selectionSource);
+        fileops::selectionSourceInfo(m_window->selectionSource());
     QVERIFY(source && source->detail);
 
     // The arrow keys still only move the selection, as before.

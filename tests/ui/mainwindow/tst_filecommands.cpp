@@ -7,7 +7,7 @@
 
 #include <fileops/FileCommands.h>
 #include <platform/FileSystem.h>
-#include <ui/mainwindow/MainWindowCommands.h>
+#include <ui/mainwindow/WindowCommandHost.h>
 #include <ui/options/StoredOptions.h>
 
 #include <QAction>
@@ -587,9 +587,9 @@ void TestFileCommands::noFilesSelected()
         clickRow(0, 0);
         QTest::keyClick(list(0), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(!list(0)->selectionModel()->hasSelection());
-        QCOMPARE(m_window->selectionSource, 12);
+        QCOMPARE(m_window->selectionSource(), 12);
     } else {
-        m_window->selectionSource = source;
+        m_window->setSelectionSource(source);
     }
     makeFiles(m_dir->path(), {{"one/late.txt", 3, "2001-01-01 00:00:00"}});
     int events = 0;
@@ -654,7 +654,7 @@ void TestFileCommands::detailSelection()
         onlyView ? controls::onlyDetailsPanel(m_window) : controls::bothDetailsPanel(m_window);
     m_window->setDetailSelection(view, &selection);
     panel->show();
-    m_window->selectionSource = source;
+    m_window->setSelectionSource(source);
 
     run(entry, 0);
 

@@ -165,7 +165,7 @@ void TestFolderChange::staleViewRows()
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
                       v->visualRect(v->model()->index(0, 0)).center());
     const int source = only ? 112 : 1121;
-    QCOMPARE(m_window->selectionSource, source);
+    QCOMPARE(m_window->selectionSource(), source);
     if (back)
         QTest::mouseClick(child<QPushButton>(m_window, only ? "OnlyDetailsClearButton"
                                                             : "BothDetailsClearButton"),
@@ -202,13 +202,13 @@ void TestFolderChange::staleViewRows()
     const QFileInfo copied(target + QLatin1Char('/') + name);
     if (change == Change::None) {
         // The hidden view's rows still belong to the comparison on screen.
-        QCOMPARE(m_window->selectionSource, source);
+        QCOMPARE(m_window->selectionSource(), source);
         QCOMPARE(ui::MessageService::instance().shown().size(), 0);
         QVERIFY(copied.exists());
         QCOMPARE(copied.size(), only ? 10 : 11);
         return;
     }
-    QCOMPARE(m_window->selectionSource, 0);
+    QCOMPARE(m_window->selectionSource(), 0);
     QVERIFY(!v->selectionModel()->hasSelection());
     const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
     QCOMPARE(shown.size(), 1);

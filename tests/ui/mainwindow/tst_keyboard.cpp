@@ -158,7 +158,7 @@ void TestKeyboard::tabWalk()
         QCOMPARE(focusName(), order[i]);
     }
     // Reaching a list by Tab changes no selection and no source.
-    QCOMPARE(m_window->selectionSource, 0);
+    QCOMPARE(m_window->selectionSource(), 0);
     for (int i = 0; i < 5; ++i)
         QVERIFY(selectedRows(i).isEmpty());
 
@@ -171,7 +171,7 @@ void TestKeyboard::tabWalk()
     tabTo("IdenticalButton");
     press(Qt::Key_Space);
     QVERIFY(controls::bothDetailsPanel(m_window)->isVisible());
-    QCOMPARE(m_window->selectionSource, 31); // opening makes its list the source
+    QCOMPARE(m_window->selectionSource(), 31); // opening makes its list the source
     press(Qt::Key_Escape);
     QVERIFY(!controls::bothDetailsPanel(m_window)->isVisible());
 }
@@ -196,12 +196,12 @@ void TestKeyboard::arrowsAndSpaceSelect()
     // Another list is active, with a selection.
     const QRect r = list(4)->visualRect(list(4)->model()->index(0, 0));
     QTest::mouseClick(list(4)->viewport(), Qt::LeftButton, {}, r.center());
-    QCOMPARE(m_window->selectionSource, 31);
+    QCOMPARE(m_window->selectionSource(), 31);
 
     tabTo("FilesOnFolder1ListBox");
     press(Qt::Key_Space);
     QCOMPARE(selectedRows(0), QList<int>{0});
-    QCOMPARE(m_window->selectionSource, kSources[0]);
+    QCOMPARE(m_window->selectionSource(), kSources[0]);
     QCOMPARE(panel(0)->color(), CaptionPanel::active());
     QCOMPARE(panel(4)->color(), CaptionPanel::buttonFace());
     QVERIFY(selectedRows(4).isEmpty());
@@ -230,7 +230,7 @@ void TestKeyboard::arrowsAndSpaceSelect()
     // Moving to another list by Tab and selecting there moves the source.
     tabTo("FilesOnFolder2ListBox");
     press(Qt::Key_Down);
-    QCOMPARE(m_window->selectionSource, kSources[1]);
+    QCOMPARE(m_window->selectionSource(), kSources[1]);
     QVERIFY(selectedRows(0).isEmpty());
     QCOMPARE(panel(1)->color(), CaptionPanel::active());
     QCOMPARE(panel(0)->color(), CaptionPanel::buttonFace());
@@ -287,7 +287,7 @@ void TestKeyboard::popupKey()
     QCOMPARE(selectedRows(listIndex), selected);
     if (!menu)
         return;
-    QCOMPARE(m_window->selectionSource, kSources[listIndex]);
+    QCOMPARE(m_window->selectionSource(), kSources[listIndex]);
     QVERIFY(!controls::popupCopyAction(m_window)->text().isEmpty());
     // At the entry the menu is about: below its line, at its left in the
     // identical list (which opens 15 pixels lower).
@@ -328,16 +328,16 @@ void TestKeyboard::selectionCommandMakesTheSource()
     QFETCH(int, selectedAfter);
     const QRect first = list(0)->visualRect(list(0)->model()->index(0, 0));
     QTest::mouseClick(list(0)->viewport(), Qt::LeftButton, {}, first.center());
-    QCOMPARE(m_window->selectionSource, kSources[0]);
+    QCOMPARE(m_window->selectionSource(), kSources[0]);
     const QRect last = list(1)->visualRect(list(1)->model()->index(1, 0));
     QTest::mouseClick(list(1)->viewport(), Qt::LeftButton, {},
                       QPoint(last.center().x(), last.bottom() + 3 * last.height()));
     QCOMPARE(focusName(), QLatin1String(kLists[1]));
-    QCOMPARE(m_window->selectionSource, kSources[0]);
+    QCOMPARE(m_window->selectionSource(), kSources[0]);
 
     press(key, Qt::ControlModifier);
     QCOMPARE(selectedRows(1).size(), selectedAfter);
-    QCOMPARE(m_window->selectionSource, kSources[1]);
+    QCOMPARE(m_window->selectionSource(), kSources[1]);
     QVERIFY(selectedRows(0).isEmpty());
     QCOMPARE(panel(1)->color(), CaptionPanel::active());
     QCOMPARE(panel(0)->color(), CaptionPanel::buttonFace());
@@ -364,7 +364,7 @@ void TestKeyboard::removalByKeysAlone()
     QTest::mouseClick(list(1)->viewport(), Qt::LeftButton, {},
                       QPoint(last.center().x(), last.bottom() + 3 * last.height()));
     press(Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(m_window->selectionSource, kSources[1]);
+    QCOMPARE(m_window->selectionSource(), kSources[1]);
 
     // Action, "&Delete from Folder 2".
     press(Qt::Key_A, Qt::AltModifier);
@@ -402,9 +402,9 @@ void TestKeyboard::detailViewByKeys()
     press(Qt::Key_Down);
     press(Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
-    QCOMPARE(m_window->selectionSource, 12);
+    QCOMPARE(m_window->selectionSource(), 12);
     press(Qt::Key_B, Qt::ControlModifier);
-    QCOMPARE(m_window->selectionSource, 112);
+    QCOMPARE(m_window->selectionSource(), 112);
     QVERIFY(m_window->selectionSummaryText().startsWith(QStringLiteral("2 selected")));
     press(Qt::Key_Menu);
     QVERIFY(controls::popupMenu(m_window)->isVisible());
@@ -443,7 +443,7 @@ void TestKeyboard::detailViewByKeys()
     // Esc is Back, and the focus goes back to the list the view came from.
     press(Qt::Key_Escape);
     QVERIFY(!controls::onlyDetailsPanel(m_window)->isVisible());
-    QCOMPARE(m_window->selectionSource, 112);
+    QCOMPARE(m_window->selectionSource(), 112);
     QCOMPARE(focusName(), QStringLiteral("FilesOnFolder1ListBox"));
 }
 

@@ -159,7 +159,7 @@ void TestStartup::firstPassListsAndCaptions()
              QStringLiteral(" 0 Files Newer in 1"));
     QVERIFY(child<QLabel>(form, "Folder1FreeSpaceLabel")->text().endsWith(QLatin1Char('B')));
     QCOMPARE(form->deleteMode(), 1);
-    QCOMPARE(form->selectionSource, 0);
+    QCOMPARE(form->selectionSource(), 0);
     QCOMPARE(form->selectionSummaryText(), QString());
     QCOMPARE(form->folder1Listing().size(), std::size_t(2));
 

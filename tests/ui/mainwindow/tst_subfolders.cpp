@@ -132,7 +132,7 @@ void TestSubfolders::compareFilesInSubfolders()
 {
     start(true);
     clickList(4, 0);
-    QCOMPARE(m_window->selectionSource, 31);
+    QCOMPARE(m_window->selectionSource(), 31);
     controls::menuCompareAction(m_window)->trigger();
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     auto* results = child<ui::CompareResults>(m_window, "ComparePanel");
@@ -259,7 +259,7 @@ void TestSubfolders::optionChangeDropsViewRows()
         v->model()->match(v->model()->index(0, 0), Qt::DisplayRole, row, 1, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(found.first()).center());
-    QCOMPARE(m_window->selectionSource, 112);
+    QCOMPARE(m_window->selectionSource(), 112);
     QTest::mouseClick(child<QPushButton>(m_window, "OnlyDetailsClearButton"), Qt::LeftButton);
 
     if (exclude.isEmpty())
@@ -267,7 +267,7 @@ void TestSubfolders::optionChangeDropsViewRows()
     else
         m_window->storedOptions().setExcludeMasks(exclude);
     QVERIFY(!m_window->passRunning());
-    QCOMPARE(m_window->selectionSource, 0);
+    QCOMPARE(m_window->selectionSource(), 0);
     controls::menuCopyAction(m_window)->trigger();
     const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
     QCOMPARE(shown.size(), 1);

@@ -315,10 +315,10 @@ void TestWarnings::removalAsks()
         QTest::mouseClick(child<QToolButton>(m_window, "IdenticalButton"), Qt::LeftButton);
         clickRows(child<DetailListView>(m_window, "BothDetailsListView"),
                   {"grown.txt", "same.txt"});
-        QCOMPARE(m_window->selectionSource, 32);
+        QCOMPARE(m_window->selectionSource(), 32);
     } else {
         clickRows(identical(), {"grown.txt", "same.txt"});
-        QCOMPARE(m_window->selectionSource, 31);
+        QCOMPARE(m_window->selectionSource(), 31);
     }
 
     ui::MessageService& boxes = ui::MessageService::instance();

@@ -6,7 +6,7 @@
 #include "common/TestRoot.h"
 #include "common/WindowFixture.h"
 
-#include <ui/mainwindow/MainWindowCommands.h>
+#include <ui/mainwindow/WindowCommandHost.h>
 #include <ui/options/StoredOptions.h>
 
 #include <QAction>
