@@ -8,6 +8,7 @@
 #include <ui/common/ElidedLabel.h>
 #include <ui/common/NativeText.h>
 #include <ui/common/SelectionKeys.h>
+#include <ui/details/DetailModels.h>
 
 #include <engine/Comparison.h>
 #include <util/StrUtil.h>
@@ -311,9 +312,35 @@ const QItemSelectionModel* CategoryLists::selection(Category c) const
     return row(c).list->selectionModel();
 }
 
-QModelIndexList CategoryLists::selectedRows(Category c) const
+std::vector<ui::ComparePair> CategoryLists::selectedPairs(Category c) const
 {
-    return row(c).list->selectionModel()->selectedRows(0);
+    QModelIndexList lines = row(c).list->selectionModel()->selectedRows(0);
+    std::sort(lines.begin(), lines.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    const engine::FolderListing& one = m_comparison.folder1Listing;
+    const engine::FolderListing& two = m_comparison.folder2Listing;
+    const auto& items = m_comparison.panes.lists[engine::categoryIndex(c)].items;
+    std::vector<ui::ComparePair> pairs;
+    pairs.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QModelIndex& line : lines) {
+        const auto item = static_cast<std::size_t>(line.row());
+        if (item >= items.size())
+            continue;
+        const std::string& name1 = one[items[item]].Name;
+        const std::ptrdiff_t j = ui::folder2Partner(m_comparison, c, item);
+        const std::string& name2 = j >= 0 ? two[static_cast<std::size_t>(j)].Name : name1;
+        pairs.push_back(ui::ComparePair{ui::displayText(name1), name1, name2});
+    }
+    return pairs;
+}
+
+int CategoryLists::selectedSizeDifferences(Category c) const
+{
+    int differing = 0;
+    for (const QModelIndex& r : row(c).list->selectionModel()->selectedRows(0))
+        if (m_comparison.itemEntry(c, static_cast<std::size_t>(r.row())).sizeDiffers)
+            ++differing;
+    return differing;
 }
 
 void CategoryLists::paletteChanged()

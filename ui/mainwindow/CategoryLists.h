@@ -5,15 +5,17 @@
 // list holds its widgets; the list last clicked is marked as the one the
 // file commands act on.
 
+#include <ui/details/CompareResults.h>
+
 #include <engine/Categories.h>
 
 #include <QList>
-#include <QModelIndexList>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 
 #include <array>
+#include <vector>
 
 class CaptionPanel;
 class CategoryListModel;
@@ -60,8 +62,10 @@ public:
     int rowCount(engine::Category c) const;
     const QAbstractItemModel* model(engine::Category c) const;
     const QItemSelectionModel* selection(engine::Category c) const;
-    // The selected lines, in no particular order.
-    QModelIndexList selectedRows(engine::Category c) const;
+    // The selected lines of a list of files in both folders as pairs to
+    // compare, in list order, and how many of them differ in size.
+    std::vector<ui::ComparePair> selectedPairs(engine::Category c) const;
+    int selectedSizeDifferences(engine::Category c) const;
 
     bool reversed() const { return m_reversed; }
     // The toggle's colours follow the palette.

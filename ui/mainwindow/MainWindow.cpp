@@ -538,15 +538,8 @@ bool MainWindow::sizeDifferencesAccepted()
     const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(m_selectionSource);
     if (!s || s->category != Category::Identical)
         return true;
-    int differing = 0;
-    if (s->detail) {
-        differing = m_details->selectedSizeDifferences();
-    } else {
-        const engine::Comparison& c = comparison();
-        for (const QModelIndex& r : m_lists->selectedRows(s->category))
-            if (c.itemEntry(s->category, static_cast<std::size_t>(r.row())).sizeDiffers)
-                ++differing;
-    }
+    const int differing = s->detail ? m_details->selectedSizeDifferences()
+                                    : m_lists->selectedSizeDifferences(s->category);
     if (differing == 0)
         return true;
     return m_commandHost->confirmWarning(
@@ -563,30 +556,11 @@ void MainWindow::compareSelectedFiles()
     if (!s || s->category == Category::OnlyIn1 || s->category == Category::OnlyIn2)
         return;
 
-    std::vector<ui::ComparePair> pairs;
-    ui::CompareSource source = ui::CompareSource::CategoryList;
-    const engine::Comparison& c = comparison();
-    if (s->detail) {
-        source = ui::CompareSource::DetailsView;
-        pairs = m_details->selectedPairs();
-    } else {
-        QModelIndexList lines = m_lists->selectedRows(s->category);
-        std::sort(lines.begin(), lines.end(),
-                  [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-        const engine::FolderListing& one = c.folder1Listing;
-        const engine::FolderListing& two = c.folder2Listing;
-        const auto& items = c.panes.lists[engine::categoryIndex(s->category)].items;
-        pairs.reserve(static_cast<std::size_t>(lines.size()));
-        for (const QModelIndex& line : lines) {
-            const auto item = static_cast<std::size_t>(line.row());
-            if (item >= items.size())
-                continue;
-            const std::string& name1 = one[items[item]].Name;
-            const std::ptrdiff_t j = ui::folder2Partner(c, s->category, item);
-            const std::string& name2 = j >= 0 ? two[static_cast<std::size_t>(j)].Name : name1;
-            pairs.push_back(ui::ComparePair{ui::displayText(name1), name1, name2});
-        }
-    }
+    const bool detail = s->detail;
+    const std::vector<ui::ComparePair> pairs =
+        detail ? m_details->selectedPairs() : m_lists->selectedPairs(s->category);
+    const ui::CompareSource source =
+        detail ? ui::CompareSource::DetailsView : ui::CompareSource::CategoryList;
 
     const std::string dir1 = platform::fieldDirectory(m_commandHost->folderField(Side::One));
     const std::string dir2 = platform::fieldDirectory(m_commandHost->folderField(Side::Two));
