@@ -1,7 +1,8 @@
 #pragma once
 // HistoryMenu keeps a short most-recent-first list of texts, shows it as entries
 // next to an anchor action of a menu (or in a submenu just before it),
-// reports a chosen entry and stores the list in the user's settings file.
+// reports a chosen entry and stores the list in the user's settings file
+// (HistoryStore, the settings file's reading and writing, lives beside it).
 
 #include <QAction>
 #include <QByteArray>

@@ -3,6 +3,7 @@
 #include "CaptionPanel.h"
 #include "CategoryListModel.h"
 #include "CategoryListView.h"
+#include "ControlHint.h"
 
 #include <ui/common/Contrast.h>
 #include <ui/common/ElidedLabel.h>
@@ -28,6 +29,7 @@
 #include <vector>
 
 using engine::Category;
+using ui::setHint;
 
 namespace
 {
@@ -59,12 +61,6 @@ SelectionSize selectionSize(const CategoryListView* list, const CategoryListMode
         next = bottom + 1;
     }
     return s;
-}
-
-void setHint(QWidget* w, const QString& hint)
-{
-    w->setToolTip(hint);
-    w->setStatusTip(hint);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "FolderRows.h"
 
+#include "ControlHint.h"
 #include "FolderEdit.h"
 #include "FolderText.h"
 
@@ -29,6 +30,7 @@ using ui::folderPart;
 using ui::fromLastSlash;
 using ui::isDirectory;
 using ui::joinMask;
+using ui::setHint;
 
 namespace
 {
@@ -39,12 +41,6 @@ QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
     l->setObjectName(name);
     l->setTextFormat(Qt::PlainText);
     return l;
-}
-
-void setHint(QWidget* w, const QString& hint)
-{
-    w->setToolTip(hint);
-    w->setStatusTip(hint);
 }
 
 } // namespace
