@@ -10,6 +10,7 @@
 #include <ui/picker/FolderPicker.h>
 
 #include <engine/Comparison.h>
+#include <platform/FileSystem.h>
 #include <platform/UserFolders.h>
 
 #include <QAction>
@@ -19,8 +20,6 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 using engine::Side;
@@ -327,8 +326,8 @@ void FolderRows::folderDropped(Side side, const QByteArray& path)
         return;
     std::string folderPath = ui::nativeString(path);
     if (!isDirectory(folderPath)) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(std::filesystem::path(folderPath), ec))
+        platform::FileStatus status;
+        if (platform::fileStatus(folderPath, status) != 0 || !status.regular)
             return;
         folderPath = folderPart(folderPath);
     }
