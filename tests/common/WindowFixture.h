@@ -156,349 +156,102 @@ template <typename T> T* child(QObject* root, const char* name)
     return w;
 }
 
-// The window's controls, found by objectName as a test robot finds them.
+// The window's controls, found by objectName as a test robot finds them:
+// controls::folder1Edit(window) is the window's "Folder1Edit".
 namespace controls
 {
-inline QMenuBar* mainMenu(QObject* w)
-{
-    return child<QMenuBar>(w, "MainMenu1");
-}
-inline QMenu* selectMenu(QObject* w)
-{
-    return child<QMenu>(w, "Select1");
-}
-inline QAction* selectFolder1Action(QObject* w)
-{
-    return child<QAction>(w, "selectfolder1");
-}
-inline QAction* selectFolder2Action(QObject* w)
-{
-    return child<QAction>(w, "selectfolder2");
-}
-inline QAction* clearHistoryAction(QObject* w)
-{
-    return child<QAction>(w, "ClearHistory1");
-}
-inline QAction* refreshAction(QObject* w)
-{
-    return child<QAction>(w, "Refresh1");
-}
-inline QAction* forgetMatchedFilesAction(QObject* w)
-{
-    return child<QAction>(w, "ForgetMatchedFiles1");
-}
-inline QAction* exitAction(QObject* w)
-{
-    return child<QAction>(w, "Exit1");
-}
-inline QMenu* actionMenu(QObject* w)
-{
-    return child<QMenu>(w, "Action1");
-}
-inline QAction* menuCopyAction(QObject* w)
-{
-    return child<QAction>(w, "copyto2");
-}
-inline QAction* menuMoveAction(QObject* w)
-{
-    return child<QAction>(w, "moveto2");
-}
-inline QAction* menuDeleteAction(QObject* w)
-{
-    return child<QAction>(w, "deletefrom2");
-}
-inline QAction* menuCompareAction(QObject* w)
-{
-    return child<QAction>(w, "Compare2");
-}
-inline QMenu* configMenu(QObject* w)
-{
-    return child<QMenu>(w, "Config1");
-}
-inline QMenu* deleteOptionsMenu(QObject* w)
-{
-    return child<QMenu>(w, "DeleteOptions1");
-}
-inline QAction* trashModeAction(QObject* w)
-{
-    return child<QAction>(w, "Recycle1");
-}
-inline QAction* deleteModeAction(QObject* w)
-{
-    return child<QAction>(w, "Delete1");
-}
-inline QAction* wipeModeAction(QObject* w)
-{
-    return child<QAction>(w, "Wipe1");
-}
-inline QMenu* filenameOptionsMenu(QObject* w)
-{
-    return child<QMenu>(w, "FilenameOptions1");
-}
-inline QAction* longNamesAction(QObject* w)
-{
-    return child<QAction>(w, "WindowsLongFilenames1");
-}
-inline QAction* shortNamesAction(QObject* w)
-{
-    return child<QAction>(w, "DOSShort83Filenames1");
-}
-inline QMenu* helpMenu(QObject* w)
-{
-    return child<QMenu>(w, "Help1");
-}
-inline QAction* manualAction(QObject* w)
-{
-    return child<QAction>(w, "Manual1");
-}
-inline QAction* aboutAction(QObject* w)
-{
-    return child<QAction>(w, "About1");
-}
-inline QMenu* popupMenu(QObject* w)
-{
-    return child<QMenu>(w, "PopupMenu1");
-}
-inline QAction* popupCopyAction(QObject* w)
-{
-    return child<QAction>(w, "Copyto1");
-}
-inline QAction* popupMoveAction(QObject* w)
-{
-    return child<QAction>(w, "Moveto1");
-}
-inline QAction* popupDeleteAction(QObject* w)
-{
-    return child<QAction>(w, "Deletefrom1");
-}
-inline QAction* popupCompareAction(QObject* w)
-{
-    return child<QAction>(w, "compare1");
-}
-inline HistoryMenu* folder1History(QObject* w)
-{
-    return child<HistoryMenu>(w, "mnuHst1");
-}
-inline HistoryMenu* folder2History(QObject* w)
-{
-    return child<HistoryMenu>(w, "mnuHst2");
-}
-inline QFrame* topPanel(QObject* w)
-{
-    return child<QFrame>(w, "TopPanel");
-}
-inline QPushButton* folder1Button(QObject* w)
-{
-    return child<QPushButton>(w, "Folder1Button");
-}
-inline QLabel* folder1Label(QObject* w)
-{
-    return child<QLabel>(w, "Folder1Label");
-}
-inline QLabel* animationLabel(QObject* w)
-{
-    return child<QLabel>(w, "AnimateLabel1");
-}
-inline FolderEdit* folder1Edit(QObject* w)
-{
-    return child<FolderEdit>(w, "Folder1Edit");
-}
-inline QPushButton* folder2Button(QObject* w)
-{
-    return child<QPushButton>(w, "Folder2Button");
-}
-inline QLabel* folder2Label(QObject* w)
-{
-    return child<QLabel>(w, "Folder2Label");
-}
-inline FolderEdit* folder2Edit(QObject* w)
-{
-    return child<FolderEdit>(w, "Folder2Edit");
-}
-inline QLabel* freeSpaceHeading(QObject* w)
-{
-    return child<QLabel>(w, "FreeSpaceLabel");
-}
-inline QLabel* folder1FreeSpace(QObject* w)
-{
-    return child<QLabel>(w, "Folder1FreeSpaceLabel");
-}
-inline QLabel* folder2FreeSpace(QObject* w)
-{
-    return child<QLabel>(w, "Folder2FreeSpaceLabel");
-}
-inline QFrame* mainPanel(QObject* w)
-{
-    return child<QFrame>(w, "MainPanel");
-}
-inline QFrame* onlyIn1Panel(QObject* w)
-{
-    return child<QFrame>(w, "FilesOnFolder1Panel");
-}
-inline CaptionPanel* onlyIn1Caption(QObject* w)
-{
-    return child<CaptionPanel>(w, "FilesOnFolder1CaptionPanel");
-}
-inline ui::ElidedLabel* onlyIn1Title(QObject* w)
-{
-    return child<ui::ElidedLabel>(w, "FilesOnFolder1Label1");
-}
-inline ui::ElidedLabel* onlyIn1Total(QObject* w)
-{
-    return child<ui::ElidedLabel>(w, "FilesOnFolder1Label2");
-}
-inline QPushButton* onlyIn1DetailsButton(QObject* w)
-{
-    return child<QPushButton>(w, "Folder1OnlyButton");
-}
-inline CategoryListView* onlyIn1List(QObject* w)
-{
-    return child<CategoryListView>(w, "FilesOnFolder1ListBox");
-}
-inline QFrame* onlyIn2Panel(QObject* w)
-{
-    return child<QFrame>(w, "FilesOnFolder2Panel");
-}
-inline CaptionPanel* onlyIn2Caption(QObject* w)
-{
-    return child<CaptionPanel>(w, "FilesOnFolder2CaptionPanel");
-}
-inline ui::ElidedLabel* onlyIn2Title(QObject* w)
-{
-    return child<ui::ElidedLabel>(w, "FilesOnFolder2Label1");
-}
-inline ui::ElidedLabel* onlyIn2Total(QObject* w)
-{
-    return child<ui::ElidedLabel>(w, "FilesOnFolder2Label2");
-}
-inline QPushButton* onlyIn2DetailsButton(QObject* w)
-{
-    return child<QPushButton>(w, "Folder2OnlyButton");
-}
-inline CategoryListView* onlyIn2List(QObject* w)
-{
-    return child<CategoryListView>(w, "FilesOnFolder2ListBox");
-}
-inline QFrame* inBothPanel(QObject* w)
-{
-    return child<QFrame>(w, "FilesOnBothPanel");
-}
-inline CaptionPanel* inBothCaption(QObject* w)
-{
-    return child<CaptionPanel>(w, "FilesOnBothCaptionPanel");
-}
-inline QToolButton* reverseButton(QObject* w)
-{
-    return child<QToolButton>(w, "ReverseSpeedButton");
-}
-inline CaptionPanel* newerIn1Caption(QObject* w)
-{
-    return child<CaptionPanel>(w, "FilesNewerOnFolder1CaptionPanel");
-}
-inline QToolButton* newerIn1DetailsButton(QObject* w)
-{
-    return child<QToolButton>(w, "Folder1NewerButton");
-}
-inline CategoryListView* newerIn1List(QObject* w)
-{
-    return child<CategoryListView>(w, "FilesNewerOnFolder1ListBox");
-}
-inline CaptionPanel* newerIn2Caption(QObject* w)
-{
-    return child<CaptionPanel>(w, "FilesNewerOnFolder2CaptionPanel");
-}
-inline QToolButton* newerIn2DetailsButton(QObject* w)
-{
-    return child<QToolButton>(w, "Folder2NewerButton");
-}
-inline CategoryListView* newerIn2List(QObject* w)
-{
-    return child<CategoryListView>(w, "FilesNewerOnFolder2ListBox");
-}
-inline CaptionPanel* identicalCaption(QObject* w)
-{
-    return child<CaptionPanel>(w, "FilesIdenticalOnBothCaptionPanel");
-}
-inline QToolButton* identicalDetailsButton(QObject* w)
-{
-    return child<QToolButton>(w, "IdenticalButton");
-}
-inline CategoryListView* identicalList(QObject* w)
-{
-    return child<CategoryListView>(w, "FilesIdenticalOnBothListBox");
-}
-inline QFrame* onlyDetailsPanel(QObject* w)
-{
-    return child<QFrame>(w, "OnlyDetailsPanel");
-}
-inline CaptionPanel* onlyDetailsCaption(QObject* w)
-{
-    return child<CaptionPanel>(w, "OnlyDetailsCaptionPanel");
-}
-inline QPushButton* onlyDetailsBackButton(QObject* w)
-{
-    return child<QPushButton>(w, "OnlyDetailsClearButton");
-}
-inline DetailListView* onlyDetailsView(QObject* w)
-{
-    return child<DetailListView>(w, "OnlyDetailsListView");
-}
-inline QFrame* bothDetailsPanel(QObject* w)
-{
-    return child<QFrame>(w, "BothDetailsPanel");
-}
-inline CaptionPanel* bothDetailsCaption(QObject* w)
-{
-    return child<CaptionPanel>(w, "BothDetailsCaptionPanel");
-}
-inline QPushButton* bothDetailsBackButton(QObject* w)
-{
-    return child<QPushButton>(w, "BothDetailsClearButton");
-}
-inline QLabel* columnGroupsLabel(QObject* w)
-{
-    return child<QLabel>(w, "Folder1Folder2Panel");
-}
-inline DetailListView* bothDetailsView(QObject* w)
-{
-    return child<DetailListView>(w, "BothDetailsListView");
-}
-inline ui::CompareResults* compareResults(QObject* w)
-{
-    return child<ui::CompareResults>(w, "ComparePanel");
-}
-inline QStatusBar* mainStatusBar(QObject* w)
-{
-    return child<QStatusBar>(w, "StatusBar1");
-}
-inline ui::ElidedLabel* hintPanel(QObject* w)
-{
-    return child<ui::ElidedLabel>(w, "HintPanel");
-}
-inline ui::ElidedLabel* selectionPanel(QObject* w)
-{
-    return child<ui::ElidedLabel>(w, "SelectionPanel");
-}
-inline ui::ElidedLabel* noticePanel(QObject* w)
-{
-    return child<ui::ElidedLabel>(w, "NoticePanel");
-}
-inline QWidget* scanPanel(QObject* w)
-{
-    return child<QWidget>(w, "ScanPanel");
-}
-inline QProgressBar* scanProgressBar(QObject* w)
-{
-    return child<QProgressBar>(w, "ScanProgressBar");
-}
-inline QPushButton* scanCancelButton(QObject* w)
-{
-    return child<QPushButton>(w, "ScanCancelButton");
-}
-inline QAction* stopPassAction(QObject* w)
-{
-    return child<QAction>(w, "StopPass1");
-}
+
+template <typename T> struct Control {
+    const char* name;
+    T* operator()(QObject* window) const { return child<T>(window, name); }
+};
+
+inline constexpr Control<QMenuBar> mainMenu{"MainMenu1"};
+inline constexpr Control<QMenu> selectMenu{"Select1"};
+inline constexpr Control<QAction> selectFolder1Action{"selectfolder1"};
+inline constexpr Control<QAction> selectFolder2Action{"selectfolder2"};
+inline constexpr Control<QAction> clearHistoryAction{"ClearHistory1"};
+inline constexpr Control<QAction> refreshAction{"Refresh1"};
+inline constexpr Control<QAction> forgetMatchedFilesAction{"ForgetMatchedFiles1"};
+inline constexpr Control<QAction> exitAction{"Exit1"};
+inline constexpr Control<QMenu> actionMenu{"Action1"};
+inline constexpr Control<QAction> menuCopyAction{"copyto2"};
+inline constexpr Control<QAction> menuMoveAction{"moveto2"};
+inline constexpr Control<QAction> menuDeleteAction{"deletefrom2"};
+inline constexpr Control<QAction> menuCompareAction{"Compare2"};
+inline constexpr Control<QMenu> configMenu{"Config1"};
+inline constexpr Control<QMenu> deleteOptionsMenu{"DeleteOptions1"};
+inline constexpr Control<QAction> trashModeAction{"Recycle1"};
+inline constexpr Control<QAction> deleteModeAction{"Delete1"};
+inline constexpr Control<QAction> wipeModeAction{"Wipe1"};
+inline constexpr Control<QMenu> filenameOptionsMenu{"FilenameOptions1"};
+inline constexpr Control<QAction> longNamesAction{"WindowsLongFilenames1"};
+inline constexpr Control<QAction> shortNamesAction{"DOSShort83Filenames1"};
+inline constexpr Control<QMenu> helpMenu{"Help1"};
+inline constexpr Control<QAction> manualAction{"Manual1"};
+inline constexpr Control<QAction> aboutAction{"About1"};
+inline constexpr Control<QMenu> popupMenu{"PopupMenu1"};
+inline constexpr Control<QAction> popupCopyAction{"Copyto1"};
+inline constexpr Control<QAction> popupMoveAction{"Moveto1"};
+inline constexpr Control<QAction> popupDeleteAction{"Deletefrom1"};
+inline constexpr Control<QAction> popupCompareAction{"compare1"};
+inline constexpr Control<HistoryMenu> folder1History{"mnuHst1"};
+inline constexpr Control<HistoryMenu> folder2History{"mnuHst2"};
+inline constexpr Control<QFrame> topPanel{"TopPanel"};
+inline constexpr Control<QPushButton> folder1Button{"Folder1Button"};
+inline constexpr Control<QLabel> folder1Label{"Folder1Label"};
+inline constexpr Control<QLabel> animationLabel{"AnimateLabel1"};
+inline constexpr Control<FolderEdit> folder1Edit{"Folder1Edit"};
+inline constexpr Control<QPushButton> folder2Button{"Folder2Button"};
+inline constexpr Control<QLabel> folder2Label{"Folder2Label"};
+inline constexpr Control<FolderEdit> folder2Edit{"Folder2Edit"};
+inline constexpr Control<QLabel> freeSpaceHeading{"FreeSpaceLabel"};
+inline constexpr Control<QLabel> folder1FreeSpace{"Folder1FreeSpaceLabel"};
+inline constexpr Control<QLabel> folder2FreeSpace{"Folder2FreeSpaceLabel"};
+inline constexpr Control<QFrame> mainPanel{"MainPanel"};
+inline constexpr Control<QFrame> onlyIn1Panel{"FilesOnFolder1Panel"};
+inline constexpr Control<CaptionPanel> onlyIn1Caption{"FilesOnFolder1CaptionPanel"};
+inline constexpr Control<ui::ElidedLabel> onlyIn1Title{"FilesOnFolder1Label1"};
+inline constexpr Control<ui::ElidedLabel> onlyIn1Total{"FilesOnFolder1Label2"};
+inline constexpr Control<QPushButton> onlyIn1DetailsButton{"Folder1OnlyButton"};
+inline constexpr Control<CategoryListView> onlyIn1List{"FilesOnFolder1ListBox"};
+inline constexpr Control<QFrame> onlyIn2Panel{"FilesOnFolder2Panel"};
+inline constexpr Control<CaptionPanel> onlyIn2Caption{"FilesOnFolder2CaptionPanel"};
+inline constexpr Control<ui::ElidedLabel> onlyIn2Title{"FilesOnFolder2Label1"};
+inline constexpr Control<ui::ElidedLabel> onlyIn2Total{"FilesOnFolder2Label2"};
+inline constexpr Control<QPushButton> onlyIn2DetailsButton{"Folder2OnlyButton"};
+inline constexpr Control<CategoryListView> onlyIn2List{"FilesOnFolder2ListBox"};
+inline constexpr Control<QFrame> inBothPanel{"FilesOnBothPanel"};
+inline constexpr Control<CaptionPanel> inBothCaption{"FilesOnBothCaptionPanel"};
+inline constexpr Control<QToolButton> reverseButton{"ReverseSpeedButton"};
+inline constexpr Control<CaptionPanel> newerIn1Caption{"FilesNewerOnFolder1CaptionPanel"};
+inline constexpr Control<QToolButton> newerIn1DetailsButton{"Folder1NewerButton"};
+inline constexpr Control<CategoryListView> newerIn1List{"FilesNewerOnFolder1ListBox"};
+inline constexpr Control<CaptionPanel> newerIn2Caption{"FilesNewerOnFolder2CaptionPanel"};
+inline constexpr Control<QToolButton> newerIn2DetailsButton{"Folder2NewerButton"};
+inline constexpr Control<CategoryListView> newerIn2List{"FilesNewerOnFolder2ListBox"};
+inline constexpr Control<CaptionPanel> identicalCaption{"FilesIdenticalOnBothCaptionPanel"};
+inline constexpr Control<QToolButton> identicalDetailsButton{"IdenticalButton"};
+inline constexpr Control<CategoryListView> identicalList{"FilesIdenticalOnBothListBox"};
+inline constexpr Control<QFrame> onlyDetailsPanel{"OnlyDetailsPanel"};
+inline constexpr Control<CaptionPanel> onlyDetailsCaption{"OnlyDetailsCaptionPanel"};
+inline constexpr Control<QPushButton> onlyDetailsBackButton{"OnlyDetailsClearButton"};
+inline constexpr Control<DetailListView> onlyDetailsView{"OnlyDetailsListView"};
+inline constexpr Control<QFrame> bothDetailsPanel{"BothDetailsPanel"};
+inline constexpr Control<CaptionPanel> bothDetailsCaption{"BothDetailsCaptionPanel"};
+inline constexpr Control<QPushButton> bothDetailsBackButton{"BothDetailsClearButton"};
+inline constexpr Control<QLabel> columnGroupsLabel{"Folder1Folder2Panel"};
+inline constexpr Control<DetailListView> bothDetailsView{"BothDetailsListView"};
+inline constexpr Control<ui::CompareResults> compareResults{"ComparePanel"};
+inline constexpr Control<QStatusBar> mainStatusBar{"StatusBar1"};
+inline constexpr Control<ui::ElidedLabel> hintPanel{"HintPanel"};
+inline constexpr Control<ui::ElidedLabel> selectionPanel{"SelectionPanel"};
+inline constexpr Control<ui::ElidedLabel> noticePanel{"NoticePanel"};
+inline constexpr Control<QWidget> scanPanel{"ScanPanel"};
+inline constexpr Control<QProgressBar> scanProgressBar{"ScanProgressBar"};
+inline constexpr Control<QPushButton> scanCancelButton{"ScanCancelButton"};
+inline constexpr Control<QAction> stopPassAction{"StopPass1"};
+
 } // namespace controls
 
 // The row of a view's model whose first column reads name, or -1.
