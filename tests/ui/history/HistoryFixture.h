@@ -81,7 +81,7 @@ inline HistoryOptions mainWindowOptions()
                           HistoryOption::ChosenFirst);
 }
 
-// A component set up like the main window's folder1History, then loaded.
+// A component set up like the main window's history of folder 1, then loaded.
 inline std::unique_ptr<HistoryMenu> folderHistory(QAction* anchor,
                                                   const QString& section = kSection1,
                                                   HistoryOptions options = mainWindowOptions(),
