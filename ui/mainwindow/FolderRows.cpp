@@ -73,19 +73,20 @@ FolderRows::FolderRows(QWidget* window, QAction* historyAnchor,
          "Folder 2:", "Folder2Edit", "Folder 2", "Folder2FreeSpaceLabel", "Free space of folder 2",
          "Select Folder 2"},
     };
-    QLabel* labels[2] = {};
+    // Made kind by kind, both rows at a time, so that the panel's children
+    // stand in the order a screen reader walks them: buttons, labels,
+    // fields, free space.
     for (int s = 0; s < 2; ++s) {
         Row& r = m_rows[static_cast<std::size_t>(s)];
         r.side = s == 0 ? Side::One : Side::Two;
+        r.pickerCaption = QLatin1String(kRows[s].pickerCaption);
         r.button = new QPushButton(QLatin1String(kRows[s].buttonCaption), m_panel);
         r.button->setObjectName(QLatin1String(kRows[s].button));
         setHint(r.button, QLatin1String(kRows[s].buttonHint));
-        r.pickerCaption = QLatin1String(kRows[s].pickerCaption);
-    }
-    for (Row& r : m_rows) {
         r.button->setFocusPolicy(Qt::ClickFocus); // not a tab stop
         r.button->setAutoDefault(false);
     }
+    QLabel* labels[2] = {};
     for (int s = 0; s < 2; ++s)
         labels[s] =
             makeLabel(QLatin1String(kRows[s].label), QLatin1String(kRows[s].labelCaption), m_panel);
@@ -94,9 +95,6 @@ FolderRows::FolderRows(QWidget* window, QAction* historyAnchor,
         Row& r = m_rows[static_cast<std::size_t>(s)];
         r.edit = new FolderEdit(m_panel);
         r.edit->setObjectName(QLatin1String(kRows[s].edit));
-    }
-    for (int s = 0; s < 2; ++s) {
-        Row& r = m_rows[static_cast<std::size_t>(s)];
         r.edit->setAccessibleName(QLatin1String(kRows[s].editName));
         labels[s]->setBuddy(r.edit);
     }
@@ -109,20 +107,14 @@ FolderRows::FolderRows(QWidget* window, QAction* historyAnchor,
     small.setPointSizeF(small.pointSizeF() - 1);
     heading->setFont(small);
     for (int s = 0; s < 2; ++s) {
-        Row& r = m_rows[static_cast<std::size_t>(s)];
-        r.freeSpace = makeLabel(QLatin1String(kRows[s].freeSpace), QString(), m_panel);
-    }
-    for (int s = 0; s < 2; ++s) {
-        QLabel* l = m_rows[static_cast<std::size_t>(s)].freeSpace;
+        QLabel* l = makeLabel(QLatin1String(kRows[s].freeSpace), QString(), m_panel);
         // Screen readers read these labels' text as their name; what they
         // are is the description.
         l->setAccessibleDescription(QLatin1String(kRows[s].freeSpaceDescription));
-    }
-    for (Row& r : m_rows) {
-        QLabel* l = r.freeSpace;
         l->setFixedWidth(
             qMax(57, l->fontMetrics().horizontalAdvance(QStringLiteral("1024.9MB")) + 4));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_rows[static_cast<std::size_t>(s)].freeSpace = l;
     }
 
     auto* grid = new QGridLayout(m_panel);
