@@ -5,7 +5,10 @@
 // (WindowStatusBar), the menus (WindowMenus) and the comparison pass
 // (PassControl).  The window builds and wires them, keeps which control's
 // selection the file commands act on, and runs those commands in fileops
-// through its adapter WindowCommandHost.
+// through its adapter WindowCommandHost.  Beside them live the widgets they
+// are made of (CategoryListView with CategoryListModel, CaptionPanel,
+// FolderEdit with FolderText.h) and BackgroundScan, the pass's scan off the
+// window's thread.
 
 #include <ui/details/DetailSort.h>
 
