@@ -14,6 +14,7 @@
 #include <platform/UserFolders.h>
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -44,14 +45,15 @@ QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
 
 } // namespace
 
-FolderRows::FolderRows(QWidget* window, QAction* historyAnchor,
+FolderRows::FolderRows(QWidget* parent, QBoxLayout* box, QAction* historyAnchor,
                        const engine::Comparison& comparison, std::function<bool()> held)
     : m_comparison(comparison), m_held(std::move(held))
 {
-    m_panel = new QFrame(window);
-    m_panel->setObjectName(QStringLiteral("TopPanel"));
-    m_panel->setFrameShape(QFrame::StyledPanel);
-    m_panel->setFrameShadow(QFrame::Raised);
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QStringLiteral("TopPanel"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Raised);
+    box->addWidget(panel);
 
     // What differs between the two rows.
     const struct {
@@ -80,7 +82,7 @@ FolderRows::FolderRows(QWidget* window, QAction* historyAnchor,
         Row& r = m_rows[static_cast<std::size_t>(s)];
         r.side = s == 0 ? Side::One : Side::Two;
         r.pickerCaption = QLatin1String(kRows[s].pickerCaption);
-        r.button = new QPushButton(QLatin1String(kRows[s].buttonCaption), m_panel);
+        r.button = new QPushButton(QLatin1String(kRows[s].buttonCaption), panel);
         r.button->setObjectName(QLatin1String(kRows[s].button));
         setHint(r.button, QLatin1String(kRows[s].buttonHint));
         r.button->setFocusPolicy(Qt::ClickFocus); // not a tab stop
@@ -89,11 +91,11 @@ FolderRows::FolderRows(QWidget* window, QAction* historyAnchor,
     QLabel* labels[2] = {};
     for (int s = 0; s < 2; ++s)
         labels[s] =
-            makeLabel(QLatin1String(kRows[s].label), QLatin1String(kRows[s].labelCaption), m_panel);
-    QLabel* animation = makeLabel(QStringLiteral("AnimateLabel1"), QString(), m_panel);
+            makeLabel(QLatin1String(kRows[s].label), QLatin1String(kRows[s].labelCaption), panel);
+    QLabel* animation = makeLabel(QStringLiteral("AnimateLabel1"), QString(), panel);
     for (int s = 0; s < 2; ++s) {
         Row& r = m_rows[static_cast<std::size_t>(s)];
-        r.edit = new FolderEdit(m_panel);
+        r.edit = new FolderEdit(panel);
         r.edit->setObjectName(QLatin1String(kRows[s].edit));
         r.edit->setAccessibleName(QLatin1String(kRows[s].editName));
         labels[s]->setBuddy(r.edit);
@@ -101,13 +103,13 @@ FolderRows::FolderRows(QWidget* window, QAction* historyAnchor,
     m_rows[0].edit->setMinimumWidth(300);
 
     QLabel* heading =
-        makeLabel(QStringLiteral("FreeSpaceLabel"), QStringLiteral("FreeSpace"), m_panel);
+        makeLabel(QStringLiteral("FreeSpaceLabel"), QStringLiteral("FreeSpace"), panel);
     heading->setAlignment(Qt::AlignRight | Qt::AlignBottom);
     QFont small = heading->font();
     small.setPointSizeF(small.pointSizeF() - 1);
     heading->setFont(small);
     for (int s = 0; s < 2; ++s) {
-        QLabel* l = makeLabel(QLatin1String(kRows[s].freeSpace), QString(), m_panel);
+        QLabel* l = makeLabel(QLatin1String(kRows[s].freeSpace), QString(), panel);
         // Screen readers read these labels' text as their name; what they
         // are is the description.
         l->setAccessibleDescription(QLatin1String(kRows[s].freeSpaceDescription));
@@ -117,7 +119,7 @@ FolderRows::FolderRows(QWidget* window, QAction* historyAnchor,
         m_rows[static_cast<std::size_t>(s)].freeSpace = l;
     }
 
-    auto* grid = new QGridLayout(m_panel);
+    auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(6, 0, 6, 4);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
@@ -141,7 +143,7 @@ FolderRows::FolderRows(QWidget* window, QAction* historyAnchor,
     const QString headers[2] = {QStringLiteral("Folder 1 &History"),
                                 QStringLiteral("Folder 2 H&istory")};
     for (int s = 0; s < 2; ++s) {
-        auto* h = new HistoryMenu(window);
+        auto* h = new HistoryMenu(parent->window());
         h->setObjectName(s == 0 ? QStringLiteral("mnuHst1") : QStringLiteral("mnuHst2"));
         h->setSize(9);
         h->setMainHeader(QStringLiteral("Zelvaran History"));

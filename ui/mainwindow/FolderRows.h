@@ -20,7 +20,7 @@ class FolderEdit;
 class FolderPicker;
 class HistoryMenu;
 class QAction;
-class QFrame;
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -33,16 +33,15 @@ class FolderRows : public QObject
 {
     Q_OBJECT
 public:
-    // The rows are built into a panel of the window; the histories go into
-    // the menu of historyAnchor, just ahead of it.  comparison: the last
-    // pass, whose missing folders a field may name.  held: true while the
-    // fields must not change (a pass or a command runs).
-    FolderRows(QWidget* window, QAction* historyAnchor, const engine::Comparison& comparison,
-               std::function<bool()> held);
+    // The rows are built into a panel added to box, a layout of parent; the
+    // histories go into the menu of historyAnchor, just ahead of it.
+    // comparison: the last pass, whose missing folders a field may name.
+    // held: true while the fields must not change (a pass or a command runs).
+    FolderRows(QWidget* parent, QBoxLayout* box, QAction* historyAnchor,
+               const engine::Comparison& comparison, std::function<bool()> held);
     // The histories are saved while the menus they live in still exist.
     ~FolderRows() override;
 
-    QFrame* panel() const { return m_panel; }
     void setFolderPicker(FolderPicker* picker) { m_picker = picker; }
 
     // A field's text (bytes).
@@ -96,7 +95,6 @@ private:
 
     const engine::Comparison& m_comparison;
     std::function<bool()> m_held;
-    QFrame* m_panel = nullptr;
     std::array<Row, 2> m_rows;
     FolderPicker* m_picker = nullptr;
     QByteArray m_rememberedMask = QByteArrayLiteral("*.*"); // until a picker is set

@@ -62,9 +62,9 @@ MainWindow::MainWindow(QWidget* parent, const StartPatterns& start) : QMainWindo
     auto* box = new QVBoxLayout(central);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
-    m_folders = std::make_unique<FolderRows>(this, m_menus->historyAnchor(), m_pass->comparison(),
-                                             [this] { return held(); });
-    auto* mainPanel = new QFrame(this);
+    m_folders = std::make_unique<FolderRows>(central, box, m_menus->historyAnchor(),
+                                             m_pass->comparison(), [this] { return held(); });
+    auto* mainPanel = new QFrame(central);
     mainPanel->setObjectName(QStringLiteral("MainPanel"));
     auto* columns = new QHBoxLayout(mainPanel);
     columns->setContentsMargins(0, 0, 0, 0);
@@ -73,9 +73,6 @@ MainWindow::MainWindow(QWidget* parent, const StartPatterns& start) : QMainWindo
     // The detail views and the comparison results live over the lists,
     // hidden until their commands open them.
     m_details = std::make_unique<DetailPlace>(this, mainPanel);
-    m_folders->panel()->setParent(central);
-    mainPanel->setParent(central);
-    box->addWidget(m_folders->panel());
     box->addWidget(mainPanel, 1);
     setCentralWidget(central);
     m_status = std::make_unique<WindowStatusBar>(this);
