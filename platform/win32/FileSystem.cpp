@@ -3,6 +3,7 @@
 #include "Native.h"
 
 #include <algorithm>
+#include <malloc.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -209,6 +210,24 @@ int File::openExistingNoFollow(FileOp op, int access, const std::string& path, F
         ::CloseHandle(h);
         return err;
     }
+    out = File::adopt(fdOf(h), path);
+    return 0;
+}
+
+int File::openRead(const std::string& path, File& out, FileStatus* status)
+{
+    if (int err = injected(FileOp::OpenRead, path))
+        return err;
+    HANDLE h;
+    if (int err = openPath(path, GENERIC_READ, true, h))
+        return err;
+    FileStatus st;
+    if (int err = statusOf(h, st); err != 0 || !st.regular) {
+        ::CloseHandle(h);
+        return err ? err : EINVAL;
+    }
+    if (status)
+        *status = st;
     out = File::adopt(fdOf(h), path);
     return 0;
 }
@@ -476,6 +495,12 @@ std::int64_t File::copyRangeFrom(File& from, std::size_t size)
     return -ENOTSUP;
 }
 
+void File::adviseSequential()
+{
+    // The system reads ahead by how a file is opened and read; a handle
+    // opened already takes no such hint.
+}
+
 int File::sync()
 {
     if (int err = injected(FileOp::Sync, m_path))
@@ -613,6 +638,43 @@ int setModificationTime(const std::string& path, const timespec& mtime)
     const int err = ::SetFileInformationByHandle(h, FileBasicInfo, &change, sizeof change) ? 0 : lastErrno();
     ::CloseHandle(h);
     return err;
+}
+
+std::uint64_t raiseOpenFileLimit(std::uint64_t wanted)
+{
+    // Handles are limited by memory only.
+    (void)wanted;
+    return kNoOpenFileLimit;
+}
+
+int checkReadableFolder(const std::string& path)
+{
+    const HANDLE h = ::CreateFileW(longPath(path).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
+                                   kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return lastErrno();
+    FileStatus st;
+    int err = statusOf(h, st);
+    if (err == 0 && !st.directory)
+        err = ENOTDIR;
+    ::CloseHandle(h);
+    return err;
+}
+
+bool isFolder(const std::string& path)
+{
+    FileStatus st;
+    return fileStatus(path, st) == 0 && st.directory;
+}
+
+unsigned char* allocateAligned(std::size_t alignment, std::size_t size)
+{
+    return static_cast<unsigned char*>(::_aligned_malloc(size ? size : 1, alignment));
+}
+
+void freeAligned(unsigned char* p)
+{
+    ::_aligned_free(p);
 }
 
 unsigned creationMask()

@@ -120,7 +120,7 @@ void noteChecked(const Folder::Handle* held, const std::string& name, HANDLE h)
 }
 
 // The name is still the file last looked at under it (or was not looked at).
-bool stillChecked(const Folder::Handle* held, const std::string& name, HANDLE h)
+bool matchesChecked(const Folder::Handle* held, const std::string& name, HANDLE h)
 {
     if (!held)
         return true;
@@ -135,6 +135,15 @@ bool stillChecked(const Folder::Handle* held, const std::string& name, HANDLE h)
     std::uint64_t device, inode;
     return identity(h, device, inode) == 0 && device == was.first && inode == was.second;
 }
+
+} // namespace
+
+bool win32::stillChecked(const Folder& folder, const std::string& name, HANDLE h)
+{
+    return matchesChecked(heldOf(folder), name, h);
+}
+
+namespace {
 
 void forgetChecked(const Folder::Handle* held, const std::string& name)
 {
@@ -283,6 +292,19 @@ int Folder::openParent(Folder& out) const
     return 0;
 }
 
+int resolveLinkAt(const Folder& folder, const std::string& name, std::string& resolved)
+{
+    if (!plainName(name))
+        return EINVAL;
+    HANDLE h;
+    const NTSTATUS status = openIn(folder, name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT, h);
+    if (status < 0)
+        return errnoFromStatus(status);
+    resolved = finalPath(h);
+    ::CloseHandle(h);
+    return resolved.empty() ? ENOENT : 0;
+}
+
 int statusAt(const Folder& folder, const std::string& name, FileStatus& out, bool follow)
 {
     out = FileStatus{};
@@ -324,7 +346,7 @@ int openToChange(const Folder& folder, const std::string& name, ACCESS_MASK acce
         status = openIn(folder, name, access, share, FILE_OPEN, options, h);
     if (status < 0)
         return errnoFromStatus(status);
-    if (!stillChecked(heldOf(folder), name, h)) {
+    if (!matchesChecked(heldOf(folder), name, h)) {
         ::CloseHandle(h);
         return EBUSY;
     }
@@ -402,7 +424,7 @@ bool targetStillChecked(const Folder& to, const std::string& toName)
     HANDLE h;
     if (openIn(to, toName, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, h) < 0)
         return true; // nothing there to replace
-    const bool same = stillChecked(heldOf(to), toName, h);
+    const bool same = matchesChecked(heldOf(to), toName, h);
     ::CloseHandle(h);
     return same;
 }

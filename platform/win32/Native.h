@@ -96,3 +96,15 @@ bool isOwnNew(HANDLE h);
 void forgetOwnNew(HANDLE h);
 
 } // namespace platform::win32
+
+namespace platform {
+class Folder;
+}
+
+namespace platform::win32 {
+
+// The open h is the file last looked at under name in the held folder (or
+// nothing was looked at there under that name).
+bool stillChecked(const Folder& folder, const std::string& name, HANDLE h);
+
+} // namespace platform::win32
