@@ -104,7 +104,7 @@ int identity(HANDLE h, std::uint64_t& device, std::uint64_t& inode)
 
 void noteChecked(const Folder::Handle* held, const std::string& name, HANDLE h)
 {
-    std::uint64_t device, inode;
+    std::uint64_t device = 0, inode = 0;
     if (!held || identity(h, device, inode) != 0)
         return;
     const std::lock_guard lock(held->mutex);
@@ -132,7 +132,7 @@ bool matchesChecked(const Folder::Handle* held, const std::string& name, HANDLE 
             return true;
         was = it->second;
     }
-    std::uint64_t device, inode;
+    std::uint64_t device = 0, inode = 0;
     return identity(h, device, inode) == 0 && device == was.first && inode == was.second;
 }
 
