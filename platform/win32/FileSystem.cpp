@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -40,20 +41,33 @@ int injected(FileOp op, std::string_view path, std::string_view target = {})
 
 // The files written and not yet flushed, and our new files waiting for
 // their names; one lock for both, taken briefly.
-struct OwnNew {
-    std::uint64_t device, inode;
-    std::string name;
-};
+using OwnNewKey = std::tuple<std::uint64_t, std::uint64_t, std::string>; // folder device, inode, name
 std::mutex g_filesMutex;
 std::unordered_set<HANDLE>& written()
 {
     static std::unordered_set<HANDLE> set;
     return set;
 }
-std::unordered_map<HANDLE, OwnNew>& ownNew()
+std::unordered_map<HANDLE, OwnNewKey>& ownNew()
 {
-    static std::unordered_map<HANDLE, OwnNew> map;
+    static std::unordered_map<HANDLE, OwnNewKey> map;
     return map;
+}
+std::map<OwnNewKey, HANDLE>& ownNewByName()
+{
+    static std::map<OwnNewKey, HANDLE> map;
+    return map;
+}
+
+// Under g_filesMutex.
+bool eraseOwnNew(HANDLE h)
+{
+    auto it = ownNew().find(h);
+    if (it == ownNew().end())
+        return false;
+    ownNewByName().erase(it->second);
+    ownNew().erase(it);
+    return true;
 }
 
 bool flushHandle(HANDLE h)
@@ -65,14 +79,15 @@ bool flushHandle(HANDLE h)
 // since no later flush can reach it.
 int closeHandle(HANDLE h)
 {
-    bool dirty;
+    bool dirty, pending;
     {
         const std::lock_guard lock(g_filesMutex);
         dirty = written().erase(h) > 0;
-        ownNew().erase(h);
+        pending = eraseOwnNew(h);
     }
+    // A new file still marked for deletion goes with its handle.
     int err = 0;
-    if (dirty && !flushHandle(h))
+    if (dirty && !pending && !flushHandle(h))
         err = lastErrno();
     if (!::CloseHandle(h) && err == 0)
         err = lastErrno();
@@ -114,16 +129,17 @@ int flushWritten()
 void registerOwnNew(HANDLE h, std::uint64_t folderDevice, std::uint64_t folderInode, const std::string& name)
 {
     const std::lock_guard lock(g_filesMutex);
-    ownNew()[h] = OwnNew{folderDevice, folderInode, name};
+    eraseOwnNew(h);
+    OwnNewKey key{folderDevice, folderInode, name};
+    ownNewByName()[key] = h;
+    ownNew()[h] = std::move(key);
 }
 
 HANDLE ownNewHandle(std::uint64_t folderDevice, std::uint64_t folderInode, const std::string& name)
 {
     const std::lock_guard lock(g_filesMutex);
-    for (const auto& [h, o] : ownNew())
-        if (o.device == folderDevice && o.inode == folderInode && o.name == name)
-            return h;
-    return INVALID_HANDLE_VALUE;
+    auto it = ownNewByName().find(OwnNewKey{folderDevice, folderInode, name});
+    return it == ownNewByName().end() ? INVALID_HANDLE_VALUE : it->second;
 }
 
 bool isOwnNew(HANDLE h)
@@ -135,7 +151,7 @@ bool isOwnNew(HANDLE h)
 void forgetOwnNew(HANDLE h)
 {
     const std::lock_guard lock(g_filesMutex);
-    ownNew().erase(h);
+    eraseOwnNew(h);
 }
 
 } // namespace win32
