@@ -1,9 +1,8 @@
-#include "../FileSystem.h"
+#include "FileSystem.h"
 
 #include "Native.h"
 
 #include <algorithm>
-#include <malloc.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -221,7 +220,7 @@ int File::openExistingNoFollow(FileOp op, int access, const std::string& path, F
     if (int err = openPath(path, static_cast<DWORD>(access), false, h))
         return err;
     FileStatus st;
-    if (statusOf(h, st) != 0 || !st.regular) {
+    if (statusOfHandle(h, st, true) != 0 || !st.regular) {
         const int err = st.symlink ? ELOOP : st.directory ? EISDIR : EINVAL;
         ::CloseHandle(h);
         return err;
@@ -238,7 +237,7 @@ int File::openRead(const std::string& path, File& out, FileStatus* status)
     if (int err = openPath(path, GENERIC_READ, true, h))
         return err;
     FileStatus st;
-    if (int err = statusOf(h, st); err != 0 || !st.regular) {
+    if (int err = statusOfHandle(h, st); err != 0 || !st.regular) {
         ::CloseHandle(h);
         return err ? err : EINVAL;
     }
@@ -559,7 +558,7 @@ std::int64_t File::size() const
 
 int File::status(FileStatus& out) const
 {
-    return statusOf(handleOf(m_fd), out);
+    return statusOfHandle(handleOf(m_fd), out);
 }
 
 int File::setPermissions(unsigned mode)
@@ -602,36 +601,6 @@ int File::close()
     return closeHandle(h);
 }
 
-int fileStatus(const std::string& path, FileStatus& status)
-{
-    status = FileStatus{};
-    HANDLE h;
-    if (int err = openPath(path, FILE_READ_ATTRIBUTES, true, h))
-        return err;
-    const int err = statusOf(h, status);
-    ::CloseHandle(h);
-    return err;
-}
-
-int fileStatusNoFollow(const std::string& path, FileStatus& status)
-{
-    status = FileStatus{};
-    HANDLE h;
-    if (int err = openPath(path, FILE_READ_ATTRIBUTES, false, h))
-        return err;
-    const int err = statusOf(h, status);
-    ::CloseHandle(h);
-    return err;
-}
-
-bool sameFileSystem(const std::string& directoryA, const std::string& directoryB)
-{
-    FileStatus sa, sb;
-    if (fileStatus(directoryA, sa) != 0 || fileStatus(directoryB, sb) != 0)
-        return false;
-    return sa.device == sb.device;
-}
-
 int syncFileSystem(const std::string& directory)
 {
     if (int err = injected(FileOp::SyncFileSystem, directory))
@@ -656,43 +625,6 @@ int setModificationTime(const std::string& path, const timespec& mtime)
     return err;
 }
 
-std::uint64_t raiseOpenFileLimit(std::uint64_t wanted)
-{
-    // Handles are limited by memory only.
-    (void)wanted;
-    return kNoOpenFileLimit;
-}
-
-int checkReadableFolder(const std::string& path)
-{
-    const HANDLE h = ::CreateFileW(longPath(path).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE,
-                                   kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return lastErrno();
-    FileStatus st;
-    int err = statusOf(h, st);
-    if (err == 0 && !st.directory)
-        err = ENOTDIR;
-    ::CloseHandle(h);
-    return err;
-}
-
-bool isFolder(const std::string& path)
-{
-    FileStatus st;
-    return fileStatus(path, st) == 0 && st.directory;
-}
-
-unsigned char* allocateAligned(std::size_t alignment, std::size_t size)
-{
-    return static_cast<unsigned char*>(::_aligned_malloc(size ? size : 1, alignment));
-}
-
-void freeAligned(unsigned char* p)
-{
-    ::_aligned_free(p);
-}
-
 unsigned creationMask()
 {
     return 0; // no mask: a new file is read-only only when asked
@@ -701,58 +633,6 @@ unsigned creationMask()
 unsigned newFileMode(unsigned sourceMode)
 {
     return (sourceMode & 0777) | 0200;
-}
-
-std::string absolutePath(const std::string& path)
-{
-    std::wstring w = widen(path.empty() ? std::string(".") : path);
-    const DWORD need = ::GetFullPathNameW(w.c_str(), 0, nullptr, nullptr);
-    if (need == 0)
-        return path;
-    std::wstring full(need, L'\0');
-    full.resize(::GetFullPathNameW(w.c_str(), need, full.data(), nullptr));
-    std::string out = narrow(full);
-    if (path.empty() && !out.empty() && out.back() != '\\' && out.back() != '/')
-        out += '\\';
-    return out;
-}
-
-bool samePath(const std::string& a, const std::string& b)
-{
-    if (a == b)
-        return true;
-    std::wstring wa = widen(absolutePath(a)), wb = widen(absolutePath(b));
-    for (std::wstring* w : {&wa, &wb})
-        std::replace(w->begin(), w->end(), L'/', L'\\');
-    // Names are one name whatever their letter case, as the file system takes them.
-    return ::CompareStringOrdinal(wa.data(), static_cast<int>(wa.size()), wb.data(), static_cast<int>(wb.size()), TRUE)
-           == CSTR_EQUAL;
-}
-
-std::string temporaryFolder()
-{
-    wchar_t buf[MAX_PATH + 2];
-    const DWORD n = ::GetTempPathW(MAX_PATH + 2, buf);
-    std::string dir = n > 0 && n <= MAX_PATH + 1 ? narrow(std::wstring_view(buf, n)) : std::string("C:\\Windows\\Temp\\");
-    if (dir.back() != '\\' && dir.back() != '/')
-        dir += '\\';
-    return dir;
-}
-
-std::string directoryPart(std::string_view path)
-{
-    const std::size_t slash = path.find_last_of("/\\");
-    if (slash != std::string_view::npos)
-        return std::string(path.substr(0, slash + 1));
-    // "C:name" is a name in that drive's working folder.
-    if (path.size() >= 2 && path[1] == ':')
-        return std::string(path.substr(0, 2));
-    return {};
-}
-
-std::string namePart(std::string_view path)
-{
-    return std::string(path.substr(directoryPart(path).size()));
 }
 
 } // namespace platform

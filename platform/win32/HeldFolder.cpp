@@ -1,4 +1,4 @@
-#include "../HeldFolder.h"
+#include "HeldFolder.h"
 
 #include "Native.h"
 
@@ -85,21 +85,16 @@ NTSTATUS openIn(const Folder& folder, const std::string& name, ACCESS_MASK acces
                 ULONG options, HANDLE& out, ULONG attributes = FILE_ATTRIBUTE_NORMAL)
 {
     if (folder.isOpen())
-        return openRelative(rootOf(folder), widen(name), access, share, disposition, options, out, attributes);
+        return createRelative(rootOf(folder), toWide(name), access, share, disposition, options, out, attributes);
     Folder here;
     if (int err = Folder::open("", here))
         return err == EACCES ? static_cast<NTSTATUS>(0xC0000022L) : static_cast<NTSTATUS>(0xC0000034L);
-    return openRelative(rootOf(here), widen(name), access, share, disposition, options, out, attributes);
+    return createRelative(rootOf(here), toWide(name), access, share, disposition, options, out, attributes);
 }
 
 int identity(HANDLE h, std::uint64_t& device, std::uint64_t& inode)
 {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(h, &info))
-        return lastErrno();
-    device = info.dwVolumeSerialNumber;
-    inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return 0;
+    return identityOfHandle(h, device, inode);
 }
 
 void noteChecked(const Folder::Handle* held, const std::string& name, HANDLE h)
@@ -156,7 +151,7 @@ void forgetChecked(const Folder::Handle* held, const std::string& name)
 int fromHandle(HANDLE h, std::string path, Folder& out, std::shared_ptr<const Folder::Handle>& slot)
 {
     FileStatus st;
-    if (int err = statusOf(h, st)) {
+    if (int err = statusOfHandle(h, st)) {
         ::CloseHandle(h);
         return err;
     }
@@ -311,7 +306,7 @@ int statusAt(const Folder& folder, const std::string& name, FileStatus& out, boo
     if (int err = hook(FileOp::Status, folder.pathOf(name)))
         return err;
     if ((name.empty() || name == ".") && folder.isOpen())
-        return statusOf(rootOf(folder), out);
+        return statusOfHandle(rootOf(folder), out);
     if (!plainName(name))
         return EINVAL;
     HANDLE h;
@@ -320,14 +315,14 @@ int statusAt(const Folder& folder, const std::string& name, FileStatus& out, boo
     if (status < 0)
         return errnoFromStatus(status);
     noteChecked(heldOf(folder), name, h);
-    int err = statusOf(h, out);
+    int err = statusOfHandle(h, out, true);
     ::CloseHandle(h);
     if (err != 0 || !follow || !out.symlink)
         return err;
     status = openIn(folder, name, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, FILE_OPEN_FOR_BACKUP_INTENT, h);
     if (status < 0)
         return errnoFromStatus(status);
-    err = statusOf(h, out);
+    err = statusOfHandle(h, out);
     ::CloseHandle(h);
     return err;
 }
@@ -433,7 +428,7 @@ bool targetStillChecked(const Folder& to, const std::string& toName)
 // off its target first.  Then the rename reaches the device (write-through).
 int renameThrough(HANDLE h, bool canFlush, const Folder& to, const std::string& toName, bool replace)
 {
-    const std::wstring wide = widen(toName);
+    const std::wstring wide = toWide(toName);
     int err = renameHandle(h, rootOf(to), wide, replace);
     DWORD attributes = 0;
     if (err == EACCES && replace && clearReadOnly(to, toName, attributes)) {
@@ -503,7 +498,7 @@ int linkAt(const Folder& from, const std::string& fromName, const Folder& to, co
     HANDLE h;
     if (int err = openToChange(from, fromName, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_NON_DIRECTORY_FILE, h))
         return err;
-    const int err = linkHandle(h, rootOf(to), widen(toName));
+    const int err = linkHandle(h, rootOf(to), toWide(toName));
     ::CloseHandle(h);
     return err;
 }
@@ -566,7 +561,7 @@ int openExisting(FileOp op, const Folder& folder, const std::string& name, ACCES
     if (st < 0)
         return errnoFromStatus(st);
     FileStatus opened;
-    if (int err = statusOf(h, opened); err != 0 || !opened.regular) {
+    if (int err = statusOfHandle(h, opened, !follow); err != 0 || !opened.regular) {
         ::CloseHandle(h);
         return err ? err : opened.symlink ? ELOOP : EINVAL;
     }

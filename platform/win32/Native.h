@@ -1,25 +1,18 @@
 #pragma once
-// What the Win32 half of the platform layer shares among its files: names
-// between the core's bytes and the system's UTF-16, handles kept in the
-// int the headers carry, errors as errno values, and opens made relative to
-// a folder handle through the native call, which takes a root folder.
+// What the Windows files that write share beyond Win32.h: handles kept in
+// the int the headers carry, the native open relative to a folder with its
+// share modes and disposition, deletion marks and renames through a handle,
+// and the registries of written files and of our new files.
 
-#include "../FileSystem.h"
+#include "FileSystem.h"
+#include "Win32.h"
 
-#include <windows.h>
 #include <winternl.h>
 
 #include <string>
 #include <string_view>
 
 namespace platform::win32 {
-
-// UTF-8 to UTF-16.  Names are bytes in the core; a name read from the
-// system that was not valid UTF-16 (a lone surrogate) comes as the three
-// bytes UTF-8 would give the surrogate, and goes back as that surrogate, so
-// every name the system gives can be given back.
-std::wstring widen(std::string_view bytes);
-std::string narrow(std::wstring_view wide);
 
 // A kernel handle fits in 32 bits (the system keeps them so for 32-bit
 // processes), so the headers' int descriptors carry them.
@@ -32,20 +25,13 @@ inline int fdOf(HANDLE h)
     return static_cast<int>(reinterpret_cast<INT_PTR>(h));
 }
 
-int errnoFromWin32(DWORD error);
+// The errno value of a native status.
 int errnoFromStatus(NTSTATUS status);
-inline int lastErrno()
-{
-    return errnoFromWin32(::GetLastError());
-}
 
-// The path made absolute and given the "\\?\" prefix that lifts the length
-// limit ("\\?\UNC\" for a share); "/" becomes "\".
-std::wstring longPath(std::string_view path);
-
-// Opens name relative to the folder handle root (a plain name, never one
-// with a separator; empty: root itself).  Returns the native status.
-NTSTATUS openRelative(HANDLE root, std::wstring_view name, ACCESS_MASK access, ULONG share, ULONG disposition,
+// Opens or makes name relative to the folder handle root (a plain name,
+// never one with a separator; empty: root itself), with the share modes and
+// disposition given.  Returns the native status.
+NTSTATUS createRelative(HANDLE root, std::wstring_view name, ACCESS_MASK access, ULONG share, ULONG disposition,
                       ULONG options, HANDLE& out, ULONG attributes = FILE_ATTRIBUTE_NORMAL);
 // A plain name: no separator, not "." or "..", not empty.
 bool plainName(std::string_view name);
@@ -55,8 +41,6 @@ bool plainName(std::string_view name);
 constexpr ULONG kFolderShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The status of an open handle.  0 or errno.
-int statusOf(HANDLE h, FileStatus& out);
 // A reparse point that stands for another name (a symbolic link, a
 // junction): one the commands never go through.
 bool isNameSurrogate(HANDLE h);
@@ -70,8 +54,7 @@ int markForDeletion(HANDLE h, bool on);
 int renameHandle(HANDLE h, HANDLE to, std::wstring_view name, bool replace);
 int linkHandle(HANDLE h, HANDLE to, std::wstring_view name);
 
-// 100-nanosecond steps since 1601 and the Unix instant, both ways.
-timespec timespecFromFileTime(std::int64_t ticks);
+// The instant as 100-nanosecond steps since 1601.
 std::int64_t fileTimeFromTimespec(const timespec& t);
 
 } // namespace platform::win32

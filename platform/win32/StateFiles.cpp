@@ -1,7 +1,7 @@
-#include "../StateFiles.h"
+#include "StateFiles.h"
 
-#include "../FileSystem.h"
-#include "../HeldFolder.h"
+#include "FileSystem.h"
+#include "HeldFolder.h"
 
 #include "Native.h"
 
@@ -31,7 +31,7 @@ std::string localAppData()
     PWSTR wide = nullptr;
     std::string path;
     if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide)))
-        path = narrow(wide);
+        path = fromWide(wide);
     ::CoTaskMemFree(wide);
     return path;
 }

@@ -1,4 +1,4 @@
-#include "../StorageFacts.h"
+#include "StorageFacts.h"
 
 #include "Native.h"
 
@@ -27,7 +27,7 @@ bool withoutSeekPenalty(HANDLE folder)
     const std::string where = finalPath(folder);
     if (where.empty())
         return false;
-    const std::wstring wide = widen(where);
+    const std::wstring wide = toWide(where);
     wchar_t root[MAX_PATH + 1];
     if (!::GetVolumePathNameW(wide.c_str(), root, MAX_PATH + 1))
         return false;
@@ -80,7 +80,7 @@ StorageFacts readStorageFacts(const Folder& folder)
     const HANDLE h = handleOf(folder.fd());
     wchar_t type[MAX_PATH + 1] = {};
     if (::GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, nullptr, nullptr, type, MAX_PATH + 1))
-        facts.fsType = narrow(type);
+        facts.fsType = fromWide(type);
     FILE_FS_DEVICE_INFORMATION device{};
     IO_STATUS_BLOCK io{};
     if (::NtQueryVolumeInformationFile(h, &io, &device, sizeof device, FileFsDeviceInformation) >= 0)

@@ -1,4 +1,4 @@
-#include "../TemporaryFiles.h"
+#include "TemporaryFiles.h"
 
 #include "Native.h"
 
@@ -14,7 +14,7 @@ int removeLeftovers(const Folder& folder)
         return 0;
     // A handle of its own for the listing, which keeps its place in the folder.
     HANDLE listing;
-    if (openRelative(handleOf(folder.fd()), L"", FILE_LIST_DIRECTORY, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE,
+    if (createRelative(handleOf(folder.fd()), L"", FILE_LIST_DIRECTORY, kShareAll, FILE_OPEN, FILE_DIRECTORY_FILE,
                      listing)
         < 0)
         return 0;
@@ -26,7 +26,7 @@ int removeLeftovers(const Folder& folder)
         for (std::size_t at = 0;;) {
             const auto* e = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
             if (!(e->FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                std::string name = narrow(std::wstring_view(e->FileName, e->FileNameLength / sizeof(wchar_t)));
+                std::string name = fromWide(std::wstring_view(e->FileName, e->FileNameLength / sizeof(wchar_t)));
                 if (isTemporaryName(name))
                     names.push_back(std::move(name));
             }
@@ -42,12 +42,12 @@ int removeLeftovers(const Folder& folder)
         // Shared with no one: a file that a running command holds (or that
         // is on its way out already) cannot be opened so, and stays.
         HANDLE h;
-        if (openRelative(handleOf(folder.fd()), widen(name), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
+        if (createRelative(handleOf(folder.fd()), toWide(name), DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
                          FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, h)
             < 0)
             continue;
         FileStatus st;
-        if (statusOf(h, st) == 0 && st.regular && markForDeletion(h, true) == 0)
+        if (statusOfHandle(h, st, true) == 0 && st.regular && markForDeletion(h, true) == 0)
             ++removed;
         ::CloseHandle(h);
     }

@@ -1,4 +1,4 @@
-#include "../Trash.h"
+#include "Trash.h"
 
 #include "Native.h"
 
@@ -180,7 +180,7 @@ int trashAt(const Folder& folder, const std::string& name)
     // removed, so its path leads to it; the name must still be the file
     // last looked at under it.
     HANDLE h;
-    if (openRelative(handleOf(folder.fd()), widen(name), FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN,
+    if (createRelative(handleOf(folder.fd()), toWide(name), FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN,
                      FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT, h)
         < 0)
         return ENOENT;
@@ -193,7 +193,7 @@ int trashAt(const Folder& folder, const std::string& name)
         return ENOENT;
     if (where.back() != '\\')
         where += '\\';
-    return recycle(widen(where + name));
+    return recycle(toWide(where + name));
 }
 
 int trashFile(const std::string& path)
