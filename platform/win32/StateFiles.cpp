@@ -25,9 +25,13 @@ bool absolute(std::string_view path)
            || (path.size() >= 3 && path[1] == ':' && (path[2] == '/' || path[2] == '\\'));
 }
 
-// The user's own folder for the data of programs on this machine.
+// The user's own folder for the data of programs on this machine: as the
+// system gives it to every process in LOCALAPPDATA (which tests point at a
+// folder of their own), else as the shell knows it.
 std::string localAppData()
 {
+    if (const char* env = std::getenv("LOCALAPPDATA"); env && absolute(env))
+        return env;
     PWSTR wide = nullptr;
     std::string path;
     if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide)))
@@ -80,8 +84,7 @@ bool stateName(std::string_view name)
 
 std::string stateFolder()
 {
-    const char* xdg = std::getenv("XDG_STATE_HOME");
-    std::string base = xdg && absolute(xdg) ? std::string(xdg) : localAppData();
+    std::string base = localAppData();
     for (char& c : base)
         if (c == '\\')
             c = '/';

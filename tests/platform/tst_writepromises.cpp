@@ -272,9 +272,9 @@ private Q_SLOTS:
         QCOMPARE(trashAt(folder, "unwanted.txt"), 0);
         QCOMPARE(allNames(tmp.path()), QStringList());
         if (underWine() && qEnvironmentVariableIsSet("XDG_DATA_HOME")) {
-            const QString kept = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/unwanted.txt";
-            // Wine takes the Unix path as it is given.
-            QCOMPARE(readFile(QDir::fromNativeSeparators(kept)), QByteArray("recycled"));
+            // A Unix path, which Wine shows on its drive Z:.
+            const QString kept = "Z:" + qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/unwanted.txt";
+            QCOMPARE(readFile(kept), QByteArray("recycled"));
         }
         TrashLink link;
         QCOMPARE(linkIntoTrash(folder, "none.txt", link), int(EPERM));
