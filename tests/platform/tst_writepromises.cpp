@@ -158,6 +158,35 @@ private Q_SLOTS:
         QCOMPARE(allNames(tmp.path()), QStringList{"old.txt"});
     }
 
+    // A name the system's own encoding does not hold as text is written,
+    // renamed and removed all the same: on Windows one with a lone
+    // surrogate (NTFS keeps any UTF-16 units), elsewhere bytes that are not
+    // UTF-8.
+    void nameThatIsNoText()
+    {
+#ifdef Q_OS_WIN
+        if (underWine())
+            QSKIP("Wine keeps names as UTF-8 on the system below, which holds no lone surrogate");
+        const std::string odd = "odd\xED\xA0\x80name.txt";
+#else
+        const std::string odd = "odd\xFFname.txt";
+#endif
+        QTemporaryDir tmp;
+        Folder folder;
+        QCOMPARE(Folder::open(corePath(tmp.path()), folder), 0);
+        File file;
+        QCOMPARE(createNewAt(folder, odd, 0644, file), 0);
+        QCOMPARE(file.writeAll("odd", 3), 0);
+        QCOMPARE(file.close(), 0);
+        FileStatus st;
+        QCOMPARE(statusAt(folder, odd, st), 0);
+        QCOMPARE(st.size, std::int64_t(3));
+        QCOMPARE(renameAt(folder, odd, folder, odd + ".2", RenameHow::NoReplace), 0);
+        QCOMPARE(statusAt(folder, odd, st), int(ENOENT));
+        QCOMPARE(removeAt(folder, odd + ".2"), 0);
+        QCOMPARE(allNames(tmp.path()), QStringList());
+    }
+
     // A held folder cannot be renamed away while a command holds it.
     void heldFolderStaysPut()
     {
