@@ -231,7 +231,7 @@ std::vector<std::string> wipeCaveats(const StorageFacts& facts)
         reasons.push_back("copy-on-write file system (" + facts.fsType + ")");
     if (facts.solidState)
         reasons.push_back("solid-state drive");
-    if (listed(kNetwork, type))
+    if (facts.remote || listed(kNetwork, type))
         reasons.push_back("network file system (" + facts.fsType + ")");
     if (type == "fuse" || type == "fuseblk" || type.starts_with("fuse."))
         reasons.push_back("user-space file system (" + facts.fsType + ")");
