@@ -24,7 +24,7 @@ if [ -n "$(ls -A "$prefix")" ] && [ ! -f "$prefix/.zelvaran-stamp" ]; then
     exit 2
 fi
 work="$prefix.work"
-toolchain="$ZELVARAN_ROOT/cmake/mingw-w64-x86_64.cmake"
+toolchain="$ZELVARAN_ROOT/cmake/mingw-w64.cmake"
 
 zelvaran_install "${ZELVARAN_PACKAGES[@]}" "${ZELVARAN_WINDOWS_PACKAGES[@]}"
 

@@ -126,7 +126,14 @@ inline bool ensureFolder(const std::string& path)
 }
 #endif
 
-// The local time zone of the process (TZ), for the life of the object.
+// The local time zone of the process (TZ), for the life of the object.  A
+// Windows process keeps the system's zone whatever TZ says: a case that
+// needs another zone skips there (SKIP_WITHOUT_ZONE_SETTING).
+#ifdef _WIN32
+#define SKIP_WITHOUT_ZONE_SETTING() QSKIP("a Windows process keeps the system's time zone: TZ does not set it")
+#else
+#define SKIP_WITHOUT_ZONE_SETTING() static_cast<void>(0)
+#endif
 class ZoneSetting {
 public:
     explicit ZoneSetting(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))

@@ -47,11 +47,14 @@ bool makeFolder(const std::string& path)
 }
 
 // A symbolic link to a folder, where the system lets this user make one.
+// Checked afterwards: Wine says it made the link and makes nothing.
 bool makeLink(const std::string& target, const std::string& link)
 {
-    return ::CreateSymbolicLinkW(longPath(link).c_str(), longPath(target).c_str(),
-                                 SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)
-        != 0;
+    if (!::CreateSymbolicLinkW(longPath(link).c_str(), longPath(target).c_str(),
+                               SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        return false;
+    const DWORD a = ::GetFileAttributesW(longPath(link).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool renameTo(const std::string& from, const std::string& to)
@@ -105,6 +108,13 @@ bool lock(const std::string& path)
 
 } // namespace
 
+// Windows lets only some users make symbolic links (and Wine none).
+#define SKIP_WITHOUT_LINKS()                                                                                         \
+    do {                                                                                                             \
+        if (!m_linked)                                                                                               \
+            QSKIP("this user cannot make a symbolic link to a folder here");                                         \
+    } while (false)
+
 class TestTestRoot : public QObject {
     Q_OBJECT
 
@@ -114,13 +124,6 @@ class TestTestRoot : public QObject {
     std::unique_ptr<TestRoot> m_root;
     std::string outer, root, sibling, prefixTwin;
     bool m_linked = false;
-
-    // Windows lets only some users make symbolic links (and Wine none).
-    void skipWithoutLinks()
-    {
-        if (!m_linked)
-            QSKIP("this user cannot make a symbolic link to a folder here");
-    }
 
 private Q_SLOTS:
     void init()
@@ -177,7 +180,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         if (path.contains(QLatin1String("out/")))
-            skipWithoutLinks();
+            SKIP_WITHOUT_LINKS();
         path.replace(QLatin1String("ROOT"), QFile::decodeName(QByteArray::fromStdString(root)));
         path.replace(QLatin1String("OUTER"), QFile::decodeName(QByteArray::fromStdString(outer)));
         const fixture::Removal r = m_root->removeBelow(path);
@@ -191,7 +194,7 @@ private Q_SLOTS:
     // A link below the root goes as a link: what it leads to stays.
     void removesALinkAsALink()
     {
-        skipWithoutLinks();
+        SKIP_WITHOUT_LINKS();
         QVERIFY_REMOVED(m_root->removeBelow(root + "/out"));
         QVERIFY(!exists(root + "/out"));
         QVERIFY(exists(sibling + "/keep"));
@@ -201,7 +204,7 @@ private Q_SLOTS:
     // the test made it: the link goes, the folder outside keeps its files.
     void removesASwappedFolderAsALink()
     {
-        skipWithoutLinks();
+        SKIP_WITHOUT_LINKS();
         QVERIFY(renameTo(root + "/sub", root + "/sub-aside"));
         QVERIFY(makeLink(sibling, root + "/sub"));
         QVERIFY_REMOVED(m_root->removeBelow(root + "/sub"));
@@ -219,8 +222,10 @@ private Q_SLOTS:
     {
         const std::string deepName = "deep" + std::string(200, 'n');
 #ifdef _WIN32
+        // Deeper than MAX_PATH, yet within what Wine can map onto a path of
+        // the system below it.
         std::string dir = root;
-        for (int level = 0; level < 24; ++level) {
+        for (int level = 0; level < 12; ++level) {
             dir += "/" + deepName;
             QVERIFY(makeFolder(dir));
         }
@@ -281,7 +286,7 @@ private Q_SLOTS:
         QFETCH(bool, link);
         const std::string aside = outer + "/aside";
         if (link)
-            skipWithoutLinks();
+            SKIP_WITHOUT_LINKS();
         QVERIFY(renameTo(root, aside));
         if (link) {
             QVERIFY(makeLink(sibling, root));
