@@ -38,7 +38,8 @@ NTSTATUS createRelative(HANDLE root, std::wstring_view name, ACCESS_MASK access,
 
 bool plainName(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos
+    // A ":" would name a stream of a file rather than a file.
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string_view::npos
            && name.find('\0') == std::string_view::npos;
 }
 

@@ -187,6 +187,24 @@ private Q_SLOTS:
         QCOMPARE(allNames(tmp.path()), QStringList());
     }
 
+    // "name:stream" names a hidden stream of a file on Windows: never a
+    // file the commands make or touch.
+    void streamNamesRefused()
+    {
+#ifndef Q_OS_WIN
+        QSKIP("\":\" is a plain character of a name on POSIX");
+#else
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath("a.txt"), "data");
+        Folder folder;
+        QCOMPARE(Folder::open(corePath(tmp.path()), folder), 0);
+        File file;
+        QCOMPARE(createNewAt(folder, "a.txt:hidden", 0644, file), int(EINVAL));
+        QCOMPARE(removeAt(folder, "a.txt:$DATA"), int(EINVAL));
+        QCOMPARE(readFile(tmp.filePath("a.txt")), QByteArray("data"));
+#endif
+    }
+
     // A held folder cannot be renamed away while a command holds it.
     void heldFolderStaysPut()
     {
