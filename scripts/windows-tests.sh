@@ -58,7 +58,9 @@ tests=0
 HOME="$build/wine-home" wineserver --kill 2>/dev/null || true
 if [ "$tests" -ne 0 ]; then
     echo "Failures under Wine:"
-    grep -E '^[0-9]+: (FAIL!|QFATAL|[^ ]*\([0-9]+\) : failure location)' "$log" | sed -E 's/^[0-9]+: /  /' || true
+    # Each failure with the line after it (where it failed).
+    awk '/^[0-9]+: (FAIL!|QFATAL)/ { print; if ((getline line) > 0) print line }' "$log" | sed -E 's/^[0-9]+: /  /'
+    grep -E '^[0-9]+/[0-9]+ Test +#.*(Failed|Timeout|Exception|Not Run)' "$log" || true
 fi
 # CTest's summary, as it gives it without -V.
 grep -E '^( *[0-9]+/[0-9]+ Test +#|[0-9]+% tests passed|Total Test time|The following tests FAILED|\s+[0-9]+ - )' "$log" || true
@@ -66,7 +68,10 @@ echo "Tests under Wine: $((SECONDS - start)) s"
 
 skips=$(grep -E '^[0-9]+: Totals: ' "$log" | sed -E 's/.* ([0-9]+) skipped.*/\1/' | awk '{n += $1} END {print n + 0}')
 echo "Cases skipped under Wine: $skips"
-grep -E '^[0-9]+: SKIP   :' "$log" | sed -E 's/^[0-9]+: SKIP   : /  /' || true
+# By reason: how many cases, and which test functions.
+grep -E '^[0-9]+: SKIP   :' "$log" | sed -E 's/^[0-9]+: SKIP   : ([^(]+)\((.*)\) (.*)$/\3\t\1/' | sort |
+    awk -F"\t" '{ n[$1]++; if (!seen[$1, $2]++) f[$1] = f[$1] (f[$1] ? ", " : "") $2 }
+                END { for (r in n) printf "  %d: %s (%s)\n", n[r], r, f[r] }' | sort -t: -k1,1nr
 notBuilt="$build/tests/not-on-windows.txt"
 if [ -s "$notBuilt" ]; then
     echo "Test programs not built for Windows: $(wc -l <"$notBuilt")"

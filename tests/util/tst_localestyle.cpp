@@ -105,6 +105,9 @@ private Q_SLOTS:
         QFETCH(char, thousandsChar);
         QFETCH(QByteArray, grouped);
         QFETCH(QByteArray, withDecimals);
+#ifdef _WIN32
+        QSKIP("a Windows process takes the user's number format, not LC_ALL, LC_TIME or LANG");
+#endif
         setOrUnset("LC_ALL", lcAll);
         setOrUnset("LC_TIME", lcTime);
         setOrUnset("LANG", lang);
