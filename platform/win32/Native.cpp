@@ -117,7 +117,9 @@ namespace {
 template <class Info>
 int nameHandle(HANDLE h, HANDLE to, std::wstring_view name, bool replace, FILE_INFORMATION_CLASS what)
 {
-    const std::size_t size = offsetof(Info, FileName) + name.size() * sizeof(wchar_t);
+    // Never shorter than the structure itself, which a one-letter name
+    // would make it: the system refuses such a length.
+    const std::size_t size = std::max(sizeof(Info), offsetof(Info, FileName) + name.size() * sizeof(wchar_t));
     std::vector<unsigned char> buffer(size + sizeof(wchar_t), 0);
     auto* info = reinterpret_cast<Info*>(buffer.data());
     info->ReplaceIfExists = replace ? TRUE : FALSE;

@@ -133,6 +133,33 @@ private Q_SLOTS:
         QCOMPARE(allNames(tmp.path()), QStringList{"a.txt"});
     }
 
+    // One-letter names take the shortest request the system is given for a
+    // new name.
+    void oneLetterNames()
+    {
+        QTemporaryDir tmp;
+        Folder folder;
+        QCOMPARE(Folder::open(corePath(tmp.path()), folder), 0);
+        File copy;
+        std::string temporary;
+        QCOMPARE(createTemporaryCopy(folder, copy, temporary), 0);
+        QCOMPARE(copy.writeAll("a", 1), 0);
+        QCOMPARE(renameAt(folder, temporary, folder, "a", RenameHow::NoReplace), 0);
+        QCOMPARE(copy.close(), 0);
+        File unnamed;
+        const int err = createUnnamedIn(folder, unnamed);
+        if (err != ENOTSUP) {
+            QCOMPARE(err, 0);
+            QCOMPARE(unnamed.writeAll("b", 1), 0);
+            QCOMPARE(linkNameAt(unnamed, folder, "b"), 0);
+            QCOMPARE(unnamed.close(), 0);
+            QCOMPARE(readFile(tmp.filePath("b")), QByteArray("b"));
+        }
+        QCOMPARE(linkAt(folder, "a", folder, "c"), 0);
+        QCOMPARE(readFile(tmp.filePath("a")), QByteArray("a"));
+        QCOMPARE(readFile(tmp.filePath("c")), QByteArray("a"));
+    }
+
     // A read-only file is replaced by a rename over it and removed as any
     // other (Windows refuses both unless the attribute is taken off first).
     void readOnlyReplacedAndRemoved()
