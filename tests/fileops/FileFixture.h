@@ -161,10 +161,25 @@ inline struct stat statOf(const std::string& path)
 
 inline QByteArray readFile(const std::string& path)
 {
+#ifdef _WIN32
     QFile f(rootwalk::decodeName(path));
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     return f.readAll();
+#else
+    // By its bytes: Qt's file names are text, which a name that is not
+    // UTF-8 does not survive.
+    QByteArray out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return out;
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, qsizetype(n));
+    ::close(fd);
+    return out;
+#endif
 }
 
 inline unsigned modeOf(const std::string& path)
