@@ -162,21 +162,20 @@ inline struct stat statOf(const std::string& path)
 inline QByteArray readFile(const std::string& path)
 {
 #ifdef _WIN32
-    QFile f(rootwalk::decodeName(path));
+    QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
     return f.readAll();
 #else
-    // By its bytes: Qt's file names are text, which a name that is not
-    // UTF-8 does not survive.
+    // By its bytes: a name that is not UTF-8 does not survive a QString.
     QByteArray out;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0)
-        return out;
+        return QByteArray();
     char buf[65536];
     ssize_t n;
     while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        out.append(buf, qsizetype(n));
+        out.append(buf, n);
     ::close(fd);
     return out;
 #endif

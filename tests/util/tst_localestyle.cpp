@@ -184,6 +184,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, locale);
         QFETCH(char, decimalChar);
         QFETCH(char, thousandsChar);
+#ifdef _WIN32
+        QSKIP("the locales are glibc's, made with localedef and found through LOCPATH");
+#endif
         const fixture::GeneratedLocales made =
             fixture::generateLocales({QStringLiteral("en_US.UTF-8"), QStringLiteral("de_DE.UTF-8"),
                                       QStringLiteral("fr_FR.UTF-8")});
