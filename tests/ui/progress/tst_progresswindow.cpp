@@ -160,7 +160,7 @@ private Q_SLOTS:
 
     // Esc, Enter and a click press Cancel: the request is set, nothing closes.
     // The real window in a walk: a click on Cancel, handled between files,
-    // stops the copy after the file in progress; the window is hidden at the end.
+    // stops the copy after the files in progress; the window is hidden at the end.
     void cancelButtonStopsWalk()
     {
         fixture::TestRoot tmp;
@@ -180,7 +180,9 @@ private Q_SLOTS:
             if (++round == 3) {
                 QCOMPARE(form->windowTitle(), QStringLiteral("Copying..."));
                 QCOMPARE(text("FileNameLabel"), QStringLiteral("2"));
-                QCOMPARE(child<QProgressBar>("ProgressBar1")->value(), 40);
+                // The bar counts the files done: copies of small files run
+                // several at a time, so the second may still be under way.
+                QVERIFY(child<QProgressBar>("ProgressBar1")->value() <= 40);
                 QTest::mouseClick(child<QPushButton>("CancelButton"), Qt::LeftButton);
             }
         };
