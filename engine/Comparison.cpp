@@ -16,16 +16,10 @@ namespace engine {
 void Comparison::addEntry(Side side, platform::FindResult&& result, std::string_view folder)
 {
     FolderListing& list = listing(side);
-    FileEntry& e = list.entries.emplace_back();
-    if (FilenameMode == DosNames) {
-        e.Name = util::cat({folder, result.shortName.empty() ? result.longName : result.shortName});
-        e.hasLongName = true;
-        e.LongName = util::cat({folder, result.longName});
-    } else if (folder.empty()) {
-        e.Name = std::move(result.longName);
-    } else {
-        e.Name = util::cat({folder, result.longName});
-    }
+    FileEntry& e = FilenameMode == DosNames
+                       ? list.add(folder, result.shortName.empty() ? result.longName : result.shortName,
+                                  result.longName)
+                       : list.add(folder, result.longName);
     e.Size = result.size;
     e.Time = result.dosTime;
     e.id = result.id;
@@ -101,8 +95,8 @@ void Comparison::scanFolders()
     // A stopped scan leaves nothing half-read behind.
     stopped = scanReport[0].cancelled || scanReport[1].cancelled;
     if (stopped) {
-        folder1Listing.entries = {};
-        folder2Listing.entries = {};
+        folder1Listing = {};
+        folder2Listing = {};
     }
 }
 

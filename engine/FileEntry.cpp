@@ -6,9 +6,91 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace engine {
+
+std::string_view FileEntry::longName() const
+{
+    if (!hasLongName)
+        return {};
+    std::uint32_t length;
+    std::memcpy(&length, Name.data() + Name.size(), sizeof length);
+    return {Name.data() + Name.size() + sizeof length, length};
+}
+
+char* NameStore::take(std::size_t n)
+{
+    if (n > m_left) {
+        // Blocks grow from 4 KiB to 1 MiB, so a small listing stays small;
+        // a name longer than a block gets one of its own.
+        m_blockSize = std::min<std::size_t>(std::max<std::size_t>(m_blockSize * 2, 4096), 1 << 20);
+        const std::size_t size = std::max(m_blockSize, n);
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        m_next = m_blocks.back().get();
+        m_left = size;
+    }
+    char* at = m_next;
+    m_next += n;
+    m_left -= n;
+    return at;
+}
+
+void NameStore::clear()
+{
+    m_blocks.clear();
+    m_next = nullptr;
+    m_left = 0;
+    m_blockSize = 0;
+}
+
+FileEntry& FolderListing::add(std::string_view folder, std::string_view name)
+{
+    char* at = m_names.take(folder.size() + name.size());
+    std::memcpy(at, folder.data(), folder.size());
+    std::memcpy(at + folder.size(), name.data(), name.size());
+    FileEntry& e = entries.emplace_back();
+    e.Name = {at, folder.size() + name.size()};
+    return e;
+}
+
+FileEntry& FolderListing::add(std::string_view folder, std::string_view name, std::string_view longName)
+{
+    const std::size_t nameSize = folder.size() + name.size();
+    const auto longSize = static_cast<std::uint32_t>(folder.size() + longName.size());
+    char* at = m_names.take(nameSize + sizeof longSize + longSize);
+    std::memcpy(at, folder.data(), folder.size());
+    std::memcpy(at + folder.size(), name.data(), name.size());
+    char* after = at + nameSize;
+    std::memcpy(after, &longSize, sizeof longSize);
+    after += sizeof longSize;
+    std::memcpy(after, folder.data(), folder.size());
+    std::memcpy(after + folder.size(), longName.data(), longName.size());
+    FileEntry& e = entries.emplace_back();
+    e.Name = {at, nameSize};
+    e.hasLongName = true;
+    return e;
+}
+
+FolderListing::FolderListing(const FolderListing& other)
+{
+    *this = other;
+}
+
+FolderListing& FolderListing::operator=(const FolderListing& other)
+{
+    if (this == &other)
+        return *this;
+    clear();
+    for (const FileEntry& from : other.entries) {
+        FileEntry& e = from.hasLongName ? add({}, from.Name, from.longName()) : add({}, from.Name);
+        const std::string_view name = e.Name;
+        e = from;
+        e.Name = name;
+    }
+    return *this;
+}
 
 void FolderListing::sort()
 {

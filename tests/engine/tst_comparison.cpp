@@ -39,7 +39,7 @@ QByteArrayList listNames(const FolderListing& l)
 {
     QByteArrayList out;
     for (const auto& e : l.entries)
-        out << QByteArray::fromStdString(e.Name);
+        out << QByteArray::fromStdString(std::string(e.Name));
     return out;
 }
 
@@ -55,7 +55,7 @@ QByteArrayList categoryNames(const Comparison& c, Category cat)
 {
     QByteArrayList out;
     for (std::size_t i = 0; i < c.panes.lists[categoryIndex(cat)].items.size(); ++i)
-        out << QByteArray::fromStdString(c.itemEntry(cat, i).Name);
+        out << QByteArray::fromStdString(std::string(c.itemEntry(cat, i).Name));
     return out;
 }
 
@@ -204,7 +204,7 @@ private Q_SLOTS:
             QByteArrayList out;
             for (const FileEntry& e : c.listing(side).entries)
                 if (e.*flag)
-                    out << QByteArray::fromStdString(e.Name);
+                    out << QByteArray::fromStdString(std::string(e.Name));
             return out;
         };
         QCOMPARE(flagged(Side::One, &FileEntry::sizeDiffers), (QByteArrayList{"grown.txt", "Grown2.txt"}));
@@ -323,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(::codes(c.folder2Listing), codes2);
         // No name shown as only in folder 1 exists under that exact name in folder 2.
         for (std::size_t k = 0; k < c.panes.lists[categoryIndex(Category::OnlyIn1)].items.size(); ++k) {
-            const std::string& name = c.itemEntry(Category::OnlyIn1, k).Name;
+            const std::string name(c.itemEntry(Category::OnlyIn1, k).Name);
             QVERIFY2(c.folder2Listing.findExact(name) < 0, name.c_str());
         }
     }
@@ -544,10 +544,10 @@ private Q_SLOTS:
         c.FilenameMode = DosNames;
         c.runPass(true, false);
         QCOMPARE(listNames(c.folder1Listing), (QByteArrayList{"LONGFI~1.TXT", "README.TXT"}));
-        QCOMPARE(bytes(c.folder1Listing[0].LongName), QByteArray("Long File Name.txt"));
-        QCOMPARE(bytes(c.folder1Listing[1].LongName), QByteArray("README.TXT"));
+        QCOMPARE(bytes(c.folder1Listing[0].longName()), QByteArray("Long File Name.txt"));
+        QCOMPARE(bytes(c.folder1Listing[1].longName()), QByteArray("README.TXT"));
         QVERIFY(c.folder1Listing[0].hasLongName && c.folder1Listing[1].hasLongName);
-        QCOMPARE(bytes(c.folder2Listing[0].LongName), QByteArray("long file name.txt"));
+        QCOMPARE(bytes(c.folder2Listing[0].longName()), QByteArray("long file name.txt"));
         QCOMPARE(categoryNames(c, Category::Identical), (QByteArrayList{"LONGFI~1.TXT", "README.TXT"}));
 
         c.FilenameMode = LongNames;
@@ -555,7 +555,7 @@ private Q_SLOTS:
         QCOMPARE(listNames(c.folder1Listing), (QByteArrayList{"Long File Name.txt", "README.TXT"}));
         for (const auto& e : c.folder1Listing.entries) {
             QVERIFY(!e.hasLongName);
-            QVERIFY(e.LongName.empty());
+            QVERIFY(e.longName().empty());
         }
         QCOMPARE(categoryNames(c, Category::Identical), (QByteArrayList{"Long File Name.txt", "README.TXT"}));
     }

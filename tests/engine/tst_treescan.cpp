@@ -515,7 +515,7 @@ private Q_SLOTS:
             c.runPass(true, false);
             std::vector<std::string> names;
             for (const auto& e : c.folder1Listing.entries)
-                names.push_back(e.Name);
+                names.emplace_back(e.Name);
             QCOMPARE(names, want);
         }
     }
