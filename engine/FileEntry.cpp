@@ -114,10 +114,7 @@ bool startsWithName(std::string_view path, std::string_view prefix)
 void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::vector<std::string>& folders)
 {
     const std::size_t n = entries.size();
-    std::vector<std::string_view> names;
-    names.reserve(n);
-    for (const FileEntry& e : entries)
-        names.emplace_back(e.Name);
+    auto names = [this](std::size_t i) { return entries[i].Name; };
     std::vector<std::uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i)
         order[i] = static_cast<std::uint32_t>(i);
@@ -126,30 +123,16 @@ void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::
             return c < 0;
         return a < b;
     };
-    // The compnames keys of the names within their folders, side by side in
-    // one buffer for the time of the sort: most comparisons are between
-    // files of one folder, and a key compares with memcmp.
-    std::string keys;
-    std::vector<std::uint32_t> keyAt(n + 1);
-    {
-        std::size_t bytes = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            bytes += names[i].size() - (folders.empty() ? 0 : folders[folderOf[i]].size());
-        keys.reserve(bytes);
-        for (std::size_t i = 0; i < n; ++i) {
-            keyAt[i] = static_cast<std::uint32_t>(keys.size());
-            appendCompnamesKey(keys, names[i].substr(folders.empty() ? 0 : folders[folderOf[i]].size()));
-        }
-        keyAt[n] = static_cast<std::uint32_t>(keys.size());
-    }
-    auto leafKey = [&](std::uint32_t i) {
-        return std::string_view(keys.data() + keyAt[i], keyAt[i + 1] - keyAt[i]);
+    // Within one folder: by the names within it, then by their bytes.
+    // Compared in place (compnames passes equal bytes a word at a time), so
+    // the sort needs no more than its order.
+    auto leaf = [&](std::uint32_t i) {
+        return names(i).substr(folders.empty() ? 0 : folders[folderOf[i]].size());
     };
-    // Within one folder: by key, then by the bytes of the name.
     auto inFolder = [&](std::uint32_t a, std::uint32_t b) {
-        if (int c = leafKey(a).compare(leafKey(b)); c != 0)
+        if (int c = compnames(leaf(a), leaf(b)); c != 0)
             return c < 0;
-        return names[a] < names[b];
+        return names(a) < names(b);
     };
 
     if (folders.size() <= 1) {
@@ -184,12 +167,9 @@ void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::
                 return inFolder(a, b);
             const std::uint32_t pa = pos[fa], pb = pos[fb];
             const bool nested = pa < pb ? pb <= end[pa] : pa <= end[pb];
-            return nested ? byName(names[a], names[b]) : pa < pb;
+            return nested ? byName(names(a), names(b)) : pa < pb;
         });
     }
-    names = {};
-    keys = {};
-    keyAt = {};
     // Position i takes the entry order[i]: entries are large and kept in
     // blocks, so each moves once, following the cycles of the permutation.
     std::vector<bool> placed(n, false);
