@@ -113,7 +113,7 @@ struct Candidates {
 
 // Results are handed on in batches of this size, so a folder of a million
 // files never holds a million results at once.
-constexpr std::size_t kBatch = 1024;
+constexpr std::size_t kBatch = 256;
 
 struct linux_dirent64 {
     std::uint64_t d_ino;
@@ -215,7 +215,7 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
         if (!S_ISREG(sx.stx_mode))
             continue;
         FindResult& r = batch.emplace_back();
-        r.id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        r.id.device = static_cast<std::uint32_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
         r.id.inode = sx.stx_ino;
         r.id.mtimeSec = sx.stx_mtime.tv_sec;
         r.id.mtimeNsec = sx.stx_mtime.tv_nsec;
@@ -309,7 +309,7 @@ FileIdentity folderIdentity(int fd, bool* mountRoot = nullptr)
     FileIdentity id;
     struct statx sx;
     if (statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, STATX_INO | STATX_MTIME, &sx) == 0) {
-        id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        id.device = static_cast<std::uint32_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
         id.inode = sx.stx_ino;
         id.mtimeSec = sx.stx_mtime.tv_sec;
         id.mtimeNsec = sx.stx_mtime.tv_nsec;
