@@ -1,4 +1,5 @@
 #include "DosTime.h"
+#include "TimeZone.h"
 
 #include <climits>
 
@@ -23,10 +24,9 @@ void civilFromDays(std::int64_t z, int& y, int& m, int& d)
 
 long gmtOffset(std::time_t t)
 {
-    std::tm tm{};
-    if (!localtime_r(&t, &tm))
-        return 0;
-    return tm.tm_gmtoff;
+    long offset = 0;
+    std::array<char, 8> name;
+    return zoneAt(t, offset, name) ? offset : 0;
 }
 
 } // namespace
