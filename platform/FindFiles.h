@@ -137,7 +137,8 @@ public:
     std::vector<FindResult> find(const std::string& pattern) override;
     std::vector<FindResult> findIn(const std::string& pattern, FileIdentity& folder) override;
     // Works below each folder with openat, never with whole paths, so any
-    // depth works; with subfolders, several folders are read at once.
+    // depth works.  Several threads stat a folder's files while it is still
+    // being read; with subfolders, several folders are read at once.
     void scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
               const FindSink& sink) override;
     FileIdentity folderOf(const std::string& pattern) override;
