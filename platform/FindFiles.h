@@ -49,7 +49,9 @@ struct FileIdentity {
 
     bool known() const { return inode != 0; }
 };
+#ifndef _WIN32
 static_assert(sizeof(FileIdentity) == 40);
+#endif
 
 // One entry found by a search.
 struct FindResult {
