@@ -196,7 +196,7 @@ public:
     }
     std::string lineName(Category list, int line) const override
     {
-        return m_cmp.itemEntry(list, static_cast<std::size_t>(line)).Name;
+        return std::string(m_cmp.itemEntry(list, static_cast<std::size_t>(line)).Name);
     }
     int selectedLineCount(Category list) const override
     {

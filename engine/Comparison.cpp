@@ -16,16 +16,10 @@ namespace engine {
 void Comparison::addEntry(Side side, platform::FindResult&& result, std::string_view folder)
 {
     FolderListing& list = listing(side);
-    FileEntry& e = list.entries.emplace_back();
-    if (FilenameMode == DosNames) {
-        e.Name = util::cat({folder, result.shortName.empty() ? result.longName : result.shortName});
-        e.hasLongName = true;
-        e.LongName = util::cat({folder, result.longName});
-    } else if (folder.empty()) {
-        e.Name = std::move(result.longName);
-    } else {
-        e.Name = util::cat({folder, result.longName});
-    }
+    FileEntry& e = FilenameMode == DosNames
+                       ? list.add(folder, result.shortName.empty() ? result.longName : result.shortName,
+                                  result.longName)
+                       : list.add(folder, result.longName);
     e.Size = result.size;
     e.Time = result.dosTime;
     e.id = result.id;
@@ -58,12 +52,17 @@ void Comparison::scan(Side side)
                                             : static_cast<std::uint32_t>(folders.size() - 1);
                       if (f == folders.size())
                           folders.emplace_back(folder);
+                      // Kept only once a second folder has files: one folder
+                      // needs no index a file.
+                      if (f != 0 && folderOf.size() < list.size())
+                          folderOf.resize(list.size(), 0);
                       for (auto& r : batch) {
                           // A folder or a volume label is never a listed file.
                           if (r.attributes & (platform::AttrDirectory | platform::AttrVolumeLabel))
                               continue;
                           addEntry(side, std::move(r), folder);
-                          folderOf.push_back(f);
+                          if (!folderOf.empty() || f != 0)
+                              folderOf.push_back(f);
                       }
                   });
     folderId[sideIndex(side)] = report.folder;
@@ -101,8 +100,8 @@ void Comparison::scanFolders()
     // A stopped scan leaves nothing half-read behind.
     stopped = scanReport[0].cancelled || scanReport[1].cancelled;
     if (stopped) {
-        folder1Listing.entries = {};
-        folder2Listing.entries = {};
+        folder1Listing = {};
+        folder2Listing = {};
     }
 }
 

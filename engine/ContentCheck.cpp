@@ -2,6 +2,7 @@
 
 #include <platform/FindFiles.h>
 #include <util/FileCompare.h>
+#include <util/StrUtil.h>
 
 #include <algorithm>
 #include <mutex>
@@ -51,13 +52,13 @@ ContentCheckResult compareContents(Comparison& cmp, unsigned threads, const std:
             FileEntry& b = cmp.folder2Listing[static_cast<std::size_t>(a.partner)];
             int verdict = util::FilesDifferentSize;
             if (a.Size == b.Size)
-                verdict = util::CompareFiles(dir1 + a.Name, dir2 + b.Name);
+                verdict = util::CompareFiles(util::cat({dir1, a.Name}), util::cat({dir2, b.Name}));
             if (verdict == util::FilesDifferent || verdict == util::FilesDifferentSize) {
                 a.contentDiffers = b.contentDiffers = true;
                 differing.fetch_add(1, std::memory_order_relaxed);
             } else if (verdict != util::FilesIdentical) {
                 std::lock_guard<std::mutex> hold(unreadableLock);
-                result.unreadable.push_back(a.Name);
+                result.unreadable.emplace_back(a.Name);
             }
         }
     };

@@ -6,9 +6,98 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace engine {
+
+std::string_view FileEntry::longName() const
+{
+    if (!hasLongName)
+        return {};
+    std::uint32_t length;
+    std::memcpy(&length, Name.data() + Name.size(), sizeof length);
+    return {Name.data() + Name.size() + sizeof length, length};
+}
+
+char* NameStore::take(std::size_t n)
+{
+    if (n > m_left) {
+        // Blocks grow from 4 KiB to 1 MiB, so a small listing stays small;
+        // a name longer than a block gets one of its own.
+        m_blockSize = std::min<std::size_t>(std::max<std::size_t>(m_blockSize * 2, 4096), 1 << 20);
+        const std::size_t size = std::max(m_blockSize, n);
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        m_next = m_blocks.back().get();
+        m_left = size;
+    }
+    char* at = m_next;
+    m_next += n;
+    m_left -= n;
+    return at;
+}
+
+void NameStore::clear()
+{
+    m_blocks.clear();
+    m_next = nullptr;
+    m_left = 0;
+    m_blockSize = 0;
+}
+
+namespace {
+
+// Copies s to at and returns the end; an empty s may have no data at all.
+char* put(char* at, std::string_view s)
+{
+    if (!s.empty())
+        std::memcpy(at, s.data(), s.size());
+    return at + s.size();
+}
+
+} // namespace
+
+FileEntry& FolderListing::add(std::string_view folder, std::string_view name)
+{
+    char* at = m_names.take(folder.size() + name.size());
+    put(put(at, folder), name);
+    FileEntry& e = entries.emplace_back();
+    e.Name = {at, folder.size() + name.size()};
+    return e;
+}
+
+FileEntry& FolderListing::add(std::string_view folder, std::string_view name, std::string_view longName)
+{
+    const std::size_t nameSize = folder.size() + name.size();
+    const auto longSize = static_cast<std::uint32_t>(folder.size() + longName.size());
+    char* at = m_names.take(nameSize + sizeof longSize + longSize);
+    char* after = put(put(at, folder), name);
+    std::memcpy(after, &longSize, sizeof longSize);
+    put(put(after + sizeof longSize, folder), longName);
+    FileEntry& e = entries.emplace_back();
+    e.Name = {at, nameSize};
+    e.hasLongName = true;
+    return e;
+}
+
+FolderListing::FolderListing(const FolderListing& other)
+{
+    *this = other;
+}
+
+FolderListing& FolderListing::operator=(const FolderListing& other)
+{
+    if (this == &other)
+        return *this;
+    clear();
+    for (const FileEntry& from : other.entries) {
+        FileEntry& e = from.hasLongName ? add({}, from.Name, from.longName()) : add({}, from.Name);
+        const std::string_view name = e.Name;
+        e = from;
+        e.Name = name;
+    }
+    return *this;
+}
 
 void FolderListing::sort()
 {
@@ -27,51 +116,91 @@ bool startsWithName(std::string_view path, std::string_view prefix)
     return compnamesKey(path).starts_with(compnamesKey(prefix));
 }
 
+// The first 4 bytes of a name's compnames key as a number that orders as
+// they do; a shorter key is padded with NUL, which no key of a name (no
+// "/" in it) holds.
+std::uint32_t keyHead(std::string_view name, std::string& key)
+{
+    key.clear();
+    // An ASCII character is one byte of key: the first 4 bytes give the head.
+    const std::string_view start = name.substr(0, 4);
+    appendCompnamesKey(key, platform::hasNonAscii(start) ? name : start);
+    std::uint32_t head = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return head;
+}
+
 } // namespace
 
 void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::vector<std::string>& folders)
 {
     const std::size_t n = entries.size();
-    std::vector<std::string_view> names;
-    names.reserve(n);
-    for (const FileEntry& e : entries)
-        names.emplace_back(e.Name);
-    std::vector<std::uint32_t> order(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = static_cast<std::uint32_t>(i);
+    auto names = [this](std::size_t i) { return entries[i].Name; };
     auto byName = [&](std::string_view a, std::string_view b) {
         if (int c = compnames(a, b); c != 0)
             return c < 0;
         return a < b;
     };
-    // The compnames keys of the names within their folders, side by side in
-    // one buffer for the time of the sort: most comparisons are between
-    // files of one folder, and a key compares with memcmp.
-    std::string keys;
-    std::vector<std::uint32_t> keyAt(n + 1);
-    {
-        std::size_t bytes = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            bytes += names[i].size() - (folders.empty() ? 0 : folders[folderOf[i]].size());
-        keys.reserve(bytes);
-        for (std::size_t i = 0; i < n; ++i) {
-            keyAt[i] = static_cast<std::uint32_t>(keys.size());
-            appendCompnamesKey(keys, names[i].substr(folders.empty() ? 0 : folders[folderOf[i]].size()));
-        }
-        keyAt[n] = static_cast<std::uint32_t>(keys.size());
-    }
-    auto leafKey = [&](std::uint32_t i) {
-        return std::string_view(keys.data() + keyAt[i], keyAt[i + 1] - keyAt[i]);
+    // Within one folder: by the names within it, then by their bytes.  Each
+    // entry is sorted as one number, the first 4 bytes of its name's
+    // compnames key above its index, which decides most comparisons
+    // without reading the names; they are compared only where it does not.
+    auto leaf = [&](std::uint32_t i) {
+        return names(i).substr(folders.empty() ? 0 : folders[folderOf.empty() ? 0 : folderOf[i]].size());
     };
-    // Within one folder: by key, then by the bytes of the name.
-    auto inFolder = [&](std::uint32_t a, std::uint32_t b) {
-        if (int c = leafKey(a).compare(leafKey(b)); c != 0)
+    std::vector<std::uint64_t> order(n);
+    {
+        std::string key;
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = std::uint64_t(keyHead(leaf(static_cast<std::uint32_t>(i)), key)) << 32 | i;
+    }
+    auto at = [](std::uint64_t v) { return static_cast<std::uint32_t>(v); };
+    auto inFolder = [&](std::uint64_t a, std::uint64_t b) {
+        if ((a >> 32) != (b >> 32))
+            return a < b;
+        if (int c = compnames(leaf(at(a)), leaf(at(b))); c != 0)
             return c < 0;
-        return names[a] < names[b];
+        return names(at(a)) < names(at(b));
     };
 
-    if (folders.size() <= 1) {
-        std::sort(order.begin(), order.end(), inFolder);
+    if (folders.size() <= 1 || folderOf.empty()) {
+        // By heads alone, as plain numbers; then each run of equal heads by
+        // the compnames keys of its names, made for the run alone, so the
+        // keys of a whole large folder are never held at once.
+        std::sort(order.begin(), order.end());
+        std::string keys;
+        std::vector<std::uint32_t> keyAt, run;
+        std::vector<std::uint64_t> sortedRun;
+        for (std::size_t r0 = 0; r0 < n;) {
+            std::size_t r1 = r0 + 1;
+            while (r1 < n && (order[r1] >> 32) == (order[r0] >> 32))
+                ++r1;
+            if (r1 - r0 > 1) {
+                keys.clear();
+                keyAt.clear();
+                run.clear();
+                for (std::size_t k = r0; k < r1; ++k) {
+                    keyAt.push_back(static_cast<std::uint32_t>(keys.size()));
+                    appendCompnamesKey(keys, leaf(at(order[k])));
+                    run.push_back(static_cast<std::uint32_t>(k - r0));
+                }
+                keyAt.push_back(static_cast<std::uint32_t>(keys.size()));
+                auto key = [&](std::uint32_t r) {
+                    return std::string_view(keys.data() + keyAt[r], keyAt[r + 1] - keyAt[r]);
+                };
+                std::sort(run.begin(), run.end(), [&](std::uint32_t a, std::uint32_t b) {
+                    if (int c = key(a).compare(key(b)); c != 0)
+                        return c < 0;
+                    return names(at(order[r0 + a])) < names(at(order[r0 + b]));
+                });
+                sortedRun.clear();
+                for (std::uint32_t r : run)
+                    sortedRun.push_back(order[r0 + r]);
+                std::copy(sortedRun.begin(), sortedRun.end(), order.begin() + static_cast<std::ptrdiff_t>(r0));
+            }
+            r0 = r1;
+        }
     } else {
         // The folders in name order; the folders whose paths start with a
         // folder's path (letter case ignored) follow it at once, up to end.
@@ -96,18 +225,17 @@ void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::
         // order as their folders do; files of one folder by the names within
         // it; the rest by their whole paths.  Each gives the whole paths'
         // order, with far fewer bytes read.
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const std::uint32_t fa = folderOf[a], fb = folderOf[b];
+        std::sort(order.begin(), order.end(), [&](std::uint64_t a, std::uint64_t b) {
+            const std::uint32_t fa = folderOf[at(a)], fb = folderOf[at(b)];
             if (fa == fb)
                 return inFolder(a, b);
             const std::uint32_t pa = pos[fa], pb = pos[fb];
             const bool nested = pa < pb ? pb <= end[pa] : pa <= end[pb];
-            return nested ? byName(names[a], names[b]) : pa < pb;
+            return nested ? byName(names(at(a)), names(at(b))) : pa < pb;
         });
     }
-    names = {};
-    keys = {};
-    keyAt = {};
+    for (auto& v : order)
+        v = at(v);
     // Position i takes the entry order[i]: entries are large and kept in
     // blocks, so each moves once, following the cycles of the permutation.
     std::vector<bool> placed(n, false);

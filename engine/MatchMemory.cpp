@@ -470,7 +470,7 @@ std::ptrdiff_t locate(const FolderListing& l, std::size_t& cursor, std::string_v
     // compare finds them, and only the names passed over take compnames.
     int order = -1;
     while (cursor < l.size()) {
-        const std::string& here = l[cursor].Name;
+        const std::string_view here = l[cursor].Name;
         if (here == name)
             return static_cast<std::ptrdiff_t>(cursor);
         order = compnames(here, name);

@@ -905,7 +905,7 @@ std::string ownName(const engine::Comparison& comparison, Side listSide, const s
     // The other folder's own spelling is that of the entry the pairing chose;
     // a file only in this folder keeps its name.
     const std::int32_t partner = mine[static_cast<std::size_t>(i)].partner;
-    return partner >= 0 ? comparison.listing(wanted)[static_cast<std::size_t>(partner)].Name : name;
+    return partner >= 0 ? std::string(comparison.listing(wanted)[static_cast<std::size_t>(partner)].Name) : name;
 }
 
 void copySelection(CommandHost& host)

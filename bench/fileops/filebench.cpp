@@ -49,7 +49,7 @@ public:
     bool lineSelected(engine::Category c, int) const override { return c == m_list; }
     std::string lineName(engine::Category c, int line) const override
     {
-        return m_cmp.itemEntry(c, static_cast<std::size_t>(line)).Name;
+        return std::string(m_cmp.itemEntry(c, static_cast<std::size_t>(line)).Name);
     }
     int selectedLineCount(engine::Category c) const override
     {

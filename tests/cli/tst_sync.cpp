@@ -375,7 +375,7 @@ private Q_SLOTS:
                 const int k = engine::categoryIndex(c);
                 const std::size_t n = cmp.panes.lists[k].items.size();
                 for (std::size_t i = 0; i < n; ++i) {
-                    const std::string& name = cmp.itemEntry(c, i).Name;
+                    const std::string name(cmp.itemEntry(c, i).Name);
                     h[k].push_back(name == "only1.txt"    ? cli::SinceLastMatch::DeletedInOther
                                    : name == "newer2.txt" ? cli::SinceLastMatch::Conflict
                                                           : cli::SinceLastMatch::Unknown);

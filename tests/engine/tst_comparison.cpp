@@ -42,7 +42,7 @@ QByteArrayList listNames(const FolderListing& l)
 {
     QByteArrayList out;
     for (const auto& e : l.entries)
-        out << QByteArray::fromStdString(e.Name);
+        out << QByteArray::fromStdString(std::string(e.Name));
     return out;
 }
 
@@ -58,7 +58,7 @@ QByteArrayList categoryNames(const Comparison& c, Category cat)
 {
     QByteArrayList out;
     for (std::size_t i = 0; i < c.panes.lists[categoryIndex(cat)].items.size(); ++i)
-        out << QByteArray::fromStdString(c.itemEntry(cat, i).Name);
+        out << QByteArray::fromStdString(std::string(c.itemEntry(cat, i).Name));
     return out;
 }
 
@@ -204,18 +204,18 @@ private Q_SLOTS:
         c.runPass(true, false);
         QCOMPARE(categoryNames(c, Category::Identical),
                  (QByteArrayList{"grown.txt", "Grown2.txt", "same.txt"}));
-        auto flagged = [&](Side side, bool FileEntry::*flag) {
+        auto flagged = [&](Side side, bool (*flag)(const FileEntry&)) {
             QByteArrayList out;
             for (const FileEntry& e : c.listing(side).entries)
-                if (e.*flag)
-                    out << QByteArray::fromStdString(e.Name);
+                if (flag(e))
+                    out << QByteArray::fromStdString(std::string(e.Name));
             return out;
         };
-        QCOMPARE(flagged(Side::One, &FileEntry::sizeDiffers), (QByteArrayList{"grown.txt", "Grown2.txt"}));
-        QCOMPARE(flagged(Side::Two, &FileEntry::sizeDiffers), (QByteArrayList{"grown.txt", "grown2.txt"}));
+        QCOMPARE(flagged(Side::One, [](const FileEntry& e) -> bool { return e.sizeDiffers; }), (QByteArrayList{"grown.txt", "Grown2.txt"}));
+        QCOMPARE(flagged(Side::Two, [](const FileEntry& e) -> bool { return e.sizeDiffers; }), (QByteArrayList{"grown.txt", "grown2.txt"}));
         QCOMPARE(c.panes.sizeDiffersCount, 2);
-        QCOMPARE(flagged(Side::One, &FileEntry::caseTwin), (QByteArrayList{"A.TXT", "a.txt"}));
-        QCOMPARE(flagged(Side::Two, &FileEntry::caseTwin), (QByteArrayList{"C", "c"}));
+        QCOMPARE(flagged(Side::One, [](const FileEntry& e) -> bool { return e.caseTwin; }), (QByteArrayList{"A.TXT", "a.txt"}));
+        QCOMPARE(flagged(Side::Two, [](const FileEntry& e) -> bool { return e.caseTwin; }), (QByteArrayList{"C", "c"}));
         QCOMPARE(c.panes.caseTwins, (std::array<bool, 2>{true, true}));
         QCOMPARE(bytes(sizeDiffersText(c.panes.sizeDiffersCount)), QByteArray("2 identical files differ in size."));
         QCOMPARE(bytes(caseTwinsText(Side::One)), QByteArray("Folder 1 holds names that differ only in letter case."));
@@ -225,8 +225,8 @@ private Q_SLOTS:
         src.folders[kOne] = {file("grown.txt", 6, t), file("newer.txt", 1, later)};
         src.folders[kTwo] = {file("grown.txt", 6, t), file("newer.txt", 2, t)};
         c.runPass(true, false);
-        QVERIFY(flagged(Side::One, &FileEntry::sizeDiffers).isEmpty());
-        QVERIFY(flagged(Side::Two, &FileEntry::caseTwin).isEmpty());
+        QVERIFY(flagged(Side::One, [](const FileEntry& e) -> bool { return e.sizeDiffers; }).isEmpty());
+        QVERIFY(flagged(Side::Two, [](const FileEntry& e) -> bool { return e.caseTwin; }).isEmpty());
         QCOMPARE(c.panes.sizeDiffersCount, 0);
         QCOMPARE(c.panes.caseTwins, (std::array<bool, 2>{false, false}));
     }
@@ -327,7 +327,7 @@ private Q_SLOTS:
         QCOMPARE(::codes(c.folder2Listing), codes2);
         // No name shown as only in folder 1 exists under that exact name in folder 2.
         for (std::size_t k = 0; k < c.panes.lists[categoryIndex(Category::OnlyIn1)].items.size(); ++k) {
-            const std::string& name = c.itemEntry(Category::OnlyIn1, k).Name;
+            const std::string name(c.itemEntry(Category::OnlyIn1, k).Name);
             QVERIFY2(c.folder2Listing.findExact(name) < 0, name.c_str());
         }
     }
@@ -548,10 +548,10 @@ private Q_SLOTS:
         c.FilenameMode = DosNames;
         c.runPass(true, false);
         QCOMPARE(listNames(c.folder1Listing), (QByteArrayList{"LONGFI~1.TXT", "README.TXT"}));
-        QCOMPARE(bytes(c.folder1Listing[0].LongName), QByteArray("Long File Name.txt"));
-        QCOMPARE(bytes(c.folder1Listing[1].LongName), QByteArray("README.TXT"));
+        QCOMPARE(bytes(c.folder1Listing[0].longName()), QByteArray("Long File Name.txt"));
+        QCOMPARE(bytes(c.folder1Listing[1].longName()), QByteArray("README.TXT"));
         QVERIFY(c.folder1Listing[0].hasLongName && c.folder1Listing[1].hasLongName);
-        QCOMPARE(bytes(c.folder2Listing[0].LongName), QByteArray("long file name.txt"));
+        QCOMPARE(bytes(c.folder2Listing[0].longName()), QByteArray("long file name.txt"));
         QCOMPARE(categoryNames(c, Category::Identical), (QByteArrayList{"LONGFI~1.TXT", "README.TXT"}));
 
         c.FilenameMode = LongNames;
@@ -559,7 +559,7 @@ private Q_SLOTS:
         QCOMPARE(listNames(c.folder1Listing), (QByteArrayList{"Long File Name.txt", "README.TXT"}));
         for (const auto& e : c.folder1Listing.entries) {
             QVERIFY(!e.hasLongName);
-            QVERIFY(e.LongName.empty());
+            QVERIFY(e.longName().empty());
         }
         QCOMPARE(categoryNames(c, Category::Identical), (QByteArrayList{"Long File Name.txt", "README.TXT"}));
     }

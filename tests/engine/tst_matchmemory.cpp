@@ -109,7 +109,7 @@ public:
             for (const engine::FileEntry& e :
                  m_cmp.listing(s == 0 ? engine::Side::One : engine::Side::Two).entries)
                 if (e.sinceLastMatch != SinceLastMatch::None)
-                    out[QStringLiteral("%1:%2").arg(s + 1).arg(QString::fromStdString(e.Name))] =
+                    out[QStringLiteral("%1:%2").arg(s + 1).arg(QString::fromStdString(std::string(e.Name)))] =
                         QString::fromLatin1(engine::sinceLastMatchName(e.sinceLastMatch).data());
         return out;
     }

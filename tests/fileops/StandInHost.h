@@ -101,7 +101,7 @@ public:
     {
         return selected[engine::categoryIndex(c)].count(line) > 0;
     }
-    std::string lineName(engine::Category c, int line) const override { return cmp.itemEntry(c, size_t(line)).Name; }
+    std::string lineName(engine::Category c, int line) const override { return std::string(cmp.itemEntry(c, size_t(line)).Name); }
     int selectedRowCount(fileops::DetailView v) const override
     {
         int n = 0;

@@ -29,8 +29,8 @@ void DetailModel::keep(const engine::FileEntry& e, DetailCopy& c, std::uint32_t 
     c.nameLength = static_cast<std::uint32_t>(e.Name.size());
     names.append(e.Name);
     c.longAt = static_cast<std::uint32_t>(names.size());
-    c.longLength = static_cast<std::uint32_t>(e.LongName.size());
-    names.append(e.LongName);
+    c.longLength = static_cast<std::uint32_t>(e.longName().size());
+    names.append(e.longName());
     c.size = e.Size;
     c.time = e.Time;
     c.sec = e.id.mtimeSec;
@@ -172,7 +172,7 @@ void BothDetailsModel::fill(const engine::Comparison& comparison, engine::Catego
             dr.sinceLastMatch = w.sinceLastMatch;
             if (dr.hasTwo) {
                 const engine::FileEntry& partner = two[static_cast<std::size_t>(j)];
-                if (partner.Name == first.Name && partner.LongName == first.LongName) {
+                if (partner.Name == first.Name && partner.longName() == first.longName()) {
                     // The same names: the row's copy of them serves both.
                     dr.two = dr.one;
                     dr.two.size = partner.Size;

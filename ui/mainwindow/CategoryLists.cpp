@@ -322,9 +322,9 @@ std::vector<ui::ComparePair> CategoryLists::selectedPairs(Category c) const
         const auto item = static_cast<std::size_t>(line.row());
         if (item >= items.size())
             continue;
-        const std::string& name1 = one[items[item]].Name;
+        const std::string name1(one[items[item]].Name);
         const std::ptrdiff_t j = ui::folder2Partner(m_comparison, c, item);
-        const std::string& name2 = j >= 0 ? two[static_cast<std::size_t>(j)].Name : name1;
+        const std::string name2 = j >= 0 ? std::string(two[static_cast<std::size_t>(j)].Name) : name1;
         pairs.push_back(ui::ComparePair{ui::displayText(name1), name1, name2});
     }
     return pairs;

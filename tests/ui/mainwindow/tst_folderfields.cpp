@@ -172,7 +172,7 @@ void TestFolderFields::leaveField()
     QCOMPARE(picker(m_window)->rememberedMask, remembered.toUtf8());
     QStringList listed;
     for (const auto& e : m_window->folder1Listing().entries)
-        listed << QString::fromStdString(e.Name);
+        listed << QString::fromStdString(std::string(e.Name));
     QCOMPARE(listed, listed1);
     // The field's text went into its history (an empty one does not).
     if (!result1.isEmpty())
