@@ -3,6 +3,8 @@
 #include "NameOrder.h"
 
 #include <platform/CaseFold.h>
+#include <platform/Cores.h>
+#include <util/Parallel.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -129,14 +131,21 @@ void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::
     auto leaf = [&](std::uint32_t i) {
         return names(i).substr(folders.empty() ? 0 : folders[folderOf[i]].size());
     };
+    // Entries of one name (which no folder holds twice) keep the order they
+    // came in: a total order, so the sort gives one result on any number
+    // of threads.
     auto inFolder = [&](std::uint32_t a, std::uint32_t b) {
         if (int c = compnames(leaf(a), leaf(b)); c != 0)
             return c < 0;
-        return names(a) < names(b);
+        if (int c = names(a).compare(names(b)); c != 0)
+            return c < 0;
+        return a < b;
     };
+    // Both folders are sorted at the same time, each on half the cores.
+    const std::size_t threads = (platform::usableCores() + 1) / 2;
 
     if (folders.size() <= 1) {
-        std::sort(order.begin(), order.end(), inFolder);
+        util::parallelSort(order, inFolder, threads);
     } else {
         // The folders in name order; the folders whose paths start with a
         // folder's path (letter case ignored) follow it at once, up to end.
@@ -161,14 +170,23 @@ void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::
         // order as their folders do; files of one folder by the names within
         // it; the rest by their whole paths.  Each gives the whole paths'
         // order, with far fewer bytes read.
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const std::uint32_t fa = folderOf[a], fb = folderOf[b];
-            if (fa == fb)
-                return inFolder(a, b);
-            const std::uint32_t pa = pos[fa], pb = pos[fb];
-            const bool nested = pa < pb ? pb <= end[pa] : pa <= end[pb];
-            return nested ? byName(names(a), names(b)) : pa < pb;
-        });
+        util::parallelSort(
+            order,
+            [&](std::uint32_t a, std::uint32_t b) {
+                const std::uint32_t fa = folderOf[a], fb = folderOf[b];
+                if (fa == fb)
+                    return inFolder(a, b);
+                const std::uint32_t pa = pos[fa], pb = pos[fb];
+                const bool nested = pa < pb ? pb <= end[pa] : pa <= end[pb];
+                if (!nested)
+                    return pa < pb;
+                if (int c = compnames(names(a), names(b)); c != 0)
+                    return c < 0;
+                if (int c = names(a).compare(names(b)); c != 0)
+                    return c < 0;
+                return a < b;
+            },
+            threads);
     }
     // Position i takes the entry order[i]: entries are large and kept in
     // blocks, so each moves once, following the cycles of the permutation.

@@ -1,0 +1,208 @@
+#pragma once
+// Work spread over the cores this process may use: a range cut into parts
+// run one a thread, a sort whose result does not depend on the number of
+// threads, and blocks made on many threads but handed on in their order.
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace util {
+
+// How many parts to cut n items into: at least minPart items a part, at
+// most the cores the process may use (and at most limit, where not 0).
+std::size_t partsFor(std::size_t n, std::size_t minPart, std::size_t limit = 0);
+
+// Part p of n items cut into parts of nearly equal size: [first, second).
+inline std::pair<std::size_t, std::size_t> partRange(std::size_t n, std::size_t parts, std::size_t p)
+{
+    return {n * p / parts, n * (p + 1) / parts};
+}
+
+// Runs work(p) for every p in [0, parts), part 0 on the calling thread, and
+// returns when all are done.  Where no thread can be started, the calling
+// thread runs the parts left.
+template <typename Work>
+void onThreads(std::size_t parts, const Work& work)
+{
+    std::vector<std::thread> pool;
+    std::size_t started = 1;
+    try {
+        for (; started < parts; ++started)
+            pool.emplace_back([&work, started] { work(started); });
+    } catch (const std::system_error&) {
+    }
+    work(0);
+    for (std::size_t p = started; p < parts; ++p)
+        work(p);
+    for (std::thread& t : pool)
+        t.join();
+}
+
+// Sorts v by less on up to `threads` threads.  less must be a strict total
+// order (no two items equivalent): then there is one sorted order, and the
+// result is std::sort's whatever the number of threads.  The parts are
+// sorted side by side and then merged, each stretch of the result by a
+// thread of its own between splitters sampled from the parts.
+template <typename T, typename Less>
+void parallelSort(std::vector<T>& v, const Less& less, std::size_t threads)
+{
+    constexpr std::size_t kMinPart = 16384;
+    const std::size_t n = v.size();
+    const std::size_t parts = std::min(threads, n / kMinPart);
+    if (parts <= 1) {
+        std::sort(v.begin(), v.end(), less);
+        return;
+    }
+    onThreads(parts, [&](std::size_t p) {
+        const auto [from, to] = partRange(n, parts, p);
+        std::sort(v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + static_cast<std::ptrdiff_t>(to), less);
+    });
+    // Splitters: evenly spaced samples of the sorted parts.
+    constexpr std::size_t kSamples = 64;
+    std::vector<T> samples;
+    samples.reserve(parts * kSamples);
+    for (std::size_t p = 0; p < parts; ++p) {
+        const auto [from, to] = partRange(n, parts, p);
+        for (std::size_t s = 1; s <= kSamples; ++s)
+            samples.push_back(v[from + (to - from) * s / (kSamples + 1)]);
+    }
+    std::sort(samples.begin(), samples.end(), less);
+    // cut[p * (parts + 1) + q]: where stretch q of the result starts in part p.
+    std::vector<std::size_t> cut(parts * (parts + 1));
+    for (std::size_t p = 0; p < parts; ++p) {
+        const auto [from, to] = partRange(n, parts, p);
+        cut[p * (parts + 1)] = from;
+        cut[p * (parts + 1) + parts] = to;
+        for (std::size_t q = 1; q < parts; ++q) {
+            const T& splitter = samples[q * samples.size() / parts];
+            cut[p * (parts + 1) + q] = static_cast<std::size_t>(
+                std::lower_bound(v.begin() + static_cast<std::ptrdiff_t>(cut[p * (parts + 1) + q - 1]),
+                                 v.begin() + static_cast<std::ptrdiff_t>(to), splitter, less)
+                - v.begin());
+        }
+    }
+    std::vector<std::size_t> start(parts + 1, 0);
+    for (std::size_t q = 0; q < parts; ++q) {
+        start[q + 1] = start[q];
+        for (std::size_t p = 0; p < parts; ++p)
+            start[q + 1] += cut[p * (parts + 1) + q + 1] - cut[p * (parts + 1) + q];
+    }
+    std::vector<T> out(n);
+    onThreads(parts, [&](std::size_t q) {
+        // The runs of this stretch, one from each part, side by side in a
+        // buffer, then merged two at a time until one is left.
+        std::vector<T> a, b;
+        a.reserve(start[q + 1] - start[q]);
+        std::vector<std::size_t> ends{0};
+        for (std::size_t p = 0; p < parts; ++p) {
+            a.insert(a.end(), v.begin() + static_cast<std::ptrdiff_t>(cut[p * (parts + 1) + q]),
+                     v.begin() + static_cast<std::ptrdiff_t>(cut[p * (parts + 1) + q + 1]));
+            ends.push_back(a.size());
+        }
+        b.resize(a.size());
+        while (ends.size() > 2) {
+            std::vector<std::size_t> merged{0};
+            for (std::size_t r = 0; r + 1 < ends.size(); r += 2) {
+                const auto first = a.begin() + static_cast<std::ptrdiff_t>(ends[r]);
+                const auto mid = a.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]);
+                const auto last = r + 2 < ends.size() ? a.begin() + static_cast<std::ptrdiff_t>(ends[r + 2]) : mid;
+                std::merge(first, mid, mid, last, b.begin() + static_cast<std::ptrdiff_t>(ends[r]), less);
+                merged.push_back(static_cast<std::size_t>(last - a.begin()));
+            }
+            a.swap(b);
+            ends.swap(merged);
+        }
+        std::copy(a.begin(), a.end(), out.begin() + static_cast<std::ptrdiff_t>(start[q]));
+    });
+    v.swap(out);
+}
+
+// Makes blocks [0, count) on up to `threads` threads, make(block, text)
+// writing block's text, and hands each to take(text) on the calling thread
+// in the order of the blocks.  At most `window` blocks are made ahead of
+// the one taken next, so a long output never stands in memory whole.
+template <typename Make, typename Take>
+void inOrder(std::size_t count, std::size_t threads, const Make& make, const Take& take,
+             std::size_t window = 0)
+{
+    if (threads <= 1 || count <= 1) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            text.clear();
+            make(i, text);
+            take(text);
+        }
+        return;
+    }
+    if (window == 0)
+        window = 4 * threads;
+    struct Slot {
+        std::string text;
+        bool ready = false;
+    };
+    std::vector<Slot> slots(window);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;  // the next block to make
+    std::size_t taken = 0; // blocks handed on
+    // Takes the next block that fits the window and makes it; false when
+    // none is left to make.
+    auto makeOne = [&](std::unique_lock<std::mutex>& lock) {
+        const std::size_t i = next++;
+        lock.unlock();
+        std::string text = std::move(slots[i % window].text);
+        text.clear();
+        make(i, text);
+        lock.lock();
+        slots[i % window].text = std::move(text);
+        slots[i % window].ready = true;
+        changed.notify_all();
+    };
+    auto worker = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return next >= count || next < taken + window; });
+            if (next >= count)
+                return;
+            makeOne(lock);
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (std::size_t t = 1; t < threads; ++t)
+            pool.emplace_back(worker);
+    } catch (const std::system_error&) {
+    }
+    std::unique_lock lock(mutex);
+    while (taken < count) {
+        Slot& slot = slots[taken % window];
+        if (slot.ready) {
+            // Handed on outside the lock; the slot is not made again
+            // before taken moves past it.
+            std::string text = std::move(slot.text);
+            slot.ready = false;
+            lock.unlock();
+            take(text);
+            lock.lock();
+            slot.text = std::move(text);
+            ++taken;
+            changed.notify_all();
+        } else if (next < count && next < taken + window) {
+            makeOne(lock);
+        } else {
+            changed.wait(lock);
+        }
+    }
+    lock.unlock();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+} // namespace util
