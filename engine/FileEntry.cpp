@@ -131,10 +131,22 @@ void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::
     auto leaf = [&](std::uint32_t i) {
         return names(i).substr(folders.empty() ? 0 : folders[folderOf[i]].size());
     };
+    // The first bytes of each name's key within its folder, made in parts
+    // on several threads: most comparisons end there, without reading the
+    // names.
+    std::vector<std::uint64_t> prefix(n);
+    const std::size_t prefixParts = util::partsFor(n, 16384);
+    util::onThreads(prefixParts, [&](std::size_t p) {
+        const auto [from, to] = util::partRange(n, prefixParts, p);
+        for (std::size_t i = from; i < to; ++i)
+            prefix[i] = compnamesPrefix(leaf(static_cast<std::uint32_t>(i)));
+    });
     // Entries of one name (which no folder holds twice) keep the order they
     // came in: a total order, so the sort gives one result on any number
     // of threads.
     auto inFolder = [&](std::uint32_t a, std::uint32_t b) {
+        if (prefix[a] != prefix[b])
+            return prefix[a] < prefix[b];
         if (int c = compnames(leaf(a), leaf(b)); c != 0)
             return c < 0;
         if (int c = names(a).compare(names(b)); c != 0)
@@ -188,6 +200,7 @@ void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::
             },
             threads);
     }
+    prefix = {};
     // Position i takes the entry order[i]: entries are large and kept in
     // blocks, so each moves once, following the cycles of the permutation.
     std::vector<bool> placed(n, false);

@@ -154,6 +154,28 @@ void appendCompnamesKey(std::string& key, std::string_view name)
     }
 }
 
+std::uint64_t compnamesPrefix(std::string_view name)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    const std::size_t n = name.size();
+    std::uint64_t prefix = 0;
+    int bytes = 0;
+    for (std::size_t i = 0; i < n && bytes < 8;) {
+        if (p[i] < 0x80) {
+            prefix = prefix << 8 | kMap[p[i++]];
+            ++bytes;
+            continue;
+        }
+        unsigned char buf[4];
+        std::size_t used;
+        const int len = charKey(p + i, n - i, buf, used);
+        i += used;
+        for (int k = 0; k < len && bytes < 8; ++k, ++bytes)
+            prefix = prefix << 8 | buf[k];
+    }
+    return bytes == 8 ? prefix : prefix << (8 * (8 - bytes));
+}
+
 std::string compnamesKey(std::string_view name)
 {
     std::string key;

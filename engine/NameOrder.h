@@ -4,6 +4,7 @@
 // digits before letters, characters beyond ASCII (and bytes that are not
 // UTF-8) last, by their folded code points.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,9 @@ bool sameName(std::string_view a, std::string_view b);
 std::string compnamesKey(std::string_view name);
 // compnamesKey(name) appended to key.
 void appendCompnamesKey(std::string& key, std::string_view name);
+// The first 8 bytes of compnamesKey(name) as a big-endian number, zeros
+// after the key's end: where two names' prefixes differ, they are in
+// compnames order.
+std::uint64_t compnamesPrefix(std::string_view name);
 
 } // namespace engine

@@ -49,7 +49,8 @@ void onThreads(std::size_t parts, const Work& work)
 // order (no two items equivalent): then there is one sorted order, and the
 // result is std::sort's whatever the number of threads.  The parts are
 // sorted side by side and then merged, each stretch of the result by a
-// thread of its own between splitters sampled from the parts.
+// thread of its own between splitters sampled from the parts; the merge
+// needs room for one more copy of v.
 template <typename T, typename Less>
 void parallelSort(std::vector<T>& v, const Less& less, std::size_t threads)
 {
@@ -96,30 +97,32 @@ void parallelSort(std::vector<T>& v, const Less& less, std::size_t threads)
     }
     std::vector<T> out(n);
     onThreads(parts, [&](std::size_t q) {
-        // The runs of this stretch, one from each part, side by side in a
-        // buffer, then merged two at a time until one is left.
-        std::vector<T> a, b;
-        a.reserve(start[q + 1] - start[q]);
-        std::vector<std::size_t> ends{0};
-        for (std::size_t p = 0; p < parts; ++p) {
-            a.insert(a.end(), v.begin() + static_cast<std::ptrdiff_t>(cut[p * (parts + 1) + q]),
-                     v.begin() + static_cast<std::ptrdiff_t>(cut[p * (parts + 1) + q + 1]));
-            ends.push_back(a.size());
+        // The runs of this stretch, one from each part, merged straight
+        // into the result: the run with the least head goes first.
+        struct Run {
+            std::size_t at, end;
+        };
+        std::vector<Run> runs;
+        for (std::size_t p = 0; p < parts; ++p)
+            if (cut[p * (parts + 1) + q] < cut[p * (parts + 1) + q + 1])
+                runs.push_back({cut[p * (parts + 1) + q], cut[p * (parts + 1) + q + 1]});
+        auto later = [&](const Run& x, const Run& y) { return less(v[y.at], v[x.at]); };
+        auto at = [&](std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+        auto into = out.begin() + static_cast<std::ptrdiff_t>(start[q]);
+        std::make_heap(runs.begin(), runs.end(), later);
+        while (runs.size() > 2) {
+            std::pop_heap(runs.begin(), runs.end(), later);
+            Run& r = runs.back();
+            *into++ = v[r.at++];
+            if (r.at == r.end)
+                runs.pop_back();
+            else
+                std::push_heap(runs.begin(), runs.end(), later);
         }
-        b.resize(a.size());
-        while (ends.size() > 2) {
-            std::vector<std::size_t> merged{0};
-            for (std::size_t r = 0; r + 1 < ends.size(); r += 2) {
-                const auto first = a.begin() + static_cast<std::ptrdiff_t>(ends[r]);
-                const auto mid = a.begin() + static_cast<std::ptrdiff_t>(ends[r + 1]);
-                const auto last = r + 2 < ends.size() ? a.begin() + static_cast<std::ptrdiff_t>(ends[r + 2]) : mid;
-                std::merge(first, mid, mid, last, b.begin() + static_cast<std::ptrdiff_t>(ends[r]), less);
-                merged.push_back(static_cast<std::size_t>(last - a.begin()));
-            }
-            a.swap(b);
-            ends.swap(merged);
-        }
-        std::copy(a.begin(), a.end(), out.begin() + static_cast<std::ptrdiff_t>(start[q]));
+        if (runs.size() == 2)
+            std::merge(at(runs[0].at), at(runs[0].end), at(runs[1].at), at(runs[1].end), into, less);
+        else if (runs.size() == 1)
+            std::copy(at(runs[0].at), at(runs[0].end), into);
     });
     v.swap(out);
 }

@@ -6,6 +6,7 @@
 
 using engine::compnames;
 using engine::compnamesKey;
+using engine::compnamesPrefix;
 
 namespace {
 
@@ -115,6 +116,18 @@ private Q_SLOTS:
         QCOMPARE(sign(compnames(sb, sa)), -order);
         // The precomputed keys order exactly as compnames does.
         QCOMPARE(sign(compnamesKey(sa).compare(compnamesKey(sb))), order);
+        // Prefixes of the keys never order against compnames, and they are
+        // the keys' first 8 bytes.
+        const std::uint64_t pa = compnamesPrefix(sa), pb = compnamesPrefix(sb);
+        QVERIFY(pa == pb || (pa < pb) == (order < 0));
+        for (const std::string& s : {sa, sb}) {
+            std::string key = compnamesKey(s).substr(0, 8);
+            key.resize(8, '\0');
+            std::uint64_t expected = 0;
+            for (const char c : key)
+                expected = expected << 8 | static_cast<unsigned char>(c);
+            QCOMPARE(compnamesPrefix(s), expected);
+        }
     }
 
     // blank ! # $ % & ( ) , . ' - ; @ [ ] ^ _ ` { } ~ + = 0-9 a-z, bytes 128 up.
