@@ -1,8 +1,8 @@
 #include "Arguments.h"
 
+#include <platform/FileSystem.h>
 #include <platform/UserFolders.h>
 
-#include <filesystem>
 #include <getopt.h>
 #include <string_view>
 
@@ -254,9 +254,8 @@ std::string optionsHelp()
 
 std::string resolvePattern(const std::string& arg)
 {
-    std::string pattern = platform::expandHome(arg);
-    std::error_code ec;
-    if (!pattern.empty() && std::filesystem::is_directory(std::filesystem::path(pattern), ec))
+    std::string pattern = platform::expandHome(platform::corePath(arg));
+    if (!pattern.empty() && platform::isFolder(pattern))
         pattern += pattern.back() == '/' ? "*.*" : "/*.*";
     return pattern;
 }
@@ -312,7 +311,7 @@ Arguments parseArguments(int argc, char** argv)
             return args; // --help or --version: the rest is not read
     }
     for (int i = optind; i < argc; ++i) {
-        args.given.push_back(argv[i]);
+        args.given.push_back(platform::corePath(argv[i]));
         args.patterns.push_back(resolvePattern(argv[i]));
     }
     if (args.patterns.size() != 2)

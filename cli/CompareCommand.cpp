@@ -12,6 +12,7 @@
 #include <engine/MatchMemory.h>
 #include <engine/ContentCheck.h>
 #include <platform/DosTime.h>
+#include <platform/FileSystem.h>
 #include <platform/FindFiles.h>
 #include <platform/LocalTime.h>
 #include <platform/UserFolders.h>
@@ -24,10 +25,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace cli {
 
@@ -540,18 +539,11 @@ bool checkFolder(const std::string& pattern, std::FILE* err)
         return true;
     const platform::PatternParts parts = platform::splitPattern(pattern);
     const std::string folder = parts.folder.empty() ? std::string(".") : parts.folder;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A folder whose names can be listed but not looked up (no search
-    // permission) gives no file either: it cannot be read.
-    if (fd < 0 || ::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
-        const int e = errno;
-        if (fd >= 0)
-            ::close(fd);
+    if (const int e = platform::checkReadableFolder(folder)) {
         std::fprintf(err, "zelvaran-compare: cannot read the folder \"%s\": %s\n",
                      terminalName(folder).c_str(), std::strerror(e));
         return false;
     }
-    ::close(fd);
     return true;
 }
 

@@ -33,7 +33,9 @@ function(zelvaran_harden)
   get_directory_property(link LINK_OPTIONS)
   set_property(GLOBAL PROPERTY zelvaran_unhardened_compile "${compile}")
   set_property(GLOBAL PROPERTY zelvaran_unhardened_link "${link}")
-  if(NOT ZELVARAN_HARDENING OR ZELVARAN_SANITIZE OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+  # dpkg-buildflags speaks for Debian's own ELF programs, not for Windows ones.
+  if(NOT ZELVARAN_HARDENING OR ZELVARAN_SANITIZE OR WIN32
+     OR NOT CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
     return()
   endif()
   find_program(DPKG_BUILDFLAGS dpkg-buildflags)

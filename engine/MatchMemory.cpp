@@ -2,6 +2,7 @@
 
 #include "NameOrder.h"
 
+#include <platform/FileSystem.h>
 #include <platform/StateFiles.h>
 #include <platform/UserFolders.h>
 #include <util/StrUtil.h>
@@ -251,13 +252,7 @@ MemoryKey memoryKeyOf(const Comparison& cmp)
     MemoryKey key;
     for (int s = 0; s < 2; ++s) {
         platform::PatternParts parts = platform::splitPattern(cmp.pattern[s]);
-        if (parts.folder.empty() || parts.folder[0] != '/') {
-            std::string base = platform::workingFolder();
-            if (base.back() != '/')
-                base += '/';
-            parts.folder = base + parts.folder;
-        }
-        key.folder[s] = std::move(parts.folder);
+        key.folder[s] = platform::absolutePath(parts.folder);
         key.mask[s] = std::move(parts.mask);
         key.device[s] = cmp.folderId[s].device;
         key.inode[s] = cmp.folderId[s].inode;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <sys/resource.h>
 #include <utility>
 
 namespace fileops {
@@ -24,20 +23,13 @@ constexpr std::size_t kGroupFiles = 16384;
 
 std::size_t maxGroupFiles()
 {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+    const std::uint64_t limit = platform::raiseOpenFileLimit(4 * kGroupFiles);
+    if (limit == 0)
         return 64;
-    const rlim_t wanted = 4 * kGroupFiles;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
-        struct rlimit raised = limit;
-        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(limit.rlim_max, wanted);
-        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
-            limit = raised;
-    }
-    if (limit.rlim_cur == RLIM_INFINITY)
+    if (limit == platform::kNoOpenFileLimit)
         return kGroupFiles;
     // A quarter of what may be open is left to the rest of the program.
-    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4 * 3), 1, kGroupFiles);
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(limit / 4 * 3, 1, kGroupFiles));
 }
 
 // The date check of a copy: the target gets the source's date text if the

@@ -1,4 +1,5 @@
 #include "DosTime.h"
+#include "TimeZone.h"
 
 #include <climits>
 
@@ -25,10 +26,9 @@ constexpr long kMixedDay = LONG_MIN;
 
 long gmtOffset(std::time_t t)
 {
-    std::tm tm{};
-    if (!localtime_r(&t, &tm))
-        return 0;
-    return tm.tm_gmtoff;
+    long offset = 0;
+    std::array<char, 8> name;
+    return zoneAt(t, offset, name) ? offset : 0;
 }
 
 } // namespace

@@ -26,4 +26,13 @@ std::uint16_t errorCodeFromErrno(int err, bool writing)
     }
 }
 
+bool outOfSpace(int err)
+{
+#ifdef EDQUOT
+    if (err == EDQUOT)
+        return true;
+#endif
+    return err == ENOSPC || err == EFBIG;
+}
+
 } // namespace platform

@@ -8,4 +8,8 @@ namespace platform {
 // read fault otherwise.
 std::uint16_t errorCodeFromErrno(int err, bool writing = false);
 
+// The error says the target's volume is full, the user's quota is used up,
+// or the file would grow past what the file system takes.
+bool outOfSpace(int err);
+
 } // namespace platform

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <sys/stat.h>
 #include <ctime>
 #include <functional>
 #include <condition_variable>
@@ -92,6 +91,10 @@ public:
     int fd() const { return m_fd; }
     const std::string& path() const { return m_path; }
 
+    // Opens a regular file for reading, following links; something else put
+    // in its place (a FIFO, say) is never waited on and gives EINVAL.
+    // status, when given, is the open file's.
+    static int openRead(const std::string& path, File& out, FileStatus* status = nullptr);
     // Opens an existing regular file for reading and writing, never through a
     // symbolic link (ELOOP for a link).
     static int openReadWriteNoFollow(const std::string& path, File& out);
@@ -123,6 +126,9 @@ public:
     // position of this file in the kernel; bytes copied (0 at the end of from)
     // or -errno.
     std::int64_t copyRangeFrom(File& from, std::size_t size);
+    // Tells the system the file will be read from start to end, so that it
+    // reads ahead further; a hint only.
+    void adviseSequential();
     int sync();
     // Flushes the whole file system holding this file (syncfs).
     int syncFileSystem();
@@ -189,8 +195,6 @@ struct FileStatus {
     timespec mtime{};
     timespec ctime{}; // the last change of the file's data or status
 };
-// Fills status from a stat result.
-void fillStatus(const struct stat& st, FileStatus& status);
 // errno of the stat (ENOENT for a missing file), status filled on success.
 int fileStatus(const std::string& path, FileStatus& status);
 int fileStatusNoFollow(const std::string& path, FileStatus& status);
@@ -204,6 +208,26 @@ bool sameFileSystem(const std::string& directoryA, const std::string& directoryB
 // be read flushes every file system (sync).
 int syncFileSystem(const std::string& directory);
 int setModificationTime(const std::string& path, const timespec& mtime);
+
+// Raises the number of files the process may hold open towards wanted
+// where the system limits it; the number it may hold open now,
+// kNoOpenFileLimit, or 0 when the limit cannot be read.
+constexpr std::uint64_t kNoOpenFileLimit = UINT64_MAX;
+std::uint64_t raiseOpenFileLimit(std::uint64_t wanted);
+
+// A folder that can be read: opened and its names looked up.  0 or errno.
+int checkReadableFolder(const std::string& path);
+// The path names a folder (a link to one included).
+bool isFolder(const std::string& path);
+
+// Memory aligned for reads past the cache (alignment a power of two);
+// nullptr when there is none.  Freed by freeAligned.
+unsigned char* allocateAligned(std::size_t alignment, std::size_t size);
+void freeAligned(unsigned char* p);
+struct AlignedFree {
+    void operator()(unsigned char* p) const { freeAligned(p); }
+};
+using AlignedBuffer = std::unique_ptr<unsigned char, AlignedFree>;
 
 // The process's file creation mask, read once.
 unsigned creationMask();

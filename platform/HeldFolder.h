@@ -52,6 +52,10 @@ private:
     std::string m_path;
 };
 
+// The full path of the file that the link name in the folder leads to, all
+// links on the way resolved; 0 or errno.
+int resolveLinkAt(const Folder& folder, const std::string& name, std::string& resolved);
+
 // The status of the name in the folder, links not followed (follow: the
 // file a link leads to).  0 or errno.
 int statusAt(const Folder& folder, const std::string& name, FileStatus& out, bool follow = false);

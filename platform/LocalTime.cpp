@@ -1,7 +1,7 @@
 #include "LocalTime.h"
+#include "TimeZone.h"
 
 #include <cstring>
-#include <ctime>
 
 namespace platform {
 
@@ -51,19 +51,6 @@ std::int64_t withinReach(std::int64_t t)
     if (t < -kFar)
         return -kFar + kEra - (-kFar - t) % kEra;
     return t;
-}
-
-bool zoneAt(std::int64_t t, long& offset, std::array<char, 8>& name)
-{
-    const std::time_t at = static_cast<std::time_t>(withinReach(t));
-    std::tm tm{};
-    if (!localtime_r(&at, &tm))
-        return false;
-    offset = tm.tm_gmtoff;
-    name = {};
-    if (tm.tm_zone)
-        std::strncpy(name.data(), tm.tm_zone, name.size() - 1);
-    return true;
 }
 
 char* putDigits(char* p, std::uint64_t value, int width)
@@ -116,9 +103,9 @@ const LocalClock::Zone& LocalClock::dayZone(std::int64_t t, Zone& exact)
     if (it == m_days.end()) {
         Zone first, last;
         const std::int64_t start = day * kDay;
-        if (!zoneAt(start, first.offset, first.name))
+        if (!zoneAt(withinReach(start), first.offset, first.name))
             first = Zone{};
-        if (!zoneAt(start + kDay - 1, last.offset, last.name))
+        if (!zoneAt(withinReach(start + kDay - 1), last.offset, last.name))
             last = first;
         first.mixed = first.offset != last.offset || std::strcmp(first.name.data(), last.name.data()) != 0;
         it = m_days.emplace(day, first).first;
@@ -127,7 +114,7 @@ const LocalClock::Zone& LocalClock::dayZone(std::int64_t t, Zone& exact)
     if (!it->second.mixed)
         return it->second;
     exact = Zone{};
-    zoneAt(t, exact.offset, exact.name);
+    zoneAt(withinReach(t), exact.offset, exact.name);
     return exact;
 }
 

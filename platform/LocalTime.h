@@ -54,6 +54,11 @@ private:
     std::array<Slot, 256> m_recent{};
 };
 
+// The instant of a local date-time by the zone's rules of that date
+// (fields out of range carry over, as mktime takes them); false when it
+// cannot be had.
+bool secondsFromLocal(const CivilTime& local, std::int64_t& t);
+
 // "YYYY-MM-DD", the separator, "hh:mm:ss"; a year outside 0000 to 9999 in
 // ISO 8601's expanded form, with its sign and at least four digits
 // ("+12345-01-01", "-0001-12-31").

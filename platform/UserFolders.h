@@ -10,6 +10,11 @@ namespace platform {
 std::string workingFolder();
 // $HOME, or the working folder when it is unset or empty.
 std::string homeFolder();
+// A path or pattern as the user typed it, in the core's spelling, where
+// "/" separates folders: where the system's separator is a backslash, each
+// becomes "/"; elsewhere the text is returned as it is.
+std::string corePath(std::string_view typed);
+
 // "~" and "~/..." name the home folder; any other text is returned as it is
 // ("~user" is a plain name here, as in the folder fields).
 std::string expandHome(std::string_view text);

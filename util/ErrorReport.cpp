@@ -2,9 +2,10 @@
 
 #include "StrUtil.h"
 
+#include <platform/Console.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace util {
 
@@ -21,8 +22,7 @@ public:
     {
         std::string line(message);
         line += '\n';
-        // write(2) rather than stdio: the report may come from deep inside a copy.
-        [[maybe_unused]] auto n = ::write(STDERR_FILENO, line.data(), line.size());
+        platform::writeStandardError(line);
     }
     void endProgram(int exitStatus) override { std::exit(exitStatus); }
 };

@@ -1,77 +1,24 @@
 #include "FileCompare.h"
 
+#include <platform/FileSystem.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace util {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-
-// A descriptor that is closed when it goes out of scope; close() reports.
-class Fd {
-public:
-    Fd() = default;
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    void reset(int fd) { m_fd = fd; }
-    int close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd = -1;
-};
-
-// Opens a regular file for reading.  O_NONBLOCK keeps a FIFO put in place of
-// the listed file from blocking the open; it is cleared again for the reads.
-bool openForCompare(const std::string& path, Fd& fd, std::int64_t& length)
-{
-    const int d = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (d < 0)
-        return false;
-    fd.reset(d);
-    struct stat st {};
-    if (::fstat(d, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const int flags = ::fcntl(d, F_GETFL);
-    if (flags < 0 || ::fcntl(d, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return false;
-    length = st.st_size;
-    return true;
-}
-
 // Reads until size bytes are in or the file ends; bytes read or -errno.
-std::int64_t readFull(int fd, unsigned char* buffer, std::size_t size)
+std::int64_t readFull(platform::File& file, unsigned char* buffer, std::size_t size)
 {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd, buffer + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -errno;
-        }
+        const std::int64_t n = file.read(buffer + done, size - done);
+        if (n < 0)
+            return n;
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
@@ -93,12 +40,13 @@ int ioFailure(CompareError* error, int err, const std::string& path)
 int CompareFiles(const std::string& path1, const std::string& path2, CompareError* error,
                  std::size_t blockSize)
 {
-    Fd f1, f2;
-    std::int64_t l1 = 0, l2 = 0;
-    if (!openForCompare(path1, f1, l1))
+    platform::File f1, f2;
+    platform::FileStatus s1, s2;
+    if (platform::File::openRead(path1, f1, &s1) != 0)
         return UnableToCompare;
-    if (!openForCompare(path2, f2, l2))
+    if (platform::File::openRead(path2, f2, &s2) != 0)
         return UnableToCompare;
+    const std::int64_t l1 = s1.size, l2 = s2.size;
 
     int result = FilesIdentical;
     if (l1 != l2) {
@@ -110,17 +58,17 @@ int CompareFiles(const std::string& path1, const std::string& path2, CompareErro
         // Page-aligned: reads into a buffer at an odd offset within its page
         // (as malloc gives for large blocks) copy about three times slower.
         const std::size_t rounded = (b + 4095) / 4096 * 4096;
-        std::unique_ptr<unsigned char, FreeDeleter> buf1(static_cast<unsigned char*>(std::aligned_alloc(4096, rounded)));
-        std::unique_ptr<unsigned char, FreeDeleter> buf2(static_cast<unsigned char*>(std::aligned_alloc(4096, rounded)));
+        platform::AlignedBuffer buf1(platform::allocateAligned(4096, rounded));
+        platform::AlignedBuffer buf2(platform::allocateAligned(4096, rounded));
         if (!buf1 || !buf2)
             return ioFailure(error, ENOMEM, path1);
         std::int64_t total = 0;
         while (total < l1) {
             const auto want = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(b), l1 - total));
-            const std::int64_t n1 = readFull(f1.get(), buf1.get(), want);
+            const std::int64_t n1 = readFull(f1, buf1.get(), want);
             if (n1 < 0)
                 return ioFailure(error, static_cast<int>(-n1), path1);
-            const std::int64_t n2 = readFull(f2.get(), buf2.get(), want);
+            const std::int64_t n2 = readFull(f2, buf2.get(), want);
             if (n2 < 0)
                 return ioFailure(error, static_cast<int>(-n2), path2);
             // A short read means a file was shortened while it was read: its

@@ -8,14 +8,12 @@
 #include <platform/Errors.h>
 #include <platform/FileSystem.h>
 #include <platform/HeldFolder.h>
+#include <platform/LocalTime.h>
 #include <platform/TemporaryFiles.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fcntl.h>
-#include <ctime>
 #include <utility>
 
 namespace util {
@@ -51,7 +49,7 @@ bool isLeap(int year)
 
 bool writeSideError(int err)
 {
-    return err == ENOSPC || err == EDQUOT || err == EFBIG;
+    return platform::outOfSpace(err);
 }
 
 std::string trimControls(const std::string& text)
@@ -220,12 +218,9 @@ int replacedFile(const platform::Folder& folder, const std::string& name, platfo
     platform::FileStatus st;
     if (platform::statusAt(folder, name, st) != 0 || !st.symlink)
         return 0;
-    const std::string self = "/proc/self/fd/" + std::to_string(folder.fd()) + "/" + name;
-    char* real = ::realpath(self.c_str(), nullptr);
-    if (!real)
+    std::string resolved;
+    if (platform::resolveLinkAt(folder, name, resolved) != 0)
         return 0;
-    const std::string resolved(real);
-    std::free(real);
     platform::Folder behind;
     if (int err = platform::Folder::open(platform::directoryPart(resolved), behind))
         return err;
@@ -355,7 +350,7 @@ bool StageCopy(const platform::Folder& sourceFolder, const std::string& sourceNa
 
     // Read-ahead for large files; a small one is read in one call anyway.
     if (st.size >= (std::int64_t(1) << 20))
-        ::posix_fadvise(in.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        in.adviseSequential();
     bool kernel = true;
     Buffer buffer;
     std::int64_t copied = 0;
@@ -430,7 +425,7 @@ bool CopyVerifier::allocate(Block* blocks, std::size_t count, std::size_t size, 
         // Page-aligned, as reads past the cache need; the kernel also copies
         // into a buffer that starts inside a page much more slowly.
         if (!blocks[i])
-            blocks[i].reset(static_cast<unsigned char*>(std::aligned_alloc(platform::File::kDirectAlignment, size)));
+            blocks[i].reset(platform::allocateAligned(platform::File::kDirectAlignment, size));
         if (!blocks[i]) {
             item.error = ENOMEM;
             return false;
@@ -452,7 +447,7 @@ bool CopyVerifier::open(Item& item, platform::File& back, platform::File& source
         return false;
     }
     if (item.copy->size() >= static_cast<std::int64_t>(kSmall))
-        ::posix_fadvise(source.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        source.adviseSequential();
     return true;
 }
 
@@ -727,18 +722,10 @@ bool SetFileDateWith(const std::string& text, const std::function<std::pair<int,
 
     int code = 0;
     {
-        std::tm tm{};
-        tm.tm_year = year - 1900;
-        tm.tm_mon = month - 1;
-        tm.tm_mday = day;
-        tm.tm_hour = hour;
-        tm.tm_min = minute;
-        tm.tm_sec = second;
-        tm.tm_isdst = -1;
-        const std::time_t t = std::mktime(&tm);
-        if (t == static_cast<std::time_t>(-1) && (month < 1 || month > 12))
+        std::int64_t t = -1;
+        if (!platform::secondsFromLocal({year, month, day, hour, minute, second}, t) && (month < 1 || month > 12))
             code = 220;
-        else if (const auto [err, writing] = set(timespec{t, 0}); err != 0)
+        else if (const auto [err, writing] = set(timespec{static_cast<std::time_t>(t), 0}); err != 0)
             code = platform::errorCodeFromErrno(err, writing);
     }
     if (code != 0) {

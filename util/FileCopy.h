@@ -11,7 +11,6 @@
 #include <utility>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,10 +168,7 @@ public:
     static constexpr std::size_t kWindow = 16;
 
 private:
-    struct Free {
-        void operator()(unsigned char* p) const { std::free(p); }
-    };
-    using Block = std::unique_ptr<unsigned char, Free>;
+    using Block = platform::AlignedBuffer;
     struct Slot;
     bool allocate(Block* blocks, std::size_t count, std::size_t size, Item& item);
     bool open(Item& item, platform::File& back, platform::File& source);

@@ -1,12 +1,11 @@
 #include "StartOptions.h"
 
+#include <platform/FileSystem.h>
 #include <platform/UserFolders.h>
 
 #include <ZelvaranVersion.h>
 
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 namespace ui {
 
@@ -77,8 +76,7 @@ std::string startPattern(const std::string& arg, const std::string& workingFolde
     std::string path = platform::expandHome(arg);
     if (!path.empty() && path.front() != '/')
         path = workingFolder + (workingFolder.ends_with('/') ? "" : "/") + path;
-    std::error_code ec;
-    if (std::filesystem::is_directory(std::filesystem::path(path), ec))
+    if (platform::isFolder(path))
         return path + (path.ends_with('/') ? "*.*" : "/*.*");
     // A folder that does not exist keeps the text as given, which the
     // field shows and the status bar names.

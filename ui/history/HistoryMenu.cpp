@@ -5,11 +5,11 @@
 #include <ui/common/MenuEntries.h>
 #include <ui/common/NativeText.h>
 
+#include <platform/FileSystem.h>
+
 #include <QAction>
 #include <QMenu>
 
-#include <filesystem>
-#include <system_error>
 
 namespace
 {
@@ -458,8 +458,6 @@ void HistoryMenu::chooseEntry(QAction* entry)
 
 bool HistoryMenu::namesExistingFile(const QByteArray& text) const
 {
-    std::error_code error;
-    const auto status =
-        std::filesystem::status(std::filesystem::path(ui::nativeString(text)), error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    platform::FileStatus status;
+    return platform::fileStatus(ui::nativeString(text), status) == 0 && !status.directory;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The text of a folder field: a folder and a mask joined by "/".
 
-#include <filesystem>
+#include <platform/FileSystem.h>
+
 #include <string>
-#include <system_error>
 
 namespace ui {
 
@@ -37,8 +37,7 @@ inline bool isDirectory(const std::string& path)
 {
     if (path.empty())
         return false;
-    std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::path(path), ec);
+    return platform::isFolder(path);
 }
 
 // A folder followed by a mask, with exactly one "/" between them.

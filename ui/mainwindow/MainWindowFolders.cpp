@@ -11,10 +11,9 @@
 #include <ui/history/HistoryMenu.h>
 #include <ui/picker/FolderPicker.h>
 
+#include <platform/FileSystem.h>
 #include <platform/UserFolders.h>
 
-#include <filesystem>
-#include <system_error>
 
 using engine::Side;
 using ui::endsWithSlash;
@@ -116,8 +115,8 @@ void MainWindow::folderDropped(Side side, const QByteArray& path)
         return;
     std::string folderPath = ui::nativeString(path);
     if (!isDirectory(folderPath)) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(std::filesystem::path(folderPath), ec))
+        platform::FileStatus status;
+        if (platform::fileStatus(folderPath, status) != 0 || !status.regular)
             return;
         folderPath = folderPart(folderPath);
     }

@@ -1,8 +1,10 @@
 #include "HeldFolder.h"
+#include "StatStatus.h"
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
@@ -236,6 +238,17 @@ int openExisting(FileOp op, const Folder& folder, const std::string& name, int f
 }
 
 } // namespace
+
+int resolveLinkAt(const Folder& folder, const std::string& name, std::string& resolved)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(folder.fd()) + "/" + name;
+    char* real = ::realpath(self.c_str(), nullptr);
+    if (!real)
+        return errno;
+    resolved = real;
+    std::free(real);
+    return 0;
+}
 
 int openReadAt(const Folder& folder, const std::string& name, File& out, FileStatus* status)
 {

@@ -22,6 +22,11 @@ std::string homeFolder()
     return home && *home ? std::string(home) : workingFolder();
 }
 
+std::string corePath(std::string_view typed)
+{
+    return std::string(typed);
+}
+
 std::string expandHome(std::string_view text)
 {
     if (text.empty() || text[0] != '~' || (text.size() > 1 && text[1] != '/'))

@@ -1,13 +1,16 @@
 #include "FileSystem.h"
+#include "StatStatus.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +114,30 @@ int File::openExistingNoFollow(FileOp op, int access, const std::string& path, F
     out = File();
     out.m_fd = fd;
     out.m_path = path;
+    return 0;
+}
+
+int File::openRead(const std::string& path, File& out, FileStatus* status)
+{
+    if (int err = injected(FileOp::OpenRead, path))
+        return err;
+    // O_NONBLOCK keeps a FIFO put in place of the file from blocking the
+    // open; it is cleared again for the reads.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    File file = adopt(fd, path);
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return errno;
+    if (status)
+        fillStatus(st, *status);
+    out = std::move(file);
     return 0;
 }
 
@@ -351,6 +378,11 @@ std::int64_t File::copyRangeFrom(File& from, std::size_t size)
     }
 }
 
+void File::adviseSequential()
+{
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 int File::sync()
 {
     if (int err = injected(FileOp::Sync, m_path))
@@ -478,6 +510,49 @@ int setModificationTime(const std::string& path, const timespec& mtime)
         return err;
     const timespec times[2] = {{0, UTIME_OMIT}, mtime};
     return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? 0 : errno;
+}
+
+std::uint64_t raiseOpenFileLimit(std::uint64_t wanted)
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        struct rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min<rlim_t>(limit.rlim_max, wanted);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? kNoOpenFileLimit : static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+int checkReadableFolder(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    // A folder whose names can be listed but not looked up (no search
+    // permission) gives no file either: it cannot be read.
+    const int err = ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
+bool isFolder(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+unsigned char* allocateAligned(std::size_t alignment, std::size_t size)
+{
+    // aligned_alloc takes whole multiples of the alignment only.
+    return static_cast<unsigned char*>(std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment));
+}
+
+void freeAligned(unsigned char* p)
+{
+    std::free(p);
 }
 
 unsigned creationMask()

@@ -1,5 +1,6 @@
 #include "Console.h"
 
+#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
@@ -18,6 +19,28 @@ extern "C" void noteStop(int signal)
 }
 
 } // namespace
+
+std::vector<std::string> commandLineArguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void useUtf8Console()
+{
+    // A terminal takes the bytes as they are.
+}
+
+void writeStandardError(std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
 
 bool isTerminal(std::FILE* stream)
 {
