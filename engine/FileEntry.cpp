@@ -134,7 +134,7 @@ void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::
     // The first bytes of each name's key within its folder, made in parts
     // on several threads: most comparisons end there, without reading the
     // names.
-    std::vector<std::uint64_t> prefix(n);
+    std::vector<NamePrefix> prefix(n);
     const std::size_t prefixParts = util::partsFor(n, 16384);
     util::onThreads(prefixParts, [&](std::size_t p) {
         const auto [from, to] = util::partRange(n, prefixParts, p);

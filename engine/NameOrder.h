@@ -21,9 +21,20 @@ bool sameName(std::string_view a, std::string_view b);
 std::string compnamesKey(std::string_view name);
 // compnamesKey(name) appended to key.
 void appendCompnamesKey(std::string& key, std::string_view name);
-// The first 8 bytes of compnamesKey(name) as a big-endian number, zeros
+// The first 16 bytes of compnamesKey(name) as two big-endian numbers, zeros
 // after the key's end: where two names' prefixes differ, they are in
 // compnames order.
-std::uint64_t compnamesPrefix(std::string_view name);
+struct NamePrefix {
+    std::uint64_t hi = 0, lo = 0;
+};
+inline bool operator==(const NamePrefix& a, const NamePrefix& b)
+{
+    return a.hi == b.hi && a.lo == b.lo;
+}
+inline bool operator<(const NamePrefix& a, const NamePrefix& b)
+{
+    return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
+}
+NamePrefix compnamesPrefix(std::string_view name);
 
 } // namespace engine

@@ -117,16 +117,18 @@ private Q_SLOTS:
         // The precomputed keys order exactly as compnames does.
         QCOMPARE(sign(compnamesKey(sa).compare(compnamesKey(sb))), order);
         // Prefixes of the keys never order against compnames, and they are
-        // the keys' first 8 bytes.
-        const std::uint64_t pa = compnamesPrefix(sa), pb = compnamesPrefix(sb);
+        // the keys' first 16 bytes.
+        const engine::NamePrefix pa = compnamesPrefix(sa), pb = compnamesPrefix(sb);
         QVERIFY(pa == pb || (pa < pb) == (order < 0));
         for (const std::string& s : {sa, sb}) {
-            std::string key = compnamesKey(s).substr(0, 8);
-            key.resize(8, '\0');
-            std::uint64_t expected = 0;
-            for (const char c : key)
-                expected = expected << 8 | static_cast<unsigned char>(c);
-            QCOMPARE(compnamesPrefix(s), expected);
+            std::string key = compnamesKey(s).substr(0, 16);
+            key.resize(16, '\0');
+            engine::NamePrefix expected;
+            for (int k = 0; k < 8; ++k) {
+                expected.hi = expected.hi << 8 | static_cast<unsigned char>(key[std::size_t(k)]);
+                expected.lo = expected.lo << 8 | static_cast<unsigned char>(key[std::size_t(8 + k)]);
+            }
+            QVERIFY(compnamesPrefix(s) == expected);
         }
     }
 
