@@ -201,25 +201,9 @@ void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::
             threads);
     }
     prefix = {};
-    // Position i takes the entry order[i]: entries are large and kept in
-    // blocks, so each moves once, following the cycles of the permutation.
-    std::vector<bool> placed(n, false);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (placed[i] || order[i] == i)
-            continue;
-        FileEntry held = std::move(entries[i]);
-        std::size_t j = i;
-        for (;;) {
-            placed[j] = true;
-            const std::size_t k = order[j];
-            if (k == i) {
-                entries[j] = std::move(held);
-                break;
-            }
-            entries[j] = std::move(entries[k]);
-            j = k;
-        }
-    }
+    // Position i takes the entry order[i]: entries are kept in blocks, so
+    // each moves once, following the cycles of the permutation.
+    util::permute(entries, order, threads);
 }
 
 std::ptrdiff_t FolderListing::find(std::string_view name) const

@@ -4,12 +4,15 @@
 // threads, and blocks made on many threads but handed on in their order.
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -125,6 +128,86 @@ void parallelSort(std::vector<T>& v, const Less& less, std::size_t threads)
             std::copy(at(runs[0].at), at(runs[0].end), into);
     });
     v.swap(out);
+}
+
+// Moves the items of c so that position i takes the item at order[i]
+// (order a permutation of c's positions), on up to `threads` threads, each
+// item moved once.  The cycles of the permutation are cut into stretches
+// walked at the same time by the threads: the first item of each stretch is
+// put aside, each stretch then moves on a thread, its last position taking
+// the item put aside at the start of the next.
+template <typename Container>
+void permute(Container& c, const std::vector<std::uint32_t>& order, std::size_t threads)
+{
+    const std::size_t n = order.size();
+    if (threads <= 1 || n < 65536) {
+        std::vector<bool> placed(n, false);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (placed[i] || order[i] == i)
+                continue;
+            auto held = std::move(c[i]);
+            std::size_t j = i;
+            for (;;) {
+                placed[j] = true;
+                const std::size_t k = order[j];
+                if (k == i) {
+                    c[j] = std::move(held);
+                    break;
+                }
+                c[j] = std::move(c[k]);
+                j = k;
+            }
+        }
+        return;
+    }
+    struct Stretch {
+        std::uint32_t first, last, next; // next: the first of the stretch after
+    };
+    // A position is claimed by the thread that starts a stretch there or
+    // walks on to it from its predecessor; the predecessor being unique, a
+    // walk that meets a claimed position has met the first of a stretch.
+    std::vector<std::atomic<bool>> claimed(n);
+    std::vector<std::vector<Stretch>> found(threads);
+    onThreads(threads, [&](std::size_t t) {
+        const auto [from, to] = partRange(n, threads, t);
+        for (std::size_t i = from; i < to; ++i) {
+            if (order[i] == i || claimed[i].exchange(true, std::memory_order_relaxed))
+                continue;
+            std::uint32_t j = static_cast<std::uint32_t>(i);
+            for (;;) {
+                const std::uint32_t k = order[j];
+                if (k == i || claimed[k].exchange(true, std::memory_order_relaxed))
+                    break;
+                j = k;
+            }
+            found[t].push_back({static_cast<std::uint32_t>(i), j, order[j]});
+        }
+    });
+    std::vector<Stretch> stretches;
+    for (auto& f : found)
+        stretches.insert(stretches.end(), f.begin(), f.end());
+    found = {};
+    std::sort(stretches.begin(), stretches.end(),
+              [](const Stretch& a, const Stretch& b) { return a.first < b.first; });
+    using Item = std::remove_reference_t<decltype(c[0])>;
+    std::vector<Item> held;
+    held.reserve(stretches.size());
+    for (const Stretch& s : stretches)
+        held.push_back(std::move(c[s.first]));
+    std::atomic<std::size_t> next{0};
+    onThreads(threads, [&](std::size_t) {
+        for (std::size_t s = next++; s < stretches.size(); s = next++) {
+            const Stretch& r = stretches[s];
+            for (std::uint32_t j = r.first; j != r.last;) {
+                const std::uint32_t k = order[j];
+                c[j] = std::move(c[k]);
+                j = k;
+            }
+            const auto after = std::lower_bound(stretches.begin(), stretches.end(), r.next,
+                                                [](const Stretch& a, std::uint32_t v) { return a.first < v; });
+            c[r.last] = std::move(held[static_cast<std::size_t>(after - stretches.begin())]);
+        }
+    });
 }
 
 // Makes blocks [0, count) on up to `threads` threads, make(block, text)

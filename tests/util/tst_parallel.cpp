@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include <deque>
 #include <random>
 
 // The sort and the ordered blocks give the one-thread result on any number
@@ -37,6 +38,37 @@ private Q_SLOTS:
         std::sort(expected.begin(), expected.end());
         util::parallelSort(v, std::less<>(), static_cast<std::size_t>(threads));
         QVERIFY(v == expected);
+    }
+
+    void permuteMovesEachItem_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("one thread") << 100000 << 1 << "random";
+        QTest::newRow("random, many threads") << 300000 << 8 << "random";
+        QTest::newRow("one long cycle") << 200000 << 5 << "rotation";
+        QTest::newRow("pairs swapped") << 200000 << 3 << "swaps";
+        QTest::newRow("in place already") << 100000 << 4 << "identity";
+    }
+    void permuteMovesEachItem()
+    {
+        QFETCH(int, items);
+        QFETCH(int, threads);
+        QFETCH(QString, shape);
+        const auto n = static_cast<std::uint32_t>(items);
+        std::vector<std::uint32_t> order(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            order[i] = shape == "rotation" ? (i + 1) % n : shape == "swaps" ? i ^ 1u : i;
+        if (shape == "random")
+            std::shuffle(order.begin(), order.end(), std::mt19937(5));
+        std::deque<std::string> c;
+        for (std::uint32_t i = 0; i < n; ++i)
+            c.push_back(std::to_string(i));
+        util::permute(c, order, static_cast<std::size_t>(threads));
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (c[i] != std::to_string(order[i]))
+                QFAIL(qPrintable(QStringLiteral("position %1 holds %2").arg(i).arg(QString::fromStdString(c[i]))));
     }
 
     void blocksInOrder_data()
