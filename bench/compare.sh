@@ -68,13 +68,31 @@ hyperfine -N --warmup 3 --min-runs "${RUNS:-10}" --ignore-failure --style basic 
     -n rsync-1-to-2 "rsync $rsync_opts '$one/' '$two/'" \
     -n rsync-2-to-1 "rsync $rsync_opts '$two/' '$one/'" >&2
 
-# Peak memory: the largest of three passes.
-peak=0
-for _ in 1 2 3; do
-    /usr/bin/time -v -o "$work/time.txt" "${compare[@]}" >/dev/null || true
-    kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
-    [ "$kb" -gt "$peak" ] && peak=$kb
+# Peak memory: the largest of three passes, and above it that of a pass
+# over two empty folders (the program and its libraries), so that what is
+# left is what the files cost.
+peak_of() {
+    local most=0 kb
+    for _ in 1 2 3; do
+        /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null || true
+        kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+        [ "$kb" -gt "$most" ] && most=$kb
+    done
+    echo "$most"
+}
+peak=$(peak_of "${compare[@]}")
+mkdir -p "$work/empty/one" "$work/empty/two"
+empty_run=()
+for a in "${compare[@]}"; do
+    case $a in
+    "$one/"*) empty_run+=("$work/empty/one/${a#"$one/"}") ;;
+    "$two/"*) empty_run+=("$work/empty/two/${a#"$two/"}") ;;
+    *) empty_run+=("$a") ;;
+    esac
 done
+empty=$(peak_of "${empty_run[@]}")
+mem_target=120
+[ "$kind" = tree ] && mem_target=140
 
 # Cold cache: every run starts with the page, dentry and inode caches dropped.
 cold_line=
@@ -91,19 +109,20 @@ if [ "${COLD:-0}" = 1 ]; then
     fi
 fi
 
-awk -F, -v n="$n" -v peak="$peak" -v target="$floor_target" -v what="$what" '
+awk -F, -v n="$n" -v peak="$peak" -v empty="$empty" -v memtarget="$mem_target" -v target="$floor_target" -v what="$what" '
     NR > 1 { mean[$1] = $2 }
     END {
         z = mean["zelvaran-compare"]; f = mean["floor"]; d = mean["find"]
         r = mean["rsync-1-to-2"] + mean["rsync-2-to-1"]
-        perFile = peak * 1024 / (2 * n)
+        perFile = (peak - empty) * 1024 / (2 * n)
         printf "\n%s, warm cache, mean times:\n", what
         printf "  zelvaran-compare --json  %7.3f s\n", z
         printf "  scan floor               %7.3f s   zelvaran-compare / floor = %.2f (target <= %.2f)\n", f, z / f, target
         printf "  find -printf             %7.3f s   zelvaran-compare / find  = %.2f (target < 1)\n", d, z / d
         printf "  rsync -n, both ways      %7.3f s   zelvaran-compare / rsync = %.2f (target < 1)\n", r, z / r
-        printf "  zelvaran-compare peak memory: %.1f MB, %.0f bytes a file (target <= 300)\n", peak / 1024, perFile
-        ok = (z <= target * f && z < d && z < r && perFile <= 300)
+        printf "  zelvaran-compare peak memory: %.1f MB, %.1f MB above an empty run, %.0f bytes a file (target <= %d)\n", \
+            peak / 1024, (peak - empty) / 1024, perFile, memtarget
+        ok = (z <= target * f && z < d && z < r && perFile <= memtarget)
         printf "  %s\n", ok ? "All targets met." : "Some target missed."
     }' "$work/times.csv"
 [ -z "$cold_line" ] || echo "$cold_line"

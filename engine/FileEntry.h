@@ -45,7 +45,8 @@ enum class SinceLastMatch : char {
 constexpr int kSinceLastMatchCount = 6;
 
 // Kept for every file of both folders, so it is small: its names live in
-// the listing's store of names, shared by none but packed side by side.
+// the listing's store of names, its time sits in its identity's padding
+// and its flags share a byte.
 struct FileEntry {
     // The display name: the long name, or the 8.3 name in DOS mode; with
     // subfolders, the path relative to the pattern's folder.  It points into
@@ -55,8 +56,8 @@ struct FileEntry {
     // What the scan saw of the file: device, inode, exact modification time
     // and whether the name was a link, for the check a command makes before
     // it touches the file.
-    platform::FileIdentity id;
-    std::uint32_t Time = 0; // packed local DOS date-time: what lists and views show and sort by
+    [[no_unique_address]] platform::FileIdentity id;
+    std::uint32_t Time = 0; // packed local DOS date-time: what lists and views show and sort by (in id's padding)
     // Index of the entry of the other listing this one was paired with; -1
     // when it is only in this folder.  Among names that differ only in letter
     // case this is the one pairing chose, so every later step agrees with it.
@@ -67,18 +68,18 @@ struct FileEntry {
     // partner's size is not its own (set on both entries of the pair).
     // caseTwin: another entry of this listing differs from this one only in
     // letter case.
-    bool sizeDiffers = false;
-    bool caseTwin = false;
-    bool hasLongName = false; // entries made in DOS 8.3 mode carry a long name
+    bool sizeDiffers : 1 = false;
+    bool caseTwin : 1 = false;
+    bool hasLongName : 1 = false; // entries made in DOS 8.3 mode carry a long name
     // Identical, but the two files' bytes differ (set on both entries of the
     // pair by a comparison of contents, which a pass makes only on request).
-    bool contentDiffers = false;
+    bool contentDiffers : 1 = false;
 
     // The long name of an entry made in DOS 8.3 mode (with its folder's
     // path), empty for others.  The store keeps it right after Name.
     std::string_view longName() const;
 };
-static_assert(sizeof(FileEntry) <= 80);
+static_assert(sizeof(FileEntry) == 72);
 
 // The names of one listing, side by side in large blocks that never move,
 // so a name costs its bytes and nothing more.

@@ -22,8 +22,6 @@ void civilFromDays(std::int64_t z, int& y, int& m, int& d)
     y = static_cast<int>(yy + (m <= 2));
 }
 
-constexpr long kMixedDay = LONG_MIN;
-
 long gmtOffset(std::time_t t)
 {
     long offset = 0;
@@ -58,22 +56,40 @@ DosDateTime unpackDosDateTime(std::uint32_t packed)
     return dt;
 }
 
+namespace {
+
+constexpr std::uint32_t kMixed = 0x80000000u;
+constexpr std::uint64_t kNoDay = 0x8000000000000000u; // day INT32_MIN: never a day asked for
+
+std::uint64_t daySlot(std::int64_t day, std::uint32_t offset)
+{
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(day)) << 32 | offset;
+}
+
+} // namespace
+
+LocalDosClock::LocalDosClock()
+{
+    for (auto& slot : m_days)
+        slot.store(kNoDay, std::memory_order_relaxed);
+}
+
 long LocalDosClock::offsetAt(std::time_t t)
 {
     const std::int64_t day = (t >= 0 ? t : t - 86399) / 86400;
-    // A small table in front of the map answers most days at once.
-    Slot& slot = m_recent[static_cast<std::uint64_t>(day) % m_recent.size()];
-    if (slot.day == day && slot.offset != kMixedDay)
-        return slot.offset;
-    auto it = m_dayOffset.find(day);
-    if (it == m_dayOffset.end()) {
+    std::atomic<std::uint64_t>& slot = m_days[static_cast<std::uint64_t>(day) % m_days.size()];
+    const std::uint64_t held = slot.load(std::memory_order_relaxed);
+    std::uint32_t offset;
+    if (held != kNoDay && (held >> 32) == static_cast<std::uint32_t>(day)) {
+        offset = static_cast<std::uint32_t>(held);
+    } else {
         const std::time_t start = static_cast<std::time_t>(day * 86400);
         const long first = gmtOffset(start), last = gmtOffset(start + 86399);
-        it = m_dayOffset.emplace(day, first == last ? first : kMixedDay).first;
+        offset = first == last ? static_cast<std::uint32_t>(first) : kMixed;
+        slot.store(daySlot(day, offset), std::memory_order_relaxed);
     }
-    slot = {day, it->second};
     // A day with a change of offset asks for the exact instant.
-    return it->second == kMixedDay ? gmtOffset(t) : it->second;
+    return offset == kMixed ? gmtOffset(t) : static_cast<long>(static_cast<std::int32_t>(offset));
 }
 
 std::uint32_t LocalDosClock::pack(std::time_t t)

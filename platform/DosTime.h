@@ -3,9 +3,9 @@
 // month, day), the time word in the low 16 (hours, minutes, seconds / 2).
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <ctime>
-#include <unordered_map>
 
 namespace platform {
 
@@ -17,11 +17,17 @@ struct DosDateTime {
 std::uint32_t packDosDateTime(const DosDateTime& dt);
 DosDateTime unpackDosDateTime(std::uint32_t packed);
 
-// Converts a file time to its packed local form.  Keeps a cache of the local
-// offset per day, so a scan calls into the time-zone code about twice per
-// distinct day rather than once per file.  One instance per thread.
+// Converts a file time to its packed local form.  Keeps the local offset of
+// each day it meets in a table that the threads of a scan share, so a scan
+// calls into the time-zone code about twice per distinct day, whatever the
+// number of threads.  It reads the time zone when it first needs a day: make
+// a new one after TZ changes.
 class LocalDosClock {
 public:
+    LocalDosClock();
+    LocalDosClock(const LocalDosClock&) = delete;
+    LocalDosClock& operator=(const LocalDosClock&) = delete;
+
     std::uint32_t pack(std::time_t t);
     // The local date-time of t to the second, and the offset from UTC
     // (seconds east) in force then; for t within the years 1 to 9999.
@@ -29,12 +35,10 @@ public:
 
 private:
     long offsetAt(std::time_t t);
-    std::unordered_map<std::int64_t, long> m_dayOffset;
-    struct Slot {
-        std::int64_t day = INT64_MIN;
-        long offset = 0;
-    };
-    std::array<Slot, 512> m_recent{};
+    // Slot of day d % size: the day in the high 32 bits, its offset (or
+    // kMixed, the offset changes within the day) in the low 32.  A day that
+    // finds its slot taken by another is worked out again.
+    std::array<std::atomic<std::uint64_t>, 4096> m_days;
 };
 
 } // namespace platform

@@ -25,15 +25,16 @@ enum Attribute : std::uint32_t {
 
 // What a scan saw of a file or folder, so that a later command can tell
 // whether the name still leads to the same thing, unchanged.
-// Kept with every listed file: the nanoseconds and the link mark share
-// words, so it takes 40 bytes.
+// Kept with every listed file, so it is small: a Linux device number fits
+// in 32 bits (12 of major, 20 of minor, as the kernel keeps it), and the
+// nanoseconds and the link mark share words.
 struct FileIdentity {
-    std::uint64_t device = 0;
     std::uint64_t inode = 0; // 0: not known (entries that did not come from a real folder)
     std::int64_t mtimeSec = 0;
     // The inode's change time (set by every write, rename or change of
     // permissions); left 0 by sources that read no real folder.
     std::int64_t ctimeSec = 0;
+    std::uint32_t device = 0;
     std::uint32_t mtimeNsec = 0;
     std::uint32_t ctimeNsec : 31 = 0;
     bool viaLink : 1 = false; // the folder entry is a symbolic link that leads to the file

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -112,7 +113,7 @@ struct Candidates {
 
 // Results are handed on in batches of this size, so a folder of a million
 // files never holds a million results at once.
-constexpr std::size_t kBatch = 1024;
+constexpr std::size_t kBatch = 256;
 
 struct linux_dirent64 {
     std::uint64_t d_ino;
@@ -135,6 +136,9 @@ struct ScanState {
     std::mutex mutex; // guards the sink, the report and seen
     std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
     std::atomic<bool> stopped{false};
+    // One clock for all the threads: its table of local offsets spares the
+    // time-zone code (and its lock) nearly every call.
+    LocalDosClock clock;
 
     bool cancelled()
     {
@@ -166,9 +170,6 @@ bool linkVisible(int dirFd, const char* name)
 void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candidates& candidates,
                std::size_t begin, std::size_t end, std::atomic<bool>& denied)
 {
-    // One clock a thread, kept from folder to folder: its cache of local
-    // offsets spares the time-zone code (and its lock) nearly every call.
-    thread_local LocalDosClock clock;
     std::vector<FindResult> batch;
     batch.reserve(std::min(end - begin, kBatch));
     // Files found are counted a few at a time (each file when the scan is
@@ -214,7 +215,7 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
         if (!S_ISREG(sx.stx_mode))
             continue;
         FindResult& r = batch.emplace_back();
-        r.id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        r.id.device = static_cast<std::uint32_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
         r.id.inode = sx.stx_ino;
         r.id.mtimeSec = sx.stx_mtime.tv_sec;
         r.id.mtimeNsec = sx.stx_mtime.tv_nsec;
@@ -223,7 +224,7 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
         r.id.viaLink = viaLink;
         r.longName = name;
         r.size = static_cast<std::int64_t>(sx.stx_size);
-        r.dosTime = clock.pack(static_cast<std::time_t>(sx.stx_mtime.tv_sec));
+        r.dosTime = scan.clock.pack(static_cast<std::time_t>(sx.stx_mtime.tv_sec));
         if (!(sx.stx_mode & S_IWUSR))
             r.attributes |= AttrReadOnly;
         if (name[0] == '.')
@@ -239,46 +240,32 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
     scan.deliver(folder, batch);
 }
 
-// Stats and hands on the files of one folder; large folders are stat'ed by
-// several threads.  False when some entry could not be looked at for want of
-// permission.
-bool statAll(ScanState& scan, int dirFd, std::string_view folder, const Candidates& candidates,
-             unsigned maxWorkers)
-{
-    std::atomic<bool> denied{false};
-    const std::size_t n = candidates.size();
-    const std::size_t workers = std::min<std::size_t>(maxWorkers, n / 4096 + 1);
-    if (workers <= 1) {
-        statRange(scan, dirFd, folder, candidates, 0, n, denied);
-        return !denied;
-    }
-    std::vector<std::thread> threads;
-    const std::size_t chunk = (n + workers - 1) / workers;
-    for (std::size_t w = 0; w < workers; ++w) {
-        const std::size_t b = std::min(n, w * chunk), e = std::min(n, b + chunk);
-        threads.emplace_back(statRange, std::ref(scan), dirFd, folder, std::cref(candidates), b, e,
-                             std::ref(denied));
-    }
-    for (auto& t : threads)
-        t.join();
-    return !denied;
-}
-
-// Reads the names of a folder: the files that may be listed into files, and
-// (when folders is given) the subfolders to enter.  False when the folder
-// cannot be read.  denied is set when an entry could not be looked at for
-// want of permission: the folder can be listed but not searched.
-bool readFolder(ScanState& scan, int dirFd, Candidates& files, std::vector<std::string>* folders, bool& denied)
+// Reads the names of a folder: the files that may be listed go to onBlock a
+// block at a time, as each buffer of entries is read, so that they can be
+// stat'ed while the rest is read; the subfolders to enter (when folders is
+// given) into folders.  False when the folder cannot be read.  denied is set
+// when an entry could not be looked at for want of permission: the folder
+// can be listed but not searched.
+template <typename OnBlock>
+bool readFolder(ScanState& scan, int dirFd, const OnBlock& onBlock, std::vector<std::string>* folders, bool& denied)
 {
     alignas(8) char buf[1 << 15];
+    Candidates files;
+    auto handOn = [&] {
+        if (files.size() > 0)
+            onBlock(std::move(files));
+        files = Candidates{};
+    };
     for (;;) {
         const long got = ::syscall(SYS_getdents64, dirFd, buf, sizeof buf);
-        if (got < 0)
+        if (got < 0) {
+            handOn();
             return false;
-        if (got == 0)
+        }
+        if (got == 0 || scan.cancelled()) {
+            handOn();
             return true;
-        if (scan.cancelled())
-            return true;
+        }
         for (long off = 0; off < got;) {
             const auto* e = reinterpret_cast<const linux_dirent64*>(buf + off);
             off += e->d_reclen;
@@ -311,6 +298,7 @@ bool readFolder(ScanState& scan, int dirFd, Candidates& files, std::vector<std::
                 continue;
             files.add(name, t);
         }
+        handOn();
     }
 }
 
@@ -321,7 +309,7 @@ FileIdentity folderIdentity(int fd, bool* mountRoot = nullptr)
     FileIdentity id;
     struct statx sx;
     if (statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, STATX_INO | STATX_MTIME, &sx) == 0) {
-        id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        id.device = static_cast<std::uint32_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
         id.inode = sx.stx_ino;
         id.mtimeSec = sx.stx_mtime.tv_sec;
         id.mtimeNsec = sx.stx_mtime.tv_nsec;
@@ -359,19 +347,39 @@ struct PendingFolder {
     std::string name;
 };
 
-// The subfolder walk: a few threads take folders from one stack, so many
-// folders are read (and many statx calls are in flight) at once.  Taking the
-// newest first keeps few parents open.
-class TreeWalk
+// A folder being read and stat'ed.  Its subfolders are entered only when
+// every file of it has been looked at: a folder that can be listed but not
+// searched is reported, and nothing below it entered.
+struct FolderWork {
+    std::shared_ptr<OpenFolder> open;
+    bool top = false;
+    std::vector<std::string> subfolders;
+    std::atomic<bool> denied{false};
+    std::atomic<std::size_t> outstanding{1}; // blocks not yet stat'ed, and the reader
+};
+
+// Names of one folder, handed by its reader to the threads that stat them.
+struct Block {
+    std::shared_ptr<FolderWork> folder;
+    Candidates names;
+};
+
+// The threads of one scan.  Each folder is read by one of them, a buffer of
+// entries at a time, and every buffer goes at once to a queue from which
+// all of them take blocks to stat, so statx starts while the folder is
+// still being read.  With subfolders the folders wait on one stack (the
+// newest first, which keeps few parents open); a thread takes a folder when
+// fewer blocks than threads wait, a block otherwise.
+class ScanPool
 {
 public:
-    TreeWalk(ScanState& scan, unsigned threads) : m_scan(scan), m_threads(threads), m_maxHeld(maxHeldMountRoots()) {}
+    ScanPool(ScanState& scan, unsigned threads) : m_scan(scan), m_threads(threads), m_maxHeld(maxHeldMountRoots()) {}
 
-    // Walks the tree below top.  A folder that is the root of a mount may
-    // be a folder met on another path too (a bind mount); such folders wait
-    // until the walk without them is done and are then walked one at a time
-    // in path order, so which path lists a folder met twice never depends on
-    // the threads' timing.
+    // Scans the folder top, and with subfolders the tree below it.  A folder
+    // that is the root of a mount may be a folder met on another path too (a
+    // bind mount); such folders wait until the walk without them is done and
+    // are then walked one at a time in path order, so which path lists a
+    // folder met twice never depends on the threads' timing.
     void run(std::shared_ptr<OpenFolder> top)
     {
         std::vector<std::shared_ptr<OpenFolder>> roots;
@@ -391,30 +399,47 @@ public:
 private:
     void walkFrom(std::shared_ptr<OpenFolder> root)
     {
-        visit(std::move(root), false);
+        // The others wait for the blocks this thread reads from the root.
+        m_busy = 1;
         std::vector<std::thread> threads;
         for (unsigned t = 1; t < m_threads; ++t)
             threads.emplace_back([this] { work(); });
+        visit(std::move(root), false);
+        done();
         work();
         for (auto& t : threads)
             t.join();
+    }
+
+    // One piece of work in hand is over.
+    void done()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (--m_busy == 0 && m_pending.empty() && m_blocks.empty())
+            m_wake.notify_all();
     }
 
     void work()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return !m_pending.empty() || m_busy == 0; });
-            if (m_pending.empty())
+            m_wake.wait(lock, [this] { return !m_blocks.empty() || !m_pending.empty() || m_busy == 0; });
+            if (m_blocks.empty() && m_pending.empty())
                 return; // nothing waits and nobody can add more
-            PendingFolder next = std::move(m_pending.back());
-            m_pending.pop_back();
             ++m_busy;
-            lock.unlock();
-            enter(std::move(next));
+            if (!m_blocks.empty() && (m_pending.empty() || m_blocks.size() >= m_threads)) {
+                Block block = std::move(m_blocks.front());
+                m_blocks.pop_front();
+                lock.unlock();
+                stat(std::move(block));
+            } else {
+                PendingFolder next = std::move(m_pending.back());
+                m_pending.pop_back();
+                lock.unlock();
+                enter(std::move(next));
+            }
             lock.lock();
-            --m_busy;
-            if (m_busy == 0 && m_pending.empty())
+            if (--m_busy == 0 && m_pending.empty() && m_blocks.empty())
                 m_wake.notify_all();
         }
     }
@@ -445,20 +470,51 @@ private:
         visit(std::make_shared<OpenFolder>(fd, std::move(path)), true);
     }
 
-    // Reads one folder: lists its files and queues its subfolders.  With
-    // holdMountRoots, a folder that is the root of a mount is kept for a
-    // later round instead.
-    void visit(std::shared_ptr<OpenFolder> folder, bool holdMountRoots)
+    void stat(Block block)
+    {
+        FolderWork& folder = *block.folder;
+        std::atomic<bool> denied{false};
+        statRange(m_scan, folder.open->fd, folder.open->path, block.names, 0, block.names.size(), denied);
+        if (denied)
+            folder.denied = true;
+        finish(std::move(block.folder));
+    }
+
+    // One block of a folder, or its reading, is over; after the last the
+    // folder's subfolders are queued.
+    void finish(std::shared_ptr<FolderWork> folder)
+    {
+        if (folder->outstanding.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        if (folder->denied && !folder->top) {
+            // Listed but not searchable: what lies below cannot be entered.
+            unreadable(folder->open->path);
+            return;
+        }
+        if (folder->subfolders.empty() || m_scan.cancelled())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            for (auto& name : folder->subfolders)
+                m_pending.push_back({folder->open, std::move(name)});
+        }
+        m_wake.notify_all();
+    }
+
+    // Reads one folder, handing its files on in blocks, and queues its
+    // subfolders once they are all looked at.  With holdMountRoots, a folder
+    // that is the root of a mount is kept for a later round instead.
+    void visit(std::shared_ptr<OpenFolder> open, bool holdMountRoots)
     {
         bool mountRoot = false;
-        const FileIdentity id = folderIdentity(folder->fd, &mountRoot);
+        const FileIdentity id = folderIdentity(open->fd, &mountRoot);
         if (mountRoot && holdMountRoots) {
             // Each held folder keeps its descriptor open: past a share of
             // what the process may open (a tree full of mounts) the rest are
             // read at once.
             const std::lock_guard lock(m_mutex);
             if (m_mountRoots.size() < m_maxHeld) {
-                m_mountRoots.push_back(std::move(folder));
+                m_mountRoots.push_back(std::move(open));
                 return;
             }
         }
@@ -466,49 +522,49 @@ private:
             // A folder met again (a bind mount of a folder inside itself)
             // is not entered twice, nor one the options leave out.
             const std::lock_guard lock(m_scan.mutex);
-            if (!folder->path.empty() && id.known()) {
+            if (!open->path.empty() && id.known()) {
                 for (const FileIdentity& out : m_scan.options.leaveOut) {
                     if (out.known() && out.device == id.device && out.inode == id.inode) {
-                        m_scan.report.leftOut.push_back(folder->path);
+                        m_scan.report.leftOut.push_back(open->path);
                         return;
                     }
                 }
             }
             if (!m_scan.seen.insert({id.device, id.inode}).second)
                 return;
-            m_scan.report.folders.emplace(folder->path, id);
+            m_scan.report.folders.emplace(open->path, id);
         }
-        const bool top = folder->path.empty();
-        Candidates files;
-        std::vector<std::string> subfolders;
+        auto folder = std::make_shared<FolderWork>();
+        folder->top = open->path.empty();
+        folder->open = std::move(open);
         bool denied = false;
-        if (!readFolder(m_scan, folder->fd, files, &subfolders, denied)) {
-            if (top)
+        auto onBlock = [&](Candidates&& names) {
+            folder->outstanding.fetch_add(1, std::memory_order_relaxed);
+            {
+                const std::lock_guard lock(m_mutex);
+                m_blocks.push_back({folder, std::move(names)});
+            }
+            m_wake.notify_one();
+        };
+        std::vector<std::string>* subfolders = m_scan.options.subfolders ? &folder->subfolders : nullptr;
+        if (!readFolder(m_scan, folder->open->fd, onBlock, subfolders, denied)) {
+            if (folder->top)
                 m_scan.report.folderRead = false;
             else
-                unreadable(folder->path);
-            return;
+                folder->denied = true; // reported as a folder not read once its blocks are done
+            folder->subfolders.clear();
         }
-        if ((!statAll(m_scan, folder->fd, folder->path, files, m_threads) || denied) && !top) {
-            // Listed but not searchable: what lies below cannot be entered.
-            unreadable(folder->path);
-            return;
-        }
-        if (subfolders.empty() || m_scan.cancelled())
-            return;
-        {
-            const std::lock_guard lock(m_mutex);
-            for (auto& name : subfolders)
-                m_pending.push_back({folder, std::move(name)});
-        }
-        m_wake.notify_all();
+        if (denied)
+            folder->denied = true;
+        finish(std::move(folder));
     }
 
     ScanState& m_scan;
     const unsigned m_threads;
-    std::mutex m_mutex; // guards m_pending and m_busy
+    std::mutex m_mutex; // guards m_pending, m_blocks and m_busy
     std::condition_variable m_wake;
     std::vector<PendingFolder> m_pending;
+    std::deque<Block> m_blocks;
     unsigned m_busy = 0;
     std::vector<std::shared_ptr<OpenFolder>> m_mountRoots; // for the next round, guarded by m_mutex
     const std::size_t m_maxHeld;
@@ -598,17 +654,7 @@ void DirectoryFinder::scan(const std::string& pattern, const ScanOptions& option
     report.folderRead = true;
     report.folders.emplace(std::string(), report.folder);
     ScanState state(options, parts.mask, report, sink);
-    if (options.subfolders) {
-        TreeWalk(state, scanThreads()).run(std::make_shared<OpenFolder>(dirFd, std::string()));
-    } else {
-        Candidates files;
-        bool denied = false; // one level asks no entry its type: statAll finds out
-        if (readFolder(state, dirFd, files, nullptr, denied))
-            statAll(state, dirFd, {}, files, scanThreads());
-        else
-            report.folderRead = false;
-        ::close(dirFd);
-    }
+    ScanPool(state, scanThreads()).run(std::make_shared<OpenFolder>(dirFd, std::string()));
     report.cancelled = state.cancelled();
 }
 

@@ -200,18 +200,18 @@ private Q_SLOTS:
         c.runPass(true, false);
         QCOMPARE(categoryNames(c, Category::Identical),
                  (QByteArrayList{"grown.txt", "Grown2.txt", "same.txt"}));
-        auto flagged = [&](Side side, bool FileEntry::*flag) {
+        auto flagged = [&](Side side, bool (*flag)(const FileEntry&)) {
             QByteArrayList out;
             for (const FileEntry& e : c.listing(side).entries)
-                if (e.*flag)
+                if (flag(e))
                     out << QByteArray::fromStdString(std::string(e.Name));
             return out;
         };
-        QCOMPARE(flagged(Side::One, &FileEntry::sizeDiffers), (QByteArrayList{"grown.txt", "Grown2.txt"}));
-        QCOMPARE(flagged(Side::Two, &FileEntry::sizeDiffers), (QByteArrayList{"grown.txt", "grown2.txt"}));
+        QCOMPARE(flagged(Side::One, [](const FileEntry& e) -> bool { return e.sizeDiffers; }), (QByteArrayList{"grown.txt", "Grown2.txt"}));
+        QCOMPARE(flagged(Side::Two, [](const FileEntry& e) -> bool { return e.sizeDiffers; }), (QByteArrayList{"grown.txt", "grown2.txt"}));
         QCOMPARE(c.panes.sizeDiffersCount, 2);
-        QCOMPARE(flagged(Side::One, &FileEntry::caseTwin), (QByteArrayList{"A.TXT", "a.txt"}));
-        QCOMPARE(flagged(Side::Two, &FileEntry::caseTwin), (QByteArrayList{"C", "c"}));
+        QCOMPARE(flagged(Side::One, [](const FileEntry& e) -> bool { return e.caseTwin; }), (QByteArrayList{"A.TXT", "a.txt"}));
+        QCOMPARE(flagged(Side::Two, [](const FileEntry& e) -> bool { return e.caseTwin; }), (QByteArrayList{"C", "c"}));
         QCOMPARE(c.panes.caseTwins, (std::array<bool, 2>{true, true}));
         QCOMPARE(bytes(sizeDiffersText(c.panes.sizeDiffersCount)), QByteArray("2 identical files differ in size."));
         QCOMPARE(bytes(caseTwinsText(Side::One)), QByteArray("Folder 1 holds names that differ only in letter case."));
@@ -221,8 +221,8 @@ private Q_SLOTS:
         src.folders[kOne] = {file("grown.txt", 6, t), file("newer.txt", 1, later)};
         src.folders[kTwo] = {file("grown.txt", 6, t), file("newer.txt", 2, t)};
         c.runPass(true, false);
-        QVERIFY(flagged(Side::One, &FileEntry::sizeDiffers).isEmpty());
-        QVERIFY(flagged(Side::Two, &FileEntry::caseTwin).isEmpty());
+        QVERIFY(flagged(Side::One, [](const FileEntry& e) -> bool { return e.sizeDiffers; }).isEmpty());
+        QVERIFY(flagged(Side::Two, [](const FileEntry& e) -> bool { return e.caseTwin; }).isEmpty());
         QCOMPARE(c.panes.sizeDiffersCount, 0);
         QCOMPARE(c.panes.caseTwins, (std::array<bool, 2>{false, false}));
     }

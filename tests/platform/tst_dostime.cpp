@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace platform;
 
@@ -150,6 +152,40 @@ private Q_SLOTS:
         LocalDosClock fresh;
         QCOMPARE(text(unpackDosDateTime(fresh.pack(std::time_t(time)))), local);
         QCOMPARE(text(unpackDosDateTime(m_sharedClock->pack(std::time_t(time)))), local);
+    }
+
+    // The threads of a scan share one clock.  Days far apart that share a
+    // slot of its table (4,096 days apart) and days of a change of offset
+    // come out as a clock of one's own gives them, whichever thread asks.
+    void sharedByThreads()
+    {
+        useZone("CET-1CEST,M3.5.0,M10.5.0/3");
+        std::vector<std::time_t> times;
+        const std::time_t start = utc(1990, 3, 25, 0, 30, 0);
+        for (int k = 0; k < 4000; ++k) {
+            const std::time_t t = start + std::time_t(k) * 86400 * 3 + (k * 7919) % 86400;
+            times.push_back(t);
+            times.push_back(t + std::time_t(4096) * 86400);
+        }
+        std::vector<std::uint32_t> want;
+        for (std::time_t t : times) {
+            LocalDosClock own;
+            want.push_back(own.pack(t));
+        }
+        LocalDosClock shared;
+        std::vector<std::vector<std::uint32_t>> got(8);
+        std::vector<std::thread> threads;
+        for (std::size_t w = 0; w < got.size(); ++w)
+            threads.emplace_back([&, w] {
+                // Each thread walks the times from another place on.
+                for (std::size_t i = 0; i < times.size(); ++i)
+                    got[w].push_back(shared.pack(times[(i + w * 997) % times.size()]));
+            });
+        for (auto& t : threads)
+            t.join();
+        for (std::size_t w = 0; w < got.size(); ++w)
+            for (std::size_t i = 0; i < times.size(); ++i)
+                QCOMPARE(got[w][i], want[(i + w * 997) % times.size()]);
     }
 };
 
