@@ -53,12 +53,17 @@ void Comparison::scan(Side side)
                                             : static_cast<std::uint32_t>(folders.size() - 1);
                       if (f == folders.size())
                           folders.emplace_back(folder);
+                      // Kept only once a second folder has files: one folder
+                      // needs no index a file.
+                      if (f != 0 && folderOf.size() < list.size())
+                          folderOf.resize(list.size(), 0);
                       for (auto& r : batch) {
                           // A folder or a volume label is never a listed file.
                           if (r.attributes & (platform::AttrDirectory | platform::AttrVolumeLabel))
                               continue;
                           addEntry(side, std::move(r), folder);
-                          folderOf.push_back(f);
+                          if (!folderOf.empty() || f != 0)
+                              folderOf.push_back(f);
                       }
                   });
     folderId[sideIndex(side)] = report.folder;

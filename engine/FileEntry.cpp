@@ -111,53 +111,115 @@ bool startsWithName(std::string_view path, std::string_view prefix)
     return compnamesKey(path).starts_with(compnamesKey(prefix));
 }
 
+// The first 4 bytes of a name's compnames key as a number that orders as
+// they do; a shorter key is padded with NUL, which no key of a name (no
+// "/" in it) holds.
+std::uint32_t keyHead(std::string_view name, std::string& key)
+{
+    key.clear();
+    // An ASCII character is one byte of key: the first 4 bytes give the head.
+    const std::string_view start = name.substr(0, 4);
+    appendCompnamesKey(key, platform::hasNonAscii(start) ? name : start);
+    std::uint32_t head = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        head = head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return head;
+}
+
 } // namespace
 
 void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::vector<std::string>& folders)
 {
     const std::size_t n = entries.size();
     auto names = [this](std::size_t i) { return entries[i].Name; };
-    std::vector<std::uint32_t> order(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = static_cast<std::uint32_t>(i);
     auto byName = [&](std::string_view a, std::string_view b) {
         if (int c = compnames(a, b); c != 0)
             return c < 0;
         return a < b;
     };
-    // Within one folder: by the names within it, then by their bytes.
-    // Compared in place (compnames passes equal bytes a word at a time), so
-    // the sort needs no more than its order.
+    // Within one folder: by the names within it, then by their bytes.  Each
+    // entry is sorted as one number, the first 4 bytes of its name's
+    // compnames key above its index, which decides most comparisons
+    // without reading the names; they are compared only where it does not.
     auto leaf = [&](std::uint32_t i) {
-        return names(i).substr(folders.empty() ? 0 : folders[folderOf[i]].size());
+        return names(i).substr(folders.empty() ? 0 : folders[folderOf.empty() ? 0 : folderOf[i]].size());
     };
-    // The first bytes of each name's key within its folder, made in parts
-    // on several threads: most comparisons end there, without reading the
-    // names.
-    std::vector<NamePrefix> prefix(n);
-    const std::size_t prefixParts = util::partsFor(n, 16384);
-    util::onThreads(prefixParts, [&](std::size_t p) {
-        const auto [from, to] = util::partRange(n, prefixParts, p);
+    // Both folders are sorted at the same time, each on half the cores;
+    // the heads are made, the numbers sorted and the runs of equal heads
+    // sorted in parts, one a thread.
+    const std::size_t threads = (platform::usableCores() + 1) / 2;
+    const std::size_t parts = util::partsFor(n, 16384, threads);
+    std::vector<std::uint64_t> order(n);
+    util::onThreads(parts, [&](std::size_t p) {
+        std::string key;
+        const auto [from, to] = util::partRange(n, parts, p);
         for (std::size_t i = from; i < to; ++i)
-            prefix[i] = compnamesPrefix(leaf(static_cast<std::uint32_t>(i)));
+            order[i] = std::uint64_t(keyHead(leaf(static_cast<std::uint32_t>(i)), key)) << 32 | i;
     });
+    auto at = [](std::uint64_t v) { return static_cast<std::uint32_t>(v); };
     // Entries of one name (which no folder holds twice) keep the order they
     // came in: a total order, so the sort gives one result on any number
     // of threads.
-    auto inFolder = [&](std::uint32_t a, std::uint32_t b) {
-        if (prefix[a] != prefix[b])
-            return prefix[a] < prefix[b];
-        if (int c = compnames(leaf(a), leaf(b)); c != 0)
+    auto inFolder = [&](std::uint64_t a, std::uint64_t b) {
+        if ((a >> 32) != (b >> 32))
+            return a < b;
+        if (int c = compnames(leaf(at(a)), leaf(at(b))); c != 0)
             return c < 0;
-        if (int c = names(a).compare(names(b)); c != 0)
+        if (int c = names(at(a)).compare(names(at(b))); c != 0)
             return c < 0;
         return a < b;
     };
-    // Both folders are sorted at the same time, each on half the cores.
-    const std::size_t threads = (platform::usableCores() + 1) / 2;
 
-    if (folders.size() <= 1) {
-        util::parallelSort(order, inFolder, threads);
+    if (folders.size() <= 1 || folderOf.empty()) {
+        // By heads alone, as plain numbers; then each run of equal heads by
+        // the compnames keys of its names, made for the run alone, so the
+        // keys of a whole large folder are never held at once.
+        util::parallelSort(order, std::less<>(), threads);
+        // The parts start at the start of a run.
+        std::vector<std::size_t> cuts{0};
+        for (std::size_t p = 1; p < parts; ++p) {
+            std::size_t c = std::max(cuts.back(), util::partRange(n, parts, p).first);
+            while (c > cuts.back() && c < n && (order[c] >> 32) == (order[c - 1] >> 32))
+                ++c;
+            cuts.push_back(c);
+        }
+        cuts.push_back(n);
+        util::onThreads(parts, [&](std::size_t p) {
+            std::string keys;
+            std::vector<std::uint32_t> keyAt, run;
+            std::vector<std::uint64_t> sortedRun;
+            for (std::size_t r0 = cuts[p]; r0 < cuts[p + 1];) {
+                std::size_t r1 = r0 + 1;
+                while (r1 < n && (order[r1] >> 32) == (order[r0] >> 32))
+                    ++r1;
+                if (r1 - r0 > 1) {
+                    keys.clear();
+                    keyAt.clear();
+                    run.clear();
+                    for (std::size_t k = r0; k < r1; ++k) {
+                        keyAt.push_back(static_cast<std::uint32_t>(keys.size()));
+                        appendCompnamesKey(keys, leaf(at(order[k])));
+                        run.push_back(static_cast<std::uint32_t>(k - r0));
+                    }
+                    keyAt.push_back(static_cast<std::uint32_t>(keys.size()));
+                    auto key = [&](std::uint32_t r) {
+                        return std::string_view(keys.data() + keyAt[r], keyAt[r + 1] - keyAt[r]);
+                    };
+                    std::sort(run.begin(), run.end(), [&](std::uint32_t a, std::uint32_t b) {
+                        if (int c = key(a).compare(key(b)); c != 0)
+                            return c < 0;
+                        if (int c = names(at(order[r0 + a])).compare(names(at(order[r0 + b]))); c != 0)
+                            return c < 0;
+                        return a < b;
+                    });
+                    sortedRun.clear();
+                    for (std::uint32_t r : run)
+                        sortedRun.push_back(order[r0 + r]);
+                    std::copy(sortedRun.begin(), sortedRun.end(), order.begin() + static_cast<std::ptrdiff_t>(r0));
+                }
+                r0 = r1;
+            }
+        });
     } else {
         // The folders in name order; the folders whose paths start with a
         // folder's path (letter case ignored) follow it at once, up to end.
@@ -184,23 +246,25 @@ void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::
         // order, with far fewer bytes read.
         util::parallelSort(
             order,
-            [&](std::uint32_t a, std::uint32_t b) {
-                const std::uint32_t fa = folderOf[a], fb = folderOf[b];
+            [&](std::uint64_t a, std::uint64_t b) {
+                const std::uint32_t fa = folderOf[at(a)], fb = folderOf[at(b)];
                 if (fa == fb)
                     return inFolder(a, b);
                 const std::uint32_t pa = pos[fa], pb = pos[fb];
                 const bool nested = pa < pb ? pb <= end[pa] : pa <= end[pb];
                 if (!nested)
                     return pa < pb;
-                if (int c = compnames(names(a), names(b)); c != 0)
-                    return c < 0;
-                if (int c = names(a).compare(names(b)); c != 0)
-                    return c < 0;
-                return a < b;
+                if (names(at(a)) == names(at(b)))
+                    return at(a) < at(b);
+                return byName(names(at(a)), names(at(b)));
             },
             threads);
     }
-    prefix = {};
+    util::onThreads(parts, [&](std::size_t p) {
+        const auto [from, to] = util::partRange(n, parts, p);
+        for (std::size_t i = from; i < to; ++i)
+            order[i] = at(order[i]);
+    });
     // Position i takes the entry order[i]: entries are kept in blocks, so
     // each moves once, following the cycles of the permutation.
     util::permute(entries, order, threads);

@@ -138,8 +138,9 @@ public:
     // in letter case only) keep a fixed order by their bytes.
     void sort();
     // The same order, quicker for the files of many folders: folderOf gives
-    // each entry's folder, an index into folders, and each entry's Name
-    // starts with its folder's path (relative, ending in "/").
+    // each entry's folder, an index into folders (empty: all are in the
+    // first), and each entry's Name starts with its folder's path (relative,
+    // ending in "/").
     void sort(const std::vector<std::uint32_t>& folderOf, const std::vector<std::string>& folders);
 
     // Index of the first entry whose Name matches name without regard to

@@ -154,32 +154,6 @@ void appendCompnamesKey(std::string& key, std::string_view name)
     }
 }
 
-NamePrefix compnamesPrefix(std::string_view name)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
-    const std::size_t n = name.size();
-    unsigned char key[16] = {};
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < n && at < 16;) {
-        if (p[i] < 0x80) {
-            key[at++] = kMap[p[i++]];
-            continue;
-        }
-        unsigned char buf[4];
-        std::size_t used;
-        const int len = charKey(p + i, n - i, buf, used);
-        i += used;
-        for (int k = 0; k < len && at < 16; ++k)
-            key[at++] = buf[k];
-    }
-    NamePrefix prefix;
-    for (int k = 0; k < 8; ++k) {
-        prefix.hi = prefix.hi << 8 | key[k];
-        prefix.lo = prefix.lo << 8 | key[8 + k];
-    }
-    return prefix;
-}
-
 std::string compnamesKey(std::string_view name)
 {
     std::string key;

@@ -4,7 +4,6 @@
 // digits before letters, characters beyond ASCII (and bytes that are not
 // UTF-8) last, by their folded code points.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,20 +20,5 @@ bool sameName(std::string_view a, std::string_view b);
 std::string compnamesKey(std::string_view name);
 // compnamesKey(name) appended to key.
 void appendCompnamesKey(std::string& key, std::string_view name);
-// The first 16 bytes of compnamesKey(name) as two big-endian numbers, zeros
-// after the key's end: where two names' prefixes differ, they are in
-// compnames order.
-struct NamePrefix {
-    std::uint64_t hi = 0, lo = 0;
-};
-inline bool operator==(const NamePrefix& a, const NamePrefix& b)
-{
-    return a.hi == b.hi && a.lo == b.lo;
-}
-inline bool operator<(const NamePrefix& a, const NamePrefix& b)
-{
-    return a.hi != b.hi ? a.hi < b.hi : a.lo < b.lo;
-}
-NamePrefix compnamesPrefix(std::string_view name);
 
 } // namespace engine

@@ -136,8 +136,8 @@ void parallelSort(std::vector<T>& v, const Less& less, std::size_t threads)
 // walked at the same time by the threads: the first item of each stretch is
 // put aside, each stretch then moves on a thread, its last position taking
 // the item put aside at the start of the next.
-template <typename Container>
-void permute(Container& c, const std::vector<std::uint32_t>& order, std::size_t threads)
+template <typename Container, typename Index>
+void permute(Container& c, const std::vector<Index>& order, std::size_t threads)
 {
     const std::size_t n = order.size();
     if (threads <= 1 || n < 65536) {
@@ -175,12 +175,12 @@ void permute(Container& c, const std::vector<std::uint32_t>& order, std::size_t 
                 continue;
             std::uint32_t j = static_cast<std::uint32_t>(i);
             for (;;) {
-                const std::uint32_t k = order[j];
+                const auto k = static_cast<std::uint32_t>(order[j]);
                 if (k == i || claimed[k].exchange(true, std::memory_order_relaxed))
                     break;
                 j = k;
             }
-            found[t].push_back({static_cast<std::uint32_t>(i), j, order[j]});
+            found[t].push_back({static_cast<std::uint32_t>(i), j, static_cast<std::uint32_t>(order[j])});
         }
     });
     std::vector<Stretch> stretches;
@@ -199,7 +199,7 @@ void permute(Container& c, const std::vector<std::uint32_t>& order, std::size_t 
         for (std::size_t s = next++; s < stretches.size(); s = next++) {
             const Stretch& r = stretches[s];
             for (std::uint32_t j = r.first; j != r.last;) {
-                const std::uint32_t k = order[j];
+                const auto k = static_cast<std::uint32_t>(order[j]);
                 c[j] = std::move(c[k]);
                 j = k;
             }

@@ -6,7 +6,6 @@
 
 using engine::compnames;
 using engine::compnamesKey;
-using engine::compnamesPrefix;
 
 namespace {
 
@@ -116,20 +115,6 @@ private Q_SLOTS:
         QCOMPARE(sign(compnames(sb, sa)), -order);
         // The precomputed keys order exactly as compnames does.
         QCOMPARE(sign(compnamesKey(sa).compare(compnamesKey(sb))), order);
-        // Prefixes of the keys never order against compnames, and they are
-        // the keys' first 16 bytes.
-        const engine::NamePrefix pa = compnamesPrefix(sa), pb = compnamesPrefix(sb);
-        QVERIFY(pa == pb || (pa < pb) == (order < 0));
-        for (const std::string& s : {sa, sb}) {
-            std::string key = compnamesKey(s).substr(0, 16);
-            key.resize(16, '\0');
-            engine::NamePrefix expected;
-            for (int k = 0; k < 8; ++k) {
-                expected.hi = expected.hi << 8 | static_cast<unsigned char>(key[std::size_t(k)]);
-                expected.lo = expected.lo << 8 | static_cast<unsigned char>(key[std::size_t(8 + k)]);
-            }
-            QVERIFY(compnamesPrefix(s) == expected);
-        }
     }
 
     // blank ! # $ % & ( ) , . ' - ; @ [ ] ^ _ ` { } ~ + = 0-9 a-z, bytes 128 up.

@@ -342,7 +342,7 @@ private Q_SLOTS:
             listing.clear();
             folderOf.clear();
             for (const auto& [f, name] : all) {
-                listing.entries.emplace_back().Name = name;
+                listing.add({}, name);
                 folderOf.push_back(f);
             }
             listing.sort(folderOf, folders);
@@ -353,6 +353,40 @@ private Q_SLOTS:
                 const int c = compnames(a, b);
                 return c != 0 ? c < 0 : a < b;
             });
+            for (std::size_t i = 0; i < want.size(); ++i)
+                QCOMPARE(listing[i].Name, want[i]);
+        }
+    }
+
+    // One folder gives the order of the names too where many share their
+    // first characters (in any letter case, beyond ASCII, or are shorter
+    // than four), and among case twins.
+    void listingOrderOneFolder()
+    {
+        const char* const starts[] = {"repo", "Repo", "REPORT", "re", "r", "", "r\xc3\xa9su", "R\xc3\x89SU",
+                                      "\xe2\x84\xaa" "elvin", "kelvin", "repo-", "repo_", "Q&A ", "\xff\xfe"};
+        const char* const ends[] = {"", "1", "01", "a", "A", ".txt", " (1)", "~1", "\xc3\xa9", "-", "_"};
+        std::mt19937 random(11);
+        std::vector<std::string> all;
+        for (const char* start : starts)
+            for (const char* end : ends)
+                for (const char* more : ends)
+                    if (random() % 2)
+                        all.push_back(std::string(start) + end + more);
+        std::sort(all.begin(), all.end());
+        all.erase(std::unique(all.begin(), all.end()), all.end());
+        std::vector<std::string> want = all;
+        std::sort(want.begin(), want.end(), [](const std::string& a, const std::string& b) {
+            const int c = compnames(a, b);
+            return c != 0 ? c < 0 : a < b;
+        });
+        for (int round = 0; round < 5; ++round) {
+            std::shuffle(all.begin(), all.end(), random);
+            FolderListing listing;
+            for (const std::string& name : all)
+                listing.add({}, name);
+            listing.sort();
+            QCOMPARE(listing.size(), want.size());
             for (std::size_t i = 0; i < want.size(); ++i)
                 QCOMPARE(listing[i].Name, want[i]);
         }
