@@ -4,12 +4,6 @@
 
 namespace platform {
 
-std::string fieldDirectory(std::string_view field)
-{
-    const std::size_t slash = field.rfind('/');
-    return slash == std::string_view::npos ? std::string() : std::string(field.substr(0, slash + 1));
-}
-
 std::int64_t freeSpace(std::string_view field)
 {
     if (field.empty())

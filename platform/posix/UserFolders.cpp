@@ -27,18 +27,6 @@ std::string corePath(std::string_view typed)
     return std::string(typed);
 }
 
-std::string expandHome(std::string_view text)
-{
-    if (text.empty() || text[0] != '~' || (text.size() > 1 && text[1] != '/'))
-        return std::string(text);
-    std::string t = homeFolder();
-    t += text.substr(1);
-    // A home of "/" must not give "//...".
-    if (t.size() > 1 && t.rfind("//", 0) == 0)
-        t.erase(0, 1);
-    return t;
-}
-
 namespace {
 
 bool sameIgnoringCase(std::string_view a, std::string_view b)
