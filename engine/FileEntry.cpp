@@ -47,11 +47,22 @@ void NameStore::clear()
     m_blockSize = 0;
 }
 
+namespace {
+
+// Copies s to at and returns the end; an empty s may have no data at all.
+char* put(char* at, std::string_view s)
+{
+    if (!s.empty())
+        std::memcpy(at, s.data(), s.size());
+    return at + s.size();
+}
+
+} // namespace
+
 FileEntry& FolderListing::add(std::string_view folder, std::string_view name)
 {
     char* at = m_names.take(folder.size() + name.size());
-    std::memcpy(at, folder.data(), folder.size());
-    std::memcpy(at + folder.size(), name.data(), name.size());
+    put(put(at, folder), name);
     FileEntry& e = entries.emplace_back();
     e.Name = {at, folder.size() + name.size()};
     return e;
@@ -62,13 +73,9 @@ FileEntry& FolderListing::add(std::string_view folder, std::string_view name, st
     const std::size_t nameSize = folder.size() + name.size();
     const auto longSize = static_cast<std::uint32_t>(folder.size() + longName.size());
     char* at = m_names.take(nameSize + sizeof longSize + longSize);
-    std::memcpy(at, folder.data(), folder.size());
-    std::memcpy(at + folder.size(), name.data(), name.size());
-    char* after = at + nameSize;
+    char* after = put(put(at, folder), name);
     std::memcpy(after, &longSize, sizeof longSize);
-    after += sizeof longSize;
-    std::memcpy(after, folder.data(), folder.size());
-    std::memcpy(after + folder.size(), longName.data(), longName.size());
+    put(put(after + sizeof longSize, folder), longName);
     FileEntry& e = entries.emplace_back();
     e.Name = {at, nameSize};
     e.hasLongName = true;

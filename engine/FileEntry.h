@@ -79,7 +79,9 @@ struct FileEntry {
     // path), empty for others.  The store keeps it right after Name.
     std::string_view longName() const;
 };
+#ifndef _WIN32
 static_assert(sizeof(FileEntry) == 72);
+#endif
 
 // The names of one listing, side by side in large blocks that never move,
 // so a name costs its bytes and nothing more.

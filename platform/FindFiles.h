@@ -25,23 +25,33 @@ enum Attribute : std::uint32_t {
 
 // What a scan saw of a file or folder, so that a later command can tell
 // whether the name still leads to the same thing, unchanged.
-// Kept with every listed file, so it is small: a Linux device number fits
-// in 32 bits (12 of major, 20 of minor, as the kernel keeps it), and the
-// nanoseconds and the link mark share words.
+#ifdef _WIN32
+// A volume's serial folded with the high half of a 128-bit file id.
+using DeviceNumber = std::uint64_t;
+#else
+// A Linux device number fits in 32 bits (12 of major, 20 of minor, as the
+// kernel keeps it).
+using DeviceNumber = std::uint32_t;
+#endif
+
+// Kept with every listed file, so it is small: the device takes no more
+// than the system needs, and the nanoseconds and the link mark share words.
 struct FileIdentity {
     std::uint64_t inode = 0; // 0: not known (entries that did not come from a real folder)
     std::int64_t mtimeSec = 0;
     // The inode's change time (set by every write, rename or change of
     // permissions); left 0 by sources that read no real folder.
     std::int64_t ctimeSec = 0;
-    std::uint32_t device = 0;
+    DeviceNumber device = 0;
     std::uint32_t mtimeNsec = 0;
     std::uint32_t ctimeNsec : 31 = 0;
     bool viaLink : 1 = false; // the folder entry is a symbolic link that leads to the file
 
     bool known() const { return inode != 0; }
 };
+#ifndef _WIN32
 static_assert(sizeof(FileIdentity) == 40);
+#endif
 
 // One entry found by a search.
 struct FindResult {
@@ -137,7 +147,8 @@ public:
     std::vector<FindResult> find(const std::string& pattern) override;
     std::vector<FindResult> findIn(const std::string& pattern, FileIdentity& folder) override;
     // Works below each folder with openat, never with whole paths, so any
-    // depth works; with subfolders, several folders are read at once.
+    // depth works.  Several threads stat a folder's files while it is still
+    // being read; with subfolders, several folders are read at once.
     void scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
               const FindSink& sink) override;
     FileIdentity folderOf(const std::string& pattern) override;

@@ -151,7 +151,7 @@ void statRange(ScanState& scan, int dirFd, std::string_view folder, const Candid
         if (!S_ISREG(sx.stx_mode))
             continue;
         FindResult& r = batch.emplace_back();
-        r.id.device = static_cast<std::uint32_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+        r.id.device = static_cast<DeviceNumber>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
         r.id.inode = sx.stx_ino;
         r.id.mtimeSec = sx.stx_mtime.tv_sec;
         r.id.mtimeNsec = sx.stx_mtime.tv_nsec;
@@ -245,7 +245,7 @@ FileIdentity folderIdentity(int fd, bool* mountRoot = nullptr)
     FileIdentity id;
     struct statx sx;
     if (statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, STATX_INO | STATX_MTIME, &sx) == 0) {
-        id.device = static_cast<std::uint32_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+        id.device = static_cast<DeviceNumber>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
         id.inode = sx.stx_ino;
         id.mtimeSec = sx.stx_mtime.tv_sec;
         id.mtimeNsec = sx.stx_mtime.tv_nsec;

@@ -54,7 +54,9 @@ FileIdentity identityOf(HANDLE h)
     FILE_BASIC_INFO basic{};
     if (::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) {
         win32::fromFileTime(static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart), id.mtimeSec, id.mtimeNsec);
-        win32::fromFileTime(static_cast<std::uint64_t>(basic.ChangeTime.QuadPart), id.ctimeSec, id.ctimeNsec);
+        std::uint32_t ctimeNsec = 0;
+        win32::fromFileTime(static_cast<std::uint64_t>(basic.ChangeTime.QuadPart), id.ctimeSec, ctimeNsec);
+        id.ctimeNsec = ctimeNsec;
     }
     return id;
 }
@@ -253,8 +255,9 @@ private:
             }
             win32::fromFileTime(static_cast<std::uint64_t>(e.LastWriteTime.QuadPart), r.id.mtimeSec,
                                 r.id.mtimeNsec);
-            win32::fromFileTime(static_cast<std::uint64_t>(e.ChangeTime.QuadPart), r.id.ctimeSec,
-                                r.id.ctimeNsec);
+            std::uint32_t ctimeNsec = 0;
+            win32::fromFileTime(static_cast<std::uint64_t>(e.ChangeTime.QuadPart), r.id.ctimeSec, ctimeNsec);
+            r.id.ctimeNsec = ctimeNsec;
             r.size = e.EndOfFile.QuadPart;
         }
         r.longName = std::move(name);
