@@ -51,9 +51,8 @@ void onThreads(std::size_t parts, const Work& work)
 // Sorts v by less on up to `threads` threads.  less must be a strict total
 // order (no two items equivalent): then there is one sorted order, and the
 // result is std::sort's whatever the number of threads.  The parts are
-// sorted side by side and then merged, each stretch of the result by a
-// thread of its own between splitters sampled from the parts; the merge
-// needs room for one more copy of v.
+// sorted side by side, then merged two by two in place (pairs of one round
+// side by side), which needs room for at most half of v more.
 template <typename T, typename Less>
 void parallelSort(std::vector<T>& v, const Less& less, std::size_t threads)
 {
@@ -64,70 +63,23 @@ void parallelSort(std::vector<T>& v, const Less& less, std::size_t threads)
         std::sort(v.begin(), v.end(), less);
         return;
     }
-    onThreads(parts, [&](std::size_t p) {
-        const auto [from, to] = partRange(n, parts, p);
-        std::sort(v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + static_cast<std::ptrdiff_t>(to), less);
-    });
-    // Splitters: evenly spaced samples of the sorted parts.
-    constexpr std::size_t kSamples = 64;
-    std::vector<T> samples;
-    samples.reserve(parts * kSamples);
-    for (std::size_t p = 0; p < parts; ++p) {
-        const auto [from, to] = partRange(n, parts, p);
-        for (std::size_t s = 1; s <= kSamples; ++s)
-            samples.push_back(v[from + (to - from) * s / (kSamples + 1)]);
+    auto at = [&](std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
+    std::vector<std::size_t> ends{0};
+    for (std::size_t p = 0; p < parts; ++p)
+        ends.push_back(partRange(n, parts, p).second);
+    onThreads(parts, [&](std::size_t p) { std::sort(at(ends[p]), at(ends[p + 1]), less); });
+    while (ends.size() > 2) {
+        const std::size_t pairs = (ends.size() - 1) / 2;
+        onThreads(pairs, [&](std::size_t q) {
+            std::inplace_merge(at(ends[2 * q]), at(ends[2 * q + 1]), at(ends[2 * q + 2]), less);
+        });
+        std::vector<std::size_t> merged;
+        for (std::size_t r = 0; r < ends.size(); r += 2)
+            merged.push_back(ends[r]);
+        if (merged.back() != n)
+            merged.push_back(n);
+        ends.swap(merged);
     }
-    std::sort(samples.begin(), samples.end(), less);
-    // cut[p * (parts + 1) + q]: where stretch q of the result starts in part p.
-    std::vector<std::size_t> cut(parts * (parts + 1));
-    for (std::size_t p = 0; p < parts; ++p) {
-        const auto [from, to] = partRange(n, parts, p);
-        cut[p * (parts + 1)] = from;
-        cut[p * (parts + 1) + parts] = to;
-        for (std::size_t q = 1; q < parts; ++q) {
-            const T& splitter = samples[q * samples.size() / parts];
-            cut[p * (parts + 1) + q] = static_cast<std::size_t>(
-                std::lower_bound(v.begin() + static_cast<std::ptrdiff_t>(cut[p * (parts + 1) + q - 1]),
-                                 v.begin() + static_cast<std::ptrdiff_t>(to), splitter, less)
-                - v.begin());
-        }
-    }
-    std::vector<std::size_t> start(parts + 1, 0);
-    for (std::size_t q = 0; q < parts; ++q) {
-        start[q + 1] = start[q];
-        for (std::size_t p = 0; p < parts; ++p)
-            start[q + 1] += cut[p * (parts + 1) + q + 1] - cut[p * (parts + 1) + q];
-    }
-    std::vector<T> out(n);
-    onThreads(parts, [&](std::size_t q) {
-        // The runs of this stretch, one from each part, merged straight
-        // into the result: the run with the least head goes first.
-        struct Run {
-            std::size_t at, end;
-        };
-        std::vector<Run> runs;
-        for (std::size_t p = 0; p < parts; ++p)
-            if (cut[p * (parts + 1) + q] < cut[p * (parts + 1) + q + 1])
-                runs.push_back({cut[p * (parts + 1) + q], cut[p * (parts + 1) + q + 1]});
-        auto later = [&](const Run& x, const Run& y) { return less(v[y.at], v[x.at]); };
-        auto at = [&](std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
-        auto into = out.begin() + static_cast<std::ptrdiff_t>(start[q]);
-        std::make_heap(runs.begin(), runs.end(), later);
-        while (runs.size() > 2) {
-            std::pop_heap(runs.begin(), runs.end(), later);
-            Run& r = runs.back();
-            *into++ = v[r.at++];
-            if (r.at == r.end)
-                runs.pop_back();
-            else
-                std::push_heap(runs.begin(), runs.end(), later);
-        }
-        if (runs.size() == 2)
-            std::merge(at(runs[0].at), at(runs[0].end), at(runs[1].at), at(runs[1].end), into, less);
-        else if (runs.size() == 1)
-            std::copy(at(runs[0].at), at(runs[0].end), into);
-    });
-    v.swap(out);
 }
 
 // Moves the items of c so that position i takes the item at order[i]
