@@ -16,6 +16,9 @@ struct StorageFacts {
     // A disk under the file system is non-rotational (an SSD, a flash card, a
     // USB stick): it remaps blocks, so old data may stay on the medium.
     bool solidState = false;
+    // The file system lies on another machine (a network share), whatever
+    // type it reports.
+    bool remote = false;
 };
 
 // Reads the facts of the file system that holds folder from the mount table

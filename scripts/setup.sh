@@ -8,6 +8,10 @@ ZELVARAN_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libic
 # desktop's validators, the package checker, the man page formatter, the
 # locales and the time zones some tests read dates in.
 ZELVARAN_TEST_PACKAGES=(trash-cli desktop-file-utils appstream lintian groff-base locales tzdata)
+# The Windows build and its tests under Wine (scripts/windows-tests.sh):
+# MinGW-w64 with POSIX threads, Wine, and what building Qt for Windows from
+# Debian's source takes (scripts/build-qt-mingw.sh).
+ZELVARAN_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 xz-utils debian-archive-keyring)
 
 zelvaran_missing_packages() {
     local p

@@ -165,7 +165,7 @@ private:
     // (when asked) into subfolders.  False when it cannot be read.
     bool read(const FolderState& folder, std::vector<std::wstring>* subfolders)
     {
-        thread_local LocalDosClock clock;
+        LocalDosClock& clock = m_clock;
         std::vector<FindResult> batch;
         std::vector<unsigned char> buffer(64 * 1024);
         FILE_INFO_BY_HANDLE_CLASS what = FileIdBothDirectoryRestartInfo;
@@ -310,6 +310,11 @@ private:
     const FindSink& m_sink;
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_seen;
     bool m_stopped = false;
+    // One clock a scan: its cache of local offsets spares the time-zone
+    // rules nearly every file.  Not a thread_local: under Wine, one with a
+    // destructor (run as its thread ends) was seen to break the C library's
+    // locale for the whole process.
+    LocalDosClock m_clock;
     const FolderState* m_serialFolder = nullptr;
     std::uint64_t m_serial = 0;
 };

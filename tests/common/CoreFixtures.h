@@ -11,17 +11,23 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
-#include <fcntl.h>
 #include <functional>
-#include <linux/capability.h>
 #include <map>
-#include <sys/syscall.h>
 #include <thread>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include "common/TestRoot.h"
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace fixture {
 
@@ -30,6 +36,63 @@ inline std::time_t utc(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc()).toSecsSinceEpoch();
 }
 
+#ifdef _WIN32
+using rootwalk::longPath;
+
+// Seconds and nanoseconds from 1970 as a FILETIME (100 ns steps from 1601);
+// false when the time falls between two steps or outside what it holds.
+inline bool toFileTime(std::int64_t sec, long nsec, FILETIME& ft)
+{
+    constexpr std::int64_t from1601 = 11644473600LL;
+    if (nsec % 100 != 0 || sec < -from1601 || sec > (INT64_MAX / 10000000) - from1601)
+        return false;
+    const std::uint64_t ticks = std::uint64_t(sec + from1601) * 10000000ULL + std::uint64_t(nsec / 100);
+    ft.dwLowDateTime = DWORD(ticks);
+    ft.dwHighDateTime = DWORD(ticks >> 32);
+    return true;
+}
+
+// A file of size bytes; its modification time is set when mtime is not 0.
+inline bool writeFile(const std::string& path, std::size_t size, std::time_t mtime = 0)
+{
+    const HANDLE h = ::CreateFileW(longPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const std::string data(size, 'x');
+    DWORD written = 0;
+    bool ok = size == 0 || (::WriteFile(h, data.data(), DWORD(data.size()), &written, nullptr) && written == data.size());
+    FILETIME ft;
+    if (ok && mtime)
+        ok = toFileTime(mtime, 0, ft) && ::SetFileTime(h, nullptr, nullptr, &ft);
+    ::CloseHandle(h);
+    return ok;
+}
+
+// Sets a file's modification time; false when the file system keeps it
+// coarser (NTFS keeps 100 ns steps) or cannot hold it.
+inline bool setFileTime(const std::string& path, std::int64_t sec, long nsec)
+{
+    FILETIME ft;
+    if (!toFileTime(sec, nsec, ft))
+        return false;
+    const HANDLE h = ::CreateFileW(longPath(path).c_str(), FILE_WRITE_ATTRIBUTES | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    FILETIME back {};
+    const bool ok = ::SetFileTime(h, nullptr, nullptr, &ft) && ::GetFileTime(h, nullptr, nullptr, &back)
+        && back.dwLowDateTime == ft.dwLowDateTime && back.dwHighDateTime == ft.dwHighDateTime;
+    ::CloseHandle(h);
+    return ok;
+}
+
+inline bool ensureFolder(const std::string& path)
+{
+    return ::CreateDirectoryW(longPath(path).c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+#else
 // A file of size bytes; its modification time is set when mtime is not 0.
 inline bool writeFile(const std::string& path, std::size_t size, std::time_t mtime = 0)
 {
@@ -56,7 +119,21 @@ inline bool setFileTime(const std::string& path, std::int64_t sec, long nsec)
         && st.st_mtim.tv_sec == sec && st.st_mtim.tv_nsec == nsec;
 }
 
-// The local time zone of the process (TZ), for the life of the object.
+// A folder, or one that is there already.
+inline bool ensureFolder(const std::string& path)
+{
+    return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+#endif
+
+// The local time zone of the process (TZ), for the life of the object.  A
+// Windows process keeps the system's zone whatever TZ says: a case that
+// needs another zone skips there (SKIP_WITHOUT_ZONE_SETTING).
+#ifdef _WIN32
+#define SKIP_WITHOUT_ZONE_SETTING() QSKIP("a Windows process keeps the system's time zone: TZ does not set it")
+#else
+#define SKIP_WITHOUT_ZONE_SETTING() static_cast<void>(0)
+#endif
 class ZoneSetting {
 public:
     explicit ZoneSetting(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
@@ -116,7 +193,7 @@ inline std::vector<DatedFile> datedFiles()
 inline bool makeDatedFolders(const std::string& root)
 {
     for (const std::string& folder : {root, root + "/one", root + "/two"})
-        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+        if (!ensureFolder(folder))
             return false;
     for (const DatedFile& f : datedFiles()) {
         if ((f.folders & 1) && !(writeFile(root + "/one/" + f.name, 1) && setFileTime(root + "/one/" + f.name, f.sec1, f.nsec1)))
@@ -165,9 +242,13 @@ inline platform::FindResult file(std::string_view name, std::int64_t size, std::
 // Runs f on the calling thread without the superuser's right to read and
 // search any folder, so a folder without permissions is unreadable there
 // even when the tests run as root; threads that f starts inherit this.  The
-// right comes back when f returns (it stays in the permitted set).
+// right comes back when f returns (it stays in the permitted set).  Windows
+// gives no user such a right unasked: f just runs.
 inline void withoutAccessOverrideHere(const std::function<void()>& f)
 {
+#ifdef _WIN32
+    f();
+#else
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2]{};
     const bool got = ::syscall(SYS_capget, &header, data) == 0;
@@ -180,6 +261,7 @@ inline void withoutAccessOverrideHere(const std::function<void()>& f)
     f();
     if (got)
         ::syscall(SYS_capset, &header, saved);
+#endif
 }
 
 // The same on a thread of its own, so the caller keeps its rights whatever

@@ -14,17 +14,11 @@
 
 #include <algorithm>
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <memory>
 #include <utility>
 #include <string>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fixture {
@@ -45,42 +39,36 @@ struct Removal {
 
 namespace rootwalk {
 
-// A descriptor closed when it goes.
-struct Fd {
-    int fd = -1;
-    Fd() = default;
-    explicit Fd(int f) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
-    Fd& operator=(Fd&& o) noexcept
-    {
-        std::swap(fd, o.fd);
-        return *this;
-    }
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
+// A file's identity: its device (volume) and inode (file index).
 struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     bool mountRoot = false;
 };
 
-inline bool identify(int dirFd, const char* name, int flags, Identity& id)
+std::string errorText(int error);
+
+inline Removal refused(const std::string& why)
 {
-    struct statx sx {};
-    if (::statx(dirFd, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO | STATX_TYPE, &sx) != 0)
-        return false;
-    id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    id.inode = sx.stx_ino;
-    id.mountRoot = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
-    return true;
+    return Removal{false, why};
 }
+
+inline Removal failed(const std::string& what, int error)
+{
+    return Removal{false, what + ": " + errorText(error)};
+}
+
+} // namespace rootwalk
+} // namespace fixture
+
+#ifdef _WIN32
+#include "common/RootWalkWin32.h"
+#else
+#include "common/RootWalkPosix.h"
+#endif
+
+namespace fixture {
+namespace rootwalk {
 
 inline std::vector<std::string> components(const std::string& path, bool& dotDot)
 {
@@ -88,9 +76,9 @@ inline std::vector<std::string> components(const std::string& path, bool& dotDot
     dotDot = false;
     std::size_t start = 0;
     while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
+        std::size_t end = start;
+        while (end < path.size() && !isSeparator(path[end]))
+            ++end;
         const std::string part = path.substr(start, end - start);
         if (part == "..")
             dotDot = true;
@@ -101,86 +89,23 @@ inline std::vector<std::string> components(const std::string& path, bool& dotDot
     return parts;
 }
 
-inline Removal refused(const std::string& why)
+// Names as the system takes them: UTF-8 on Windows, the locale's bytes on
+// POSIX.
+inline std::string encodeName(const QString& name)
 {
-    return Removal{false, why};
+#ifdef _WIN32
+    return name.toUtf8().toStdString();
+#else
+    return QFile::encodeName(name).toStdString();
+#endif
 }
-
-inline Removal failed(const std::string& what, int error)
+inline QString decodeName(const std::string& name)
 {
-    return Removal{false, what + ": " + std::strerror(error)};
-}
-
-// Makes a folder we hold readable, writable and searchable by its owner, so
-// that what a test locked can still be emptied.  The folder is reached
-// through its own descriptor (O_PATH, hence /proc), never by name.
-inline bool openUp(int pathFd)
-{
-    struct stat st {};
-    if (::fstat(pathFd, &st) != 0)
-        return false;
-    if ((st.st_mode & 0700) == 0700)
-        return true;
-    const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
-    return ::chmod(self.c_str(), (st.st_mode & 07777) | 0700) == 0;
-}
-
-Removal removeEntry(int parentFd, const std::string& name, dev_t device, const std::string& shown);
-
-// Removes everything in the folder held by pathFd (an O_PATH descriptor).
-inline Removal emptyFolder(int pathFd, dev_t device, const std::string& shown)
-{
-    if (!openUp(pathFd))
-        return failed("cannot open up " + shown, errno);
-    const int readFd = ::openat(pathFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (readFd < 0)
-        return failed("cannot read " + shown, errno);
-    DIR* dir = ::fdopendir(readFd);
-    if (!dir) {
-        const int e = errno;
-        ::close(readFd);
-        return failed("cannot read " + shown, e);
-    }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..")
-            names.push_back(n);
-    }
-    ::closedir(dir);
-    for (const std::string& n : names)
-        if (Removal r = removeEntry(pathFd, n, device, shown + "/" + n); !r)
-            return r;
-    return {};
-}
-
-// Removes one name of the folder parentFd: a link or a file by itself, a
-// folder with all it holds.  A mount is never entered.
-inline Removal removeEntry(int parentFd, const std::string& name, dev_t device, const std::string& shown)
-{
-    struct stat st {};
-    if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? Removal{} : failed("cannot look at " + shown, errno);
-    if (!S_ISDIR(st.st_mode)) {
-        if (::unlinkat(parentFd, name.c_str(), 0) != 0 && errno != ENOENT)
-            return failed("cannot remove " + shown, errno);
-        return {};
-    }
-    Fd folder(::openat(parentFd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.fd < 0)
-        return failed("cannot open " + shown, errno);
-    Identity id;
-    if (!identify(folder.fd, "", AT_EMPTY_PATH, id))
-        return failed("cannot look at " + shown, errno);
-    if (id.device != st.st_dev || id.inode != st.st_ino)
-        return refused(shown + " changed while it was being removed");
-    if (id.device != device || id.mountRoot)
-        return refused(shown + " is a mount: not entered");
-    if (Removal r = emptyFolder(folder.fd, device, shown); !r)
-        return r;
-    if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-        return failed("cannot remove " + shown, errno);
-    return {};
+#ifdef _WIN32
+    return QString::fromStdString(name);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(name));
+#endif
 }
 
 } // namespace rootwalk
@@ -211,7 +136,7 @@ public:
     struct Adopt {};
     TestRoot(Adopt, const std::string& folder) : m_path(folder)
     {
-        while (m_path.size() > 1 && m_path.back() == '/')
+        while (m_path.size() > 1 && rootwalk::isSeparator(m_path.back()))
             m_path.pop_back();
         record();
     }
@@ -237,7 +162,7 @@ public:
 
     bool isValid() const { return m_valid; }
     // The folder, without a final "/" (as QTemporaryDir gives it).
-    QString path() const { return QFile::decodeName(QByteArray::fromStdString(m_path)); }
+    QString path() const { return rootwalk::decodeName(m_path); }
     const std::string& nativePath() const { return m_path; }
     QString filePath(const QString& name) const { return path() + QLatin1Char('/') + name; }
 
@@ -255,35 +180,36 @@ public:
         rootwalk::Fd root;
         if (Removal r = openRoot(root); !r)
             return r;
-        rootwalk::Fd here(::dup(root.fd));
+        rootwalk::Fd here = rootwalk::duplicate(root);
         std::string shown = m_path;
         for (std::size_t k = 0; k + 1 < rel.size(); ++k) {
-            if (!rootwalk::openUp(here.fd))
-                return rootwalk::failed("cannot open up " + shown, errno);
+            if (!rootwalk::openUp(here))
+                return rootwalk::failed("cannot open up " + shown, rootwalk::lastError());
             shown += "/" + rel[k];
-            rootwalk::Fd next(::openat(here.fd, rel[k].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (next.fd < 0) {
-                if (errno == ENOENT)
+            rootwalk::Fd next = rootwalk::openFolderAt(here, rel[k]);
+            if (!next.valid()) {
+                const int e = rootwalk::lastError();
+                if (rootwalk::isMissing(e))
                     return {};
-                if (errno == ELOOP || errno == ENOTDIR)
+                if (rootwalk::isNotAFolder(e))
                     return rootwalk::refused("\"" + path + "\" leads through " + shown
                                              + ", which is not a folder (a link is never followed)");
-                return rootwalk::failed("cannot open " + shown, errno);
+                return rootwalk::failed("cannot open " + shown, e);
             }
             rootwalk::Identity id;
-            if (!rootwalk::identify(next.fd, "", AT_EMPTY_PATH, id))
-                return rootwalk::failed("cannot look at " + shown, errno);
+            if (!rootwalk::identify(next, id))
+                return rootwalk::failed("cannot look at " + shown, rootwalk::lastError());
             if (id.device != m_device || id.mountRoot)
                 return rootwalk::refused("\"" + path + "\" leads into the mount " + shown);
             here = std::move(next);
         }
-        if (!rootwalk::openUp(here.fd))
-            return rootwalk::failed("cannot open up " + shown, errno);
-        return rootwalk::removeEntry(here.fd, rel.back(), m_device, shown + "/" + rel.back());
+        if (!rootwalk::openUp(here))
+            return rootwalk::failed("cannot open up " + shown, rootwalk::lastError());
+        return rootwalk::removeEntry(here, rel.back(), m_device, shown + "/" + rel.back());
     }
     [[nodiscard]] Removal removeBelow(const QString& path) const
     {
-        return removeBelow(QFile::encodeName(path).toStdString());
+        return removeBelow(rootwalk::encodeName(path));
     }
     [[nodiscard]] Removal removeBelow(const char* path) const { return removeBelow(std::string(path)); }
 
@@ -292,7 +218,7 @@ public:
     std::size_t depthOf(const std::string& path) const
     {
         std::vector<std::string> rel;
-        if (path.empty() || path.front() != '/' || !relativeParts(path, rel) || rel.empty())
+        if (!rootwalk::isAbsolute(path) || !relativeParts(path, rel) || rel.empty())
             return 0;
         return m_parts.size();
     }
@@ -303,7 +229,7 @@ public:
         rootwalk::Fd root;
         if (Removal r = openRoot(root); !r)
             return r;
-        return rootwalk::emptyFolder(root.fd, m_device, m_path);
+        return rootwalk::emptyFolder(root, m_device, m_path);
     }
 
 private:
@@ -312,13 +238,13 @@ private:
         if (m_tmp) {
             if (!m_tmp->isValid())
                 return;
-            m_path = QFile::encodeName(m_tmp->path()).toStdString();
+            m_path = rootwalk::encodeName(m_tmp->path());
         }
-        if (m_path.empty() || m_path.front() != '/')
+        if (!rootwalk::isAbsolute(m_path))
             return;
-        rootwalk::Fd root(::open(m_path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const rootwalk::Fd root = rootwalk::openFolder(m_path);
         rootwalk::Identity id;
-        if (root.fd < 0 || !rootwalk::identify(root.fd, "", AT_EMPTY_PATH, id))
+        if (!root.valid() || !rootwalk::identify(root, id))
             return;
         m_device = id.device;
         m_inode = id.inode;
@@ -328,10 +254,8 @@ private:
             return;
         // The same folder as the system spells it, for paths a test took
         // from the working folder.
-        if (char* real = ::realpath(m_path.c_str(), nullptr)) {
+        if (const std::string real = rootwalk::realPath(m_path); !real.empty())
             m_realParts = rootwalk::components(real, dotDot);
-            std::free(real);
-        }
         m_valid = true;
         liveRoots().push_back(this);
     }
@@ -348,7 +272,7 @@ private:
             return rootwalk::refused("\"" + path + "\" holds \"..\"");
         if (path.empty())
             return rootwalk::refused("an empty path");
-        if (path.front() != '/') {
+        if (!rootwalk::isAbsolute(path)) {
             rel = std::move(parts);
             return {};
         }
@@ -368,12 +292,12 @@ private:
     {
         if (!m_valid)
             return rootwalk::refused("no test root");
-        root = rootwalk::Fd(::open(m_path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (root.fd < 0)
-            return rootwalk::failed("the test's root " + m_path + " cannot be opened", errno);
+        root = rootwalk::openFolder(m_path);
+        if (!root.valid())
+            return rootwalk::failed("the test's root " + m_path + " cannot be opened", rootwalk::lastError());
         rootwalk::Identity id;
-        if (!rootwalk::identify(root.fd, "", AT_EMPTY_PATH, id))
-            return rootwalk::failed("cannot look at the test's root " + m_path, errno);
+        if (!rootwalk::identify(root, id))
+            return rootwalk::failed("cannot look at the test's root " + m_path, rootwalk::lastError());
         if (id.device != m_device || id.inode != m_inode)
             return rootwalk::refused("the test's root " + m_path + " is no longer the folder it made");
         return {};
@@ -385,25 +309,32 @@ private:
     {
         if (Removal r = clear(); !r)
             return r;
-        const std::size_t slash = m_path.rfind('/');
-        const std::string parent = slash == 0 ? std::string("/") : m_path.substr(0, slash);
-        const std::string name = m_path.substr(slash + 1);
-        rootwalk::Fd up(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        rootwalk::Identity id;
-        if (up.fd < 0 || !rootwalk::identify(up.fd, name.c_str(), 0, id))
-            return errno == ENOENT ? Removal{} : rootwalk::failed("cannot look at " + m_path, errno);
-        if (id.device != m_device || id.inode != m_inode)
-            return rootwalk::refused("the test's root " + m_path + " is no longer the folder it made");
-        if (::unlinkat(up.fd, name.c_str(), AT_REMOVEDIR) != 0)
-            return rootwalk::failed("cannot remove " + m_path, errno);
-        return {};
+        std::size_t slash = m_path.size();
+        while (slash > 0 && !rootwalk::isSeparator(m_path[slash - 1]))
+            --slash;
+        if (slash == 0)
+            return rootwalk::refused("the test's root " + m_path + " has no folder above it");
+        // "/" or "C:/" stays whole; any other parent loses its final separator.
+        std::string parent = m_path.substr(0, slash);
+        if (parent.size() > 1 && !(parent.size() == 3 && parent[1] == ':'))
+            parent.pop_back();
+        const std::string name = m_path.substr(slash);
+        const rootwalk::Fd up = rootwalk::openFolder(parent, true);
+        if (!up.valid()) {
+            const int e = rootwalk::lastError();
+            return rootwalk::isMissing(e) ? Removal{} : rootwalk::failed("cannot look at " + m_path, e);
+        }
+        rootwalk::Identity expected;
+        expected.device = m_device;
+        expected.inode = m_inode;
+        return rootwalk::removeFolderIf(up, name, expected, m_path);
     }
 
     std::unique_ptr<QTemporaryDir> m_tmp;
     std::string m_path;
     std::vector<std::string> m_parts, m_realParts;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
+    std::uint64_t m_device = 0;
+    std::uint64_t m_inode = 0;
     bool m_valid = false;
 };
 
@@ -454,7 +385,7 @@ const TestRoot& environmentRoot();
 }
 [[nodiscard]] inline Removal removeBelowOwnRoot(const QString& path)
 {
-    return removeBelowOwnRoot(QFile::encodeName(path).toStdString());
+    return removeBelowOwnRoot(rootwalk::encodeName(path));
 }
 
 // The folder ctest gives this test (ZELVARAN_TEST_ENV): its HOME, XDG

@@ -6,10 +6,14 @@
 
 #include <QTest>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <memory>
 #include <string>
@@ -18,6 +22,53 @@ using fixture::TestRoot;
 
 namespace {
 
+#ifdef _WIN32
+using fixture::rootwalk::longPath;
+
+// The name itself, a link not followed.
+bool exists(const std::string& path)
+{
+    return ::GetFileAttributesW(longPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool makeFile(const std::string& path)
+{
+    const HANDLE h = ::CreateFileW(longPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(h);
+    return true;
+}
+
+bool makeFolder(const std::string& path)
+{
+    return ::CreateDirectoryW(longPath(path).c_str(), nullptr) != 0;
+}
+
+// A symbolic link to a folder, where the system lets this user make one.
+// Checked afterwards: Wine says it made the link and makes nothing.
+bool makeLink(const std::string& target, const std::string& link)
+{
+    if (!::CreateSymbolicLinkW(longPath(link).c_str(), longPath(target).c_str(),
+                               SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        return false;
+    const DWORD a = ::GetFileAttributesW(longPath(link).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool renameTo(const std::string& from, const std::string& to)
+{
+    return ::MoveFileExW(longPath(from).c_str(), longPath(to).c_str(), 0) != 0;
+}
+
+// What a user can lock on Windows without taking rights away: read-only.
+bool lock(const std::string& path)
+{
+    const DWORD a = ::GetFileAttributesW(longPath(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && ::SetFileAttributesW(longPath(path).c_str(), a | FILE_ATTRIBUTE_READONLY);
+}
+#else
 bool exists(const std::string& path)
 {
     struct stat st {};
@@ -33,7 +84,36 @@ bool makeFile(const std::string& path)
     return true;
 }
 
+bool makeFolder(const std::string& path)
+{
+    return ::mkdir(path.c_str(), 0755) == 0;
+}
+
+bool makeLink(const std::string& target, const std::string& link)
+{
+    return ::symlink(target.c_str(), link.c_str()) == 0;
+}
+
+bool renameTo(const std::string& from, const std::string& to)
+{
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// No permission left at all.
+bool lock(const std::string& path)
+{
+    return ::chmod(path.c_str(), 0) == 0;
+}
+#endif
+
 } // namespace
+
+// Windows lets only some users make symbolic links (and Wine none).
+#define SKIP_WITHOUT_LINKS()                                                                                         \
+    do {                                                                                                             \
+        if (!m_linked)                                                                                               \
+            QSKIP("this user cannot make a symbolic link to a folder here");                                         \
+    } while (false)
 
 class TestTestRoot : public QObject {
     Q_OBJECT
@@ -43,6 +123,7 @@ class TestTestRoot : public QObject {
     std::unique_ptr<TestRoot> m_outer;
     std::unique_ptr<TestRoot> m_root;
     std::string outer, root, sibling, prefixTwin;
+    bool m_linked = false;
 
 private Q_SLOTS:
     void init()
@@ -56,12 +137,15 @@ private Q_SLOTS:
         sibling = outer + "/sibling";
         prefixTwin = root + "x";
         for (const std::string& dir : {sibling, prefixTwin}) {
-            QCOMPARE(::mkdir(dir.c_str(), 0755), 0);
+            QVERIFY(makeFolder(dir));
             QVERIFY(makeFile(dir + "/keep"));
         }
-        QCOMPARE(::mkdir((root + "/sub").c_str(), 0755), 0);
+        QVERIFY(makeFolder(root + "/sub"));
         QVERIFY(makeFile(root + "/sub/file"));
-        QCOMPARE(::symlink(sibling.c_str(), (root + "/out").c_str()), 0);
+        m_linked = makeLink(sibling, root + "/out");
+#ifndef _WIN32
+        QVERIFY(m_linked);
+#endif
     }
     void cleanup()
     {
@@ -95,6 +179,8 @@ private Q_SLOTS:
     void refusesWhatIsNotBelowItsRoot()
     {
         QFETCH(QString, path);
+        if (path.contains(QLatin1String("out/")))
+            SKIP_WITHOUT_LINKS();
         path.replace(QLatin1String("ROOT"), QFile::decodeName(QByteArray::fromStdString(root)));
         path.replace(QLatin1String("OUTER"), QFile::decodeName(QByteArray::fromStdString(outer)));
         const fixture::Removal r = m_root->removeBelow(path);
@@ -108,6 +194,7 @@ private Q_SLOTS:
     // A link below the root goes as a link: what it leads to stays.
     void removesALinkAsALink()
     {
+        SKIP_WITHOUT_LINKS();
         QVERIFY_REMOVED(m_root->removeBelow(root + "/out"));
         QVERIFY(!exists(root + "/out"));
         QVERIFY(exists(sibling + "/keep"));
@@ -117,8 +204,9 @@ private Q_SLOTS:
     // the test made it: the link goes, the folder outside keeps its files.
     void removesASwappedFolderAsALink()
     {
-        QCOMPARE(::rename((root + "/sub").c_str(), (root + "/sub-aside").c_str()), 0);
-        QCOMPARE(::symlink(sibling.c_str(), (root + "/sub").c_str()), 0);
+        SKIP_WITHOUT_LINKS();
+        QVERIFY(renameTo(root + "/sub", root + "/sub-aside"));
+        QVERIFY(makeLink(sibling, root + "/sub"));
         QVERIFY_REMOVED(m_root->removeBelow(root + "/sub"));
         QVERIFY(!exists(root + "/sub"));
         QVERIFY(exists(sibling + "/keep"));
@@ -132,13 +220,25 @@ private Q_SLOTS:
     // name, are removed all the same.
     void removesLockedAndDeepTrees()
     {
+        const std::string deepName = "deep" + std::string(200, 'n');
+#ifdef _WIN32
+        // Deeper than MAX_PATH, yet within what Wine can map onto a path of
+        // the system below it.
+        std::string dir = root;
+        for (int level = 0; level < 12; ++level) {
+            dir += "/" + deepName;
+            QVERIFY(makeFolder(dir));
+        }
+        QVERIFY(makeFile(dir + "/leaf"));
+        QVERIFY(lock(dir + "/leaf"));
+        QVERIFY(lock(root + "/sub/file"));
+#else
         const int top = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         QVERIFY(top >= 0);
         int dir = ::dup(top);
         for (int level = 0; level < 24; ++level) {
-            const std::string name = "deep" + std::string(200, 'n');
-            QCOMPARE(::mkdirat(dir, name.c_str(), 0755), 0);
-            const int next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QCOMPARE(::mkdirat(dir, deepName.c_str(), 0755), 0);
+            const int next = ::openat(dir, deepName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             ::close(dir);
             QVERIFY(next >= 0);
             dir = next;
@@ -149,11 +249,12 @@ private Q_SLOTS:
         QCOMPARE(::fchmod(dir, 0), 0);
         ::close(dir);
         ::close(top);
-        QCOMPARE(::chmod((root + "/sub").c_str(), 0), 0);
+        QVERIFY(lock(root + "/sub"));
+#endif
         // Without the superuser's right to pass any permission, as a user runs.
         fixture::Removal deep, file, whole;
         fixture::withoutAccessOverride([&] {
-            deep = m_root->removeBelow("deep" + std::string(200, 'n'));
+            deep = m_root->removeBelow(deepName);
             file = m_root->removeBelow(root + "/sub/file");
             whole = m_root->clear();
         });
@@ -162,7 +263,7 @@ private Q_SLOTS:
         QVERIFY_REMOVED(whole);
         QVERIFY(exists(root));
         QVERIFY(!exists(root + "/sub"));
-        QVERIFY(!exists(root + "/deep" + std::string(200, 'n')));
+        QVERIFY(!exists(root + "/" + deepName));
     }
 
     // A path that names nothing below the root is no failure.
@@ -184,11 +285,13 @@ private Q_SLOTS:
     {
         QFETCH(bool, link);
         const std::string aside = outer + "/aside";
-        QCOMPARE(::rename(root.c_str(), aside.c_str()), 0);
+        if (link)
+            SKIP_WITHOUT_LINKS();
+        QVERIFY(renameTo(root, aside));
         if (link) {
-            QCOMPARE(::symlink(sibling.c_str(), root.c_str()), 0);
+            QVERIFY(makeLink(sibling, root));
         } else {
-            QCOMPARE(::mkdir(root.c_str(), 0755), 0);
+            QVERIFY(makeFolder(root));
             QVERIFY(makeFile(root + "/keep"));
         }
         QVERIFY(!m_root->removeBelow(root + "/keep"));
@@ -197,14 +300,17 @@ private Q_SLOTS:
         QVERIFY(exists(root + "/keep"));
         // Put back for the clean-up.
         QVERIFY_REMOVED(m_outer->removeBelow(root));
-        QCOMPARE(::rename(aside.c_str(), root.c_str()), 0);
+        QVERIFY(renameTo(aside, root));
     }
 
     // A file system mounted inside the root is not entered.
     void doesNotEnterAMount()
     {
+#ifdef _WIN32
+        QSKIP("a volume mounted in a folder needs the administrator's rights and a volume to mount (Wine has neither)");
+#else
         const std::string mnt = root + "/mnt";
-        QCOMPARE(::mkdir(mnt.c_str(), 0755), 0);
+        QVERIFY(makeFolder(mnt));
         if (::mount("zelvaran-test", mnt.c_str(), "tmpfs", 0, "size=1m") != 0)
             QSKIP("cannot mount a tmpfs here");
         const bool made = makeFile(mnt + "/inside");
@@ -216,6 +322,7 @@ private Q_SLOTS:
         QVERIFY(!whole);
         QVERIFY(!file);
         QVERIFY(stayed);
+#endif
     }
 
     // The folder ctest gives the test: below it only.
@@ -223,8 +330,8 @@ private Q_SLOTS:
     {
         const fixture::TestRoot& env = fixture::environmentRoot();
         QVERIFY2(env.isValid(), "ZELVARAN_TEST_ENV names no folder");
-        const std::string data = qEnvironmentVariable("XDG_DATA_HOME").toStdString();
-        QCOMPARE(::mkdir((data + "/zelvaran-testroot").c_str(), 0755), 0);
+        const std::string data = env.nativePath() + "/data";
+        QVERIFY(makeFolder(data + "/zelvaran-testroot"));
         QVERIFY_REMOVED(env.removeBelow(data + "/zelvaran-testroot"));
         QVERIFY(!exists(data + "/zelvaran-testroot"));
         QVERIFY(!env.removeBelow(env.nativePath()));

@@ -10,11 +10,14 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include <fcntl.h>
+#include <QDir>
+
 #include <filesystem>
 #include <map>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace engine;
 using platform::FindResult;
@@ -160,12 +163,13 @@ private Q_SLOTS:
         QFETCH(bool, ignoreHourShift);
         QFETCH(QByteArray, codes);
         QFETCH(bool, samePacked);
+        SKIP_WITHOUT_ZONE_SETTING();
         const ZoneSetting zone("Europe/Berlin");
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         const std::string one = tmp.path().toStdString() + "/one/", two = tmp.path().toStdString() + "/two/";
-        QCOMPARE(::mkdir(one.c_str(), 0755), 0);
-        QCOMPARE(::mkdir(two.c_str(), 0755), 0);
+        QVERIFY(QDir().mkdir(QString::fromStdString(one)));
+        QVERIFY(QDir().mkdir(QString::fromStdString(two)));
         QVERIFY(writeFile(one + "f.txt", 3));
         QVERIFY(writeFile(two + "F.TXT", 3));
         if (!setFileTime(one + "f.txt", sec1, nsec1) || !setFileTime(two + "F.TXT", sec2, nsec2))
@@ -568,6 +572,9 @@ private Q_SLOTS:
         QVERIFY(tmp.isValid());
         const std::string root = tmp.path().toStdString();
         const std::string one = root + "/one/", two = root + "/two/";
+#ifdef _WIN32
+        QSKIP("names that are not valid UTF-16, named pipes and links in the folders are POSIX's");
+#else
         QCOMPARE(::mkdir(one.c_str(), 0755), 0);
         QCOMPARE(::mkdir(two.c_str(), 0755), 0);
         QVERIFY(writeFile(one + "same.txt", 3, utc(2019, 1, 1)));
@@ -609,6 +616,7 @@ private Q_SLOTS:
         QVERIFY(c.folder1Listing.empty());
         QCOMPARE(c.panes.CategoryCount[categoryIndex(Category::OnlyIn2)], 3);
         QVERIFY(c.panes.freeSpaceBytes[0] >= 0);
+#endif
     }
 };
 

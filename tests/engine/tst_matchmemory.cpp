@@ -14,11 +14,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <system_error>
+#ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using engine::SinceLastMatch;
 
@@ -33,7 +41,7 @@ public:
     {
         for (int s = 0; s < 2; ++s) {
             m_folder[s] = root.toStdString() + (s == 0 ? "/one/" : "/two/");
-            ::mkdir(m_folder[s].c_str(), 0755);
+            QDir().mkdir(QString::fromStdString(m_folder[s]));
         }
     }
 
@@ -66,26 +74,25 @@ public:
         if (verb == "recreate") {
             // A new file put over the old one: another inode.
             const std::string temp = file + ".tmp";
-            return write(temp, 12, when) && ::rename(temp.c_str(), file.c_str()) == 0;
+            return write(temp, 12, when) && rename(temp, file);
         }
         if (verb == "rename")
-            return ::rename(file.c_str(), path(side, name(w, 3)).c_str()) == 0;
+            return rename(file, path(side, name(w, 3)));
         if (verb == "touchback")
             return setTime(file, fixture::utc(2020, 1, 1));
         if (verb == "sync") {
             const std::string target = path(3 - side, name(w, 2));
-            struct stat st {
-            };
-            if (::stat(file.c_str(), &st) != 0)
+            const QFileInfo source(QString::fromStdString(file));
+            if (!source.exists())
                 return false;
             // In place when the target is there (its inode stays), else new.
-            const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd < 0)
+            QFile out(QString::fromStdString(target));
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 return false;
-            const std::string data(static_cast<std::size_t>(st.st_size), 'y');
-            const bool ok = ::write(fd, data.data(), data.size()) == ssize_t(data.size());
-            ::close(fd);
-            return ok && setTime(target, st.st_mtim.tv_sec);
+            const QByteArray data(source.size(), 'y');
+            const bool ok = out.write(data) == data.size();
+            out.close();
+            return ok && setTime(target, source.lastModified().toSecsSinceEpoch());
         }
         return false;
     }
@@ -115,17 +122,19 @@ private:
     }
     static bool append(const std::string& file)
     {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND);
-        if (fd < 0)
-            return false;
-        const bool ok = ::write(fd, "more", 4) == 4;
-        ::close(fd);
-        return ok;
+        QFile f(QString::fromStdString(file));
+        return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write("more", 4) == 4;
     }
     static bool setTime(const std::string& file, std::time_t when)
     {
-        const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
-        return ::utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
+        return fixture::setFileTime(file, when, 0);
+    }
+    // Renames, replacing what has the new name.
+    static bool rename(const std::string& from, const std::string& to)
+    {
+        std::error_code error;
+        std::filesystem::rename(std::u8string(from.begin(), from.end()), std::u8string(to.begin(), to.end()), error);
+        return !error;
     }
 
     bool compare()
@@ -410,6 +419,9 @@ void TestMatchMemory::unreadableFolderMarksNothing()
     QVERIFY(root.isValid());
     History h(root.path());
     h.setSubfolders(true);
+#ifdef _WIN32
+    QSKIP("a folder unreadable to its owner is made with permission bits, which Windows has not");
+#else
     for (int s = 1; s <= 2; ++s)
         QCOMPARE(::mkdir(h.path(s, "sub").c_str(), 0755), 0);
     QVERIFY(h.run("both sub/a"));
@@ -431,6 +443,7 @@ void TestMatchMemory::unreadableFolderMarksNothing()
     QVERIFY(h.run("delete 2 sub/a"));
     QVERIFY(h.run("compare"));
     QCOMPARE(h.marks(), (std::map<QString, QString>{{"1:sub/a", "deleted_in_2"}}));
+#endif
 }
 
 void TestMatchMemory::killWhileWriting()
@@ -439,6 +452,9 @@ void TestMatchMemory::killWhileWriting()
     // them in turn (encoded beforehand, so that it spends its time writing)
     // and is killed at moments spread over a write, until some kills have
     // met a write half done.
+#ifdef _WIN32
+    QSKIP("the writer killed at any moment is a forked child, which Windows has not");
+#else
     const engine::MatchMemory a = sampleMemory(60000, 0), b = sampleMemory(60000, 1);
     const std::array<std::string, 2> stored{a.encode(), b.encode()};
     const std::string name = a.key.fileName();
@@ -469,6 +485,7 @@ void TestMatchMemory::killWhileWriting()
     QCOMPARE(engine::writeMatchMemory(a), 0);
     QCOMPARE(state.entryList({newFiles}, QDir::Files), QStringList());
     QCOMPARE(engine::forgetMatchMemory(a.key), 0);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestMatchMemory)

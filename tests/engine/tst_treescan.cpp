@@ -15,10 +15,15 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#ifdef _WIN32
+#include <QFileInfo>
+#include <windows.h>
+#else
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -40,10 +45,66 @@ QByteArray asciiLower(QByteArray s)
     return s;
 }
 
+// A path of the tree as std::filesystem takes it (UTF-8 on Windows), and
+// back as the bytes the scan lists, with "/" between names.
+fs::path fsPath(const std::string& path)
+{
+#ifdef _WIN32
+    return fs::path(std::u8string(path.begin(), path.end()));
+#else
+    return fs::path(path);
+#endif
+}
+QByteArray pathBytes(const fs::path& path)
+{
+#ifdef _WIN32
+    const std::u8string u = path.generic_u8string();
+    return QByteArray(reinterpret_cast<const char*>(u.data()), qsizetype(u.size()));
+#else
+    return QByteArray::fromStdString(path.native());
+#endif
+}
+
+// The modification time of a plain file (a link followed), false for
+// anything else.
+bool plainFileTime(const fs::path& path, std::time_t& mtime)
+{
+#ifdef _WIN32
+    const QFileInfo info(QString::fromUtf8(pathBytes(path)));
+    if (!info.isFile())
+        return false;
+    mtime = std::time_t(info.lastModified().toSecsSinceEpoch());
+    return true;
+#else
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    mtime = st.st_mtime;
+    return true;
+#endif
+}
+
+// A link named path to target, where this user may make one (Windows lets
+// only some users, and Wine says it made one and makes nothing).
+bool makeLink(const std::string& target, const std::string& path)
+{
+#ifdef _WIN32
+    const fs::path at = fsPath(path);
+    std::error_code ec;
+    const bool folder = fs::is_directory(at.parent_path() / fsPath(target), ec);
+    if (!::CreateSymbolicLinkW(at.c_str(), fsPath(target).make_preferred().c_str(),
+                               (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        return false;
+    return fs::is_symlink(at, ec);
+#else
+    return ::symlink(target.c_str(), path.c_str()) == 0;
+#endif
+}
+
 bool makeFolders(const std::string& path)
 {
     std::error_code ec;
-    fs::create_directories(path, ec);
+    fs::create_directories(fsPath(path), ec);
     return !ec;
 }
 
@@ -63,7 +124,7 @@ bool build(const std::string& root, const QByteArrayList& lines)
         } else if (part[0] == "d") {
             if (!makeFolders(path))
                 return false;
-        } else if (::symlink(part[2].constData(), path.c_str()) != 0) {
+        } else if (!makeLink(part[2].toStdString(), path)) {
             return false;
         }
     }
@@ -101,21 +162,21 @@ std::map<QByteArray, std::time_t> readTree(const std::string& root, const QByteA
                                            const QByteArrayList& exclude, bool subfolders)
 {
     std::map<QByteArray, std::time_t> files;
-    const fs::path top(root);
+    const fs::path top = fsPath(root);
     for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
-        const QByteArray name = QByteArray::fromStdString(it->path().filename().native());
-        const QByteArray rel = QByteArray::fromStdString(it->path().lexically_relative(top).native());
+        const QByteArray name = pathBytes(it->path().filename());
+        const QByteArray rel = pathBytes(it->path().lexically_relative(top));
         std::error_code ec;
         if (it->is_directory(ec) && !it->is_symlink(ec)) {
             if (!subfolders || excluded(exclude, name))
                 it.disable_recursion_pending();
             continue;
         }
-        struct stat st;
-        if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        std::time_t mtime = 0;
+        if (!plainFileTime(it->path(), mtime))
             continue;
         if (nameMatches(mask, name) && !excluded(exclude, name))
-            files[rel] = st.st_mtime;
+            files[rel] = mtime;
     }
     return files;
 }
@@ -293,6 +354,16 @@ private Q_SLOTS:
         QFETCH(bool, subfolders);
         QFETCH(int, listedIn1);
         const std::string dir = freshPair();
+#ifdef _WIN32
+        bool links = false;
+        for (const QByteArray& line : one + two) {
+            links = links || line.startsWith("l|");
+            if (line.contains('\n') || line.contains('\t') || line.contains(':') || line.contains('\xff'))
+                QSKIP("Windows takes no such bytes in a name (a newline, a tab, \":\", bytes that are not UTF-8)");
+        }
+        if (links && !makeLink(".", dir + "probe-link"))
+            QSKIP("this user cannot make a symbolic link here");
+#endif
         QVERIFY(build(dir + "one/", one));
         QVERIFY(build(dir + "two/", two));
 
@@ -404,6 +475,9 @@ private Q_SLOTS:
     }
     void unreadableFolders()
     {
+#ifdef _WIN32
+        QSKIP("a folder unreadable to its owner is made with permission bits, which Windows has not");
+#else
         QFETCH(bool, typeless);
         const std::string dir = freshPair();
         const std::string one = dir + (typeless ? "src/" : "one/");
@@ -460,6 +534,7 @@ private Q_SLOTS:
         // One level never reaches the deep folders.
         QCOMPARE(flat.unreadableCount(), std::size_t(0));
         QVERIFY(!flat.scanReport[1].folderRead);
+#endif
     }
 
     // Paths far longer than the system's path limit: the scan works below
@@ -470,6 +545,18 @@ private Q_SLOTS:
         const std::string part(200, 'n');
         std::string rel;
         for (const char* side : {"one", "two"}) {
+#ifdef _WIN32
+            // Deeper than MAX_PATH, within what Wine can map onto a path of the
+            // system below it; made with whole long paths (\\?\).
+            rel.clear();
+            for (int level = 0; level < 12; ++level) {
+                rel += part + std::to_string(level) + "/";
+                QVERIFY(fixture::ensureFolder(dir + side + "/" + rel));
+            }
+            QVERIFY(fixture::writeFile(dir + side + "/" + rel + (side[0] == 'o' ? "deep.txt" : "DEEP.TXT"), 0));
+        }
+        QVERIFY(rel.size() > 260);
+#else
             int fd = ::open((dir + side).c_str(), O_RDONLY | O_DIRECTORY);
             QVERIFY(fd >= 0);
             rel.clear();
@@ -488,6 +575,7 @@ private Q_SLOTS:
             ::close(fd);
         }
         QVERIFY(rel.size() > 4096);
+#endif
         platform::DirectoryFinder finder;
         Comparison c(finder);
         setUpPass(c, dir, "*", true, {});
@@ -503,6 +591,9 @@ private Q_SLOTS:
     // the folder is entered once.
     void bindMountInsideItself()
     {
+#ifdef _WIN32
+        QSKIP("bind mounts are POSIX's");
+#else
         const std::string dir = freshPair();
         QVERIFY(build(dir + "one/", {"f|a.txt|1", "d|b/inner"}));
         const std::string inner = dir + "one/b/inner";
@@ -518,6 +609,7 @@ private Q_SLOTS:
         c.runPass(true, false);
         QCOMPARE(c.folder1Listing.size(), std::size_t(1));
         QCOMPARE(c.folder1Listing[0].Name, std::string("a.txt"));
+#endif
     }
 
     // Bind mounts of one folder beside each other: the folder is listed
@@ -525,6 +617,9 @@ private Q_SLOTS:
     // any mount of it, then the first mount in path order), pass after pass.
     void bindMountsBesideEachOther()
     {
+#ifdef _WIN32
+        QSKIP("bind mounts are POSIX's");
+#else
         const std::string dir = freshPair();
         QVERIFY(build(dir + "one/", {"f|a/x.txt|1", "f|a/deep/y.txt|1", "d|b", "d|m1", "d|z/m2"}));
         QVERIFY(build(dir + "outside/", {"f|o.txt|1", "f|sub/p.txt|1"}));
@@ -552,12 +647,16 @@ private Q_SLOTS:
                 names.emplace_back(e.Name);
             QCOMPARE(names, want);
         }
+#endif
     }
 
     // A tree full of mounts: the walk holds no more of them open at once
     // than the process may open, and lists every file.
     void manyMounts()
     {
+#ifdef _WIN32
+        QSKIP("many mounts and a low limit of open descriptors are POSIX's");
+#else
         const std::string dir = freshPair();
         struct Unmount {
             std::vector<std::string> paths;
@@ -588,6 +687,7 @@ private Q_SLOTS:
         ::setrlimit(RLIMIT_NOFILE, &saved);
         QCOMPARE(c.scanReport[0].unreadable, std::vector<std::string>{});
         QCOMPARE(c.folder1Listing.size(), std::size_t(kMounts));
+#endif
     }
 
     // A scan stopped half-way leaves both listings empty and says so; the

@@ -6,11 +6,11 @@
 #include "FileFixture.h"
 #include "StandInHost.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 
 class CommandFolders {
 protected:
@@ -33,8 +33,8 @@ protected:
         QVERIFY(m_tmp->isValid());
         d1 = fixture::slash(m_tmp->path()) + "one/";
         d2 = fixture::slash(m_tmp->path()) + "two/";
-        ::mkdir(d1.c_str(), 0755);
-        ::mkdir(d2.c_str(), 0755);
+        QVERIFY(QDir().mkdir(fixture::rootwalk::decodeName(d1)));
+        QVERIFY(QDir().mkdir(fixture::rootwalk::decodeName(d2)));
     }
 
     void removeFolders()

@@ -4,6 +4,9 @@
 // process, and a fault hook over the platform layer.
 
 #include "common/TestRoot.h"
+#ifdef _WIN32
+#include "common/CoreFixtures.h"
+#endif
 
 #include <platform/FileSystem.h>
 #include <util/ErrorReport.h>
@@ -11,15 +14,24 @@
 #include <QByteArray>
 #include <QTest>
 
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
+#include <cstdint>
 #include <ctime>
-#include <dirent.h>
-#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace fixture {
 
@@ -35,6 +47,82 @@ inline std::string slash(const QString& dir)
     return s;
 }
 
+#ifdef _WIN32
+using rootwalk::longPath;
+
+// What the tests read of a file's status, as POSIX's stat gives it: the
+// file index for the inode, the read-only attribute as permission bits
+// (0444 or 0644; 0755 for a folder), the modification time from 1970.
+struct FileStatus {
+    std::uint64_t st_ino = 0;
+    unsigned st_mode = 0;
+    std::int64_t st_size = 0;
+    struct timespec st_mtim {};
+};
+constexpr unsigned S_IFMT_ = 0170000, S_IFDIR_ = 0040000, S_IFREG_ = 0100000;
+inline bool S_ISDIR(unsigned mode)
+{
+    return (mode & S_IFMT_) == S_IFDIR_;
+}
+
+inline bool exists(const std::string& path)
+{
+    return ::GetFileAttributesW(longPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+inline FileStatus statOf(const std::string& path)
+{
+    FileStatus st;
+    const HANDLE h = ::CreateFileW(longPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return st;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(h, &info)) {
+        st.st_ino = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        const bool folder = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        st.st_mode = folder ? S_IFDIR_ | 0755 : S_IFREG_ | ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644);
+        st.st_size = (std::int64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        const std::int64_t ticks = std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32)
+                                                | info.ftLastWriteTime.dwLowDateTime)
+            - 116444736000000000LL;
+        std::int64_t sec = ticks / 10000000, rest = ticks % 10000000;
+        if (rest < 0) {
+            rest += 10000000;
+            --sec;
+        }
+        st.st_mtim.tv_sec = std::time_t(sec);
+        st.st_mtim.tv_nsec = long(rest * 100);
+    }
+    ::CloseHandle(h);
+    return st;
+}
+
+// Writes a file with the content, the modification time (seconds and
+// nanoseconds since the epoch; NTFS keeps steps of 100 ns) and the
+// permission bits (without a write bit, the read-only attribute), in place
+// of what stood there (below one of the test's roots).
+inline void writeFile(const std::string& path, const QByteArray& content, std::time_t mtime = 0,
+                      unsigned mode = 0644, long nanoseconds = 0)
+{
+    if (exists(path))
+        QVERIFY_REMOVED(removeBelowOwnRoot(path));
+    const HANDLE h = ::CreateFileW(longPath(path).c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY2(h != INVALID_HANDLE_VALUE, path.c_str());
+    DWORD written = 0;
+    const bool wrote = content.isEmpty()
+        || (::WriteFile(h, content.constData(), DWORD(content.size()), &written, nullptr) && written == DWORD(content.size()));
+    FILETIME ft;
+    if (wrote && mtime != 0 && toFileTime(mtime, nanoseconds - nanoseconds % 100, ft))
+        ::SetFileTime(h, nullptr, nullptr, &ft);
+    ::CloseHandle(h);
+    QVERIFY2(wrote, path.c_str());
+    if (!(mode & 0222))
+        QVERIFY(::SetFileAttributesW(longPath(path).c_str(), FILE_ATTRIBUTE_READONLY));
+}
+#else
 // Writes a file with the content, the modification time (seconds and
 // nanoseconds since the epoch) and the permission bits, in place of what
 // stood there (below one of the test's roots).
@@ -57,20 +145,6 @@ inline void writeFile(const std::string& path, const QByteArray& content, std::t
     ::close(fd);
 }
 
-inline QByteArray readFile(const std::string& path)
-{
-    QByteArray out;
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return QByteArray();
-    char buf[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        out.append(buf, n);
-    ::close(fd);
-    return out;
-}
-
 inline bool exists(const std::string& path)
 {
     struct stat st;
@@ -82,6 +156,29 @@ inline struct stat statOf(const std::string& path)
     struct stat st {};
     ::stat(path.c_str(), &st);
     return st;
+}
+#endif
+
+inline QByteArray readFile(const std::string& path)
+{
+#ifdef _WIN32
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+#else
+    // By its bytes: a name that is not UTF-8 does not survive a QString.
+    QByteArray out;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return QByteArray();
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, n);
+    ::close(fd);
+    return out;
+#endif
 }
 
 inline unsigned modeOf(const std::string& path)
@@ -98,6 +195,11 @@ inline timespec mtimeOf(const std::string& path)
 inline std::vector<std::string> namesIn(const std::string& dir)
 {
     std::vector<std::string> names;
+#ifdef _WIN32
+    const QDir d(rootwalk::decodeName(dir));
+    for (const QString& n : d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        names.push_back(rootwalk::encodeName(n));
+#else
     if (DIR* d = ::opendir(dir.c_str())) {
         while (const dirent* e = ::readdir(d)) {
             const std::string n = e->d_name;
@@ -106,6 +208,7 @@ inline std::vector<std::string> namesIn(const std::string& dir)
         }
         ::closedir(d);
     }
+#endif
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -137,6 +240,7 @@ inline std::vector<TrashEntry> trashEntries(const std::string& trash)
     return out;
 }
 
+#ifndef _WIN32
 // The trash folder that takes the files below a folder of /dev/shm (that
 // mount's own), and the path its records keep for a path there.
 inline std::string memoryTrash()
@@ -147,6 +251,7 @@ inline std::string pathInMemoryTrash(const std::string& path)
 {
     return path.substr(std::string("/dev/shm/").size());
 }
+#endif
 
 // Takes out of the trash the entries whose record keeps a path starting
 // with prefix, removing below that trash folder only.  The trash's folders

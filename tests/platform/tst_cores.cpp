@@ -2,8 +2,12 @@
 
 #include <QTest>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
 #include <sched.h>
+#endif
 
 #include <thread>
 #include <vector>
@@ -15,6 +19,15 @@ namespace {
 // The CPUs the test may run on, in order.
 std::vector<int> allowedCpus()
 {
+#ifdef _WIN32
+    DWORD_PTR process = 0, system = 0;
+    std::vector<int> cpus;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system))
+        for (int c = 0; c < int(sizeof(DWORD_PTR) * 8); ++c)
+            if (process & (DWORD_PTR(1) << c))
+                cpus.push_back(c);
+    return cpus;
+#else
     cpu_set_t set;
     CPU_ZERO(&set);
     std::vector<int> cpus;
@@ -23,6 +36,7 @@ std::vector<int> allowedCpus()
             if (CPU_ISSET(c, &set))
                 cpus.push_back(c);
     return cpus;
+#endif
 }
 
 } // namespace
@@ -49,6 +63,17 @@ private Q_SLOTS:
         if (cpus.size() < static_cast<std::size_t>(count))
             QSKIP("Fewer cores allowed than the case needs");
         const std::size_t from = first < 0 ? cpus.size() - static_cast<std::size_t>(count) : std::size_t(first);
+#ifdef _WIN32
+        // Windows narrows a whole process (as start /affinity does).
+        DWORD_PTR mask = 0, process = 0, system = 0;
+        for (std::size_t i = from; i < from + static_cast<std::size_t>(count); ++i)
+            mask |= DWORD_PTR(1) << cpus[i];
+        QVERIFY(::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system));
+        QVERIFY(::SetProcessAffinityMask(::GetCurrentProcess(), mask));
+        const unsigned seen = usableCores();
+        QVERIFY(::SetProcessAffinityMask(::GetCurrentProcess(), process));
+        QCOMPARE(seen, static_cast<unsigned>(count));
+#else
         cpu_set_t set;
         CPU_ZERO(&set);
         for (std::size_t i = from; i < from + static_cast<std::size_t>(count); ++i)
@@ -61,6 +86,7 @@ private Q_SLOTS:
         }).join();
         QCOMPARE(narrowed, 0);
         QCOMPARE(seen, static_cast<unsigned>(count));
+#endif
     }
 
     void allAllowedCoresCount()

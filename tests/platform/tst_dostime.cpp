@@ -146,6 +146,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, time);
         QFETCH(QString, local);
+        SKIP_WITHOUT_ZONE_SETTING();
         useZone("CET-1CEST,M3.5.0,M10.5.0/3");
         if (!m_sharedClock)
             m_sharedClock = std::make_unique<LocalDosClock>();

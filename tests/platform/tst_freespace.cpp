@@ -1,26 +1,38 @@
 #include <platform/FreeSpace.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/statvfs.h>
-#include <unistd.h>
+#endif
 
 using namespace platform;
 
 namespace {
 
+// What the system says is free for this user in the folder's file system.
 std::int64_t available(const std::string& dir)
 {
+#ifdef _WIN32
+    ULARGE_INTEGER free {};
+    if (!::GetDiskFreeSpaceExW(QString::fromStdString(dir).toStdWString().c_str(), &free, nullptr, nullptr))
+        return -1;
+    return std::int64_t(free.QuadPart);
+#else
     struct statvfs vfs;
     if (::statvfs(dir.c_str(), &vfs) != 0)
         return -1;
     return std::int64_t(vfs.f_bavail) * std::int64_t(vfs.f_frsize);
+#endif
 }
 
 // Free space moves while other programs write, so compare with some slack.
-bool near(std::int64_t a, std::int64_t b) { return a >= 0 && b >= 0 && std::llabs(a - b) < (256LL << 20); }
+bool roughlyEqual(std::int64_t a, std::int64_t b) { return a >= 0 && b >= 0 && std::llabs(a - b) < (256LL << 20); }
 
 } // namespace
 
@@ -35,7 +47,8 @@ private Q_SLOTS:
     {
         QVERIFY(m_tmp.isValid());
         m_dir = m_tmp.path().toStdString();
-        QVERIFY(::close(::creat((m_dir + "/file").c_str(), 0644)) == 0);
+        QFile file(QString::fromStdString(m_dir + "/file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
     void fieldDirectory_data()
@@ -73,7 +86,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, field);
         QFETCH(QByteArray, answeredBy);
-        QVERIFY(near(freeSpace(m_dir + field.toStdString()), available(m_dir + answeredBy.toStdString())));
+        QVERIFY(roughlyEqual(freeSpace(m_dir + field.toStdString()), available(m_dir + answeredBy.toStdString())));
     }
 
     void otherFileSystem()
@@ -82,7 +95,7 @@ private Q_SLOTS:
         // folder there is answered by /dev/shm, not by its parent.
         if (available("/dev/shm") < 0)
             QSKIP("no /dev/shm");
-        QVERIFY(near(freeSpace("/dev/shm/missing/deeper/*.*"), available("/dev/shm")));
+        QVERIFY(roughlyEqual(freeSpace("/dev/shm/missing/deeper/*.*"), available("/dev/shm")));
         QVERIFY(freeSpace("/*.*") >= 0);
         QVERIFY(freeSpace("/") >= 0);
         QVERIFY(freeSpace("/no-such-folder-at-all/*.*") >= 0);
@@ -90,15 +103,14 @@ private Q_SLOTS:
 
     void relativeFields()
     {
-        char cwd[4096];
-        QVERIFY(::getcwd(cwd, sizeof cwd));
-        QCOMPARE(::chdir(m_dir.c_str()), 0);
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(m_dir)));
         const std::int64_t here = available(".");
         const std::int64_t maskOnly = freeSpace("*.*");
         const std::int64_t missing = freeSpace("nosuch/deeper/*.*");
-        QCOMPARE(::chdir(cwd), 0);
-        QVERIFY(near(maskOnly, here));
-        QVERIFY(near(missing, here));
+        QVERIFY(QDir::setCurrent(cwd));
+        QVERIFY(roughlyEqual(maskOnly, here));
+        QVERIFY(roughlyEqual(missing, here));
     }
 };
 

@@ -92,6 +92,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(int, offset);
         QFETCH(QString, zone);
+        SKIP_WITHOUT_ZONE_SETTING();
         const fixture::ZoneSetting prague("Europe/Prague");
         platform::LocalClock clock;
         // Twice: the second answer comes from what the clock kept of the day.

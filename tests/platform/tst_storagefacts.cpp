@@ -34,6 +34,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("solidState");
         QTest::addColumn<QStringList>("reasons");
+#ifdef _WIN32
+        // Windows names the volume's file system and says whether it is
+        // remote; the Linux rows below name mount types it never reports.
+        QTest::addColumn<bool>("remote");
+        QTest::newRow("NTFS on a disk") << "NTFS" << false << QStringList{} << false;
+        QTest::newRow("NTFS on an SSD") << "NTFS" << true << QStringList{"solid-state drive"} << false;
+        QTest::newRow("FAT32 on a stick") << "FAT32" << true << QStringList{"solid-state drive"} << false;
+        QTest::newRow("ReFS") << "ReFS" << false << QStringList{"copy-on-write file system (ReFS)"} << false;
+        QTest::newRow("ReFS on an SSD")
+            << "ReFS" << true << QStringList{"copy-on-write file system (ReFS)", "solid-state drive"} << false;
+        QTest::newRow("a network share") << "NTFS" << false << QStringList{"network file system (NTFS)"} << true;
+        QTest::newRow("volume not found") << "" << false << QStringList{} << false;
+        return;
+#endif
         QTest::newRow("ext4 on a disk") << "ext4" << false << QStringList{};
         QTest::newRow("tmpfs") << "tmpfs" << false << QStringList{};
         QTest::newRow("mount not found") << "" << false << QStringList{};
@@ -59,6 +73,10 @@ private Q_SLOTS:
         StorageFacts facts;
         facts.fsType = type.toStdString();
         facts.solidState = solidState;
+#ifdef _WIN32
+        QFETCH(bool, remote);
+        facts.remote = remote;
+#endif
         QStringList got;
         for (const std::string& r : wipeCaveats(facts))
             got << QString::fromStdString(r);

@@ -310,7 +310,13 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("freemem")} << 9
             << QByteArray("Error # 9 (Memory block address invalid)\nAttempt to free NIL pointer [FreeMem()]\n");
         QTest::newRow("code above 255")
-            << QStringList{QStringLiteral("report"), QStringLiteral("1300"), QStringLiteral("x")} << (1300 & 0xFF)
+            // POSIX keeps the low 8 bits of an exit status, Windows all 32.
+            << QStringList{QStringLiteral("report"), QStringLiteral("1300"), QStringLiteral("x")}
+#ifdef _WIN32
+            << 1300
+#else
+            << (1300 & 0xFF)
+#endif
             << QByteArray("Error # 1300 (File format not supported)\nx\n");
         QTest::newRow("code 0 goes on")
             << QStringList{QStringLiteral("report"), QStringLiteral("0"), QStringLiteral("x")} << 0 << QByteArray();

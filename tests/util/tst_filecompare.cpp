@@ -11,20 +11,34 @@
 #include <QTest>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <thread>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
 
-// Bytes this process has read so far (the kernel's count of read() bytes).
+// Bytes this process has read so far (the kernel's count of read() bytes),
+// or -1 when the system does not say.
 qint64 bytesRead()
 {
+#ifdef _WIN32
+    IO_COUNTERS c {};
+    // Wine answers with zeros: a count that never moved is no count.
+    if (!::GetProcessIoCounters(::GetCurrentProcess(), &c) || c.ReadOperationCount == 0)
+        return -1;
+    return qint64(c.ReadTransferCount);
+#else
     QFile io(QStringLiteral("/proc/self/io"));
     if (!io.open(QIODevice::ReadOnly))
         return -1;
@@ -32,11 +46,19 @@ qint64 bytesRead()
         if (line.startsWith("rchar:"))
             return line.mid(6).trimmed().toLongLong();
     return -1;
+#endif
 }
 
+// The descriptors (on Windows the handles) this process holds open.
 int openDescriptors()
 {
+#ifdef _WIN32
+    DWORD n = 0;
+    ::GetProcessHandleCount(::GetCurrentProcess(), &n);
+    return int(n);
+#else
     return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+#endif
 }
 
 // A file of size bytes of a fixed pattern, with the byte at flip (if >= 0) changed.
@@ -61,7 +83,7 @@ void writeFile(const QString& path, qint64 size, qint64 flip = -1)
 
 std::string bytes(const QString& path)
 {
-    return QFile::encodeName(path).toStdString();
+    return fixture::rootwalk::encodeName(path);
 }
 
 } // namespace
@@ -119,6 +141,8 @@ private Q_SLOTS:
         const qint64 read = bytesRead() - before;
         QCOMPARE(got, result);
         QCOMPARE(openDescriptors(), fds);
+        if (before < 0)
+            QSKIP("the system does not count the bytes this process reads");
         // Reading /proc/self/io itself counts a few hundred bytes.
         QVERIFY2(read >= minRead && read <= maxRead + 4096, qPrintable(QString::number(read)));
     }
@@ -139,9 +163,14 @@ private Q_SLOTS:
         QFETCH(QString, second);
         writeFile(m_dir.filePath(QStringLiteral("present")), 10);
         QDir(m_dir.path()).mkpath(QStringLiteral("folder"));
+#ifdef _WIN32
+        if (first == QLatin1String("fifo"))
+            QSKIP("Windows has no named pipes among the files of a folder");
+#else
         const std::string fifo = bytes(m_dir.filePath(QStringLiteral("fifo")));
         QVERIFY_REMOVED(m_dir.removeBelow(fifo));
         QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
 
         const int fds = openDescriptors();
         // A FIFO would block an open for reading until a writer comes.
@@ -155,8 +184,11 @@ private Q_SLOTS:
         const QString p1 = m_dir.filePath(QStringLiteral("ro1")), p2 = m_dir.filePath(QStringLiteral("ro2"));
         writeFile(p1, 3 * MiB);
         writeFile(p2, 3 * MiB);
-        QCOMPARE(::chmod(bytes(p1).c_str(), 0444), 0);
-        QCOMPARE(::chmod(bytes(p2).c_str(), 0444), 0);
+        QVERIFY(QFile::setPermissions(p1, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(p2, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+#ifdef _WIN32
+        QCOMPARE(util::CompareFiles(bytes(p1), bytes(p2)), int(util::FilesIdentical));
+#else
         // Permission bits do not stop the superuser from opening for writing;
         // an immutable file does.
         bool immutable = false;
@@ -169,6 +201,7 @@ private Q_SLOTS:
             setImmutable(p2, false);
         }
         QCOMPARE(got, int(util::FilesIdentical));
+#endif
     }
 
     // A file whose length says more than it delivers is one that was
@@ -195,9 +228,14 @@ private Q_SLOTS:
         writeFile(p2, 64 * MiB);
         std::string path2 = bytes(p2);
         int got = 0;
-        std::thread cutter([&] { ::truncate(path2.c_str(), 1 * MiB); });
+        std::error_code cut;
+        std::thread cutter([&] {
+            std::filesystem::resize_file(std::filesystem::path(std::u8string(path2.begin(), path2.end())), 1 * MiB, cut);
+        });
         got = util::CompareFiles(bytes(p1), path2, nullptr, 4096);
         cutter.join();
+        if (cut)
+            QSKIP("the file could not be shortened while it was read (Windows lets a file being read be shared for reading only)");
         QVERIFY2(got == util::FilesDifferent || got == util::FilesDifferentSize, qPrintable(QString::number(got)));
     }
 
@@ -237,6 +275,7 @@ private Q_SLOTS:
     }
 
 private:
+#ifndef _WIN32
     static bool setImmutable(const QString& path, bool on)
     {
         const int fd = ::open(bytes(path).c_str(), O_RDONLY);
@@ -251,6 +290,7 @@ private:
         ::close(fd);
         return ok;
     }
+#endif
 
     fixture::TestRoot m_dir;
 };

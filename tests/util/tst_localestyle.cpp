@@ -105,6 +105,9 @@ private Q_SLOTS:
         QFETCH(char, thousandsChar);
         QFETCH(QByteArray, grouped);
         QFETCH(QByteArray, withDecimals);
+#ifdef _WIN32
+        QSKIP("a Windows process takes the user's number format, not LC_ALL, LC_TIME or LANG");
+#endif
         setOrUnset("LC_ALL", lcAll);
         setOrUnset("LC_TIME", lcTime);
         setOrUnset("LANG", lang);
@@ -181,6 +184,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, locale);
         QFETCH(char, decimalChar);
         QFETCH(char, thousandsChar);
+#ifdef _WIN32
+        QSKIP("the locales are glibc's, made with localedef and found through LOCPATH");
+#endif
         const fixture::GeneratedLocales made =
             fixture::generateLocales({QStringLiteral("en_US.UTF-8"), QStringLiteral("de_DE.UTF-8"),
                                       QStringLiteral("fr_FR.UTF-8")});
