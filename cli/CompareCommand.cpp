@@ -17,6 +17,7 @@
 #include <platform/LocalTime.h>
 #include <platform/UserFolders.h>
 #include <util/LocaleStyle.h>
+#include <util/Parallel.h>
 #include <util/StrUtil.h>
 
 #include <algorithm>
@@ -147,10 +148,11 @@ void appendPackedTime(std::string& out, std::uint32_t packed, char separator)
     out.append(buf, p);
 }
 
-// The one clock of the reports: they are written on one thread.
+// The clock of the reports: one a thread, as the blocks of a report are
+// made on several.
 platform::LocalClock& reportClock()
 {
-    static platform::LocalClock clock;
+    thread_local platform::LocalClock clock;
     return clock;
 }
 
@@ -198,6 +200,42 @@ void writePart(std::FILE* sink, std::string& out)
     }
 }
 
+// The items of a list a block of a report holds: blocks are made on
+// several threads and written in their order.
+constexpr std::size_t kBlockItems = 2048;
+
+// Items [from, to) of list k; a list without items (or a report without
+// lists) has one empty block, which writes the list's heading.
+struct ReportBlock {
+    int list;
+    std::size_t from, to;
+    bool first() const { return from == 0; }
+};
+
+// Writes the five lists after out through writePart, make(block, text)
+// writing a block's text; the blocks are made on as many threads as the
+// items keep busy.
+template <typename Make>
+void writeLists(const engine::Comparison& cmp, std::FILE* sink, std::string& out, bool stat, const Make& make)
+{
+    std::vector<ReportBlock> blocks;
+    std::size_t items = 0;
+    for (int k = 0; k < engine::kCategoryCount; ++k) {
+        const std::size_t n = stat ? 0 : cmp.panes.lists[k].items.size();
+        items += n;
+        blocks.push_back({k, 0, std::min(n, kBlockItems)});
+        for (std::size_t from = kBlockItems; from < n; from += kBlockItems)
+            blocks.push_back({k, from, std::min(n, from + kBlockItems)});
+    }
+    util::inOrder(
+        blocks.size(), util::partsFor(items, 2 * kBlockItems),
+        [&](std::size_t b, std::string& text) { make(blocks[b], text); },
+        [&](const std::string& text) {
+            out += text;
+            writePart(sink, out);
+        });
+}
+
 // Returns what is left to write after the parts already written to sink.
 std::string humanReport(const engine::Comparison& cmp, std::FILE* sink, bool stat)
 {
@@ -206,13 +244,15 @@ std::string humanReport(const engine::Comparison& cmp, std::FILE* sink, bool sta
         out += util::cat({"Folder ", std::to_string(s + 1), ": ", terminalName(cmp.pattern[s]),
                           "  (free: ", cmp.panes.freeSpaceText[s], ")\n"});
     }
-    for (const auto& info : engine::kCategories) {
-        const int k = engine::categoryIndex(info.category);
-        out += '\n';
-        out += cmp.panes.countCaption[k];
-        out += util::cat({", ", util::addcommas(cmp.panes.CategoryTotal[k]), " Bytes\n"});
-        const auto& items = cmp.panes.lists[k].items;
-        for (std::size_t i = 0; !stat && i < items.size(); ++i) {
+    writeLists(cmp, sink, out, stat, [&](const ReportBlock& block, std::string& out) {
+        const engine::CategoryInfo& info = engine::kCategories[static_cast<std::size_t>(block.list)];
+        const int k = block.list;
+        if (block.first()) {
+            out += '\n';
+            out += cmp.panes.countCaption[k];
+            out += util::cat({", ", util::addcommas(cmp.panes.CategoryTotal[k]), " Bytes\n"});
+        }
+        for (std::size_t i = block.from; i < block.to; ++i) {
             const engine::FileEntry& named = cmp.itemEntry(info.category, i);
             const engine::FileEntry& sized = cmp.sizedEntry(info.category, i);
             const engine::FileEntry* partner = nullptr;
@@ -229,9 +269,8 @@ std::string humanReport(const engine::Comparison& cmp, std::FILE* sink, bool sta
             char size[40];
             std::snprintf(size, sizeof size, "%*s", wider < 14 ? 15 - wider : 1, util::addcommas(sized.Size).c_str());
             out += util::cat({size, "  ", terminalName(named.Name), "\n"});
-            writePart(sink, out);
         }
-    }
+    });
     // The warnings the window's status bar gives after a pass.
     std::string warnings;
     if (cmp.panes.sizeDiffersCount > 0)
@@ -271,16 +310,15 @@ bool differs(const engine::Comparison& cmp, engine::Category c, std::size_t item
 std::string namesReport(const engine::Comparison& cmp, std::FILE* sink, char separator)
 {
     std::string out;
-    for (const auto& info : engine::kCategories) {
-        const std::size_t n = cmp.panes.lists[engine::categoryIndex(info.category)].items.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!differs(cmp, info.category, i))
+    writeLists(cmp, sink, out, false, [&](const ReportBlock& block, std::string& out) {
+        const engine::Category c = engine::kCategories[static_cast<std::size_t>(block.list)].category;
+        for (std::size_t i = block.from; i < block.to; ++i) {
+            if (!differs(cmp, c, i))
                 continue;
-            out += cmp.itemEntry(info.category, i).Name;
+            out += cmp.itemEntry(c, i).Name;
             out += separator;
-            writePart(sink, out);
         }
-    }
+    });
     return out;
 }
 
@@ -408,16 +446,18 @@ std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink, bool stat
     out.reserve(kOutputPart + 4096);
     const PlanIndex index = plan ? indexPlan(cmp, *plan) : PlanIndex{};
     out += "{\"schema\":3,\n\"categories\":{";
-    for (const auto& info : engine::kCategories) {
-        const int k = engine::categoryIndex(info.category);
-        if (k)
-            out += ',';
-        out += '"';
-        out += kJsonKeys[k];
-        out += "\":[";
-        const auto& items = cmp.panes.lists[k].items;
-        const std::size_t shown = stat ? 0 : items.size();
-        for (std::size_t i = 0; i < shown; ++i) {
+    writeLists(cmp, sink, out, stat, [&](const ReportBlock& block, std::string& out) {
+        const engine::CategoryInfo& info = engine::kCategories[static_cast<std::size_t>(block.list)];
+        const int k = block.list;
+        if (block.first()) {
+            if (k)
+                out += ',';
+            out += '"';
+            out += kJsonKeys[k];
+            out += "\":[";
+        }
+        const std::size_t shown = stat ? 0 : cmp.panes.lists[k].items.size();
+        for (std::size_t i = block.from; i < block.to; ++i) {
             const engine::FileEntry& named = cmp.itemEntry(info.category, i);
             out += i ? ",\n{" : "\n{";
             appendName(out, named.Name);
@@ -450,10 +490,10 @@ std::string jsonReport(const engine::Comparison& cmp, std::FILE* sink, bool stat
             if (plan && index[k][i] >= 0)
                 appendPlanFields(out, plan->entries[static_cast<std::size_t>(index[k][i])]);
             out += '}';
-            writePart(sink, out);
         }
-        out += shown == 0 ? "]" : "\n]";
-    }
+        if (block.to == shown)
+            out += shown == 0 ? "]" : "\n]";
+    });
     out += "},\n";
     for (const char* field : {"counts", "bytes"}) {
         const bool counts = field[0] == 'c';

@@ -4,6 +4,7 @@
 
 #include <platform/DosTime.h>
 #include <platform/FreeSpace.h>
+#include <util/Parallel.h>
 #include <util/StrUtil.h>
 
 #include <algorithm>
@@ -246,11 +247,54 @@ void Comparison::pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::si
             setOnly(folder2Listing[k]);
 }
 
+namespace {
+
+// Listings shorter than this are classified and listed on one thread.
+constexpr std::size_t kMinPart = 16384;
+
+// Where the parts of a walk over both listings start: the two listings cut
+// at the same names, each cut before the first name not less than a name
+// of the longer listing, so no run of names equal but for letter case is
+// cut and each part pairs as the whole walk would.  cuts[p] is the start
+// of part p in listing 1 and listing 2; the last is both ends.
+std::vector<std::pair<std::size_t, std::size_t>> walkCuts(const FolderListing& l1, const FolderListing& l2,
+                                                          std::size_t parts)
+{
+    const FolderListing& longer = l1.size() >= l2.size() ? l1 : l2;
+    auto firstNotLess = [](const FolderListing& l, std::string_view name) {
+        return static_cast<std::size_t>(
+            std::lower_bound(l.entries.begin(), l.entries.end(), name,
+                             [](const FileEntry& e, std::string_view n) { return compnames(e.Name, n) < 0; })
+            - l.entries.begin());
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> cuts{{0, 0}};
+    for (std::size_t p = 1; p < parts; ++p) {
+        const std::string_view name = longer[util::partRange(longer.size(), parts, p).first].Name;
+        cuts.emplace_back(firstNotLess(l1, name), firstNotLess(l2, name));
+    }
+    cuts.emplace_back(l1.size(), l2.size());
+    return cuts;
+}
+
+} // namespace
+
 void Comparison::classify()
 {
+    const std::size_t parts =
+        util::partsFor(std::max(folder1Listing.size(), folder2Listing.size()), kMinPart);
+    if (parts <= 1) {
+        classifyRange(0, folder1Listing.size(), 0, folder2Listing.size());
+        return;
+    }
+    const auto cuts = walkCuts(folder1Listing, folder2Listing, parts);
+    util::onThreads(parts, [&](std::size_t p) {
+        classifyRange(cuts[p].first, cuts[p + 1].first, cuts[p].second, cuts[p + 1].second);
+    });
+}
+
+void Comparison::classifyRange(std::size_t i, std::size_t n1, std::size_t j, std::size_t n2)
+{
     FolderListing &l1 = folder1Listing, &l2 = folder2Listing;
-    const std::size_t n1 = l1.size(), n2 = l2.size();
-    std::size_t i = 0, j = 0;
     while (i < n1 && j < n2) {
         const int c = compnames(l1[i].Name, l2[j].Name);
         if (c == 0) {
@@ -279,69 +323,138 @@ void Comparison::classify()
         j = markOnlyRun(l2, j);
 }
 
-void Comparison::fillLists(bool recycleChecked, bool deleteChecked)
-{
-    panes = PaneContents{};
-    auto add = [this](Category c, std::uint32_t index, std::int64_t size) {
-        const int k = categoryIndex(c);
-        panes.lists[k].items.push_back(index);
-        ++panes.CategoryCount[k];
-        panes.CategoryTotal[k] += size;
-    };
+namespace {
 
-    std::size_t partnerCursor = 0;
-    const std::size_t n1 = folder1Listing.size(), n2 = folder2Listing.size();
+// What fillLists gathers from a stretch of the listings: the stretches'
+// lists follow one another in the order of the listings.
+struct ListPart {
+    std::array<CategoryList, kCategoryCount> lists;
+    std::array<std::int64_t, kCategoryCount> count{};
+    std::array<std::int64_t, kCategoryCount> total{};
+    std::int64_t sizeDiffers = 0, contentDiffers = 0;
     bool twins1 = false, twins2 = false;
-    for (std::size_t i = 0; i < n1; ++i) {
-        const FileEntry& e = folder1Listing[i];
+    std::array<std::int64_t, kSinceLastMatchCount> sinceLastMatch{};
+
+    void add(Category c, std::uint32_t index, std::int64_t size)
+    {
+        const int k = categoryIndex(c);
+        lists[k].items.push_back(index);
+        ++count[k];
+        total[k] += size;
+    }
+};
+
+// Entries [from1, to1) of folder 1 and [from2, to2) of folder 2 into part.
+void listPart(const FolderListing& l1, const FolderListing& l2, std::size_t from1, std::size_t to1,
+              std::size_t from2, std::size_t to2, ListPart& part)
+{
+    std::size_t partnerCursor = 0;
+    const std::size_t n2 = l2.size();
+    const int newerIn2 = categoryIndex(Category::NewerIn2);
+    for (std::size_t i = from1; i < to1; ++i) {
+        const FileEntry& e = l1[i];
         const auto index = static_cast<std::uint32_t>(i);
-        twins1 |= e.caseTwin;
-        ++panes.sinceLastMatchCount[static_cast<std::size_t>(e.sinceLastMatch)];
+        part.twins1 |= e.caseTwin;
+        ++part.sinceLastMatch[static_cast<std::size_t>(e.sinceLastMatch)];
         switch (e.Code) {
-        case ClassCode::Only: add(Category::OnlyIn1, index, e.Size); break;
-        case ClassCode::Newer: add(Category::NewerIn1, index, e.Size); break;
+        case ClassCode::Only: part.add(Category::OnlyIn1, index, e.Size); break;
+        case ClassCode::Newer: part.add(Category::NewerIn1, index, e.Size); break;
         case ClassCode::Identical:
-            add(Category::Identical, index, e.Size);
-            panes.sizeDiffersCount += e.sizeDiffers;
-            panes.contentDiffersCount += e.contentDiffers;
+            part.add(Category::Identical, index, e.Size);
+            part.sizeDiffers += e.sizeDiffers;
+            part.contentDiffers += e.contentDiffers;
             break;
         case ClassCode::Older: {
-            add(Category::NewerIn2, index, 0);
+            part.add(Category::NewerIn2, index, 0);
             // The pairing's own partner (the one it chose among case twins).
             // Without one, the partner search resumes where the previous one
             // stopped, so the folder 2 listing is stepped through about once
-            // per pass.
+            // per part: the listings are sorted, so the first name found
+            // is the same wherever the search starts before it.
             std::int32_t partner = -1;
             if (e.partner >= 0 && static_cast<std::size_t>(e.partner) < n2) {
                 partner = e.partner;
-                panes.CategoryTotal[categoryIndex(Category::NewerIn2)] += folder2Listing[static_cast<std::size_t>(partner)].Size;
-                panes.lists[categoryIndex(Category::NewerIn2)].partners.push_back(partner);
+                part.total[newerIn2] += l2[static_cast<std::size_t>(partner)].Size;
+                part.lists[newerIn2].partners.push_back(partner);
                 break;
             }
             for (std::size_t j = partnerCursor; j < n2; ++j) {
-                if (sameName(folder2Listing[j].Name, e.Name)) {
+                if (sameName(l2[j].Name, e.Name)) {
                     // Among case twins the partner is the one the pairing
                     // chose; the cursor stays at the first twin.
                     const std::size_t found = e.partner >= 0 ? static_cast<std::size_t>(e.partner) : j;
                     partner = static_cast<std::int32_t>(found);
                     partnerCursor = j;
-                    panes.CategoryTotal[categoryIndex(Category::NewerIn2)] += folder2Listing[found].Size;
+                    part.total[newerIn2] += l2[found].Size;
                     break;
                 }
             }
-            panes.lists[categoryIndex(Category::NewerIn2)].partners.push_back(partner);
+            part.lists[newerIn2].partners.push_back(partner);
             break;
         }
         case ClassCode::None: break;
         }
     }
-    for (std::size_t j = 0; j < n2; ++j) {
-        const FileEntry& e = folder2Listing[j];
-        twins2 |= e.caseTwin;
+    for (std::size_t j = from2; j < to2; ++j) {
+        const FileEntry& e = l2[j];
+        part.twins2 |= e.caseTwin;
         if (e.Code == ClassCode::Only) {
-            add(Category::OnlyIn2, static_cast<std::uint32_t>(j), e.Size);
-            ++panes.sinceLastMatchCount[static_cast<std::size_t>(e.sinceLastMatch)];
+            part.add(Category::OnlyIn2, static_cast<std::uint32_t>(j), e.Size);
+            ++part.sinceLastMatch[static_cast<std::size_t>(e.sinceLastMatch)];
         }
+    }
+}
+
+} // namespace
+
+void Comparison::fillLists(bool recycleChecked, bool deleteChecked)
+{
+    panes = PaneContents{};
+    const std::size_t n1 = folder1Listing.size(), n2 = folder2Listing.size();
+    const std::size_t parts = util::partsFor(std::max(n1, n2), kMinPart);
+    std::vector<ListPart> gathered(parts);
+    util::onThreads(parts, [&](std::size_t p) {
+        const auto [from1, to1] = util::partRange(n1, parts, p);
+        const auto [from2, to2] = util::partRange(n2, parts, p);
+        listPart(folder1Listing, folder2Listing, from1, to1, from2, to2, gathered[p]);
+    });
+    // The parts' lists, one after the other, each list joined on a thread
+    // of its own.
+    auto join = [&](std::size_t k) {
+        CategoryList& into = panes.lists[k];
+        if (parts == 1) {
+            into = std::move(gathered[0].lists[k]);
+            return;
+        }
+        std::size_t items = 0, partners = 0;
+        for (const ListPart& part : gathered) {
+            items += part.lists[k].items.size();
+            partners += part.lists[k].partners.size();
+        }
+        into.items.reserve(items);
+        into.partners.reserve(partners);
+        for (const ListPart& part : gathered) {
+            into.items.insert(into.items.end(), part.lists[k].items.begin(), part.lists[k].items.end());
+            into.partners.insert(into.partners.end(), part.lists[k].partners.begin(), part.lists[k].partners.end());
+        }
+    };
+    if (parts == 1)
+        for (std::size_t k = 0; k < kCategoryCount; ++k)
+            join(k);
+    else
+        util::onThreads(kCategoryCount, join);
+    bool twins1 = false, twins2 = false;
+    for (const ListPart& part : gathered) {
+        for (int k = 0; k < kCategoryCount; ++k) {
+            panes.CategoryCount[k] += part.count[k];
+            panes.CategoryTotal[k] += part.total[k];
+        }
+        panes.sizeDiffersCount += part.sizeDiffers;
+        panes.contentDiffersCount += part.contentDiffers;
+        twins1 |= part.twins1;
+        twins2 |= part.twins2;
+        for (int m = 0; m < kSinceLastMatchCount; ++m)
+            panes.sinceLastMatchCount[m] += part.sinceLastMatch[m];
     }
     panes.caseTwins = {twins1, twins2};
 

@@ -137,6 +137,9 @@ private:
     void scan(Side side);
     // Per side, the other side's folder, left out of this side's scan.
     std::array<platform::FileIdentity, 2> m_otherFolder;
+    // Classifies entries [i, n1) of folder 1 against [j, n2) of folder 2,
+    // stretches that start and end at the same names.
+    void classifyRange(std::size_t i, std::size_t n1, std::size_t j, std::size_t n2);
     // Pairs the runs [i, i2) and [j, j2) of names equal but for letter case.
     void pairTwins(std::size_t i, std::size_t i2, std::size_t j, std::size_t j2);
 

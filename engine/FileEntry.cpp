@@ -3,6 +3,8 @@
 #include "NameOrder.h"
 
 #include <platform/CaseFold.h>
+#include <platform/Cores.h>
+#include <util/Parallel.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -149,58 +151,82 @@ void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::
     auto leaf = [&](std::uint32_t i) {
         return names(i).substr(folders.empty() ? 0 : folders[folderOf.empty() ? 0 : folderOf[i]].size());
     };
+    // Both folders are sorted at the same time, each on half the cores;
+    // the heads are made, the numbers sorted and the runs of equal heads
+    // sorted in parts, one a thread.
+    const std::size_t threads = (platform::usableCores() + 1) / 2;
+    const std::size_t parts = util::partsFor(n, 16384, threads);
     std::vector<std::uint64_t> order(n);
-    {
+    util::onThreads(parts, [&](std::size_t p) {
         std::string key;
-        for (std::size_t i = 0; i < n; ++i)
+        const auto [from, to] = util::partRange(n, parts, p);
+        for (std::size_t i = from; i < to; ++i)
             order[i] = std::uint64_t(keyHead(leaf(static_cast<std::uint32_t>(i)), key)) << 32 | i;
-    }
+    });
     auto at = [](std::uint64_t v) { return static_cast<std::uint32_t>(v); };
+    // Entries of one name (which no folder holds twice) keep the order they
+    // came in: a total order, so the sort gives one result on any number
+    // of threads.
     auto inFolder = [&](std::uint64_t a, std::uint64_t b) {
         if ((a >> 32) != (b >> 32))
             return a < b;
         if (int c = compnames(leaf(at(a)), leaf(at(b))); c != 0)
             return c < 0;
-        return names(at(a)) < names(at(b));
+        if (int c = names(at(a)).compare(names(at(b))); c != 0)
+            return c < 0;
+        return a < b;
     };
 
     if (folders.size() <= 1 || folderOf.empty()) {
         // By heads alone, as plain numbers; then each run of equal heads by
         // the compnames keys of its names, made for the run alone, so the
         // keys of a whole large folder are never held at once.
-        std::sort(order.begin(), order.end());
-        std::string keys;
-        std::vector<std::uint32_t> keyAt, run;
-        std::vector<std::uint64_t> sortedRun;
-        for (std::size_t r0 = 0; r0 < n;) {
-            std::size_t r1 = r0 + 1;
-            while (r1 < n && (order[r1] >> 32) == (order[r0] >> 32))
-                ++r1;
-            if (r1 - r0 > 1) {
-                keys.clear();
-                keyAt.clear();
-                run.clear();
-                for (std::size_t k = r0; k < r1; ++k) {
-                    keyAt.push_back(static_cast<std::uint32_t>(keys.size()));
-                    appendCompnamesKey(keys, leaf(at(order[k])));
-                    run.push_back(static_cast<std::uint32_t>(k - r0));
-                }
-                keyAt.push_back(static_cast<std::uint32_t>(keys.size()));
-                auto key = [&](std::uint32_t r) {
-                    return std::string_view(keys.data() + keyAt[r], keyAt[r + 1] - keyAt[r]);
-                };
-                std::sort(run.begin(), run.end(), [&](std::uint32_t a, std::uint32_t b) {
-                    if (int c = key(a).compare(key(b)); c != 0)
-                        return c < 0;
-                    return names(at(order[r0 + a])) < names(at(order[r0 + b]));
-                });
-                sortedRun.clear();
-                for (std::uint32_t r : run)
-                    sortedRun.push_back(order[r0 + r]);
-                std::copy(sortedRun.begin(), sortedRun.end(), order.begin() + static_cast<std::ptrdiff_t>(r0));
-            }
-            r0 = r1;
+        util::parallelSort(order, std::less<>(), threads);
+        // The parts start at the start of a run.
+        std::vector<std::size_t> cuts{0};
+        for (std::size_t p = 1; p < parts; ++p) {
+            std::size_t c = std::max(cuts.back(), util::partRange(n, parts, p).first);
+            while (c > cuts.back() && c < n && (order[c] >> 32) == (order[c - 1] >> 32))
+                ++c;
+            cuts.push_back(c);
         }
+        cuts.push_back(n);
+        util::onThreads(parts, [&](std::size_t p) {
+            std::string keys;
+            std::vector<std::uint32_t> keyAt, run;
+            std::vector<std::uint64_t> sortedRun;
+            for (std::size_t r0 = cuts[p]; r0 < cuts[p + 1];) {
+                std::size_t r1 = r0 + 1;
+                while (r1 < n && (order[r1] >> 32) == (order[r0] >> 32))
+                    ++r1;
+                if (r1 - r0 > 1) {
+                    keys.clear();
+                    keyAt.clear();
+                    run.clear();
+                    for (std::size_t k = r0; k < r1; ++k) {
+                        keyAt.push_back(static_cast<std::uint32_t>(keys.size()));
+                        appendCompnamesKey(keys, leaf(at(order[k])));
+                        run.push_back(static_cast<std::uint32_t>(k - r0));
+                    }
+                    keyAt.push_back(static_cast<std::uint32_t>(keys.size()));
+                    auto key = [&](std::uint32_t r) {
+                        return std::string_view(keys.data() + keyAt[r], keyAt[r + 1] - keyAt[r]);
+                    };
+                    std::sort(run.begin(), run.end(), [&](std::uint32_t a, std::uint32_t b) {
+                        if (int c = key(a).compare(key(b)); c != 0)
+                            return c < 0;
+                        if (int c = names(at(order[r0 + a])).compare(names(at(order[r0 + b]))); c != 0)
+                            return c < 0;
+                        return a < b;
+                    });
+                    sortedRun.clear();
+                    for (std::uint32_t r : run)
+                        sortedRun.push_back(order[r0 + r]);
+                    std::copy(sortedRun.begin(), sortedRun.end(), order.begin() + static_cast<std::ptrdiff_t>(r0));
+                }
+                r0 = r1;
+            }
+        });
     } else {
         // The folders in name order; the folders whose paths start with a
         // folder's path (letter case ignored) follow it at once, up to end.
@@ -225,36 +251,30 @@ void FolderListing::sort(const std::vector<std::uint32_t>& folderOf, const std::
         // order as their folders do; files of one folder by the names within
         // it; the rest by their whole paths.  Each gives the whole paths'
         // order, with far fewer bytes read.
-        std::sort(order.begin(), order.end(), [&](std::uint64_t a, std::uint64_t b) {
-            const std::uint32_t fa = folderOf[at(a)], fb = folderOf[at(b)];
-            if (fa == fb)
-                return inFolder(a, b);
-            const std::uint32_t pa = pos[fa], pb = pos[fb];
-            const bool nested = pa < pb ? pb <= end[pa] : pa <= end[pb];
-            return nested ? byName(names(at(a)), names(at(b))) : pa < pb;
-        });
+        util::parallelSort(
+            order,
+            [&](std::uint64_t a, std::uint64_t b) {
+                const std::uint32_t fa = folderOf[at(a)], fb = folderOf[at(b)];
+                if (fa == fb)
+                    return inFolder(a, b);
+                const std::uint32_t pa = pos[fa], pb = pos[fb];
+                const bool nested = pa < pb ? pb <= end[pa] : pa <= end[pb];
+                if (!nested)
+                    return pa < pb;
+                if (names(at(a)) == names(at(b)))
+                    return at(a) < at(b);
+                return byName(names(at(a)), names(at(b)));
+            },
+            threads);
     }
-    for (auto& v : order)
-        v = at(v);
-    // Position i takes the entry order[i]: entries are large and kept in
-    // blocks, so each moves once, following the cycles of the permutation.
-    std::vector<bool> placed(n, false);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (placed[i] || order[i] == i)
-            continue;
-        FileEntry held = std::move(entries[i]);
-        std::size_t j = i;
-        for (;;) {
-            placed[j] = true;
-            const std::size_t k = order[j];
-            if (k == i) {
-                entries[j] = std::move(held);
-                break;
-            }
-            entries[j] = std::move(entries[k]);
-            j = k;
-        }
-    }
+    util::onThreads(parts, [&](std::size_t p) {
+        const auto [from, to] = util::partRange(n, parts, p);
+        for (std::size_t i = from; i < to; ++i)
+            order[i] = at(order[i]);
+    });
+    // Position i takes the entry order[i]: entries are kept in blocks, so
+    // each moves once, following the cycles of the permutation.
+    util::permute(entries, order, threads);
 }
 
 std::ptrdiff_t FolderListing::find(std::string_view name) const

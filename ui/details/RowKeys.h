@@ -5,6 +5,7 @@
 #include "CollationKeys.h"
 
 #include <platform/Cores.h>
+#include <util/Parallel.h>
 #include <util/StrUtil.h>
 
 #include <QString>
@@ -14,22 +15,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace ui {
 
-// Runs work(t) for t in [0, threads), t = 0 on the calling thread.
-template <typename Work>
-void onThreads(std::size_t threads, const Work& work)
-{
-    std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work, t);
-    work(0);
-    for (auto& th : pool)
-        th.join();
-}
+using util::onThreads;
 
 // A size as the views show it: with separators, right-aligned in 12.
 inline QString sizeText(std::int64_t size)
