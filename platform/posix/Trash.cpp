@@ -341,6 +341,15 @@ int trashInto(const TrashFolders& trash, const Folder& folder, const std::string
         // Locked until its file is in files/: the sweep of orphan records
         // leaves a locked record alone.
         ::flock(fd, LOCK_EX);
+        // A file left in files/ without its record (another program's crash)
+        // keeps the name: a record claimed over it would, if this process
+        // were killed before its own file arrives, name that stray file.
+        struct stat taken;
+        if (::fstatat(trash.files.fd(), kept.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+            ::unlinkat(trash.info.fd(), record.c_str(), 0);
+            ::close(fd);
+            continue;
+        }
         const ssize_t written = ::write(fd, info.data(), info.size());
         if (written != static_cast<ssize_t>(info.size())) {
             err = written < 0 ? errno : ENOSPC;

@@ -173,6 +173,36 @@ private Q_SLOTS:
             QCOMPARE(readFile(p), QByteArray::fromStdString(platform::namePart(p)));
     }
 
+    // A file left in the trash's files/ without a record keeps its name: at
+    // no moment does a record of ours name it, so a kill anywhere in the
+    // recycle cannot leave a record that restores the stray file.
+    void recycleBesideStrayTrashFile()
+    {
+        const std::string trash = qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Trash/";
+        const std::string name = "stray-" + platform::namePart(m_tmp->path().toStdString()) + ".txt";
+        std::filesystem::create_directories(trash + "files");
+        std::filesystem::create_directories(trash + "info");
+        writeFile(trash + "files/" + name, "not ours");
+        auto tidy = qScopeGuard([&] {
+            removeTrashEntries(trash.substr(0, trash.size() - 1), dir);
+            QVERIFY_REMOVED(fixture::removeBelowOwnRoot(trash + "files/" + name));
+        });
+        writeFile(dir + name, "ours");
+        bool recordOverStray = false;
+        const auto previous = platform::setFileOpHook([&](const platform::FileOpEvent& e) {
+            if (e.op == platform::FileOp::RenameNoReplace || e.op == platform::FileOp::Link)
+                recordOverStray = recordOverStray || exists(trash + "info/" + name + ".trashinfo");
+            return 0;
+        });
+        const bool recycled = fileops::RecycleFile(dir + name);
+        platform::setFileOpHook(previous);
+        QVERIFY(recycled);
+        QVERIFY(!recordOverStray);
+        QVERIFY(!exists(trash + "info/" + name + ".trashinfo"));
+        QCOMPARE(readFile(trash + "files/" + name), QByteArray("not ours"));
+        QCOMPARE(readFile(trash + "files/" + name + ".2"), QByteArray("ours"));
+    }
+
     // A file on another mount goes to that mount's own trash folder.
     void recycleOnOtherMount()
     {
