@@ -93,11 +93,14 @@ int main(int argc, char** argv)
     form->show();
     if (!QTest::qWaitForWindowActive(form))
         std::fprintf(stderr, "the window did not become active; Esc may not reach it\n");
-    form->folder1Edit->setNativeText(QFile::encodeName(one) + "/*.*");
-    form->folder2Edit->setNativeText(QFile::encodeName(two) + "/*.*");
+    form->findChild<FolderEdit*>(QStringLiteral("Folder1Edit"))
+        ->setNativeText(QFile::encodeName(one) + "/*.*");
+    form->findChild<FolderEdit*>(QStringLiteral("Folder2Edit"))
+        ->setNativeText(QFile::encodeName(two) + "/*.*");
     form->runPass();
     form->comparison().scanOptions.delayPerFile = std::chrono::milliseconds(pauseMs);
 
+    const auto* noticePanel = form->findChild<QLabel*>(QStringLiteral("NoticePanel"));
     PaintWatch watch;
     form->installEventFilter(&watch);
     watch.clock.start();
@@ -124,7 +127,7 @@ int main(int argc, char** argv)
         form->runPass();
         const qint64 end = watch.clock.nsecsElapsed();
         watch.watching = false;
-        if (escAt < 0 || form->noticePanel->text() != QStringLiteral("Comparison stopped.")) {
+        if (escAt < 0 || noticePanel->text() != QStringLiteral("Comparison stopped.")) {
             allStopped = false;
             continue;
         }
@@ -135,16 +138,20 @@ int main(int argc, char** argv)
 
     const double maxGap = allGaps.empty() ? 0 : *std::max_element(allGaps.begin(), allGaps.end());
     const double maxStop = stops.empty() ? 0 : *std::max_element(stops.begin(), stops.end());
-    std::printf("Two folders of %d files, a pause of %d ms after each file, %d runs, Esc after %d ms:\n",
-                files, pauseMs, runs, escAfterMs);
-    std::printf("  gaps measured                    %8zu (a paint asked for every 10 ms)\n", allGaps.size());
+    std::printf(
+        "Two folders of %d files, a pause of %d ms after each file, %d runs, Esc after %d ms:\n",
+        files, pauseMs, runs, escAfterMs);
+    std::printf("  gaps measured                    %8zu (a paint asked for every 10 ms)\n",
+                allGaps.size());
     std::printf("  gap between paints, median       %8.1f ms\n", percentile(allGaps, 0.5));
     std::printf("  gap between paints, 99th pct     %8.1f ms\n", percentile(allGaps, 0.99));
     std::printf("  gap between paints, longest      %8.1f ms   (target <= 100)\n", maxGap);
     std::printf("  Esc to the end of the pass, median %6.1f ms\n", percentile(stops, 0.5));
     std::printf("  Esc to the end of the pass, longest %5.1f ms   (target <= 100)\n", maxStop);
     const bool ok = allStopped && !allGaps.empty() && maxGap <= 100 && maxStop <= 100;
-    std::printf("  %s\n", !allStopped ? "Some scan was not stopped." : ok ? "All targets met." : "Some target missed.");
+    std::printf("  %s\n", !allStopped ? "Some scan was not stopped."
+                          : ok        ? "All targets met."
+                                      : "Some target missed.");
     ui::destroyProgramWindows();
     return ok ? 0 : 1;
 }

@@ -32,8 +32,8 @@ double median(std::vector<double> v)
 
 void setFields(MainWindow* form, const QByteArray& one, const QByteArray& two)
 {
-    form->folder1Edit->setNativeText(one);
-    form->folder2Edit->setNativeText(two);
+    form->findChild<FolderEdit*>(QStringLiteral("Folder1Edit"))->setNativeText(one);
+    form->findChild<FolderEdit*>(QStringLiteral("Folder2Edit"))->setNativeText(two);
 }
 
 double timedPass(MainWindow* form)
@@ -97,12 +97,13 @@ int main(int argc, char** argv)
     // Folder one against itself: every file in the identical list.
     setFields(form, one, one);
     timedPass(form);
-    CategoryListView* list = form->identicalList;
+    auto* list = form->findChild<CategoryListView*>(QStringLiteral("FilesIdenticalOnBothListBox"));
+    auto* selectionPanel = form->findChild<QLabel*>(QStringLiteral("SelectionPanel"));
     const int entries = list->model()->rowCount();
     std::vector<double> selectTimes;
     for (int i = 0; i < runs; ++i) {
         list->clearSelection();
-        form->selectionPanel->clear();
+        selectionPanel->clear();
         QCoreApplication::processEvents();
         QElapsedTimer t;
         t.start();

@@ -7,14 +7,18 @@
 
 #include <ui/about/AboutBox.h>
 #include <ui/app/ProgramWindows.h>
+#include <ui/common/ElidedLabel.h>
 #include <ui/common/ImageList.h>
 #include <ui/common/MessageService.h>
+#include <ui/details/CompareResults.h>
+#include <ui/details/DetailListView.h>
 #include <ui/history/HistoryMenu.h>
 #include <ui/history/HistoryStore.h>
+#include <ui/mainwindow/CaptionPanel.h>
 #include <ui/mainwindow/CategoryListView.h>
 #include <ui/mainwindow/FolderEdit.h>
 #include <ui/mainwindow/MainWindow.h>
-#include <ui/mainwindow/MainWindowCommands.h>
+#include <ui/mainwindow/WindowCommandHost.h>
 #include <ui/picker/FolderPicker.h>
 #include <ui/progress/ProgressWindow.h>
 
@@ -25,10 +29,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <sys/stat.h>
 #include <utime.h>
@@ -149,6 +156,104 @@ template <typename T> T* child(QObject* root, const char* name)
     return w;
 }
 
+// The window's controls, found by objectName as a test robot finds them:
+// controls::folder1Edit(window) is the window's "Folder1Edit".
+namespace controls
+{
+
+template <typename T> struct Control {
+    const char* name;
+    T* operator()(QObject* window) const { return child<T>(window, name); }
+};
+
+inline constexpr Control<QMenuBar> mainMenu{"MainMenu1"};
+inline constexpr Control<QMenu> selectMenu{"Select1"};
+inline constexpr Control<QAction> selectFolder1Action{"selectfolder1"};
+inline constexpr Control<QAction> selectFolder2Action{"selectfolder2"};
+inline constexpr Control<QAction> clearHistoryAction{"ClearHistory1"};
+inline constexpr Control<QAction> refreshAction{"Refresh1"};
+inline constexpr Control<QAction> forgetMatchedFilesAction{"ForgetMatchedFiles1"};
+inline constexpr Control<QAction> exitAction{"Exit1"};
+inline constexpr Control<QMenu> actionMenu{"Action1"};
+inline constexpr Control<QAction> menuCopyAction{"copyto2"};
+inline constexpr Control<QAction> menuMoveAction{"moveto2"};
+inline constexpr Control<QAction> menuDeleteAction{"deletefrom2"};
+inline constexpr Control<QAction> menuCompareAction{"Compare2"};
+inline constexpr Control<QMenu> configMenu{"Config1"};
+inline constexpr Control<QMenu> deleteOptionsMenu{"DeleteOptions1"};
+inline constexpr Control<QAction> trashModeAction{"Recycle1"};
+inline constexpr Control<QAction> deleteModeAction{"Delete1"};
+inline constexpr Control<QAction> wipeModeAction{"Wipe1"};
+inline constexpr Control<QMenu> filenameOptionsMenu{"FilenameOptions1"};
+inline constexpr Control<QAction> longNamesAction{"WindowsLongFilenames1"};
+inline constexpr Control<QAction> shortNamesAction{"DOSShort83Filenames1"};
+inline constexpr Control<QMenu> helpMenu{"Help1"};
+inline constexpr Control<QAction> manualAction{"Manual1"};
+inline constexpr Control<QAction> aboutAction{"About1"};
+inline constexpr Control<QMenu> popupMenu{"PopupMenu1"};
+inline constexpr Control<QAction> popupCopyAction{"Copyto1"};
+inline constexpr Control<QAction> popupMoveAction{"Moveto1"};
+inline constexpr Control<QAction> popupDeleteAction{"Deletefrom1"};
+inline constexpr Control<QAction> popupCompareAction{"compare1"};
+inline constexpr Control<HistoryMenu> folder1History{"mnuHst1"};
+inline constexpr Control<HistoryMenu> folder2History{"mnuHst2"};
+inline constexpr Control<QFrame> topPanel{"TopPanel"};
+inline constexpr Control<QPushButton> folder1Button{"Folder1Button"};
+inline constexpr Control<QLabel> folder1Label{"Folder1Label"};
+inline constexpr Control<QLabel> animationLabel{"AnimateLabel1"};
+inline constexpr Control<FolderEdit> folder1Edit{"Folder1Edit"};
+inline constexpr Control<QPushButton> folder2Button{"Folder2Button"};
+inline constexpr Control<QLabel> folder2Label{"Folder2Label"};
+inline constexpr Control<FolderEdit> folder2Edit{"Folder2Edit"};
+inline constexpr Control<QLabel> freeSpaceHeading{"FreeSpaceLabel"};
+inline constexpr Control<QLabel> folder1FreeSpace{"Folder1FreeSpaceLabel"};
+inline constexpr Control<QLabel> folder2FreeSpace{"Folder2FreeSpaceLabel"};
+inline constexpr Control<QFrame> mainPanel{"MainPanel"};
+inline constexpr Control<QFrame> onlyIn1Panel{"FilesOnFolder1Panel"};
+inline constexpr Control<CaptionPanel> onlyIn1Caption{"FilesOnFolder1CaptionPanel"};
+inline constexpr Control<ui::ElidedLabel> onlyIn1Title{"FilesOnFolder1Label1"};
+inline constexpr Control<ui::ElidedLabel> onlyIn1Total{"FilesOnFolder1Label2"};
+inline constexpr Control<QPushButton> onlyIn1DetailsButton{"Folder1OnlyButton"};
+inline constexpr Control<CategoryListView> onlyIn1List{"FilesOnFolder1ListBox"};
+inline constexpr Control<QFrame> onlyIn2Panel{"FilesOnFolder2Panel"};
+inline constexpr Control<CaptionPanel> onlyIn2Caption{"FilesOnFolder2CaptionPanel"};
+inline constexpr Control<ui::ElidedLabel> onlyIn2Title{"FilesOnFolder2Label1"};
+inline constexpr Control<ui::ElidedLabel> onlyIn2Total{"FilesOnFolder2Label2"};
+inline constexpr Control<QPushButton> onlyIn2DetailsButton{"Folder2OnlyButton"};
+inline constexpr Control<CategoryListView> onlyIn2List{"FilesOnFolder2ListBox"};
+inline constexpr Control<QFrame> inBothPanel{"FilesOnBothPanel"};
+inline constexpr Control<CaptionPanel> inBothCaption{"FilesOnBothCaptionPanel"};
+inline constexpr Control<QToolButton> reverseButton{"ReverseSpeedButton"};
+inline constexpr Control<CaptionPanel> newerIn1Caption{"FilesNewerOnFolder1CaptionPanel"};
+inline constexpr Control<QToolButton> newerIn1DetailsButton{"Folder1NewerButton"};
+inline constexpr Control<CategoryListView> newerIn1List{"FilesNewerOnFolder1ListBox"};
+inline constexpr Control<CaptionPanel> newerIn2Caption{"FilesNewerOnFolder2CaptionPanel"};
+inline constexpr Control<QToolButton> newerIn2DetailsButton{"Folder2NewerButton"};
+inline constexpr Control<CategoryListView> newerIn2List{"FilesNewerOnFolder2ListBox"};
+inline constexpr Control<CaptionPanel> identicalCaption{"FilesIdenticalOnBothCaptionPanel"};
+inline constexpr Control<QToolButton> identicalDetailsButton{"IdenticalButton"};
+inline constexpr Control<CategoryListView> identicalList{"FilesIdenticalOnBothListBox"};
+inline constexpr Control<QFrame> onlyDetailsPanel{"OnlyDetailsPanel"};
+inline constexpr Control<CaptionPanel> onlyDetailsCaption{"OnlyDetailsCaptionPanel"};
+inline constexpr Control<QPushButton> onlyDetailsBackButton{"OnlyDetailsClearButton"};
+inline constexpr Control<DetailListView> onlyDetailsView{"OnlyDetailsListView"};
+inline constexpr Control<QFrame> bothDetailsPanel{"BothDetailsPanel"};
+inline constexpr Control<CaptionPanel> bothDetailsCaption{"BothDetailsCaptionPanel"};
+inline constexpr Control<QPushButton> bothDetailsBackButton{"BothDetailsClearButton"};
+inline constexpr Control<QLabel> columnGroupsLabel{"Folder1Folder2Panel"};
+inline constexpr Control<DetailListView> bothDetailsView{"BothDetailsListView"};
+inline constexpr Control<ui::CompareResults> compareResults{"ComparePanel"};
+inline constexpr Control<QStatusBar> mainStatusBar{"StatusBar1"};
+inline constexpr Control<ui::ElidedLabel> hintPanel{"HintPanel"};
+inline constexpr Control<ui::ElidedLabel> selectionPanel{"SelectionPanel"};
+inline constexpr Control<ui::ElidedLabel> noticePanel{"NoticePanel"};
+inline constexpr Control<QWidget> scanPanel{"ScanPanel"};
+inline constexpr Control<QProgressBar> scanProgressBar{"ScanProgressBar"};
+inline constexpr Control<QPushButton> scanCancelButton{"ScanCancelButton"};
+inline constexpr Control<QAction> stopPassAction{"StopPass1"};
+
+} // namespace controls
+
 // The row of a view's model whose first column reads name, or -1.
 inline int rowNamed(const QAbstractItemModel* model, const QString& name)
 {
@@ -164,7 +269,8 @@ inline void clickRows(QAbstractItemView* view, const QStringList& names)
     for (int k = 0; k < names.size(); ++k) {
         const int r = rowNamed(view->model(), names[k]);
         QVERIFY2(r >= 0, qPrintable(names[k]));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, k == 0 ? Qt::NoModifier : Qt::ControlModifier,
+        QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                          k == 0 ? Qt::NoModifier : Qt::ControlModifier,
                           view->visualRect(view->model()->index(r, 0)).center());
     }
     QCOMPARE(view->selectionModel()->selectedRows().size(), names.size());
@@ -188,17 +294,17 @@ inline FolderPicker* picker(MainWindow* form)
 // removal options, the reverse toggle).
 inline void verifyHeld(MainWindow* form)
 {
-    QVERIFY(!form->folder1Button->isEnabled());
-    QVERIFY(!form->folder2Button->isEnabled());
-    QVERIFY(form->folder1Edit->isReadOnly());
-    QVERIFY(form->folder2Edit->isReadOnly());
-    QVERIFY(!form->selectFolder1Action->isEnabled());
-    QVERIFY(!form->filenameOptionsMenu->menuAction()->isEnabled());
-    QVERIFY(!form->forgetMatchedFilesAction->isEnabled());
-    QVERIFY(!form->folder1History->subMenu()->menuAction()->isEnabled());
-    QVERIFY(form->onlyIn1List->isEnabled());
-    QVERIFY(form->wipeModeAction->isEnabled());
-    QVERIFY(form->reverseButton->isEnabled());
+    QVERIFY(!controls::folder1Button(form)->isEnabled());
+    QVERIFY(!controls::folder2Button(form)->isEnabled());
+    QVERIFY(controls::folder1Edit(form)->isReadOnly());
+    QVERIFY(controls::folder2Edit(form)->isReadOnly());
+    QVERIFY(!controls::selectFolder1Action(form)->isEnabled());
+    QVERIFY(!controls::filenameOptionsMenu(form)->menuAction()->isEnabled());
+    QVERIFY(!controls::forgetMatchedFilesAction(form)->isEnabled());
+    QVERIFY(!controls::folder1History(form)->subMenu()->menuAction()->isEnabled());
+    QVERIFY(controls::onlyIn1List(form)->isEnabled());
+    QVERIFY(controls::wipeModeAction(form)->isEnabled());
+    QVERIFY(controls::reverseButton(form)->isEnabled());
 }
 
 // Tries what a user could while the controls are held, by the row names of
@@ -208,25 +314,25 @@ inline void verifyHeld(MainWindow* form)
 inline void attemptHeld(MainWindow* form, const QString& attempt)
 {
     if (attempt == QLatin1String("copy entry")) {
-        form->menuCopyAction->trigger();
+        controls::menuCopyAction(form)->trigger();
     } else if (attempt == QLatin1String("move entry")) {
-        form->popupMoveAction->trigger();
+        controls::popupMoveAction(form)->trigger();
     } else if (attempt == QLatin1String("delete entry")) {
-        form->menuDeleteAction->trigger();
+        controls::menuDeleteAction(form)->trigger();
     } else if (attempt == QLatin1String("folder button")) {
-        QTest::mouseClick(form->folder1Button, Qt::LeftButton);
+        QTest::mouseClick(controls::folder1Button(form), Qt::LeftButton);
     } else if (attempt == QLatin1String("select folder entry")) {
-        form->selectFolder2Action->trigger();
+        controls::selectFolder2Action(form)->trigger();
     } else if (attempt == QLatin1String("history entry")) {
-        const QList<QAction*> entries = form->folder1History->entries();
+        const QList<QAction*> entries = controls::folder1History(form)->entries();
         QCOMPARE(entries.size(), 2);
         entries.last()->trigger();
     } else if (attempt == QLatin1String("filename option")) {
-        form->shortNamesAction->trigger();
+        controls::shortNamesAction(form)->trigger();
     } else if (attempt == QLatin1String("typing in a field")) {
-        form->folder1Edit->setFocus();
-        typeText(form->folder1Edit, QStringLiteral("x"));
-        QTest::keyClick(form->folder1Edit, Qt::Key_Return);
+        controls::folder1Edit(form)->setFocus();
+        typeText(controls::folder1Edit(form), QStringLiteral("x"));
+        QTest::keyClick(controls::folder1Edit(form), Qt::Key_Return);
     } else {
         QFAIL("no such attempt");
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The table of a detail view.  A left click, a key release and a mouse press
-// go to the main window's handlers; the Ctrl key commands act on release
+// go to the handlers of the views' place; the Ctrl key commands act on release
 // only, and a right click never changes the selection by itself.  Tab leaves
 // the table (for its column headings, which sort from the keyboard too), and
 // the menu key or Shift+F10 asks for the popup menu.  A selection made with

@@ -1,8 +1,8 @@
 #pragma once
 // The rows of the two detail views as table models: OnlyDetailsModel for the
-// single-folder view `onlyDetailsView` (files only in one folder) and
-// BothDetailsModel for the two-folder view `bothDetailsView` (files newer
-// in one folder or identical, both copies side by side).
+// single-folder view (files only in one folder) and BothDetailsModel for
+// the two-folder view (files newer in one folder or identical, both copies
+// side by side).
 //
 // A view is opened by fill(), which copies what it shows out of the
 // comparison (a later pass does not change the rows), sets the columns for

@@ -20,7 +20,7 @@ namespace ui {
 class CollationKeys;
 
 // The two detail views.
-enum class DetailView { Only, Both }; // onlyDetailsView, bothDetailsView
+enum class DetailView { Only, Both }; // files in one folder only; files in both
 
 // What a column sorts by.
 enum class SortKeyKind {

@@ -50,7 +50,7 @@ HistoryMenu::HistoryMenu(QObject* owner) : QObject(owner) {}
 
 HistoryMenu::~HistoryMenu()
 {
-    if (m_options.testFlag(hsAutoSave))
+    if (m_options.testFlag(HistoryOption::AutoSave))
         save();
 }
 
@@ -59,13 +59,13 @@ void HistoryMenu::setSize(int size)
     m_size = size <= 0 ? DefaultSize : size;
 }
 
-void HistoryMenu::setMenuItem(QAction* anchor)
+void HistoryMenu::setAnchor(QAction* anchor)
 {
     if (!anchor)
         return;
-    if (m_menuItem)
-        disconnect(m_menuItem, &QObject::destroyed, this, &HistoryMenu::forgetAnchor);
-    m_menuItem = anchor;
+    if (m_anchor)
+        disconnect(m_anchor, &QObject::destroyed, this, &HistoryMenu::forgetAnchor);
+    m_anchor = anchor;
     connect(anchor, &QObject::destroyed, this, &HistoryMenu::forgetAnchor);
     if (m_loaded)
         load();
@@ -86,19 +86,19 @@ void HistoryMenu::setSubHeader(const QString& header)
 void HistoryMenu::setOptions(HistoryOptions options)
 {
     options &= HistoryOptions(kAllOptions);
-    const bool fileName = options.testFlag(hsfileName);
-    const bool fullPath = options.testFlag(hsFullPath);
+    const bool fileName = options.testFlag(HistoryOption::NameOnly);
+    const bool fullPath = options.testFlag(HistoryOption::FullPath);
     if (fileName && fullPath) {
         // The one that was not set before wins.
-        if (m_options.testFlag(hsfileName))
-            options &= ~HistoryOptions(hsfileName);
+        if (m_options.testFlag(HistoryOption::NameOnly))
+            options &= ~HistoryOptions(HistoryOption::NameOnly);
         else
-            options &= ~HistoryOptions(hsFullPath);
+            options &= ~HistoryOptions(HistoryOption::FullPath);
     } else if (!fileName && !fullPath) {
-        options |= hsfileName;
+        options |= HistoryOption::NameOnly;
     }
-    if (options.testFlag(hsCascade))
-        options &= ~HistoryOptions(hsLineBefore | hsLineAfter);
+    if (options.testFlag(HistoryOption::Submenu))
+        options &= ~HistoryOptions(HistoryOption::LineBefore | HistoryOption::LineAfter);
     m_options = options;
 }
 
@@ -124,20 +124,20 @@ QList<QAction*> HistoryMenu::entries() const
 void HistoryMenu::load()
 {
     m_loaded = true;
-    if (!m_menuItem)
+    if (!m_anchor)
         return;
-    QMenu* menu = menuHolding(m_menuItem);
+    QMenu* menu = menuHolding(m_anchor);
     if (menu != m_parentMenu)
         detachFromMenu();
     m_parentMenu = menu;
-    if (m_parentMenu && m_options.testFlag(hsAutoOpen))
+    if (m_parentMenu && m_options.testFlag(HistoryOption::AutoBuild))
         buildMenu();
 }
 
 void HistoryMenu::forgetAnchor(QObject* component)
 {
-    if (component && component == m_menuItem)
-        m_menuItem = nullptr;
+    if (component && component == m_anchor)
+        m_anchor = nullptr;
 }
 
 // Takes everything the component made out of its old menu; the texts stay.
@@ -162,7 +162,7 @@ void HistoryMenu::buildMenu()
         return;
     clearEntries();
     loadHistory();
-    if (!m_options.testFlag(hsCascade) && m_subMenu) {
+    if (!m_options.testFlag(HistoryOption::Submenu) && m_subMenu) {
         delete m_subMenu.data();
         m_subMenu = nullptr;
         m_submenuIndex = -1;
@@ -171,13 +171,13 @@ void HistoryMenu::buildMenu()
         m_items.removeLast();
     placeAnchors();
     for (qsizetype i = m_items.size() - 1; i >= 0; --i) {
-        if (m_options.testFlag(hsExist) && !namesExistingFile(m_items[i])) {
+        if (m_options.testFlag(HistoryOption::ExistingOnly) && !namesExistingFile(m_items[i])) {
             m_items.removeAt(i);
             continue;
         }
         m_entries.prepend(insertItem(m_items[i], m_firstIndex));
     }
-    if (m_options.testFlag(hsNumbers))
+    if (m_options.testFlag(HistoryOption::Numbered))
         numberItems();
     retagItems();
 }
@@ -206,7 +206,7 @@ int HistoryMenu::anchorPosition() const
     if (!m_parentMenu)
         return -1;
     const QList<QAction*> actions = m_parentMenu->actions();
-    const int at = m_menuItem ? int(actions.indexOf(m_menuItem)) : -1;
+    const int at = m_anchor ? int(actions.indexOf(m_anchor)) : -1;
     // Without its anchor the component goes on at the end of the menu.
     return at >= 0 ? at : int(actions.size());
 }
@@ -216,7 +216,7 @@ void HistoryMenu::placeAnchors()
     if (!m_parentMenu)
         return;
     const int anchor = anchorPosition();
-    if (m_options.testFlag(hsCascade)) {
+    if (m_options.testFlag(HistoryOption::Submenu)) {
         if (!m_subMenu) {
             m_submenuIndex = anchor;
             insertItem(nativeSubHeader(), m_submenuIndex, ItemKind::Submenu);
@@ -225,12 +225,12 @@ void HistoryMenu::placeAnchors()
         return;
     }
     int position = anchor + 1;
-    if (m_options.testFlag(hsLineBefore)) {
+    if (m_options.testFlag(HistoryOption::LineBefore)) {
         m_lineBefore = insertItem(QByteArrayLiteral("-"), position, ItemKind::Separator);
         ++position;
     }
     m_firstIndex = position;
-    if (m_options.testFlag(hsLineAfter))
+    if (m_options.testFlag(HistoryOption::LineAfter))
         m_lineAfter = insertItem(QByteArrayLiteral("-"), position, ItemKind::Separator);
 }
 
@@ -246,7 +246,8 @@ QString HistoryMenu::nextName()
 
 QString HistoryMenu::captionOf(const QByteArray& text) const
 {
-    const QByteArray shown = m_options.testFlag(hsFullPath) ? text : fileNamePart(text);
+    const QByteArray shown =
+        m_options.testFlag(HistoryOption::FullPath) ? text : fileNamePart(text);
     // An ampersand of a path is shown as itself, not as a mnemonic.
     QString caption = ui::displayText(shown);
     caption.replace(QLatin1Char('&'), QLatin1String("&&"));
@@ -269,7 +270,7 @@ QAction* HistoryMenu::insertItem(const QByteArray& text, int position, ItemKind 
         return item;
     }
 
-    const bool cascade = m_options.testFlag(hsCascade);
+    const bool cascade = m_options.testFlag(HistoryOption::Submenu);
     if (cascade && !m_subMenu)
         placeAnchors();
     QMenu* target = cascade ? m_subMenu.data() : m_parentMenu.data();
@@ -282,7 +283,7 @@ QAction* HistoryMenu::insertItem(const QByteArray& text, int position, ItemKind 
     } else {
         item->setText(captionOf(text));
         item->setProperty("historyText", text);
-        if (m_options.testFlag(hsHint)) {
+        if (m_options.testFlag(HistoryOption::Hints)) {
             const QString hint = m_hint + ui::displayText(text);
             item->setStatusTip(hint);
             item->setToolTip(hint);
@@ -296,7 +297,7 @@ QAction* HistoryMenu::insertItem(const QByteArray& text, int position, ItemKind 
 
 int HistoryMenu::firstEntryPosition() const
 {
-    if (m_options.testFlag(hsCascade) || !m_parentMenu)
+    if (m_options.testFlag(HistoryOption::Submenu) || !m_parentMenu)
         return 0;
     const QList<QAction*> actions = m_parentMenu->actions();
     if (!m_entries.isEmpty() && m_entries.first())
@@ -305,8 +306,8 @@ int HistoryMenu::firstEntryPosition() const
         return int(actions.indexOf(m_lineAfter));
     if (m_lineBefore)
         return int(actions.indexOf(m_lineBefore)) + 1;
-    if (m_menuItem && actions.contains(m_menuItem))
-        return int(actions.indexOf(m_menuItem)) + 1;
+    if (m_anchor && actions.contains(m_anchor))
+        return int(actions.indexOf(m_anchor)) + 1;
     return qBound(0, m_firstIndex, int(actions.size()));
 }
 
@@ -332,7 +333,7 @@ void HistoryMenu::moveToTop()
 {
     if (!m_parentMenu)
         return;
-    if (m_firstIndex < 0 || (m_options.testFlag(hsCascade) && !m_subMenu))
+    if (m_firstIndex < 0 || (m_options.testFlag(HistoryOption::Submenu) && !m_subMenu))
         placeAnchors();
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         if (sameTextIgnoringCase(m_items[i], m_pending)) {
@@ -349,7 +350,7 @@ void HistoryMenu::moveToTop()
     }
     m_items.prepend(m_pending);
     m_entries.prepend(insertItem(m_pending, firstEntryPosition()));
-    if (m_options.testFlag(hsNumbers))
+    if (m_options.testFlag(HistoryOption::Numbered))
         numberItems();
 }
 
@@ -388,10 +389,10 @@ void HistoryMenu::addEntry(const QByteArray& text)
         return;
     const QList<QByteArray> before = m_items;
     m_pending = text;
-    if (!m_options.testFlag(hsExist) || namesExistingFile(text))
+    if (!m_options.testFlag(HistoryOption::ExistingOnly) || namesExistingFile(text))
         moveToTop();
     retagItems();
-    if (m_options.testFlag(hsChecked) && !m_entries.isEmpty())
+    if (m_options.testFlag(HistoryOption::CheckChosen) && !m_entries.isEmpty())
         checkEntry(m_entries.first());
     saveIfChanged(before);
 }
@@ -400,7 +401,7 @@ void HistoryMenu::saveIfChanged(const QList<QByteArray>& before)
 {
     // A stored list is written as soon as it changes, so that a logout, a
     // kill or a crash loses nothing.
-    if (m_options.testFlag(hsAutoSave) && m_items != before)
+    if (m_options.testFlag(HistoryOption::AutoSave) && m_items != before)
         save();
 }
 
@@ -418,7 +419,7 @@ void HistoryMenu::clearEntries()
         // the next entry puts them back.
         removeAction(m_lineAfter);
         removeAction(m_lineBefore);
-        if (!m_options.testFlag(hsCascade))
+        if (!m_options.testFlag(HistoryOption::Submenu))
             m_firstIndex = -1;
     }
     m_entries.clear();
@@ -428,31 +429,31 @@ void HistoryMenu::clearEntries()
 
 void HistoryMenu::chooseEntry(QAction* entry)
 {
-    if (!onClick || !entry)
+    if (!onChoose || !entry)
         return;
     bool ok = false;
     const int index = entry->data().toInt(&ok);
     if (!ok || index < 0 || index >= m_items.size())
         return;
     m_triggering = entry;
-    if (m_options.testFlag(hsFILO)) {
+    if (m_options.testFlag(HistoryOption::ChosenFirst)) {
         const QList<QByteArray> before = m_items;
         m_pending = m_items[index];
         moveToTop();
         retagItems();
         saveIfChanged(before);
         QAction* top = m_entries.isEmpty() ? nullptr : m_entries.first().data();
-        if (m_options.testFlag(hsChecked))
+        if (m_options.testFlag(HistoryOption::CheckChosen))
             checkEntry(top);
         const QByteArray chosen = m_items.first();
         m_triggering = nullptr;
-        onClick(top, chosen);
+        onChoose(top, chosen);
     } else {
-        if (m_options.testFlag(hsChecked))
+        if (m_options.testFlag(HistoryOption::CheckChosen))
             checkEntry(entry);
         const QByteArray chosen = m_items[index];
         m_triggering = nullptr;
-        onClick(entry, chosen);
+        onChoose(entry, chosen);
     }
 }
 

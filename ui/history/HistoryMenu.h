@@ -1,7 +1,8 @@
 #pragma once
 // HistoryMenu keeps a short most-recent-first list of texts, shows it as entries
 // next to an anchor action of a menu (or in a submenu just before it),
-// reports a chosen entry and stores the list in the user's settings file.
+// reports a chosen entry and stores the list in the user's settings file
+// (HistoryStore, the settings file's reading and writing, lives beside it).
 
 #include <QAction>
 #include <QByteArray>
@@ -14,32 +15,34 @@
 
 #include <functional>
 
-enum HistoryOption {
-    hsAutoOpen = 0x001,
-    hsAutoSave = 0x002,
-    hsLineBefore = 0x004,
-    hsLineAfter = 0x008,
-    hsNumbers = 0x010,
-    hsCascade = 0x020,
-    hsfileName = 0x040,
-    hsFullPath = 0x080,
-    hsExist = 0x100,
-    hsHint = 0x200,
-    hsFILO = 0x400,
-    hsChecked = 0x800,
+// How a history shows and keeps its entries.
+enum class HistoryOption {
+    AutoBuild = 0x001,    // the entries are put in the menu as soon as the history loads
+    AutoSave = 0x002,     // every change is written to the settings file
+    LineBefore = 0x004,   // a separator before the entries (not with Submenu)
+    LineAfter = 0x008,    // a separator after them (not with Submenu)
+    Numbered = 0x010,     // "&1 ", "&2 "... before each entry
+    Submenu = 0x020,      // the entries in a submenu titled by the sub-header
+    NameOnly = 0x040,     // an entry shows the text's last part (one of NameOnly, FullPath)
+    FullPath = 0x080,     // an entry shows the whole text
+    ExistingOnly = 0x100, // only texts that name an existing file are listed
+    Hints = 0x200,        // each entry's status tip is its whole text
+    ChosenFirst = 0x400,  // a chosen entry moves to the top
+    CheckChosen = 0x800,  // the chosen entry carries a check mark
 };
 Q_DECLARE_FLAGS(HistoryOptions, HistoryOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(HistoryOptions)
 
 // Called with the entry's menu action and its text.
-using HistoryClickHandler = std::function<void(QObject* sender, const QByteArray& item)>;
+using HistoryChooseHandler = std::function<void(QObject* sender, const QByteArray& item)>;
 
 class HistoryMenu : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int DefaultSize = 10;
-    static constexpr int DefaultOptions = 1651;
+    static constexpr int DefaultOptions =
+        0x673; // AutoBuild, AutoSave, Numbered, Submenu, NameOnly, Hints, ChosenFirst
 
     explicit HistoryMenu(QObject* owner = nullptr);
     ~HistoryMenu() override;
@@ -47,8 +50,8 @@ public:
     int size() const { return m_size; }
     void setSize(int size); // 0 or less becomes 10
 
-    QAction* menuItem() const { return m_menuItem; }
-    void setMenuItem(QAction* anchor); // after loading a new anchor loads again; none is ignored
+    QAction* anchor() const { return m_anchor; }
+    void setAnchor(QAction* anchor); // after loading a new anchor loads again; none is ignored
 
     QString mainHeader() const { return m_mainHeader; }
     void setMainHeader(const QString& header); // empty becomes "Menu History"
@@ -63,7 +66,7 @@ public:
     QString itemName() const { return m_itemName; }
     void setItemName(const QString& name);
 
-    HistoryClickHandler onClick;
+    HistoryChooseHandler onChoose;
 
     // The owner calls this once after setting the properties.
     void load();
@@ -75,12 +78,12 @@ public:
 
     // The texts, index 0 the most recent.
     QList<QByteArray> items() const { return m_items; }
-    // The menu the entries live in (the anchor's), and the submenu in cascade mode.
+    // The menu the entries live in (the anchor's), and the submenu with Submenu.
     QMenu* parentMenu() const { return m_parentMenu; }
     QMenu* subMenu() const { return m_subMenu; }
     // The entries' actions in list order.
     QList<QAction*> entries() const;
-    // The entry carrying the check mark (hsChecked), or none.
+    // The entry carrying the check mark (CheckChosen), or none.
     QAction* checkedEntry() const { return m_checked; }
 
 public Q_SLOTS:
@@ -111,7 +114,7 @@ private:
     bool namesExistingFile(const QByteArray& text) const;
 
     int m_size = DefaultSize;
-    QAction* m_menuItem = nullptr; // cleared through forgetAnchor
+    QAction* m_anchor = nullptr; // cleared through forgetAnchor
     QString m_mainHeader = QStringLiteral("Menu History");
     QString m_subHeader = QStringLiteral("History");
     HistoryOptions m_options = HistoryOptions(DefaultOptions);

@@ -1,6 +1,6 @@
 #pragma once
 // A multi-select list of file names whose key-release and mouse-press events
-// go to the main window's handlers: the Ctrl key commands act on release
+// go to CategoryLists' handlers: the Ctrl key commands act on release
 // only, and a right click never changes the selection by itself.  It is a
 // tab stop that shows its focus; Space selects the current entry as a click
 // does, and the menu key or Shift+F10 asks for the popup menu.  Names longer

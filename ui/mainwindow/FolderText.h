@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace ui {
+namespace ui
+{
 
 // Folder part of a field's text: up to and including its last "/".
 inline std::string folderPart(const std::string& t)

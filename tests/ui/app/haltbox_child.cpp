@@ -27,7 +27,8 @@ int main(int argc, char** argv)
     };
     ui::installProgramHaltBox();
     MainWindow* form = ui::createProgramWindows();
-    form->folder1History->addEntry(QByteArrayLiteral("/halted/run/*.*"));
+    form->findChild<HistoryMenu*>(QStringLiteral("mnuHst1"))
+        ->addEntry(QByteArrayLiteral("/halted/run/*.*"));
     if (argc >= 2 && std::strcmp(argv[1], "freemem") == 0) {
         util::Buffer block;
         util::FreeMem(block, 16);

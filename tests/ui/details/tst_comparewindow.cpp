@@ -136,10 +136,10 @@ void TestCompareWindow::clickView(int row, Qt::KeyboardModifiers mods)
 void TestCompareWindow::compareFromPopup(QWidget* over, QPoint at)
 {
     QTest::mouseClick(over, Qt::RightButton, {}, at);
-    QTRY_VERIFY(m_window->popupMenu->isVisible());
-    m_window->popupMenu->hide();
-    QVERIFY(m_window->popupCompareAction->isVisible());
-    m_window->popupCompareAction->trigger();
+    QTRY_VERIFY(controls::popupMenu(m_window)->isVisible());
+    controls::popupMenu(m_window)->hide();
+    QVERIFY(controls::popupCompareAction(m_window)->isVisible());
+    controls::popupCompareAction(m_window)->trigger();
 }
 
 QStringList TestCompareWindow::gridRows() const
@@ -201,23 +201,23 @@ void TestCompareWindow::verdicts()
         openView("IdenticalButton");
         clickView(0);
         clickView(1, Qt::ControlModifier);
-        QCOMPARE(m_window->selectionSource, 32);
+        QCOMPARE(m_window->selectionSource(), 32);
         over = bothView()->viewport();
         at = bothView()->visualRect(bothView()->model()->index(0, 0)).center();
     } else {
         CategoryListView* l = list("FilesIdenticalOnBothListBox");
         clickList(l, 0);
         clickList(l, 1, Qt::ControlModifier);
-        QCOMPARE(m_window->selectionSource, 31);
+        QCOMPARE(m_window->selectionSource(), 31);
         over = l->viewport();
         at = l->visualRect(l->model()->index(0, 0)).center();
     }
     if (viaActionMenu) {
-        m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
-        QTRY_VERIFY(m_window->actionMenu->isVisible());
-        m_window->actionMenu->hide();
-        QVERIFY(m_window->menuCompareAction->isVisible());
-        m_window->menuCompareAction->trigger();
+        controls::actionMenu(m_window)->popup(m_window->mapToGlobal(QPoint(20, 20)));
+        QTRY_VERIFY(controls::actionMenu(m_window)->isVisible());
+        controls::actionMenu(m_window)->hide();
+        QVERIFY(controls::menuCompareAction(m_window)->isVisible());
+        controls::menuCompareAction(m_window)->trigger();
     } else {
         compareFromPopup(over, at);
     }
@@ -228,7 +228,7 @@ void TestCompareWindow::verdicts()
                                       "b.bin | " + verdict2}));
     QCOMPARE(results()->width(), 353);
     // Nothing else changed.
-    QCOMPARE(m_window->selectionSource, fromView ? 32 : 31);
+    QCOMPARE(m_window->selectionSource(), fromView ? 32 : 31);
     QCOMPARE(child<QWidget>(m_window, "BothDetailsPanel")->isVisible(), fromView);
 
     QTest::mouseClick(child<QPushButton>(m_window, "CloseButton"), Qt::LeftButton);
@@ -311,14 +311,14 @@ void TestCompareWindow::nothingSelected()
         openView("IdenticalButton");
         clickView(0);
         QTest::keyClick(bothView(), Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(m_window->selectionSource, 32);
+        QCOMPARE(m_window->selectionSource(), 32);
     } else {
         CategoryListView* l = list("FilesIdenticalOnBothListBox");
         clickList(l, 0);
         QTest::keyClick(l, Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(m_window->selectionSource, 31);
+        QCOMPARE(m_window->selectionSource(), 31);
     }
-    m_window->popupCompareAction->trigger();
+    controls::popupCompareAction(m_window)->trigger();
     QVERIFY(results()->isVisible());
     QCOMPARE(gridRows(), QStringList{" FileName |  Comparison"});
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
@@ -355,7 +355,7 @@ void TestCompareWindow::panelWidth()
         clickList(l, 0);
         clickList(l, selected - 1, Qt::ShiftModifier);
     }
-    m_window->popupCompareAction->trigger();
+    controls::popupCompareAction(m_window)->trigger();
     QCOMPARE(results()->gridRowCount(), selected + 1);
     QCOMPARE(results()->width(), width);
     QCOMPARE(results()->cellText(selected, 0),
@@ -368,15 +368,15 @@ void TestCompareWindow::onlyInSourcesCompareNothing()
     start();
     CategoryListView* l = list("FilesOnFolder1ListBox");
     clickList(l, 0);
-    QCOMPARE(m_window->selectionSource, 12);
-    m_window->popupCompareAction->trigger();
+    QCOMPARE(m_window->selectionSource(), 12);
+    controls::popupCompareAction(m_window)->trigger();
     QTest::mouseClick(child<QPushButton>(m_window, "Folder1OnlyButton"), Qt::LeftButton);
-    QTest::mouseClick(
-        m_window->onlyDetailsView->viewport(), Qt::LeftButton, {},
-        m_window->onlyDetailsView->visualRect(m_window->onlyDetailsView->model()->index(0, 0))
-            .center());
-    QCOMPARE(m_window->selectionSource, 112);
-    m_window->popupCompareAction->trigger();
+    QTest::mouseClick(controls::onlyDetailsView(m_window)->viewport(), Qt::LeftButton, {},
+                      controls::onlyDetailsView(m_window)
+                          ->visualRect(controls::onlyDetailsView(m_window)->model()->index(0, 0))
+                          .center());
+    QCOMPARE(m_window->selectionSource(), 112);
+    controls::popupCompareAction(m_window)->trigger();
     QVERIFY(!results()->isVisible());
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
 }
@@ -396,7 +396,7 @@ void TestCompareWindow::inputOutputFailure()
     QCOMPARE(rows(l), (QStringList{"a.bin", "b.bin"}));
     clickList(l, 0);
     clickList(l, 1, Qt::ShiftModifier);
-    m_window->popupCompareAction->trigger();
+    controls::popupCompareAction(m_window)->trigger();
 
     const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
     QCOMPARE(shown.size(), 1);

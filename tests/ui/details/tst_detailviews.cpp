@@ -165,7 +165,7 @@ void TestDetailViews::opensFromButton()
     // A selection in another list is cleared by the opening.
     auto* list = child<CategoryListView>(m_window, kLists[category]);
     list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
-    m_window->reverseButton->click();
+    controls::reverseButton(m_window)->click();
 
     QTest::mouseClick(button(category), Qt::LeftButton);
 
@@ -180,7 +180,7 @@ void TestDetailViews::opensFromButton()
             ->text(),
         caption);
     QCOMPARE(panel(only)->width(), width);
-    QCOMPARE(m_window->selectionSource, source);
+    QCOMPARE(m_window->selectionSource(), source);
     QVERIFY(!list->selectionModel()->hasSelection());
     auto* back =
         child<QPushButton>(m_window, only ? "OnlyDetailsClearButton" : "BothDetailsClearButton");
@@ -222,7 +222,7 @@ void TestDetailViews::emptyList()
     auto* identical = child<CategoryListView>(m_window, kLists[4]);
     QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
                       identical->visualRect(identical->model()->index(1, 0)).center());
-    QCOMPARE(m_window->selectionSource, 31);
+    QCOMPARE(m_window->selectionSource(), 31);
 
     QTest::mouseClick(button(category), Qt::LeftButton);
 
@@ -233,7 +233,7 @@ void TestDetailViews::emptyList()
     QCOMPARE(shown.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(!panel(true)->isVisible());
     QVERIFY(!panel(false)->isVisible());
-    QCOMPARE(m_window->selectionSource, source);
+    QCOMPARE(m_window->selectionSource(), source);
     // Colours and selections are left as they were.
     QCOMPARE(identical->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(child<CaptionPanel>(m_window, kPanels[4])->color(), CaptionPanel::active());
@@ -260,7 +260,7 @@ void TestDetailViews::backKeepsRowsAndSelection()
     clickRow(v, 1);
     clickRow(v, 3, Qt::ControlModifier);
     const int source = only ? 112 : 32;
-    QCOMPARE(m_window->selectionSource, source);
+    QCOMPARE(m_window->selectionSource(), source);
 
     if (key == 0)
         QTest::mouseClick(child<QPushButton>(m_window, only ? "OnlyDetailsClearButton"
@@ -272,11 +272,11 @@ void TestDetailViews::backKeepsRowsAndSelection()
     QVERIFY(!panel(only)->isVisible());
     QCOMPARE(v->model()->rowCount(), 4);
     QCOMPARE(selectedCount(v), 2);
-    QCOMPARE(m_window->selectionSource, source);
+    QCOMPARE(m_window->selectionSource(), source);
     // With the view hidden, Enter and Esc are the controls' own again.
-    m_window->folder1Edit->setFocus();
-    QTest::keyClick(m_window->folder1Edit, Qt::Key_Return);
-    QVERIFY(m_window->folder2Edit->hasFocus());
+    controls::folder1Edit(m_window)->setFocus();
+    QTest::keyClick(controls::folder1Edit(m_window), Qt::Key_Return);
+    QVERIFY(controls::folder2Edit(m_window)->hasFocus());
 }
 
 void TestDetailViews::selectionInView_data()
@@ -310,20 +310,20 @@ void TestDetailViews::selectionInView()
     makeCategory(m_dir->path(), only ? 0 : 2, 4);
     start();
     QTest::mouseClick(button(only ? 0 : 2), Qt::LeftButton);
-    QCOMPARE(m_window->selectionSource, only ? 12 : 121);
+    QCOMPARE(m_window->selectionSource(), only ? 12 : 121);
     DetailListView* v = view(only);
     clickRow(v, 1);
-    QCOMPARE(m_window->selectionSource, source);
-    m_window->selectionSource = 0;
+    QCOMPARE(m_window->selectionSource(), source);
+    m_window->setSelectionSource(0);
     for (int k : keys)
         QTest::keyClick(v, Qt::Key(k), Qt::ControlModifier);
     if (!keys.isEmpty())
-        QCOMPARE(m_window->selectionSource, source);
+        QCOMPARE(m_window->selectionSource(), source);
     QCOMPARE(m_window->selectionSummaryText(), summary);
     // Arrow keys move the selection without a summary or a source.
-    m_window->selectionSource = 0;
+    m_window->setSelectionSource(0);
     QTest::keyClick(v, Qt::Key_Down);
-    QCOMPARE(m_window->selectionSource, 0);
+    QCOMPARE(m_window->selectionSource(), 0);
     QCOMPARE(m_window->selectionSummaryText(), summary);
 }
 
@@ -337,12 +337,12 @@ void TestDetailViews::rightClickLeavesSummary()
     const QString summary = m_window->selectionSummaryText();
     QTest::mouseClick(v->viewport(), Qt::RightButton, {},
                       v->visualRect(v->model()->index(2, 0)).center());
-    QTRY_VERIFY(m_window->popupMenu->isVisible());
-    m_window->popupMenu->hide();
+    QTRY_VERIFY(controls::popupMenu(m_window)->isVisible());
+    controls::popupMenu(m_window)->hide();
     QCOMPARE(selectedCount(v), 1);
     QCOMPARE(m_window->selectionSummaryText(), summary);
-    QCOMPARE(m_window->popupCopyAction->text(), QString("&Copy Newer to Folder 2"));
-    QVERIFY(m_window->popupCompareAction->isVisible());
+    QCOMPARE(controls::popupCopyAction(m_window)->text(), QString("&Copy Newer to Folder 2"));
+    QVERIFY(controls::popupCompareAction(m_window)->isVisible());
 }
 
 void TestDetailViews::copyFromView()
@@ -356,11 +356,11 @@ void TestDetailViews::copyFromView()
                       QPoint(v->horizontalHeader()->sectionViewportPosition(0) + 5, 5));
     QCOMPARE(v->model()->index(0, 0).data().toString(), QString("f02"));
     clickRow(v, 1);
-    QCOMPARE(m_window->selectionSource, 112);
-    m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_window->actionMenu->isVisible());
-    m_window->actionMenu->hide();
-    m_window->menuCopyAction->trigger();
+    QCOMPARE(m_window->selectionSource(), 112);
+    controls::actionMenu(m_window)->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(controls::actionMenu(m_window)->isVisible());
+    controls::actionMenu(m_window)->hide();
+    controls::menuCopyAction(m_window)->trigger();
 
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     QVERIFY(QFile::exists(two() + "/f01"));
@@ -464,14 +464,17 @@ void TestDetailViews::datesInTheWindow()
     QTest::mouseClick(button(int(Category::NewerIn2)), Qt::LeftButton);
     DetailListView* v = view(false);
     int r = 0;
-    while (r < v->model()->rowCount() && v->model()->index(r, 0).data().toString() != QStringLiteral("autumn.txt"))
+    while (r < v->model()->rowCount() &&
+           v->model()->index(r, 0).data().toString() != QStringLiteral("autumn.txt"))
         ++r;
     QVERIFY(r < v->model()->rowCount());
-    const QString one = v->model()->index(r, 2).data().toString(), two = v->model()->index(r, 4).data().toString();
+    const QString one = v->model()->index(r, 2).data().toString(),
+                  two = v->model()->index(r, 4).data().toString();
     QCOMPARE(one, QStringLiteral("27 Oct 2024 02:30:00 CEST"));
     QCOMPARE(two, QStringLiteral("27 Oct 2024 02:30:00 CET"));
     for (int c : {2, 4})
-        QVERIFY2(v->columnWidth(c) > v->fontMetrics().horizontalAdvance(one), qPrintable(QString::number(c)));
+        QVERIFY2(v->columnWidth(c) > v->fontMetrics().horizontalAdvance(one),
+                 qPrintable(QString::number(c)));
 
     QTest::mouseClick(child<QPushButton>(m_window, "BothDetailsClearButton"), Qt::LeftButton);
     QTest::mouseClick(button(int(Category::Identical)), Qt::LeftButton);

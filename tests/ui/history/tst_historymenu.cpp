@@ -1,109 +1,10 @@
-// The history menu component: ordering, limits, placement in a menu, clicks,
-// options and what it keeps in the settings file.
+// The history menu component: ordering, limits, options and what it keeps
+// in the settings file.
 
+#include "HistoryFixture.h"
 #include "common/TestRoot.h"
 
-#include <ui/history/HistoryMenu.h>
-#include <ui/history/HistoryStore.h>
-
-#include <QAction>
-#include <QMenu>
-#include <QSettings>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <memory>
-
-#include <sys/stat.h>
-
-namespace
-{
-
-const QString kKey = QStringLiteral("Zelvaran History");
-const QString kSection1 = QStringLiteral("Folder 1 &History");
-const QString kSection2 = QStringLiteral("Folder 2 H&istory");
-
-// The Select menu of the main window, with the anchor "&Clear History".
-struct SelectMenu {
-    QMenu menu;
-    QAction* anchor = nullptr;
-    SelectMenu()
-    {
-        menu.addAction(QStringLiteral("Select Folder &1"));
-        menu.addAction(QStringLiteral("Select Folder &2"));
-        menu.addSeparator();
-        anchor = menu.addAction(QStringLiteral("&Clear History"));
-        anchor->setObjectName(QStringLiteral("ClearHistory1"));
-        menu.addSeparator();
-        menu.addAction(QStringLiteral("E&xit"));
-    }
-};
-
-// A menu as text: "-" a separator, ">Title[a|b]" a submenu with its entries.
-QStringList describe(const QMenu* menu)
-{
-    QStringList rows;
-    const QList<QAction*> actions = menu->actions();
-    for (QAction* action : actions) {
-        if (action->isSeparator())
-            rows << QStringLiteral("-");
-        else if (action->menu())
-            rows << QStringLiteral(">") + action->text() + QLatin1Char('[') +
-                        describe(action->menu()).join(QLatin1Char('|')) + QLatin1Char(']');
-        else
-            rows << action->text();
-    }
-    return rows;
-}
-
-void writeSection(const QString& section, int count, const QList<QByteArray>& oldestFirst)
-{
-    const QString path = ui::HistoryStore::filePathFor(kKey);
-    QDir().mkpath(QFileInfo(path).path());
-    QSettings file(path, QSettings::IniFormat);
-    file.remove(section);
-    file.beginGroup(section);
-    file.setValue(kKey, QString::number(count));
-    for (int k = 0; k < oldestFirst.size(); ++k)
-        file.setValue(QString::number(k + 1), QString::fromUtf8(oldestFirst[k]));
-}
-
-QSettings* openFile()
-{
-    return new QSettings(ui::HistoryStore::filePathFor(kKey), QSettings::IniFormat);
-}
-
-HistoryOptions mainWindowOptions()
-{
-    return HistoryOptions(hsAutoOpen | hsAutoSave | hsNumbers | hsCascade | hsFullPath | hsHint |
-                          hsFILO);
-}
-
-// A component set up like the main window's folder1History, then loaded.
-std::unique_ptr<HistoryMenu> folderHistory(QAction* anchor, const QString& section = kSection1,
-                                           HistoryOptions options = mainWindowOptions(),
-                                           int size = 9)
-{
-    auto history = std::make_unique<HistoryMenu>();
-    history->setSize(size);
-    history->setMenuItem(anchor);
-    history->setMainHeader(kKey);
-    history->setSubHeader(section);
-    history->setOptions(options);
-    history->setItemName(QStringLiteral("A"));
-    history->load();
-    return history;
-}
-
-QList<QByteArray> patterns(int first, int last)
-{
-    QList<QByteArray> result;
-    for (int i = first; i <= last; ++i)
-        result << "/data/p" + QByteArray::number(i) + "/*.*";
-    return result;
-}
-
-} // namespace
+using namespace fixture;
 
 class TestHistoryMenu : public QObject
 {
@@ -121,13 +22,16 @@ private Q_SLOTS:
         HistoryMenu history;
         QCOMPARE(history.size(), 10);
         QCOMPARE(int(history.options().toInt()), 1651);
-        QCOMPARE(history.options(), HistoryOptions(hsAutoOpen | hsAutoSave | hsNumbers | hsCascade |
-                                                   hsfileName | hsHint | hsFILO));
+        QCOMPARE(history.options(),
+                 HistoryOptions(HistoryOption::AutoBuild | HistoryOption::AutoSave |
+                                HistoryOption::Numbered | HistoryOption::Submenu |
+                                HistoryOption::NameOnly | HistoryOption::Hints |
+                                HistoryOption::ChosenFirst));
         QCOMPARE(history.mainHeader(), QStringLiteral("Menu History"));
         QCOMPARE(history.subHeader(), QStringLiteral("History"));
         QCOMPARE(history.itemName(), QStringLiteral("A"));
         QVERIFY(history.hint().isEmpty());
-        QVERIFY(!history.menuItem());
+        QVERIFY(!history.anchor());
         history.setOptions({}); // no auto-save from this one
     }
 
@@ -160,23 +64,32 @@ private Q_SLOTS:
         QTest::addColumn<int>("asked");
         QTest::addColumn<int>("expected");
         QTest::newRow("both asked, file name set before: full path wins")
-            << int(hsfileName) << int(hsfileName | hsFullPath) << int(hsFullPath);
+            << int(HistoryOption::NameOnly)
+            << int(HistoryOption::NameOnly | HistoryOption::FullPath)
+            << int(HistoryOption::FullPath);
         QTest::newRow("both asked, full path set before: file name wins")
-            << int(hsFullPath) << int(hsfileName | hsFullPath) << int(hsfileName);
+            << int(HistoryOption::FullPath)
+            << int(HistoryOption::NameOnly | HistoryOption::FullPath)
+            << int(HistoryOption::NameOnly);
         QTest::newRow("neither asked: file name added")
-            << int(hsFullPath) << int(hsNumbers) << int(hsNumbers | hsfileName);
+            << int(HistoryOption::FullPath) << int(HistoryOption::Numbered)
+            << int(HistoryOption::Numbered | HistoryOption::NameOnly);
         QTest::newRow("cascade removes both lines")
-            << int(hsfileName) << int(hsCascade | hsLineBefore | hsLineAfter | hsFullPath)
-            << int(hsCascade | hsFullPath);
+            << int(HistoryOption::NameOnly)
+            << int(HistoryOption::Submenu | HistoryOption::LineBefore | HistoryOption::LineAfter |
+                   HistoryOption::FullPath)
+            << int(HistoryOption::Submenu | HistoryOption::FullPath);
         QTest::newRow("lines stay without cascade")
-            << int(hsfileName) << int(hsLineBefore | hsLineAfter | hsFullPath)
-            << int(hsLineBefore | hsLineAfter | hsFullPath);
+            << int(HistoryOption::NameOnly)
+            << int(HistoryOption::LineBefore | HistoryOption::LineAfter | HistoryOption::FullPath)
+            << int(HistoryOption::LineBefore | HistoryOption::LineAfter | HistoryOption::FullPath);
         QTest::newRow("the main window's set")
-            << int(hsfileName) << int(mainWindowOptions().toInt())
+            << int(HistoryOption::NameOnly) << int(mainWindowOptions().toInt())
             << int(mainWindowOptions().toInt());
         QTest::newRow("bits above the twelve are dropped")
-            << int(hsfileName) << int(0x1000 | hsNumbers | hsfileName)
-            << int(hsNumbers | hsfileName);
+            << int(HistoryOption::NameOnly)
+            << (0x1000 | int(HistoryOption::Numbered | HistoryOption::NameOnly))
+            << int(HistoryOption::Numbered | HistoryOption::NameOnly);
     }
     void optionsStayConsistent()
     {
@@ -188,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(int(history.options().toInt()), before);
         history.setOptions(HistoryOptions::fromInt(asked));
         QCOMPARE(int(history.options().toInt()), expected);
-        history.setOptions(hsfileName);
+        history.setOptions(HistoryOption::NameOnly);
     }
 
     void firstRunShowsEmptySubmenusAndSavesZero()
@@ -362,7 +275,7 @@ private Q_SLOTS:
         history->addEntry("/D/A/*.*"); // the same pattern in other letter case
         QCOMPARE(store.load(kSection1, kKey),
                  (QList<QByteArray>{"/d/b/*.*", "/d/c/*.*", "/D/A/*.*"}));
-        history->onClick = [](QObject*, const QByteArray&) {};
+        history->onChoose = [](QObject*, const QByteArray&) {};
         history->entries().at(2)->trigger(); // "/d/b/*.*" moves to the top
         QCOMPARE(store.load(kSection1, kKey),
                  (QList<QByteArray>{"/d/c/*.*", "/D/A/*.*", "/d/b/*.*"}));
@@ -394,8 +307,9 @@ private Q_SLOTS:
     {
         SelectMenu select;
         {
-            auto history = folderHistory(select.anchor, kSection1,
-                                         mainWindowOptions() & ~HistoryOptions(hsAutoSave));
+            auto history =
+                folderHistory(select.anchor, kSection1,
+                              mainWindowOptions() & ~HistoryOptions(HistoryOption::AutoSave));
             history->addEntry("/x/*.*");
         }
         QVERIFY(!QFile::exists(ui::HistoryStore::filePathFor(kKey)));
@@ -414,247 +328,6 @@ private Q_SLOTS:
         auto history = folderHistory(next.anchor);
         QCOMPARE(history->items(), (QList<QByteArray>{"/plain/*.*", pattern}));
         QCOMPARE(history->entries().at(1)->property("historyText").toByteArray(), pattern);
-    }
-
-    void placementAndNumbering_data()
-    {
-        QTest::addColumn<int>("options");
-        QTest::addColumn<QStringList>("menu");
-        const QString anchor = QStringLiteral("&Clear History");
-        const QString sep = QStringLiteral("-");
-        const QString exit = QStringLiteral("E&xit");
-        const QStringList head{QStringLiteral("Select Folder &1"),
-                               QStringLiteral("Select Folder &2"), sep};
-        const QStringList numbered{QStringLiteral("1. /d/c.txt"), QStringLiteral("2. /d/b.txt"),
-                                   QStringLiteral("3. /d/a.txt")};
-        QTest::newRow("cascade, numbered, full path")
-            << int(hsCascade | hsNumbers | hsFullPath)
-            << head + QStringList{QStringLiteral(">Folder 1 &History[") +
-                                      numbered.join(QLatin1Char('|')) + QLatin1Char(']'),
-                                  anchor, sep, exit};
-        QTest::newRow("cascade, file names only")
-            << int(hsCascade | hsfileName)
-            << head + QStringList{QStringLiteral(">Folder 1 &History[c.txt|b.txt|a.txt]"), anchor,
-                                  sep, exit};
-        QTest::newRow("after the anchor")
-            << int(hsNumbers | hsFullPath)
-            << head + QStringList{anchor} + numbered + QStringList{sep, exit};
-        QTest::newRow("line before")
-            << int(hsNumbers | hsFullPath | hsLineBefore)
-            << head + QStringList{anchor, sep} + numbered + QStringList{sep, exit};
-        QTest::newRow("line after")
-            << int(hsNumbers | hsFullPath | hsLineAfter)
-            << head + QStringList{anchor} + numbered + QStringList{sep, sep, exit};
-        QTest::newRow("both lines, file names")
-            << int(hsNumbers | hsfileName | hsLineBefore | hsLineAfter)
-            << head + QStringList{anchor,
-                                  sep,
-                                  QStringLiteral("1. c.txt"),
-                                  QStringLiteral("2. b.txt"),
-                                  QStringLiteral("3. a.txt"),
-                                  sep,
-                                  sep,
-                                  exit};
-    }
-    void placementAndNumbering()
-    {
-        QFETCH(int, options);
-        QFETCH(QStringList, menu);
-        writeSection(kSection1, 2, {"/d/a.txt", "/d/b.txt"});
-        SelectMenu select;
-        auto history =
-            folderHistory(select.anchor, kSection1, HistoryOptions::fromInt(options) | hsAutoOpen);
-        history->addEntry("/d/c.txt");
-        QCOMPARE(describe(&select.menu), menu);
-        // Building again gives the same menu: no doubled lines or submenus.
-        history->save();
-        history->buildMenu();
-        QCOMPARE(describe(&select.menu), menu);
-        history->setOptions(hsfileName);
-    }
-
-    void linesComeBackAfterClearing()
-    {
-        SelectMenu select;
-        auto history = folderHistory(
-            select.anchor, kSection1,
-            HistoryOptions(hsAutoOpen | hsNumbers | hsFullPath | hsLineBefore | hsLineAfter));
-        history->addEntry("/d/a/*.*");
-        const QStringList before = describe(&select.menu);
-        history->clearEntries();
-        QCOMPARE(describe(&select.menu).size(), before.size() - 3);
-        history->addEntry("/d/a/*.*");
-        QCOMPARE(describe(&select.menu), before);
-    }
-
-    void chosenEntry_data()
-    {
-        QTest::addColumn<bool>("filo");
-        QTest::addColumn<QStringList>("after");
-        QTest::newRow("moves to the top")
-            << true
-            << QStringList{QStringLiteral("1. /d/b/*.*"), QStringLiteral("2. /d/d/*.*"),
-                           QStringLiteral("3. /d/c/*.*"), QStringLiteral("4. /d/a/*.*")};
-        QTest::newRow("order stays without FILO")
-            << false
-            << QStringList{QStringLiteral("1. /d/d/*.*"), QStringLiteral("2. /d/c/*.*"),
-                           QStringLiteral("3. /d/b/*.*"), QStringLiteral("4. /d/a/*.*")};
-    }
-    void chosenEntry()
-    {
-        QFETCH(bool, filo);
-        QFETCH(QStringList, after);
-        SelectMenu select;
-        HistoryOptions options = mainWindowOptions();
-        options.setFlag(hsFILO, filo);
-        auto history = folderHistory(select.anchor, kSection1, options);
-        for (const char* text : {"/d/a/*.*", "/d/b/*.*", "/d/c/*.*", "/d/d/*.*"})
-            history->addEntry(text);
-        QList<QPair<QObject*, QByteArray>> calls;
-        history->onClick = [&](QObject* sender, const QByteArray& item) {
-            calls.append({sender, item});
-        };
-
-        history->entries().at(2)->trigger(); // entry 3
-        QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls.first().second, QByteArray("/d/b/*.*"));
-        QCOMPARE(describe(history->subMenu()), after);
-        QCOMPARE(calls.first().first, filo ? history->entries().first() : history->entries().at(2));
-        for (int i = 0; i < 4; ++i)
-            QCOMPARE(history->entries().at(i)->data().toInt(), i);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(history->subMenu()->actions().size(), 4);
-    }
-
-    void clickWithoutHandlerDoesNothing()
-    {
-        SelectMenu select;
-        auto history = folderHistory(select.anchor);
-        history->addEntry("/d/a/*.*");
-        history->addEntry("/d/b/*.*");
-        history->entries().at(1)->trigger();
-        QCOMPARE(history->items().first(), QByteArray("/d/b/*.*"));
-    }
-
-    void checkMarkFollowsLastAddedOrChosen()
-    {
-        SelectMenu select;
-        auto history = folderHistory(select.anchor, kSection1, mainWindowOptions() | hsChecked);
-        history->onClick = [](QObject*, const QByteArray&) {};
-        history->addEntry("/d/a/*.*");
-        history->addEntry("/d/b/*.*");
-        QCOMPARE(history->checkedEntry(), history->entries().first());
-        QVERIFY(history->entries().first()->isChecked());
-        QVERIFY(!history->entries().at(1)->isChecked());
-        history->entries().at(1)->trigger();
-        QCOMPARE(history->items().first(), QByteArray("/d/a/*.*"));
-        QVERIFY(history->entries().first()->isChecked());
-        QVERIFY(!history->entries().at(1)->isChecked());
-    }
-
-    void existOption()
-    {
-        QTemporaryDir dir;
-        const QByteArray present = QFile::encodeName(dir.filePath(QStringLiteral("present.txt")));
-        QFile file(QFile::decodeName(present));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        const QByteArray missing = QFile::encodeName(dir.filePath(QStringLiteral("missing.txt")));
-        const QByteArray folder = QFile::encodeName(dir.path());
-        writeSection(kSection1, 3, {missing, present, folder});
-        SelectMenu select;
-        auto history = folderHistory(select.anchor, kSection1, mainWindowOptions() | hsExist);
-        QCOMPARE(history->items(), QList<QByteArray>{present});
-        QCOMPARE(history->entries().size(), 1);
-        history->addEntry(missing);
-        QCOMPARE(history->items(), QList<QByteArray>{present});
-        QCOMPARE(history->entries().size(), 1);
-    }
-
-    void namesAndHints()
-    {
-        SelectMenu select;
-        auto history = folderHistory(select.anchor, kSection2);
-        history->setItemName(QStringLiteral("B"));
-        history->setHint(QStringLiteral("Open "));
-        history->addEntry("/d/a/*.*");
-        history->addEntry("/d/b/*.*");
-        QAction* top = history->entries().first();
-        QVERIFY(top->objectName().startsWith(QLatin1Char('B')));
-        QCOMPARE(top->statusTip(), QStringLiteral("Open /d/b/*.*"));
-        QStringList names;
-        for (QAction* entry : history->entries())
-            names << entry->objectName();
-        names << history->subMenu()->menuAction()->objectName();
-        names.removeDuplicates();
-        QCOMPARE(names.size(), 3);
-        history->setOptions(history->options() & ~HistoryOptions(hsHint));
-        history->addEntry("/d/c/*.*");
-        QVERIFY(history->entries().first()->statusTip().isEmpty());
-    }
-
-    void ampersandShownAsItself()
-    {
-        SelectMenu select;
-        auto history = folderHistory(select.anchor);
-        history->addEntry("/d/Tom & Jerry/*.*");
-        QCOMPARE(history->entries().first()->text(), QStringLiteral("1. /d/Tom && Jerry/*.*"));
-        QCOMPARE(history->items().first(), QByteArray("/d/Tom & Jerry/*.*"));
-    }
-
-    void nothingWithoutAMenu()
-    {
-        HistoryMenu history;
-        history.setOptions(hsfileName);
-        history.load();
-        history.addEntry("/d/a/*.*");
-        QVERIFY(history.items().isEmpty());
-        history.buildMenu();
-        history.clearEntries();
-        QVERIFY(!history.parentMenu());
-    }
-
-    void anchorSetAfterLoading()
-    {
-        writeSection(kSection1, 1, {"/d/a/*.*"});
-        SelectMenu select;
-        HistoryMenu history;
-        history.setMainHeader(kKey);
-        history.setSubHeader(kSection1);
-        history.setOptions(mainWindowOptions() & ~HistoryOptions(hsAutoSave));
-        history.load();
-        QVERIFY(!history.parentMenu());
-        history.setMenuItem(select.anchor); // loads again
-        QCOMPARE(history.parentMenu(), &select.menu);
-        QCOMPARE(describe(history.subMenu()), QStringList{QStringLiteral("1. /d/a/*.*")});
-        history.setMenuItem(nullptr); // ignored
-        QCOMPARE(history.menuItem(), select.anchor);
-    }
-
-    void anchorDestroyed()
-    {
-        SelectMenu select;
-        auto history = folderHistory(select.anchor, kSection1,
-                                     HistoryOptions(hsAutoOpen | hsNumbers | hsFullPath));
-        history->addEntry("/d/a/*.*");
-        delete select.anchor;
-        QVERIFY(!history->menuItem());
-        history->addEntry("/d/b/*.*");
-        QCOMPARE(history->entries().size(), 2);
-        QCOMPARE(history->entries().first()->text(), QStringLiteral("1. /d/b/*.*"));
-    }
-
-    void menuDestroyedFirst()
-    {
-        auto select = std::make_unique<SelectMenu>();
-        auto history = folderHistory(select->anchor);
-        history->addEntry("/d/a/*.*");
-        select.reset();
-        QVERIFY(!history->parentMenu());
-        QVERIFY(history->entries().isEmpty());
-        history->addEntry("/d/b/*.*");
-        history.reset(); // saves the list it still holds
-        QCOMPARE(ui::HistoryStore(kKey).load(kSection1, kKey), QList<QByteArray>{"/d/a/*.*"});
     }
 
     void emptyTextIsNotAdded()

@@ -39,7 +39,11 @@ class TestHistoryStore : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(HistoryStore::filePathFor(QStringLiteral("Zelvaran History")))); }
+    void init()
+    {
+        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(
+            HistoryStore::filePathFor(QStringLiteral("Zelvaran History"))));
+    }
 
     void fileLivesInTheConfigFolder()
     {
@@ -211,7 +215,8 @@ private Q_SLOTS:
         const QString folder = QFileInfo(store.filePath()).path();
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
             if (name != QStringLiteral("Zelvaran History.ini"))
-                QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(folder + QLatin1Char('/') + name)); // other tests' leftovers
+                QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(
+                    folder + QLatin1Char('/') + name)); // other tests' leftovers
         struct stat before;
         QCOMPARE(::stat(QFile::encodeName(store.filePath()).constData(), &before), 0);
         // A hard link keeps the old inode's content in view.
@@ -258,7 +263,8 @@ private Q_SLOTS:
         const QString path = store.filePath();
         const QString aside = path + QStringLiteral(".damaged");
         QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(aside));
-        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(path + QStringLiteral(".damaged-2")));
+        QVERIFY_REMOVED(
+            fixture::environmentRoot().removeBelow(path + QStringLiteral(".damaged-2")));
         QDir().mkpath(QFileInfo(path).path());
         if (folder) {
             QVERIFY(QDir().mkpath(path));
@@ -296,11 +302,12 @@ private Q_SLOTS:
             f.write("[broken\n");
         }
         QVERIFY(!store.option(QStringLiteral("Flag"), false));
-        QVERIFY(HistoryStore::takeDamageNotice().contains(
-            QLatin1Char('"') + path + QStringLiteral(".damaged-2\"")));
+        QVERIFY(HistoryStore::takeDamageNotice().contains(QLatin1Char('"') + path +
+                                                          QStringLiteral(".damaged-2\"")));
         QCOMPARE(QFileInfo(aside).isDir(), folder);
         QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(aside));
-        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(path + QStringLiteral(".damaged-2")));
+        QVERIFY_REMOVED(
+            fixture::environmentRoot().removeBelow(path + QStringLiteral(".damaged-2")));
     }
 
     // A damaged file is never written over, also by the first write.

@@ -12,13 +12,13 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
-#include <QDialog>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPointer>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStatusTipEvent>
 #include <QToolButton>
@@ -100,22 +100,23 @@ void TestAccessibility::statusBarReadsItsText()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       list->visualRect(list->model()->index(1, 0)).center());
     QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
-    QCOMPARE(nameOf(m_window->selectionPanel), m_window->selectionSummaryText());
+    QCOMPARE(nameOf(controls::selectionPanel(m_window)), m_window->selectionSummaryText());
 
     // The hint of the control under the pointer.
     QStatusTipEvent tip(QStringLiteral("Select folder 1"));
     QCoreApplication::sendEvent(m_window, &tip);
-    QCOMPARE(m_window->hintPanel->text(), QStringLiteral("Select folder 1"));
-    QCOMPARE(nameOf(m_window->hintPanel), QStringLiteral("Select folder 1"));
+    QCOMPARE(controls::hintPanel(m_window)->text(), QStringLiteral("Select folder 1"));
+    QCOMPARE(nameOf(controls::hintPanel(m_window)), QStringLiteral("Select folder 1"));
 }
 
 void TestAccessibility::entriesNamedBeforeAListIsChosen()
 {
     // Before any list is chosen the entries say what they act on.
-    m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_window->actionMenu->isVisible());
-    QCOMPARE(m_window->menuCopyAction->text(), QStringLiteral("&Copy Selected Files"));
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(m_window->actionMenu);
+    controls::actionMenu(m_window)->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(controls::actionMenu(m_window)->isVisible());
+    QCOMPARE(controls::menuCopyAction(m_window)->text(), QStringLiteral("&Copy Selected Files"));
+    QAccessibleInterface* menu =
+        QAccessible::queryAccessibleInterface(controls::actionMenu(m_window));
     QVERIFY(menu);
     QStringList names;
     for (int i = 0; i < menu->childCount(); ++i)
@@ -123,27 +124,30 @@ void TestAccessibility::entriesNamedBeforeAListIsChosen()
             names << menu->child(i)->text(QAccessible::Name);
     QCOMPARE(names, (QStringList{"Copy Selected Files", "Move Selected Files",
                                  "Move Selected Files to Trash"}));
-    QCOMPARE(menu->child(0)->object(), m_window->menuCopyAction);
-    QCOMPARE(menu->child(0)->parent()->object(), m_window->actionMenu);
+    QCOMPARE(menu->child(0)->object(), controls::menuCopyAction(m_window));
+    QCOMPARE(menu->child(0)->parent()->object(), controls::actionMenu(m_window));
     QVERIFY(menu->child(0)->rect().isValid());
-    m_window->actionMenu->hide();
-    QCOMPARE(nameOf(m_window->popupDeleteAction), QStringLiteral("Move Selected Files to Trash"));
+    controls::actionMenu(m_window)->hide();
+    QCOMPARE(nameOf(controls::popupDeleteAction(m_window)),
+             QStringLiteral("Move Selected Files to Trash"));
 
     // Once a list is chosen they read their caption, without the mnemonic.
     auto* list = child<CategoryListView>(m_window, kLists[0]);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualRect(list->model()->index(0, 0)).center());
-    m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_window->actionMenu->isVisible());
-    QCOMPARE(m_window->menuCopyAction->text(), QStringLiteral("&Copy to Folder 2"));
-    QCOMPARE(nameOf(m_window->menuCopyAction), QStringLiteral("Copy to Folder 2"));
-    QCOMPARE(nameOf(m_window->menuDeleteAction), QStringLiteral("Move to Trash from Folder 1"));
+    controls::actionMenu(m_window)->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(controls::actionMenu(m_window)->isVisible());
+    QCOMPARE(controls::menuCopyAction(m_window)->text(), QStringLiteral("&Copy to Folder 2"));
+    QCOMPARE(nameOf(controls::menuCopyAction(m_window)), QStringLiteral("Copy to Folder 2"));
+    QCOMPARE(nameOf(controls::menuDeleteAction(m_window)),
+             QStringLiteral("Move to Trash from Folder 1"));
     // A press through the interface runs the command as a click does.
     QAccessibleActionInterface* press =
-        QAccessible::queryAccessibleInterface(m_window->menuCopyAction)->actionInterface();
+        QAccessible::queryAccessibleInterface(controls::menuCopyAction(m_window))
+            ->actionInterface();
     QVERIFY(press);
     QCOMPARE(press->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
-    m_window->actionMenu->hide();
+    controls::actionMenu(m_window)->hide();
     press->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(QFileInfo::exists(m_dir->path() + QStringLiteral("/two/o1.txt")));
 }
@@ -154,7 +158,7 @@ void TestAccessibility::selectActionChoosesTheList()
     auto* identical = child<CategoryListView>(m_window, kLists[4]);
     QTest::mouseClick(identical->viewport(), Qt::LeftButton, {},
                       identical->visualRect(identical->model()->index(0, 0)).center());
-    QCOMPARE(m_window->selectionSource, kSources[4]);
+    QCOMPARE(m_window->selectionSource(), kSources[4]);
 
     // A screen reader selects two entries of the first list through their
     // toggle action, with no mouse or key event.
@@ -167,14 +171,14 @@ void TestAccessibility::selectActionChoosesTheList()
         cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     }
     QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
-    QCOMPARE(m_window->selectionSource, kSources[0]);
+    QCOMPARE(m_window->selectionSource(), kSources[0]);
     QVERIFY(!identical->selectionModel()->hasSelection());
     QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
     QCOMPARE(child<CaptionPanel>(m_window, kPanels[0])->color(), CaptionPanel::active());
     QCOMPARE(child<CaptionPanel>(m_window, kPanels[4])->color(), CaptionPanel::buttonFace());
 
     // The command acts on the list that reads as selected.
-    m_window->menuCopyAction->trigger();
+    controls::menuCopyAction(m_window)->trigger();
     QTRY_VERIFY(QFileInfo::exists(m_dir->path() + QStringLiteral("/two/o1.txt")));
     QVERIFY(QFileInfo::exists(m_dir->path() + QStringLiteral("/two/o2.txt")));
     QCOMPARE(QFileInfo(m_dir->path() + QStringLiteral("/one/i1.txt")).size(), 19);
@@ -224,8 +228,9 @@ void TestAccessibility::bothViewHeadingsNameTheirFolder()
 void TestAccessibility::headingsInTheWindow()
 {
     QTest::mouseClick(child<QToolButton>(m_window, "IdenticalButton"), Qt::LeftButton);
-    QVERIFY(m_window->bothDetailsPanel->isVisible());
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(m_window->bothDetailsView);
+    QVERIFY(controls::bothDetailsPanel(m_window)->isVisible());
+    QAccessibleInterface* table =
+        QAccessible::queryAccessibleInterface(controls::bothDetailsView(m_window));
     QVERIFY(table);
     QStringList headings;
     for (int i = 0; i < table->childCount(); ++i) {
@@ -236,13 +241,14 @@ void TestAccessibility::headingsInTheWindow()
     QCOMPARE(headings, (QStringList{"Filename", "Folder 1 Size", "Folder 1 Modified",
                                     "Folder 2 Size", "Folder 2 Modified"}));
     // The strip above them reads its text, which names the two groups.
-    QVERIFY(m_window->columnGroupsLabel->text().contains(QStringLiteral("Folder 2")));
-    QCOMPARE(nameOf(m_window->columnGroupsLabel), m_window->columnGroupsLabel->text());
+    QVERIFY(controls::columnGroupsLabel(m_window)->text().contains(QStringLiteral("Folder 2")));
+    QCOMPARE(nameOf(controls::columnGroupsLabel(m_window)),
+             controls::columnGroupsLabel(m_window)->text());
 
     // The headings reached from the keyboard read the one in focus.
-    QHeaderView* header = m_window->bothDetailsView->horizontalHeader();
-    m_window->bothDetailsView->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(m_window->bothDetailsView, Qt::Key_Tab);
+    QHeaderView* header = controls::bothDetailsView(m_window)->horizontalHeader();
+    controls::bothDetailsView(m_window)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(controls::bothDetailsView(m_window), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), header);
     QCOMPARE(QAccessible::queryAccessibleInterface(header)->role(), QAccessible::ColumnHeader);
     QCOMPARE(nameOf(header), QStringLiteral("Filename"));
@@ -257,10 +263,14 @@ void TestAccessibility::menuPressReturnsBeforeItsBox_data()
     // Entries whose command raises a box or a dialog at once.
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("menu");
-    QTest::newRow("file command, nothing selected") << "copyto2" << "Action1";
-    QTest::newRow("Select Folder 1") << "selectfolder1" << "Select1";
-    QTest::newRow("Exclude...") << "Exclude1" << "ComparisonOptions1";
-    QTest::newRow("About") << "About1" << "Help1";
+    QTest::newRow("file command, nothing selected") << "copyto2"
+                                                    << "Action1";
+    QTest::newRow("Select Folder 1") << "selectfolder1"
+                                     << "Select1";
+    QTest::newRow("Exclude...") << "Exclude1"
+                                << "ComparisonOptions1";
+    QTest::newRow("About") << "About1"
+                           << "Help1";
 }
 
 void TestAccessibility::menuPressReturnsBeforeItsBox()
@@ -306,7 +316,7 @@ void TestAccessibility::menuPressReturnsBeforeItsBox()
 void TestAccessibility::pressInAMenuThatDeletesItself()
 {
     // A field's own context menu goes away when it closes; its entry still runs.
-    QLineEdit* field = m_window->folder1Edit;
+    QLineEdit* field = controls::folder1Edit(m_window);
     QVERIFY(!field->text().isEmpty());
     field->deselect();
     QPointer<QMenu> menu = field->createStandardContextMenu();
@@ -348,26 +358,28 @@ void TestAccessibility::detailViewSelectionByTool()
                       identical->visualRect(identical->model()->index(0, 0)).center());
     QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("1 selected  (19 bytes)"));
     QTest::mouseClick(child<QAbstractButton>(m_window, kButtons[0]), Qt::LeftButton);
-    QVERIFY(m_window->onlyDetailsPanel->isVisible());
+    QVERIFY(controls::onlyDetailsPanel(m_window)->isVisible());
 
     // A screen reader selects both rows of the view, with no mouse or key.
-    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(m_window->onlyDetailsView);
+    QAccessibleInterface* table =
+        QAccessible::queryAccessibleInterface(controls::onlyDetailsView(m_window));
     QVERIFY(table && table->tableInterface());
     QCOMPARE(table->tableInterface()->rowCount(), 2);
     for (int row : {0, 1})
         QVERIFY(table->tableInterface()->selectRow(row));
     QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("2 selected  (4,000 bytes)"));
-    QCOMPARE(nameOf(m_window->selectionPanel), m_window->selectionSummaryText());
+    QCOMPARE(nameOf(controls::selectionPanel(m_window)), m_window->selectionSummaryText());
     const fileops::SelectionSourceInfo* source =
-        fileops::selectionSourceInfo(m_window->selectionSource);
+        fileops::selectionSourceInfo(m_window->selectionSource());
     QVERIFY(source && source->detail);
 
     // The arrow keys still only move the selection, as before.
-    m_window->onlyDetailsView->setFocus(Qt::OtherFocusReason);
-    m_window->onlyDetailsView->setCurrentIndex(m_window->onlyDetailsView->model()->index(0, 0));
+    controls::onlyDetailsView(m_window)->setFocus(Qt::OtherFocusReason);
+    controls::onlyDetailsView(m_window)->setCurrentIndex(
+        controls::onlyDetailsView(m_window)->model()->index(0, 0));
     QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("1 selected  (1,500 bytes)"));
-    QTest::keyClick(m_window->onlyDetailsView, Qt::Key_Down);
-    QCOMPARE(m_window->onlyDetailsView->selectionModel()->selectedRows().size(), 1);
+    QTest::keyClick(controls::onlyDetailsView(m_window), Qt::Key_Down);
+    QCOMPARE(controls::onlyDetailsView(m_window)->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("1 selected  (1,500 bytes)"));
 }
 

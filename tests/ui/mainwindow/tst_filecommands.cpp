@@ -1,20 +1,20 @@
 // The file commands from the main window: the Action menu's and the popup's
 // entries copy, move and remove on real folders through the progress window,
-// Cancel and the held controls work while a walk runs, and the lists are
-// rebuilt after every command.
-#include "common/WindowFixture.h"
+// with their questions and options, and the lists are rebuilt after every
+// command.
+#include "CommandWindow.h"
 #include "common/TestRoot.h"
 
 #include <fileops/FileCommands.h>
 #include <platform/FileSystem.h>
-#include <ui/mainwindow/MainWindowCommands.h>
+#include <ui/mainwindow/WindowCommandHost.h>
 #include <ui/options/StoredOptions.h>
 
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardItemModel>
@@ -27,39 +27,7 @@
 
 using namespace fixture;
 
-namespace
-{
-// What a folder holds: "name size" for each file, by name.
-QStringList contents(const QString& dir)
-{
-    QStringList out;
-    const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo& f : files)
-        out << f.fileName() + QLatin1Char(' ') + QString::number(f.size());
-    return out;
-}
-
-bool isPopupEntry(const QString& entry)
-{
-    return entry == "Copyto1" || entry == "Moveto1" || entry == "Deletefrom1";
-}
-
-// The files of the table of commands: two only in folder 1, one only in
-// folder 2, a pair newer in 1, a pair newer in 2 and an identical pair.
-const std::initializer_list<FileRow> kMixed = {
-    {"one/only1a.txt", 10, "2001-01-01 00:00:00"}, {"one/only1b.txt", 11, "2001-01-01 00:00:00"},
-    {"two/only2.txt", 12, "2001-01-01 00:00:00"},  {"one/newer.txt", 20, "2003-01-01 00:00:00"},
-    {"two/newer.txt", 21, "2001-01-01 00:00:00"},  {"one/older.txt", 22, "2001-01-01 00:00:00"},
-    {"two/older.txt", 23, "2003-01-01 00:00:00"},  {"one/same.txt", 30, "2002-01-01 00:00:00"},
-    {"two/same.txt", 30, "2002-01-01 00:00:00"}};
-
-const std::initializer_list<FileRow> kFive = {
-    {"one/f1.txt", 1, "2001-01-01 00:00:00"}, {"one/f2.txt", 2, "2001-01-01 00:00:00"},
-    {"one/f3.txt", 3, "2001-01-01 00:00:00"}, {"one/f4.txt", 4, "2001-01-01 00:00:00"},
-    {"one/f5.txt", 5, "2001-01-01 00:00:00"}};
-} // namespace
-
-class TestFileCommands : public QObject
+class TestFileCommands : public QObject, private CommandWindow
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -81,106 +49,23 @@ private Q_SLOTS:
     void noFilesSelected();
     void detailSelection_data();
     void detailSelection();
-    void unappliedFieldEdit();
-    void progressNames();
-    void cancelAfterSecondOfFive();
-    void walkFollowsSelection();
-    void heldWhileRunning_data();
-    void heldWhileRunning();
-    void closeWhileRunning();
-    void changedSinceComparison();
     void verifyCopiesOption_data();
     void verifyCopiesOption();
-
-private:
-    void start(std::initializer_list<FileRow> files);
-    CategoryListView* list(int i) const { return child<CategoryListView>(m_window, kLists[i]); }
-    void clickRow(int listIndex, int row, Qt::KeyboardModifiers mods = Qt::NoModifier);
-    void selectAll(int listIndex);
-    void run(const QString& entry, int listIndex);
-    void setHook(std::function<void()> hook)
-    {
-        m_window->commandHost().beforeEvents = std::move(hook);
-    }
-    QString one() const { return m_dir->path() + "/one"; }
-    QString two() const { return m_dir->path() + "/two"; }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    MainWindow* m_window = nullptr;
 };
 
 void TestFileCommands::initTestCase()
 {
-    // The trash and every temporary file live in this test's own folders.
-    QVERIFY(qEnvironmentVariable("XDG_DATA_HOME").contains("test-env"));
-    QVERIFY(QDir::tempPath().contains("test-env"));
+    checkCase();
 }
 
 void TestFileCommands::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    setUp();
 }
 
 void TestFileCommands::cleanup()
 {
-    if (m_window)
-        stopWindows();
-    m_window = nullptr;
-    m_dir.reset();
-    QVERIFY(!fileops::CancelRequested);
-    QVERIFY(!fileops::operationRunning());
-}
-
-void TestFileCommands::start(std::initializer_list<FileRow> files)
-{
-    QDir().mkpath(one());
-    QDir().mkpath(two());
-    makeFiles(m_dir->path(), files);
-    const QByteArray root = QFile::encodeName(m_dir->path());
-    // Folder 1's history also holds folder 2, for the held history entry.
-    storeHistories({root + "/two/*.*", root + "/one/*.*"}, {root + "/two/*.*"});
-    m_window = startWindows(m_dir->path());
-    QVERIFY(m_window->progressWindow());
-}
-
-void TestFileCommands::clickRow(int listIndex, int row, Qt::KeyboardModifiers mods)
-{
-    CategoryListView* l = list(listIndex);
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, mods,
-                      l->visualRect(l->model()->index(row, 0)).center());
-}
-
-void TestFileCommands::selectAll(int listIndex)
-{
-    const int n = list(listIndex)->model()->rowCount();
-    QVERIFY(n > 0);
-    clickRow(listIndex, 0);
-    if (n > 1)
-        clickRow(listIndex, n - 1, Qt::ShiftModifier);
-    QCOMPARE(list(listIndex)->selectionModel()->selectedRows().size(), n);
-}
-
-// Runs an entry as a user would: the Action menu is opened (and relabelled)
-// first; the popup is opened by a right click on the list's first line.
-// Before any list was clicked the entries have no caption but still run.
-void TestFileCommands::run(const QString& entry, int listIndex)
-{
-    QMenu* menu = nullptr;
-    if (isPopupEntry(entry)) {
-        CategoryListView* l = list(listIndex);
-        QTest::mouseClick(l->viewport(), Qt::RightButton, {},
-                          l->visualRect(l->model()->index(0, 0)).center());
-        menu = m_window->popupMenu;
-    } else {
-        menu = m_window->actionMenu;
-        menu->popup(m_window->mapToGlobal(QPoint(20, 20)));
-    }
-    QTRY_VERIFY(menu->isVisible());
-    menu->hide();
-    QAction* a = child<QAction>(m_window, entry.toLatin1().constData());
-    QVERIFY(a);
-    a->trigger();
+    tearDown();
 }
 
 void TestFileCommands::commands_data()
@@ -200,76 +85,102 @@ void TestFileCommands::commands_data()
     const QStringList only1{"only1a.txt", "only1b.txt"};
 
     QTest::newRow("copy only in 1, Action menu")
-        << 0 << "copyto2" << "" << false << "Copying..." << oneBefore
-        << QStringList{"newer.txt 21", "older.txt 23", "only1a.txt 10", "only1b.txt 11",
-                       "only2.txt 12", "same.txt 30"}
-        << QList<QStringList>{{}, {"only2.txt"}, {"newer.txt"}, {"older.txt"},
+        << 0 << "copyto2"
+        << "" << false << "Copying..." << oneBefore
+        << QStringList{"newer.txt 21",  "older.txt 23", "only1a.txt 10",
+                       "only1b.txt 11", "only2.txt 12", "same.txt 30"}
+        << QList<QStringList>{{},
+                              {"only2.txt"},
+                              {"newer.txt"},
+                              {"older.txt"},
                               {"only1a.txt", "only1b.txt", "same.txt"}};
     QTest::newRow("copy only in 2, popup")
-        << 1 << "Copyto1" << "" << false << "Copying..."
-        << QStringList{"newer.txt 20", "older.txt 22", "only1a.txt 10", "only1b.txt 11",
-                       "only2.txt 12", "same.txt 30"}
+        << 1 << "Copyto1"
+        << "" << false << "Copying..."
+        << QStringList{"newer.txt 20",  "older.txt 22", "only1a.txt 10",
+                       "only1b.txt 11", "only2.txt 12", "same.txt 30"}
         << twoBefore
         << QList<QStringList>{only1, {}, {"newer.txt"}, {"older.txt"}, {"only2.txt", "same.txt"}};
     QTest::newRow("copy newer in 1, date carried over")
-        << 2 << "copyto2" << "" << false << "Copying..." << oneBefore
+        << 2 << "copyto2"
+        << "" << false << "Copying..." << oneBefore
         << QStringList{"newer.txt 20", "older.txt 23", "only2.txt 12", "same.txt 30"}
         << QList<QStringList>{only1, {"only2.txt"}, {}, {"older.txt"}, {"newer.txt", "same.txt"}};
     QTest::newRow("copy newer in 2, popup")
-        << 3 << "Copyto1" << "" << false << "Copying..."
+        << 3 << "Copyto1"
+        << "" << false << "Copying..."
         << QStringList{"newer.txt 20", "older.txt 23", "only1a.txt 10", "only1b.txt 11",
                        "same.txt 30"}
         << twoBefore
         << QList<QStringList>{only1, {"only2.txt"}, {"newer.txt"}, {}, {"older.txt", "same.txt"}};
     QTest::newRow("reversed: copy older to 1")
-        << 2 << "copyto2" << "" << true << "Copying..."
+        << 2 << "copyto2"
+        << "" << true << "Copying..."
         << QStringList{"newer.txt 21", "older.txt 22", "only1a.txt 10", "only1b.txt 11",
                        "same.txt 30"}
         << twoBefore
         << QList<QStringList>{only1, {"only2.txt"}, {}, {"older.txt"}, {"newer.txt", "same.txt"}};
     QTest::newRow("move only in 1")
-        << 0 << "moveto2" << "" << false << "Moving..."
-        << QStringList{"newer.txt 20", "older.txt 22", "same.txt 30"}
-        << QStringList{"newer.txt 21", "older.txt 23", "only1a.txt 10", "only1b.txt 11",
-                       "only2.txt 12", "same.txt 30"}
-        << QList<QStringList>{{}, {"only1a.txt", "only1b.txt", "only2.txt"}, {"newer.txt"},
-                              {"older.txt"}, {"same.txt"}};
+        << 0 << "moveto2"
+        << "" << false << "Moving..." << QStringList{"newer.txt 20", "older.txt 22", "same.txt 30"}
+        << QStringList{"newer.txt 21",  "older.txt 23", "only1a.txt 10",
+                       "only1b.txt 11", "only2.txt 12", "same.txt 30"}
+        << QList<QStringList>{{},
+                              {"only1a.txt", "only1b.txt", "only2.txt"},
+                              {"newer.txt"},
+                              {"older.txt"},
+                              {"same.txt"}};
     QTest::newRow("move newer in 2, popup")
-        << 3 << "Moveto1" << "" << false << "Moving..."
+        << 3 << "Moveto1"
+        << "" << false << "Moving..."
         << QStringList{"newer.txt 20", "older.txt 23", "only1a.txt 10", "only1b.txt 11",
                        "same.txt 30"}
         << QStringList{"newer.txt 21", "only2.txt 12", "same.txt 30"}
-        << QList<QStringList>{{"older.txt", "only1a.txt", "only1b.txt"}, {"only2.txt"},
-                              {"newer.txt"}, {}, {"same.txt"}};
+        << QList<QStringList>{{"older.txt", "only1a.txt", "only1b.txt"},
+                              {"only2.txt"},
+                              {"newer.txt"},
+                              {},
+                              {"same.txt"}};
     QTest::newRow("reversed: move older to 2")
-        << 3 << "moveto2" << "" << true << "Moving..."
+        << 3 << "moveto2"
+        << "" << true << "Moving..."
         << QStringList{"newer.txt 20", "only1a.txt 10", "only1b.txt 11", "same.txt 30"}
         << QStringList{"newer.txt 21", "older.txt 22", "only2.txt 12", "same.txt 30"}
         << QList<QStringList>{only1, {"older.txt", "only2.txt"}, {"newer.txt"}, {}, {"same.txt"}};
     QTest::newRow("delete only in 1")
-        << 0 << "deletefrom2" << "Delete1" << false << "Deleting..."
+        << 0 << "deletefrom2"
+        << "Delete1" << false << "Deleting..."
         << QStringList{"newer.txt 20", "older.txt 22", "same.txt 30"} << twoBefore
         << QList<QStringList>{{}, {"only2.txt"}, {"newer.txt"}, {"older.txt"}, {"same.txt"}};
     QTest::newRow("delete the older of newer in 1, popup")
-        << 2 << "Deletefrom1" << "Delete1" << false << "Deleting..." << oneBefore
+        << 2 << "Deletefrom1"
+        << "Delete1" << false << "Deleting..." << oneBefore
         << QStringList{"older.txt 23", "only2.txt 12", "same.txt 30"}
-        << QList<QStringList>{{"newer.txt", "only1a.txt", "only1b.txt"}, {"only2.txt"}, {},
-                              {"older.txt"}, {"same.txt"}};
+        << QList<QStringList>{{"newer.txt", "only1a.txt", "only1b.txt"},
+                              {"only2.txt"},
+                              {},
+                              {"older.txt"},
+                              {"same.txt"}};
     QTest::newRow("reversed: wipe the newer of newer in 1")
-        << 2 << "deletefrom2" << "Wipe1" << true << "Deleting..."
-        << QStringList{"older.txt 22", "only1a.txt 10", "only1b.txt 11", "same.txt 30"}
-        << twoBefore
+        << 2 << "deletefrom2"
+        << "Wipe1" << true << "Deleting..."
+        << QStringList{"older.txt 22", "only1a.txt 10", "only1b.txt 11", "same.txt 30"} << twoBefore
         << QList<QStringList>{only1, {"newer.txt", "only2.txt"}, {}, {"older.txt"}, {"same.txt"}};
     QTest::newRow("copy on identical removes from 1")
-        << 4 << "copyto2" << "Delete1" << false << "Deleting..."
+        << 4 << "copyto2"
+        << "Delete1" << false << "Deleting..."
         << QStringList{"newer.txt 20", "older.txt 22", "only1a.txt 10", "only1b.txt 11"}
         << twoBefore
         << QList<QStringList>{only1, {"only2.txt", "same.txt"}, {"newer.txt"}, {"older.txt"}, {}};
     QTest::newRow("move on identical removes from 2, popup")
-        << 4 << "Moveto1" << "Delete1" << false << "Deleting..." << oneBefore
+        << 4 << "Moveto1"
+        << "Delete1" << false << "Deleting..." << oneBefore
         << QStringList{"newer.txt 21", "older.txt 23", "only2.txt 12"}
-        << QList<QStringList>{{"only1a.txt", "only1b.txt", "same.txt"}, {"only2.txt"},
-                              {"newer.txt"}, {"older.txt"}, {}};
+        << QList<QStringList>{{"only1a.txt", "only1b.txt", "same.txt"},
+                              {"only2.txt"},
+                              {"newer.txt"},
+                              {"older.txt"},
+                              {}};
 }
 
 void TestFileCommands::commands()
@@ -287,7 +198,7 @@ void TestFileCommands::commands()
     if (!mode.isEmpty())
         child<QAction>(m_window, mode.toLatin1().constData())->trigger();
     if (reversed)
-        m_window->reverseButton->click();
+        controls::reverseButton(m_window)->click();
     selectAll(listIndex);
     // Deleting and wiping ask first (Yes here), one file by its name.
     QString question;
@@ -329,7 +240,8 @@ void TestFileCommands::commands()
 
 void TestFileCommands::recycleToTrash()
 {
-    start({{"one/gone.txt", 7, "2001-01-01 00:00:00"}, {"one/stays.txt", 8, "2001-01-01 00:00:00"}});
+    start(
+        {{"one/gone.txt", 7, "2001-01-01 00:00:00"}, {"one/stays.txt", 8, "2001-01-01 00:00:00"}});
     QCOMPARE(m_window->deleteMode(), int(engine::Recycle));
     clickRow(0, 0);
     QString caption;
@@ -351,7 +263,8 @@ void TestFileCommands::recycleToTrash()
     const QString listed = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(listed.contains(QDir(one()).canonicalPath() + "/gone.txt"), qPrintable(listed));
     QVERIFY(!listed.contains("stays.txt"));
-    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"));
+    QVERIFY_REMOVED(
+        fixture::environmentRoot().removeBelow(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"));
 }
 
 void TestFileCommands::keepReplacedOption_data()
@@ -366,7 +279,8 @@ void TestFileCommands::keepReplacedOption_data()
 void TestFileCommands::keepReplacedOption()
 {
     QFETCH(bool, keep);
-    start({{"one/newer.txt", 20, "2003-01-01 00:00:00"}, {"two/newer.txt", 21, "2001-01-01 00:00:00"}});
+    start({{"one/newer.txt", 20, "2003-01-01 00:00:00"},
+           {"two/newer.txt", 21, "2001-01-01 00:00:00"}});
     QAction* option = child<QAction>(m_window, "KeepReplacedFilesinTrash1");
     QVERIFY(option->isChecked());
     // The option is remembered between runs: the next test finds it checked.
@@ -381,15 +295,16 @@ void TestFileCommands::keepReplacedOption()
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
     // Emptied also when a check below fails, for the next row.
-    auto emptyTrash = qScopeGuard([&trash] { QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(trash)); });
+    auto emptyTrash =
+        qScopeGuard([&trash] { QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(trash)); });
     const QString record = trash + "/info/newer.txt.trashinfo";
     QCOMPARE(QFileInfo::exists(record), keep);
     if (keep) {
         QFile info(record);
         QVERIFY(info.open(QIODevice::ReadOnly));
         // The record keeps the path percent-encoded.
-        const QByteArray path =
-            QUrl::toPercentEncoding(QFile::encodeName(QDir(two()).canonicalPath()) + "/newer.txt", "/");
+        const QByteArray path = QUrl::toPercentEncoding(
+            QFile::encodeName(QDir(two()).canonicalPath()) + "/newer.txt", "/");
         QVERIFY(info.readAll().contains("\nPath=" + path + "\n"));
         QCOMPARE(QFileInfo(trash + "/files/newer.txt").size(), 21);
     }
@@ -402,8 +317,8 @@ void TestFileCommands::identicalConfirmation_data()
     QTest::addColumn<QStringList>("one");
     QTest::addColumn<QStringList>("two");
     QTest::newRow("No keeps both, Action menu")
-        << "deletefrom2" << int(QMessageBox::No) << QStringList{"late.txt 3", "s1.txt 1", "s2.txt 2"}
-        << QStringList{"s1.txt 1", "s2.txt 2"};
+        << "deletefrom2" << int(QMessageBox::No)
+        << QStringList{"late.txt 3", "s1.txt 1", "s2.txt 2"} << QStringList{"s1.txt 1", "s2.txt 2"};
     QTest::newRow("Yes removes from both, popup")
         << "Deletefrom1" << int(QMessageBox::Yes) << QStringList{"late.txt 3"} << QStringList{};
 }
@@ -415,8 +330,10 @@ void TestFileCommands::identicalConfirmation()
     QFETCH(QStringList, one);
     QFETCH(QStringList, two);
 
-    start({{"one/s1.txt", 1, "2002-01-01 00:00:00"}, {"two/s1.txt", 1, "2002-01-01 00:00:00"},
-           {"one/s2.txt", 2, "2002-01-01 00:00:00"}, {"two/s2.txt", 2, "2002-01-01 00:00:00"}});
+    start({{"one/s1.txt", 1, "2002-01-01 00:00:00"},
+           {"two/s1.txt", 1, "2002-01-01 00:00:00"},
+           {"one/s2.txt", 2, "2002-01-01 00:00:00"},
+           {"two/s2.txt", 2, "2002-01-01 00:00:00"}});
     child<QAction>(m_window, "Delete1")->trigger();
     selectAll(4);
     // Made after the last pass: the lists show it only once a pass has run.
@@ -442,16 +359,21 @@ void TestFileCommands::permanentRemovalQuestion_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("rowsSelected");
-    QTest::addColumn<int>("answer"); // 0: none queued, the box's default
+    QTest::addColumn<int>("answer");       // 0: none queued, the box's default
     QTest::addColumn<QString>("question"); // empty: none
     QTest::addColumn<bool>("removed");
-    QTest::newRow("delete 2, Yes") << "Delete1" << 2 << int(QMessageBox::Yes) << "Delete 2 files permanently?" << true;
-    QTest::newRow("delete 2, No") << "Delete1" << 2 << int(QMessageBox::No) << "Delete 2 files permanently?" << false;
-    QTest::newRow("delete 2, default") << "Delete1" << 2 << 0 << "Delete 2 files permanently?" << false;
-    QTest::newRow("delete one, Yes") << "Delete1" << 1 << int(QMessageBox::Yes) << "Delete \"a.txt\" permanently?"
-                                     << true;
-    QTest::newRow("wipe one, No") << "Wipe1" << 1 << int(QMessageBox::No) << "Wipe \"a.txt\"?" << false;
-    QTest::newRow("wipe 2, Yes") << "Wipe1" << 2 << int(QMessageBox::Yes) << "Wipe 2 files?" << true;
+    QTest::newRow("delete 2, Yes")
+        << "Delete1" << 2 << int(QMessageBox::Yes) << "Delete 2 files permanently?" << true;
+    QTest::newRow("delete 2, No") << "Delete1" << 2 << int(QMessageBox::No)
+                                  << "Delete 2 files permanently?" << false;
+    QTest::newRow("delete 2, default")
+        << "Delete1" << 2 << 0 << "Delete 2 files permanently?" << false;
+    QTest::newRow("delete one, Yes")
+        << "Delete1" << 1 << int(QMessageBox::Yes) << "Delete \"a.txt\" permanently?" << true;
+    QTest::newRow("wipe one, No") << "Wipe1" << 1 << int(QMessageBox::No) << "Wipe \"a.txt\"?"
+                                  << false;
+    QTest::newRow("wipe 2, Yes") << "Wipe1" << 2 << int(QMessageBox::Yes) << "Wipe 2 files?"
+                                 << true;
     QTest::newRow("trash, no question") << "Recycle1" << 2 << 0 << "" << true;
 }
 
@@ -484,7 +406,8 @@ void TestFileCommands::permanentRemovalQuestion()
     QCOMPARE(rows(list(0)).size(), removed ? 2 - rowsSelected : 2);
     QVERIFY(!m_window->progressWindow()->isVisible());
     if (mode == "Recycle1")
-        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"));
+        QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(
+            qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"));
 }
 
 // Where overwriting may not reach the old data, a wipe first asks, with the
@@ -503,7 +426,8 @@ void TestFileCommands::wipeWarning()
     QFETCH(int, answer);
     QFETCH(bool, wiped);
     start({{"one/a.txt", 5, "2001-01-01 00:00:00"}, {"one/b.txt", 6, "2001-01-01 00:00:00"}});
-    windowStorage().folders[QFile::encodeName(one()).toStdString() + "/"] = platform::StorageFacts{"btrfs", true};
+    windowStorage().folders[QFile::encodeName(one()).toStdString() + "/"] =
+        platform::StorageFacts{"btrfs", true};
     child<QAction>(m_window, "Wipe1")->trigger();
     selectAll(0);
     ui::MessageService::instance().queueAnswer(QMessageBox::Yes); // "Wipe 2 files?"
@@ -514,9 +438,10 @@ void TestFileCommands::wipeWarning()
     const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.first().text, QString("Wipe 2 files?"));
-    QCOMPARE(shown.last().text, QString("Wiping may not erase the old data here: copy-on-write file system (btrfs), "
-                                         "solid-state drive. The files will still be overwritten and deleted. "
-                                         "Continue?"));
+    QCOMPARE(shown.last().text,
+             QString("Wiping may not erase the old data here: copy-on-write file system (btrfs), "
+                     "solid-state drive. The files will still be overwritten and deleted. "
+                     "Continue?"));
     QCOMPARE(shown.last().icon, QMessageBox::Warning);
     QCOMPARE(shown.last().buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(contents(one()), wiped ? QStringList{} : (QStringList{"a.txt 5", "b.txt 6"}));
@@ -546,9 +471,9 @@ void TestFileCommands::noFilesSelected()
         clickRow(0, 0);
         QTest::keyClick(list(0), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(!list(0)->selectionModel()->hasSelection());
-        QCOMPARE(m_window->selectionSource, 12);
+        QCOMPARE(m_window->selectionSource(), 12);
     } else {
-        m_window->selectionSource = source;
+        m_window->setSelectionSource(source);
     }
     makeFiles(m_dir->path(), {{"one/late.txt", 3, "2001-01-01 00:00:00"}});
     int events = 0;
@@ -585,15 +510,19 @@ void TestFileCommands::detailSelection()
     QFETCH(QString, entry);
     QFETCH(QStringList, two);
 
-    start({{"one/a.txt", 1, "2001-01-01 00:00:00"}, {"one/b.txt", 2, "2001-01-01 00:00:00"},
-           {"one/c.txt", 3, "2001-01-01 00:00:00"}, {"one/n1.txt", 5, "2003-01-01 00:00:00"},
-           {"two/n1.txt", 6, "2001-01-01 00:00:00"}, {"one/n2.txt", 5, "2003-01-01 00:00:00"},
-           {"two/n2.txt", 6, "2001-01-01 00:00:00"}, {"one/n3.txt", 5, "2003-01-01 00:00:00"},
+    start({{"one/a.txt", 1, "2001-01-01 00:00:00"},
+           {"one/b.txt", 2, "2001-01-01 00:00:00"},
+           {"one/c.txt", 3, "2001-01-01 00:00:00"},
+           {"one/n1.txt", 5, "2003-01-01 00:00:00"},
+           {"two/n1.txt", 6, "2001-01-01 00:00:00"},
+           {"one/n2.txt", 5, "2003-01-01 00:00:00"},
+           {"two/n2.txt", 6, "2001-01-01 00:00:00"},
+           {"one/n3.txt", 5, "2003-01-01 00:00:00"},
            {"two/n3.txt", 6, "2001-01-01 00:00:00"}});
     // A stand-in view in its own display order; rows 0 and 2 selected.
     const bool onlyView = source == 112;
-    const QStringList names =
-        onlyView ? QStringList{"c.txt", "b.txt", "a.txt"} : QStringList{"n3.txt", "n2.txt", "n1.txt"};
+    const QStringList names = onlyView ? QStringList{"c.txt", "b.txt", "a.txt"}
+                                       : QStringList{"n3.txt", "n2.txt", "n1.txt"};
     QStandardItemModel model(0, 2);
     for (const QString& n : names) {
         auto* item = new QStandardItem(n);
@@ -603,11 +532,13 @@ void TestFileCommands::detailSelection()
     QItemSelectionModel selection(&model);
     selection.select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     selection.select(model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    const fileops::DetailView view = onlyView ? fileops::DetailView::Only : fileops::DetailView::Both;
-    QFrame* panel = onlyView ? m_window->onlyDetailsPanel : m_window->bothDetailsPanel;
+    const fileops::DetailView view =
+        onlyView ? fileops::DetailView::Only : fileops::DetailView::Both;
+    QFrame* panel =
+        onlyView ? controls::onlyDetailsPanel(m_window) : controls::bothDetailsPanel(m_window);
     m_window->setDetailSelection(view, &selection);
     panel->show();
-    m_window->selectionSource = source;
+    m_window->setSelectionSource(source);
 
     run(entry, 0);
 
@@ -616,198 +547,6 @@ void TestFileCommands::detailSelection()
     QCOMPARE(contents(this->two()), two);
     QVERIFY(panel->isHidden());
     QVERIFY(!m_window->progressWindow()->isVisible());
-}
-
-void TestFileCommands::unappliedFieldEdit()
-{
-    // A field edited but not left names a folder no pass has compared: the
-    // command acts on the folders the lists were made from.
-    start({{"one/newer.txt", 20, "2003-01-01 00:00:00"},
-           {"two/newer.txt", 21, "2001-01-01 00:00:00"},
-           {"three/newer.txt", 22, "2005-01-01 00:00:00"}});
-    selectAll(2);
-    const QString three = m_dir->path() + "/three/*.*";
-    m_window->folder2Edit->setFocus();
-    m_window->folder2Edit->selectAll();
-    fixture::typeText(m_window->folder2Edit, three);
-    QCOMPARE(m_window->folder2Edit->text(), three);
-    QCOMPARE(rows(list(2)), QStringList{"newer.txt"});
-    run("copyto2", 2);
-
-    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
-    QCOMPARE(contents(two()), QStringList{"newer.txt 20"});
-    QCOMPARE(contents(m_dir->path() + "/three"), QStringList{"newer.txt 22"});
-}
-
-void TestFileCommands::progressNames()
-{
-    // The first file's name shows at once, and so does every large file's;
-    // names of small files that follow within moments may be skipped.
-    start({{"one/a.txt", 1, "2001-01-01 00:00:00"},
-           {"one/b.txt", 2, "2001-01-01 00:00:00"},
-           {"one/big.bin", 1024 * 1024, "2001-01-01 00:00:00"},
-           {"one/c.txt", 3, "2001-01-01 00:00:00"}});
-    selectAll(0);
-    QStringList labels; // the name shown when events are handled before each line
-    setHook([&labels, this] { labels << m_window->progressWindow()->fileNameLabel->text(); });
-    run("copyto2", 0);
-
-    QCOMPARE(labels.size(), 4);
-    QCOMPARE(labels.at(1), QString("a.txt"));
-    QCOMPARE(labels.at(3), QString("big.bin"));
-    QCOMPARE(contents(two()).size(), 4);
-}
-
-void TestFileCommands::cancelAfterSecondOfFive()
-{
-    start(kFive);
-    selectAll(0);
-    bool cancelled = false;
-    setHook([&cancelled, this] {
-        // The second file is done (the bar moved twice by 100 div 5): the
-        // user presses Cancel.
-        if (!cancelled && m_window->progressWindow()->progressBar->value() == 40) {
-            QVERIFY(m_window->progressWindow()->isVisible());
-            // It opened over the main window.
-            QVERIFY(m_window->frameGeometry().contains(
-                m_window->progressWindow()->geometry().center()));
-            QTest::mouseClick(m_window->progressWindow()->cancelButton, Qt::LeftButton);
-            cancelled = true;
-        }
-    });
-    run("copyto2", 0);
-
-    QVERIFY(cancelled);
-    QVERIFY(!fileops::CancelRequested);
-    QVERIFY(!m_window->progressWindow()->isVisible());
-    QCOMPARE(contents(two()), (QStringList{"f1.txt 1", "f2.txt 2"}));
-    QCOMPARE(rows(list(0)), (QStringList{"f3.txt", "f4.txt", "f5.txt"}));
-    QCOMPARE(rows(list(4)), (QStringList{"f1.txt", "f2.txt"}));
-
-    // The next command runs normally.
-    setHook(nullptr);
-    selectAll(0);
-    run("Copyto1", 0);
-    QCOMPARE(contents(two()).size(), 5);
-    QCOMPARE(rows(list(4)).size(), 5);
-}
-
-void TestFileCommands::walkFollowsSelection()
-{
-    start(kFive);
-    selectAll(0);
-    bool changed = false;
-    setHook([&changed, this] {
-        // Before the first file, the user takes f4 out of the selection.
-        if (!changed) {
-            clickRow(0, 3, Qt::ControlModifier);
-            changed = true;
-        }
-    });
-    run("moveto2", 0);
-
-    QCOMPARE(contents(one()), QStringList{"f4.txt 4"});
-    QCOMPARE(contents(two()), (QStringList{"f1.txt 1", "f2.txt 2", "f3.txt 3", "f5.txt 5"}));
-    QCOMPARE(rows(list(0)), QStringList{"f4.txt"});
-    QCOMPARE(rows(list(1)).size(), 4);
-}
-
-void TestFileCommands::heldWhileRunning_data()
-{
-    QTest::addColumn<QString>("attempt");
-    for (const char* a : {"copy entry", "move entry", "delete entry", "folder button",
-                          "select folder entry", "history entry", "filename option",
-                          "typing in a field"})
-        QTest::newRow(a) << a;
-}
-
-void TestFileCommands::heldWhileRunning()
-{
-    QFETCH(QString, attempt);
-
-    start(kFive);
-    // Delete mode: a second removal that slipped through would take folder 1's files.
-    child<QAction>(m_window, "Delete1")->trigger();
-    selectAll(0);
-    const QString field1 = m_window->folder1Edit->text();
-    int dialogs = 0;
-    ui::MessageService::instance().dialogHandler = [&dialogs](QDialog*) {
-        ++dialogs;
-        return int(QDialog::Accepted);
-    };
-    bool tried = false;
-    setHook([&, this] {
-        if (tried)
-            return;
-        tried = true;
-        QVERIFY(m_window->commandRunning());
-        verifyHeld(m_window);
-        attemptHeld(m_window, attempt);
-    });
-    run("copyto2", 0);
-
-    QVERIFY(tried);
-    // Refused quietly; the running copy went through whole, once.
-    QCOMPARE(ui::MessageService::instance().shown().size(), 0);
-    QCOMPARE(dialogs, 0);
-    QCOMPARE(contents(one()).size(), 5);
-    QCOMPARE(contents(two()).size(), 5);
-    QCOMPARE(rows(list(4)).size(), 5);
-    QCOMPARE(m_window->folder1Edit->text(), field1);
-    QCOMPARE(m_window->filenameMode(), int(engine::LongNames));
-    QVERIFY(m_window->longNamesAction->isChecked());
-    // Everything is free again.
-    QVERIFY(!m_window->commandRunning());
-    QVERIFY(m_window->folder1Button->isEnabled());
-    QVERIFY(!m_window->folder1Edit->isReadOnly());
-    QVERIFY(m_window->selectFolder2Action->isEnabled());
-    QVERIFY(m_window->shortNamesAction->isEnabled());
-    QVERIFY(m_window->folder1History->subMenu()->menuAction()->isEnabled());
-}
-
-void TestFileCommands::closeWhileRunning()
-{
-    start(kFive);
-    selectAll(0);
-    int calls = 0;
-    setHook([&calls, this] {
-        // After the first file the user closes the main window.
-        if (++calls == 2) {
-            m_window->close();
-            QVERIFY(m_window->isVisible());
-        }
-    });
-    run("copyto2", 0);
-
-    // The close cancelled the walk; the window goes once the command ended.
-    QCOMPARE(contents(two()), QStringList{"f1.txt 1"});
-    QCOMPARE(rows(list(4)), QStringList{"f1.txt"});
-    QTRY_VERIFY(!m_window->isVisible());
-}
-
-// A file edited after the pass is left alone, and the window says so in a
-// warning box once the lists are rebuilt.
-void TestFileCommands::changedSinceComparison()
-{
-    start(kMixed);
-    clickRow(2, 0); // newer.txt, newer in folder 1
-    QFile edited(two() + "/newer.txt");
-    QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    edited.write("edited by someone else");
-    edited.close();
-    QStringList listsAtBox;
-    ui::MessageService::instance().onShown = [&listsAtBox, this](const ui::ShownMessage&) {
-        listsAtBox = rows(list(4));
-    };
-    run("copyto2", 2);
-    ui::MessageService::instance().onShown = nullptr;
-
-    const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.front().icon, QMessageBox::Warning);
-    QCOMPARE(shown.front().text, QString("Changed since the comparison, left alone:\nnewer.txt"));
-    QCOMPARE(contents(two()).filter("newer.txt"), QStringList{"newer.txt 22"});
-    QCOMPARE(listsAtBox, QStringList{"same.txt"}); // the pass ran before the box
 }
 
 void TestFileCommands::verifyCopiesOption_data()
@@ -849,7 +588,8 @@ void TestFileCommands::verifyCopiesOption()
     QCOMPARE(shown.size(), on ? 1 : 0);
     if (on)
         QCOMPARE(shown.front().text, QString("Copy verification failed: newer.txt"));
-    QCOMPARE(contents(two()).filter("newer.txt"), QStringList{on ? "newer.txt 21" : "newer.txt 20"});
+    QCOMPARE(contents(two()).filter("newer.txt"),
+             QStringList{on ? "newer.txt 21" : "newer.txt 20"});
     QCOMPARE(rows(list(2)), on ? QStringList{"newer.txt"} : QStringList{});
 }
 

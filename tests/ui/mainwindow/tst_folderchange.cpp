@@ -102,30 +102,30 @@ void TestFolderChange::start(const QList<QByteArray>& history2)
 
 void TestFolderChange::leaveField2(const QString& typed)
 {
-    FolderEdit* f2 = m_window->folder2Edit;
+    FolderEdit* f2 = controls::folder2Edit(m_window);
     f2->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(f2->hasFocus());
     f2->selectAll();
     fixture::typeText(f2, typed);
-    m_window->folder1Edit->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(m_window->folder1Edit->hasFocus());
+    controls::folder1Edit(m_window)->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(controls::folder1Edit(m_window)->hasFocus());
 }
 
 // The filename mode already in force rescans the fields as they are.
 void TestFolderChange::rescanSameFolders()
 {
-    m_window->configMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_window->configMenu->isVisible());
-    m_window->configMenu->hide();
-    m_window->longNamesAction->trigger();
+    controls::configMenu(m_window)->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(controls::configMenu(m_window)->isVisible());
+    controls::configMenu(m_window)->hide();
+    controls::longNamesAction(m_window)->trigger();
 }
 
 void TestFolderChange::runCopy()
 {
-    m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_window->actionMenu->isVisible());
-    m_window->actionMenu->hide();
-    m_window->menuCopyAction->trigger();
+    controls::actionMenu(m_window)->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(controls::actionMenu(m_window)->isVisible());
+    controls::actionMenu(m_window)->hide();
+    controls::menuCopyAction(m_window)->trigger();
 }
 
 void TestFolderChange::staleViewRows_data()
@@ -153,7 +153,7 @@ void TestFolderChange::staleViewRows()
     QFETCH(bool, back);
     QFETCH(Change, change);
     start({pattern("three"), pattern("two")});
-    QCOMPARE(m_window->folder2Edit->nativeText(), pattern("two"));
+    QCOMPARE(controls::folder2Edit(m_window)->nativeText(), pattern("two"));
 
     // The view's one row selected by a click, as a user does.
     QTest::mouseClick(
@@ -165,7 +165,7 @@ void TestFolderChange::staleViewRows()
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
                       v->visualRect(v->model()->index(0, 0)).center());
     const int source = only ? 112 : 1121;
-    QCOMPARE(m_window->selectionSource, source);
+    QCOMPARE(m_window->selectionSource(), source);
     if (back)
         QTest::mouseClick(child<QPushButton>(m_window, only ? "OnlyDetailsClearButton"
                                                             : "BothDetailsClearButton"),
@@ -179,7 +179,7 @@ void TestFolderChange::staleViewRows()
         leaveField2(path("three") + QStringLiteral("/*.*"));
         break;
     case Change::HistoryEntry:
-        m_window->folder2History->subMenu()->actions().at(1)->trigger();
+        controls::folder2History(m_window)->subMenu()->actions().at(1)->trigger();
         break;
     case Change::SwappedInPlace:
         QVERIFY(QDir().rename(path("two"), path("two-old")));
@@ -202,13 +202,13 @@ void TestFolderChange::staleViewRows()
     const QFileInfo copied(target + QLatin1Char('/') + name);
     if (change == Change::None) {
         // The hidden view's rows still belong to the comparison on screen.
-        QCOMPARE(m_window->selectionSource, source);
+        QCOMPARE(m_window->selectionSource(), source);
         QCOMPARE(ui::MessageService::instance().shown().size(), 0);
         QVERIFY(copied.exists());
         QCOMPARE(copied.size(), only ? 10 : 11);
         return;
     }
-    QCOMPARE(m_window->selectionSource, 0);
+    QCOMPARE(m_window->selectionSource(), 0);
     QVERIFY(!v->selectionModel()->hasSelection());
     const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
     QCOMPARE(shown.size(), 1);
@@ -224,14 +224,16 @@ void TestFolderChange::staleViewRows()
 void TestFolderChange::sameFolderNotice_data()
 {
     QTest::addColumn<QString>("field2"); // "$" stands for the test's folder
-    QTest::addColumn<QString>("said"); // the status bar's notice
+    QTest::addColumn<QString>("said");   // the status bar's notice
     const QString same = QStringLiteral("Both fields name the same folder.");
-    QTest::newRow("another folder") << "$/two/*.*" << "";
+    QTest::newRow("another folder") << "$/two/*.*"
+                                    << "";
     QTest::newRow("the same folder") << "$/one/*.*" << same;
     QTest::newRow("the same folder, written another way") << "$/two/../one/" << same;
     QTest::newRow("the same folder, another mask") << "$/one/x*" << same;
     QTest::newRow("a link to the same folder") << "$/link/*.*" << same;
-    QTest::newRow("a folder that does not exist") << "$/none/*.*" << "Folder 2 does not exist: $/none";
+    QTest::newRow("a folder that does not exist") << "$/none/*.*"
+                                                  << "Folder 2 does not exist: $/none";
 }
 
 void TestFolderChange::sameFolderNotice()
@@ -250,7 +252,7 @@ void TestFolderChange::sameFolderNotice()
     if (list->model()->rowCount() > 0) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(0, 0)).center());
-        QVERIFY(!m_window->selectionPanel->text().isEmpty());
+        QVERIFY(!controls::selectionPanel(m_window)->text().isEmpty());
     }
     QCOMPARE(notice(), said);
 
@@ -264,7 +266,8 @@ void TestFolderChange::sameFolderAtFirstStart()
     // Without histories both fields name the working folder.
     storeHistories({}, {});
     m_window = startWindows(path("one"));
-    QCOMPARE(m_window->folder1Edit->nativeText(), m_window->folder2Edit->nativeText());
+    QCOMPARE(controls::folder1Edit(m_window)->nativeText(),
+             controls::folder2Edit(m_window)->nativeText());
     QCOMPARE(notice(), QStringLiteral("Both fields name the same folder."));
 }
 

@@ -1,7 +1,7 @@
 // Choosing folders: leaving a field, Enter, the picker, the history entries
 // and "&Clear History".
-#include "common/WindowFixture.h"
 #include "common/TestRoot.h"
+#include "common/WindowFixture.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -176,7 +176,8 @@ void TestFolderFields::leaveField()
     QCOMPARE(listed, listed1);
     // The field's text went into its history (an empty one does not).
     if (!result1.isEmpty())
-        QCOMPARE(m_window->folder1History->items().value(0), QFile::encodeName(expand(result1)));
+        QCOMPARE(controls::folder1History(m_window)->items().value(0),
+                 QFile::encodeName(expand(result1)));
 }
 
 void TestFolderFields::enterMovesToOtherField()
@@ -207,7 +208,7 @@ void TestFolderFields::pickerOk()
     child<QPushButton>(m_window, "Folder1Button")->click();
     QCOMPARE(caption, QStringLiteral("Select Folder 1"));
     QCOMPARE(m_f1->text(), two + QStringLiteral("/*.*"));
-    QCOMPARE(m_window->folder1History->items().value(0),
+    QCOMPARE(controls::folder1History(m_window)->items().value(0),
              QFile::encodeName(two + QStringLiteral("/*.*")));
     QCOMPARE(m_window->folder1Listing().size(), std::size_t(2));
 
@@ -231,7 +232,7 @@ void TestFolderFields::pickerCancelledAfterFilterChanged()
     child<QPushButton>(m_window, "Folder1Button")->click();
     QCOMPARE(m_f1->text(), one);
     QCOMPARE(m_f2->text(), m_dir.path() + QStringLiteral("/two/*.txt"));
-    QCOMPARE(m_window->folder1History->items().value(0), QFile::encodeName(one));
+    QCOMPARE(controls::folder1History(m_window)->items().value(0), QFile::encodeName(one));
     // A pass ran: folder 2 now lists its .txt files only.
     QCOMPARE(m_window->folder2Listing().size(), std::size_t(2));
     QCOMPARE(rows(child<CategoryListView>(m_window, "FilesOnFolder2ListBox")),
@@ -264,11 +265,11 @@ void TestFolderFields::historyOrdering()
     const QString base = m_dir.path() + QStringLiteral("/two/");
     for (const char* mask : {"a*", "b*", "c*"})
         leave(m_f1, base + QLatin1String(mask), m_f2);
-    const QList<QByteArray> items = m_window->folder1History->items();
+    const QList<QByteArray> items = controls::folder1History(m_window)->items();
     QCOMPARE(items.mid(0, 3), (QList<QByteArray>{QFile::encodeName(base + QStringLiteral("c*")),
                                                  QFile::encodeName(base + QStringLiteral("b*")),
                                                  QFile::encodeName(base + QStringLiteral("a*"))}));
-    const QList<QAction*> entries = m_window->folder1History->subMenu()->actions();
+    const QList<QAction*> entries = controls::folder1History(m_window)->subMenu()->actions();
     QCOMPARE(entries.first()->text(), QStringLiteral("1. ") + base + QStringLiteral("c*"));
 }
 
@@ -278,7 +279,7 @@ void TestFolderFields::historyCaseInsensitiveMoveToTop()
     leave(m_f1, base + QStringLiteral("x*.TXT"), m_f2);
     leave(m_f1, base + QStringLiteral("y*"), m_f2);
     leave(m_f1, base + QStringLiteral("X*.txt"), m_f2);
-    const QList<QByteArray> items = m_window->folder1History->items();
+    const QList<QByteArray> items = controls::folder1History(m_window)->items();
     QCOMPARE(items.value(0), QFile::encodeName(base + QStringLiteral("X*.txt")));
     QCOMPARE(items.value(1), QFile::encodeName(base + QStringLiteral("y*")));
     QCOMPARE(items.count(QFile::encodeName(base + QStringLiteral("x*.TXT"))), 0);
@@ -292,7 +293,7 @@ void TestFolderFields::historySizeNineWithTwelveStored()
         twelve << QFile::encodeName(m_dir.path() + QStringLiteral("/one/m%1*").arg(i));
     storeHistories(twelve, {});
     m_window = startWindows(m_dir.path() + QStringLiteral("/one"));
-    const QList<QByteArray> items = m_window->folder1History->items();
+    const QList<QByteArray> items = controls::folder1History(m_window)->items();
     QCOMPARE(items.size(), 9);
     QCOMPARE(items.first(), twelve.at(11));
     QCOMPARE(items.last(), twelve.at(3));
@@ -320,15 +321,17 @@ void TestFolderFields::historyEntryChosen()
     QFETCH(QString, entry);
     QFETCH(QString, other);
     QFETCH(QString, result2);
-    m_window->folder1History->addEntry(QFile::encodeName(expand(entry)));
-    m_window->folder1History->addEntry(QFile::encodeName(expand(QStringLiteral("$/one/*.*"))));
+    controls::folder1History(m_window)->addEntry(QFile::encodeName(expand(entry)));
+    controls::folder1History(m_window)->addEntry(
+        QFile::encodeName(expand(QStringLiteral("$/one/*.*"))));
     m_f2->setNativeText(QFile::encodeName(expand(other)));
     // Entry 2 is the one to choose.
-    QAction* second = m_window->folder1History->subMenu()->actions().at(1);
+    QAction* second = controls::folder1History(m_window)->subMenu()->actions().at(1);
     second->trigger();
     QCOMPARE(m_f1->text(), expand(entry));
     QCOMPARE(m_f2->text(), expand(result2));
-    QCOMPARE(m_window->folder1History->items().value(0), QFile::encodeName(expand(entry)));
+    QCOMPARE(controls::folder1History(m_window)->items().value(0),
+             QFile::encodeName(expand(entry)));
     const QString mask = expand(entry).section(QLatin1Char('/'), -1);
     QCOMPARE(picker(m_window)->rememberedMask, mask.toUtf8());
     QCOMPARE(m_window->folder1Listing().size(), std::size_t(2));
@@ -342,9 +345,9 @@ void TestFolderFields::clearHistorySavesAtOnce()
     const QString field1 = m_f1->text();
     const QStringList listed = rows(child<CategoryListView>(m_window, "FilesOnFolder1ListBox"));
     child<QAction>(m_window, "ClearHistory1")->trigger();
-    QVERIFY(m_window->folder1History->items().isEmpty());
-    QVERIFY(m_window->folder2History->items().isEmpty());
-    QVERIFY(m_window->folder1History->subMenu()->actions().isEmpty());
+    QVERIFY(controls::folder1History(m_window)->items().isEmpty());
+    QVERIFY(controls::folder2History(m_window)->items().isEmpty());
+    QVERIFY(controls::folder1History(m_window)->subMenu()->actions().isEmpty());
     QVERIFY(storedHistory(kSection1).isEmpty());
     QVERIFY(storedHistory(kSection2).isEmpty());
     QSettings ini(ui::HistoryStore::filePathFor(kHistoryKey), QSettings::IniFormat);

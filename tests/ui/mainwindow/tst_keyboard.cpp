@@ -158,7 +158,7 @@ void TestKeyboard::tabWalk()
         QCOMPARE(focusName(), order[i]);
     }
     // Reaching a list by Tab changes no selection and no source.
-    QCOMPARE(m_window->selectionSource, 0);
+    QCOMPARE(m_window->selectionSource(), 0);
     for (int i = 0; i < 5; ++i)
         QVERIFY(selectedRows(i).isEmpty());
 
@@ -170,10 +170,10 @@ void TestKeyboard::tabWalk()
     QVERIFY(!m_window->reversed());
     tabTo("IdenticalButton");
     press(Qt::Key_Space);
-    QVERIFY(m_window->bothDetailsPanel->isVisible());
-    QCOMPARE(m_window->selectionSource, 31); // opening makes its list the source
+    QVERIFY(controls::bothDetailsPanel(m_window)->isVisible());
+    QCOMPARE(m_window->selectionSource(), 31); // opening makes its list the source
     press(Qt::Key_Escape);
-    QVERIFY(!m_window->bothDetailsPanel->isVisible());
+    QVERIFY(!controls::bothDetailsPanel(m_window)->isVisible());
 }
 
 void TestKeyboard::focusedListShowsIt()
@@ -196,12 +196,12 @@ void TestKeyboard::arrowsAndSpaceSelect()
     // Another list is active, with a selection.
     const QRect r = list(4)->visualRect(list(4)->model()->index(0, 0));
     QTest::mouseClick(list(4)->viewport(), Qt::LeftButton, {}, r.center());
-    QCOMPARE(m_window->selectionSource, 31);
+    QCOMPARE(m_window->selectionSource(), 31);
 
     tabTo("FilesOnFolder1ListBox");
     press(Qt::Key_Space);
     QCOMPARE(selectedRows(0), QList<int>{0});
-    QCOMPARE(m_window->selectionSource, kSources[0]);
+    QCOMPARE(m_window->selectionSource(), kSources[0]);
     QCOMPARE(panel(0)->color(), CaptionPanel::active());
     QCOMPARE(panel(4)->color(), CaptionPanel::buttonFace());
     QVERIFY(selectedRows(4).isEmpty());
@@ -230,7 +230,7 @@ void TestKeyboard::arrowsAndSpaceSelect()
     // Moving to another list by Tab and selecting there moves the source.
     tabTo("FilesOnFolder2ListBox");
     press(Qt::Key_Down);
-    QCOMPARE(m_window->selectionSource, kSources[1]);
+    QCOMPARE(m_window->selectionSource(), kSources[1]);
     QVERIFY(selectedRows(0).isEmpty());
     QCOMPARE(panel(1)->color(), CaptionPanel::active());
     QCOMPARE(panel(0)->color(), CaptionPanel::buttonFace());
@@ -252,8 +252,8 @@ void TestKeyboard::popupKey_data()
         << 0 << int(Qt::Key_F10) << shift << -1 << 2 << true << QList<int>{2};
     QTest::newRow("menu key keeps a selection")
         << 0 << int(Qt::Key_Menu) << 0 << 0 << 2 << true << QList<int>{0};
-    QTest::newRow("identical list") << 4 << int(Qt::Key_Menu) << 0 << -1 << 0 << true
-                                    << QList<int>{0};
+    QTest::newRow("identical list")
+        << 4 << int(Qt::Key_Menu) << 0 << -1 << 0 << true << QList<int>{0};
     QTest::newRow("empty list: no menu")
         << 3 << int(Qt::Key_Menu) << 0 << -1 << -1 << false << QList<int>{};
     QTest::newRow("F10 alone: no menu")
@@ -283,18 +283,18 @@ void TestKeyboard::popupKey()
         QCOMPARE(l->currentIndex().row(), current);
 
     press(key, Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(m_window->popupMenu->isVisible(), menu);
+    QCOMPARE(controls::popupMenu(m_window)->isVisible(), menu);
     QCOMPARE(selectedRows(listIndex), selected);
     if (!menu)
         return;
-    QCOMPARE(m_window->selectionSource, kSources[listIndex]);
-    QVERIFY(!m_window->popupCopyAction->text().isEmpty());
+    QCOMPARE(m_window->selectionSource(), kSources[listIndex]);
+    QVERIFY(!controls::popupCopyAction(m_window)->text().isEmpty());
     // At the entry the menu is about: below its line, at its left in the
     // identical list (which opens 15 pixels lower).
     const int row = preselect >= 0 ? preselect : current;
     const QRect item = l->visualRect(l->model()->index(row, 0));
     const QPoint below = l->viewport()->mapToGlobal(item.bottomLeft());
-    const QPoint at = m_window->popupMenu->pos();
+    const QPoint at = controls::popupMenu(m_window)->pos();
     if (listIndex == 4) {
         // At the window's right edge the menu may be moved left to fit.
         QVERIFY(at.x() <= l->mapToGlobal(QPoint(0, 0)).x());
@@ -308,7 +308,7 @@ void TestKeyboard::popupKey()
                                 .arg(below.y())));
     }
     press(Qt::Key_Escape);
-    QVERIFY(!m_window->popupMenu->isVisible());
+    QVERIFY(!controls::popupMenu(m_window)->isVisible());
 }
 
 void TestKeyboard::selectionCommandMakesTheSource_data()
@@ -328,16 +328,16 @@ void TestKeyboard::selectionCommandMakesTheSource()
     QFETCH(int, selectedAfter);
     const QRect first = list(0)->visualRect(list(0)->model()->index(0, 0));
     QTest::mouseClick(list(0)->viewport(), Qt::LeftButton, {}, first.center());
-    QCOMPARE(m_window->selectionSource, kSources[0]);
+    QCOMPARE(m_window->selectionSource(), kSources[0]);
     const QRect last = list(1)->visualRect(list(1)->model()->index(1, 0));
     QTest::mouseClick(list(1)->viewport(), Qt::LeftButton, {},
                       QPoint(last.center().x(), last.bottom() + 3 * last.height()));
     QCOMPARE(focusName(), QLatin1String(kLists[1]));
-    QCOMPARE(m_window->selectionSource, kSources[0]);
+    QCOMPARE(m_window->selectionSource(), kSources[0]);
 
     press(key, Qt::ControlModifier);
     QCOMPARE(selectedRows(1).size(), selectedAfter);
-    QCOMPARE(m_window->selectionSource, kSources[1]);
+    QCOMPARE(m_window->selectionSource(), kSources[1]);
     QVERIFY(selectedRows(0).isEmpty());
     QCOMPARE(panel(1)->color(), CaptionPanel::active());
     QCOMPARE(panel(0)->color(), CaptionPanel::buttonFace());
@@ -351,12 +351,12 @@ void TestKeyboard::removalByKeysAlone()
     // Config, Delete Options, Delete (opening the Config menu clears the
     // lists' selection, so this comes first).
     press(Qt::Key_C, Qt::AltModifier);
-    QTRY_VERIFY(m_window->configMenu->isVisible());
+    QTRY_VERIFY(controls::configMenu(m_window)->isVisible());
     press(Qt::Key_D);
-    QTRY_VERIFY(m_window->deleteOptionsMenu->isVisible());
+    QTRY_VERIFY(controls::deleteOptionsMenu(m_window)->isVisible());
     press(Qt::Key_D);
-    QTRY_VERIFY(!m_window->configMenu->isVisible());
-    QVERIFY(m_window->deleteModeAction->isChecked());
+    QTRY_VERIFY(!controls::configMenu(m_window)->isVisible());
+    QVERIFY(controls::deleteModeAction(m_window)->isChecked());
 
     const QRect first = list(0)->visualRect(list(0)->model()->index(0, 0));
     QTest::mouseClick(list(0)->viewport(), Qt::LeftButton, {}, first.center());
@@ -364,12 +364,12 @@ void TestKeyboard::removalByKeysAlone()
     QTest::mouseClick(list(1)->viewport(), Qt::LeftButton, {},
                       QPoint(last.center().x(), last.bottom() + 3 * last.height()));
     press(Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(m_window->selectionSource, kSources[1]);
+    QCOMPARE(m_window->selectionSource(), kSources[1]);
 
     // Action, "&Delete from Folder 2".
     press(Qt::Key_A, Qt::AltModifier);
-    QTRY_VERIFY(m_window->actionMenu->isVisible());
-    QCOMPARE(m_window->menuDeleteAction->text(), QStringLiteral("&Delete from Folder 2"));
+    QTRY_VERIFY(controls::actionMenu(m_window)->isVisible());
+    QCOMPARE(controls::menuDeleteAction(m_window)->text(), QStringLiteral("&Delete from Folder 2"));
     ui::MessageService::instance().queueAnswer(QMessageBox::Yes); // "Delete 2 files permanently?"
     press(Qt::Key_D);
     QTRY_VERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/two/t1.txt")));
@@ -385,7 +385,7 @@ void TestKeyboard::detailViewByKeys()
 {
     tabTo("Folder1OnlyButton");
     press(Qt::Key_Space);
-    QVERIFY(m_window->onlyDetailsPanel->isVisible());
+    QVERIFY(controls::onlyDetailsPanel(m_window)->isVisible());
     QCOMPARE(focusName(), QStringLiteral("OnlyDetailsClearButton"));
     press(Qt::Key_Tab);
     QCOMPARE(focusName(), QStringLiteral("OnlyDetailsListView"));
@@ -402,15 +402,15 @@ void TestKeyboard::detailViewByKeys()
     press(Qt::Key_Down);
     press(Qt::Key_Down, Qt::ShiftModifier);
     QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
-    QCOMPARE(m_window->selectionSource, 12);
+    QCOMPARE(m_window->selectionSource(), 12);
     press(Qt::Key_B, Qt::ControlModifier);
-    QCOMPARE(m_window->selectionSource, 112);
+    QCOMPARE(m_window->selectionSource(), 112);
     QVERIFY(m_window->selectionSummaryText().startsWith(QStringLiteral("2 selected")));
     press(Qt::Key_Menu);
-    QVERIFY(m_window->popupMenu->isVisible());
-    QVERIFY(!m_window->popupCopyAction->text().isEmpty());
+    QVERIFY(controls::popupMenu(m_window)->isVisible());
+    QVERIFY(!controls::popupCopyAction(m_window)->text().isEmpty());
     press(Qt::Key_Escape);
-    QVERIFY(!m_window->popupMenu->isVisible());
+    QVERIFY(!controls::popupMenu(m_window)->isVisible());
     QCOMPARE(table->selectionModel()->selectedRows().size(), 2);
     // Tab leaves the table instead of walking its cells, for its headings:
     // Right moves to "Size", Space sorts by it as a click does (ascending,
@@ -433,7 +433,7 @@ void TestKeyboard::detailViewByKeys()
     press(Qt::Key_Return);
     QCOMPARE(firstRow(), QStringLiteral("o3.txt"));
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    QVERIFY(m_window->onlyDetailsPanel->isVisible());
+    QVERIFY(controls::onlyDetailsPanel(m_window)->isVisible());
     const QImage image = header->viewport()->grab().toImage();
     const int sizeLeft = header->sectionViewportPosition(1);
     QCOMPARE(image.pixelColor(sizeLeft + 1, image.height() / 2),
@@ -442,8 +442,8 @@ void TestKeyboard::detailViewByKeys()
     QVERIFY(QApplication::focusWidget() != header);
     // Esc is Back, and the focus goes back to the list the view came from.
     press(Qt::Key_Escape);
-    QVERIFY(!m_window->onlyDetailsPanel->isVisible());
-    QCOMPARE(m_window->selectionSource, 112);
+    QVERIFY(!controls::onlyDetailsPanel(m_window)->isVisible());
+    QCOMPARE(m_window->selectionSource(), 112);
     QCOMPARE(focusName(), QStringLiteral("FilesOnFolder1ListBox"));
 }
 
@@ -461,10 +461,10 @@ void TestKeyboard::desktopKeys()
     QFETCH(QString, from);
     tabTo("Folder1NewerButton");
     press(Qt::Key_Space);
-    QVERIFY(m_window->bothDetailsPanel->isVisible());
+    QVERIFY(controls::bothDetailsPanel(m_window)->isVisible());
     child<QWidget>(m_window, from.toLatin1().constData())->setFocus();
     press(Qt::Key_W, Qt::ControlModifier);
-    QVERIFY(!m_window->bothDetailsPanel->isVisible());
+    QVERIFY(!controls::bothDetailsPanel(m_window)->isVisible());
     QCOMPARE(focusName(), QStringLiteral("FilesNewerOnFolder1ListBox"));
 
     makeFiles(m_dir->path(), {{"one/late.txt", 3, "2001-01-01 00:00:00"}});
@@ -487,11 +487,11 @@ void TestKeyboard::deleteKey_data()
 void TestKeyboard::deleteKey()
 {
     QFETCH(bool, inView);
-    m_window->deleteModeAction->trigger();
+    controls::deleteModeAction(m_window)->trigger();
     if (inView) {
         tabTo("Folder2OnlyButton");
         press(Qt::Key_Space);
-        QVERIFY(m_window->onlyDetailsPanel->isVisible());
+        QVERIFY(controls::onlyDetailsPanel(m_window)->isVisible());
         child<QWidget>(m_window, "OnlyDetailsListView")->setFocus();
     } else {
         tabTo("FilesOnFolder2ListBox");
@@ -517,7 +517,8 @@ void TestKeyboard::deleteKey()
     ui::MessageService::instance().clearShown();
     press(Qt::Key_Delete);
     QCOMPARE(ui::MessageService::instance().shown().size(), 1);
-    QCOMPARE(ui::MessageService::instance().shown().first().text, QStringLiteral("No files selected"));
+    QCOMPARE(ui::MessageService::instance().shown().first().text,
+             QStringLiteral("No files selected"));
     QCOMPARE(rows(list(0)).size(), 3);
 }
 
@@ -527,9 +528,9 @@ void TestKeyboard::compareResultsByKeys()
     press(Qt::Key_Space);
     // Action, "Compare &Files".
     press(Qt::Key_A, Qt::AltModifier);
-    QTRY_VERIFY(m_window->actionMenu->isVisible());
+    QTRY_VERIFY(controls::actionMenu(m_window)->isVisible());
     press(Qt::Key_F);
-    QTRY_VERIFY(m_window->compareResults->isVisible());
+    QTRY_VERIFY(controls::compareResults(m_window)->isVisible());
     QTRY_COMPARE(focusName(), QStringLiteral("FilesIdenticalOnBothListBox"));
     // Tab reaches Close and the verdicts, and leaves the verdicts again.
     press(Qt::Key_Tab);
@@ -541,13 +542,13 @@ void TestKeyboard::compareResultsByKeys()
     // Enter in a field stays the field's: it moves to the other field.
     press(Qt::Key_Return);
     QCOMPARE(focusName(), QStringLiteral("Folder2Edit"));
-    QVERIFY(m_window->compareResults->isVisible());
+    QVERIFY(controls::compareResults(m_window)->isVisible());
     // Esc leaves the results; Enter elsewhere presses Close, the default button.
     tabTo("FilesOnFolder1ListBox");
     press(Qt::Key_Escape);
-    QVERIFY(m_window->compareResults->isVisible());
+    QVERIFY(controls::compareResults(m_window)->isVisible());
     press(Qt::Key_Return);
-    QVERIFY(!m_window->compareResults->isVisible());
+    QVERIFY(!controls::compareResults(m_window)->isVisible());
 }
 
 // Alt and a letter open each menu, and a letter chooses each entry in it:
@@ -558,7 +559,7 @@ void TestKeyboard::everyMenuEntryHasAKey()
     // A chosen list gives the file commands their captions as the menus open.
     const QRect first = list(0)->visualRect(list(0)->model()->index(0, 0));
     QTest::mouseClick(list(0)->viewport(), Qt::LeftButton, {}, first.center());
-    for (QMenu* menu : {m_window->actionMenu, m_window->popupMenu}) {
+    for (QMenu* menu : {controls::actionMenu(m_window), controls::popupMenu(m_window)}) {
         menu->popup(m_window->mapToGlobal(QPoint(20, 20)));
         QTRY_VERIFY(menu->isVisible());
         menu->hide();
@@ -584,7 +585,7 @@ void TestKeyboard::everyMenuEntryHasAKey()
             }
         };
     walk(QStringLiteral("menu bar"), m_window->menuBar()->actions());
-    walk(QStringLiteral("popup"), m_window->popupMenu->actions());
+    walk(QStringLiteral("popup"), controls::popupMenu(m_window)->actions());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 

@@ -5,8 +5,8 @@
 // leaves those files and does the rest), Remember Matched Files off shows
 // and writes nothing, Forget Matched Files forgets, and a damaged memory is
 // set aside and said once.
-#include "common/WindowFixture.h"
 #include "common/TestRoot.h"
+#include "common/WindowFixture.h"
 
 #include <engine/MatchMemory.h>
 #include <platform/StateFiles.h>
@@ -25,7 +25,6 @@ namespace
 {
 const QString kDeleted = QStringLiteral("Deleted from Folder 2 since the folders last matched");
 const QString kBoth = QStringLiteral("Changed in both folders since they last matched");
-
 
 QString noteOf(const QAbstractItemModel* model, const QString& name)
 {
@@ -63,7 +62,7 @@ private:
     // Both folders hold a, b and c alike; the window compares them (and
     // remembers), then folder 2 loses a and b changes in both folders.
     void startAndDrift();
-    void refresh() { m_window->refreshAction->trigger(); }
+    void refresh() { controls::refreshAction(m_window)->trigger(); }
     QString path(const QString& rel) const { return m_dir->path() + QLatin1Char('/') + rel; }
     QString notice() const { return child<QLabel>(m_window, "NoticePanel")->text(); }
     CategoryListView* list(const char* name) const
@@ -206,13 +205,13 @@ void TestMatchMemoryWindow::commandsAsk()
     QFETCH(QStringList, inFolder2);
     startAndDrift();
     // Removals go to the test's own trash, which asks nothing first.
-    QVERIFY(m_window->trashModeAction->isChecked());
+    QVERIFY(controls::trashModeAction(m_window)->isChecked());
     clickRows(this->list(list.toLatin1().constData()), selected);
     ui::MessageService& boxes = ui::MessageService::instance();
     boxes.queueAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
-    m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_window->actionMenu->isVisible());
-    m_window->actionMenu->hide();
+    controls::actionMenu(m_window)->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(controls::actionMenu(m_window)->isVisible());
+    controls::actionMenu(m_window)->hide();
     child<QAction>(m_window, entry.toLatin1().constData())->trigger();
 
     QCOMPARE(boxes.shown().size(), 1);
@@ -245,11 +244,11 @@ void TestMatchMemoryWindow::offShowsAndWritesNothing()
     QVERIFY(notice().isEmpty());
     // No question either.
     clickRows(list("FilesOnFolder1ListBox"), {"a.txt"});
-    m_window->menuCopyAction->trigger();
+    controls::menuCopyAction(m_window)->trigger();
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     QVERIFY(QFileInfo::exists(path("two/a.txt")));
     // The pass found a.txt identical again, but nothing was written.
-    m_window->refreshAction->trigger();
+    controls::refreshAction(m_window)->trigger();
     QVERIFY(memory.open(QIODevice::ReadOnly));
     QCOMPARE(memory.readAll(), before);
     memory.close();
@@ -261,7 +260,7 @@ void TestMatchMemoryWindow::forget()
 {
     startAndDrift();
     QVERIFY(!noteOf(list("FilesOnFolder1ListBox")->model(), "a.txt").isEmpty());
-    m_window->forgetMatchedFilesAction->trigger();
+    controls::forgetMatchedFilesAction(m_window)->trigger();
     QCOMPARE(noteOf(list("FilesOnFolder1ListBox")->model(), "a.txt"), QString());
     QCOMPARE(noteOf(list("FilesNewerOnFolder1ListBox")->model(), "b.txt"), QString());
     QVERIFY(notice().isEmpty());

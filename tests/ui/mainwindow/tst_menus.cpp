@@ -160,7 +160,7 @@ void TestMenus::relabel()
     QVERIFY(child<QAction>(m_window, modeEntry[mode])->isChecked());
     if (reversed)
         child<QToolButton>(m_window, "ReverseSpeedButton")->click();
-    m_window->selectionSource = source;
+    m_window->setSelectionSource(source);
 
     const char* actionMenu[] = {"copyto2", "moveto2", "deletefrom2", "Compare2"};
     const char* popupMenu[] = {"Copyto1", "Moveto1", "Deletefrom1", "compare1"};
@@ -221,7 +221,7 @@ void TestMenus::acceleratorsUnique()
     child<QAction>(m_window, modeEntry[mode])->trigger();
     if (reversed)
         child<QToolButton>(m_window, "ReverseSpeedButton")->click();
-    m_window->selectionSource = source;
+    m_window->setSelectionSource(source);
     openAndClose("Action1");
     openAndClose("PopupMenu1");
     for (QMenu* menu : m_window->findChildren<QMenu*>()) {
@@ -248,9 +248,9 @@ void TestMenus::unknownSourceLeavesEntries()
     openAndClose("Action1");
     QCOMPARE(child<QAction>(m_window, "copyto2")->text(), QStringLiteral("&Copy Selected Files"));
     QVERIFY(!child<QAction>(m_window, "Compare2")->isVisible());
-    m_window->selectionSource = 31;
+    m_window->setSelectionSource(31);
     openAndClose("Action1");
-    m_window->selectionSource = 4711;
+    m_window->setSelectionSource(4711);
     openAndClose("Action1");
     QCOMPARE(child<QAction>(m_window, "copyto2")->text(),
              QStringLiteral("Move to Trash from Folder &1"));
@@ -296,7 +296,7 @@ void TestMenus::selectConfigHelpClear()
     QCOMPARE(m_window->selectionSummaryText(), QString());
     QVERIFY(!child<QWidget>(m_window, "OnlyDetailsPanel")->isVisible());
     QVERIFY(!child<QWidget>(m_window, "BothDetailsPanel")->isVisible());
-    QCOMPARE(m_window->selectionSource, 31);
+    QCOMPARE(m_window->selectionSource(), 31);
     QCOMPARE(child<CaptionPanel>(m_window, "FilesIdenticalOnBothCaptionPanel")->color(),
              CaptionPanel::active());
 }

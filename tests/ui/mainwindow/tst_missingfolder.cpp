@@ -15,7 +15,8 @@
 
 using namespace fixture;
 
-class TestMissingFolder : public QObject {
+class TestMissingFolder : public QObject
+{
     Q_OBJECT
 
 private Q_SLOTS:
@@ -33,7 +34,7 @@ private:
     }
     FolderEdit* field(int side) const
     {
-        return side == 1 ? m_window->folder1Edit : m_window->folder2Edit;
+        return side == 1 ? controls::folder1Edit(m_window) : controls::folder2Edit(m_window);
     }
     void leave(int side, const QString& typed);
     QString notice() const { return child<QLabel>(m_window, "NoticePanel")->text(); }
@@ -83,7 +84,8 @@ void TestMissingFolder::selectAll(const char* listName)
     auto* l = child<CategoryListView>(m_window, listName);
     const int n = l->model()->rowCount();
     QVERIFY(n > 0);
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualRect(l->model()->index(0, 0)).center());
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
+                      l->visualRect(l->model()->index(0, 0)).center());
     if (n > 1)
         QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                           l->visualRect(l->model()->index(n - 1, 0)).center());
@@ -91,35 +93,48 @@ void TestMissingFolder::selectAll(const char* listName)
 
 void TestMissingFolder::typedIntoAField_data()
 {
-    QTest::addColumn<int>("side");         // the field typed into, then left
-    QTest::addColumn<QString>("typed");    // "$": the test's folder
-    QTest::addColumn<QString>("field1");   // both fields afterwards
+    QTest::addColumn<int>("side");       // the field typed into, then left
+    QTest::addColumn<QString>("typed");  // "$": the test's folder
+    QTest::addColumn<QString>("field1"); // both fields afterwards
     QTest::addColumn<QString>("field2");
-    QTest::addColumn<QString>("said");     // the status bar's notice
+    QTest::addColumn<QString>("said");      // the status bar's notice
     QTest::addColumn<QStringList>("only1"); // the files only in folder 1
     QTest::addColumn<QStringList>("only2");
-    QTest::newRow("a name that names nothing") << 2 << "$/Bx" << "$/one/*.*"
-                                               << "$/Bx" << "Folder 2 does not exist: $/Bx"
-                                               << QStringList{"a.txt", "b.dat"} << QStringList{};
-    QTest::newRow("with ~, as typed") << 2 << "~/Bx" << "$/one/*.*"
-                                      << "~/Bx" << "Folder 2 does not exist: ~/Bx"
-                                      << QStringList{"a.txt", "b.dat"} << QStringList{};
-    QTest::newRow("with a final slash") << 2 << "$/Bx/" << "$/one/*.*"
-                                        << "$/Bx/" << "Folder 2 does not exist: $/Bx"
-                                        << QStringList{"a.txt", "b.dat"} << QStringList{};
-    QTest::newRow("a mask after it, still shared") << 1 << "$/Ax/*.txt" << "$/Ax/*.txt"
-                                                   << "$/two/*.txt" << "Folder 1 does not exist: $/Ax"
-                                                   << QStringList{} << QStringList{"a.txt"};
-    QTest::newRow("below a missing folder") << 2 << "$/Bx/deep/*.*" << "$/one/*.*"
-                                            << "$/Bx/deep/*.*" << "Folder 2 does not exist: $/Bx/deep"
-                                            << QStringList{"a.txt", "b.dat"} << QStringList{};
+    QTest::newRow("a name that names nothing")
+        << 2 << "$/Bx"
+        << "$/one/*.*"
+        << "$/Bx"
+        << "Folder 2 does not exist: $/Bx" << QStringList{"a.txt", "b.dat"} << QStringList{};
+    QTest::newRow("with ~, as typed")
+        << 2 << "~/Bx"
+        << "$/one/*.*"
+        << "~/Bx"
+        << "Folder 2 does not exist: ~/Bx" << QStringList{"a.txt", "b.dat"} << QStringList{};
+    QTest::newRow("with a final slash")
+        << 2 << "$/Bx/"
+        << "$/one/*.*"
+        << "$/Bx/"
+        << "Folder 2 does not exist: $/Bx" << QStringList{"a.txt", "b.dat"} << QStringList{};
+    QTest::newRow("a mask after it, still shared")
+        << 1 << "$/Ax/*.txt"
+        << "$/Ax/*.txt"
+        << "$/two/*.txt"
+        << "Folder 1 does not exist: $/Ax" << QStringList{} << QStringList{"a.txt"};
+    QTest::newRow("below a missing folder")
+        << 2 << "$/Bx/deep/*.*"
+        << "$/one/*.*"
+        << "$/Bx/deep/*.*"
+        << "Folder 2 does not exist: $/Bx/deep" << QStringList{"a.txt", "b.dat"} << QStringList{};
     // A file's name where the folder exists: that one name, in both fields.
-    QTest::newRow("one name, before folder 2 holds it") << 1 << "$/one/b.dat" << "$/one/b.dat"
-                                                        << "$/two/b.dat" << ""
-                                                        << QStringList{"b.dat"} << QStringList{};
-    QTest::newRow("one name in either letter case") << 2 << "$/two/A.TXT" << "$/one/A.TXT"
-                                                    << "$/two/A.TXT" << ""
-                                                    << QStringList{} << QStringList{};
+    QTest::newRow("one name, before folder 2 holds it")
+        << 1 << "$/one/b.dat"
+        << "$/one/b.dat"
+        << "$/two/b.dat"
+        << "" << QStringList{"b.dat"} << QStringList{};
+    QTest::newRow("one name in either letter case") << 2 << "$/two/A.TXT"
+                                                    << "$/one/A.TXT"
+                                                    << "$/two/A.TXT"
+                                                    << "" << QStringList{} << QStringList{};
 }
 
 void TestMissingFolder::typedIntoAField()
@@ -131,7 +146,8 @@ void TestMissingFolder::typedIntoAField()
     QFETCH(QString, said);
     QFETCH(QStringList, only1);
     QFETCH(QStringList, only2);
-    const QStringList beside = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList beside =
+        QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const QStringList home = QDir::home().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     leave(side, expand(typed));
@@ -152,7 +168,7 @@ void TestMissingFolder::typedIntoAField()
         // The one name is copied like any other.
         if (only1 == QStringList{"b.dat"}) {
             selectAll("FilesOnFolder1ListBox");
-            m_window->menuCopyAction->trigger();
+            controls::menuCopyAction(m_window)->trigger();
             QVERIFY(QFileInfo::exists(m_dir->path() + QStringLiteral("/two/b.dat")));
             QCOMPARE(boxes.shown().size(), 0);
         }
@@ -172,10 +188,12 @@ void TestMissingFolder::typedIntoAField()
     }
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), beside);
     QCOMPARE(QDir::home().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), home);
-    QCOMPARE(QDir(m_dir->path() + QStringLiteral("/one")).entryList(QDir::Files), (QStringList{"a.txt", "b.dat"}));
-    QCOMPARE(QDir(m_dir->path() + QStringLiteral("/two")).entryList(QDir::Files), QStringList{"a.txt"});
+    QCOMPARE(QDir(m_dir->path() + QStringLiteral("/one")).entryList(QDir::Files),
+             (QStringList{"a.txt", "b.dat"}));
+    QCOMPARE(QDir(m_dir->path() + QStringLiteral("/two")).entryList(QDir::Files),
+             QStringList{"a.txt"});
     // Not recorded in the history.
-    QVERIFY(!(missing2 ? m_window->folder2History : m_window->folder1History)
+    QVERIFY(!(missing2 ? controls::folder2History(m_window) : controls::folder1History(m_window))
                  ->items()
                  .contains(QFile::encodeName(field(side)->text())));
 }

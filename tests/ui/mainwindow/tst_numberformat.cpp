@@ -99,14 +99,14 @@ void TestNumberFormat::oneFormatOnScreen()
 
     // The detail view of the same files.
     QTest::mouseClick(child<QPushButton>(m_window, "Folder1OnlyButton"), Qt::LeftButton);
-    QVERIFY(m_window->onlyDetailsPanel->isVisible());
-    QAbstractItemModel* rows = m_window->onlyDetailsView->model();
+    QVERIFY(controls::onlyDetailsPanel(m_window)->isVisible());
+    QAbstractItemModel* rows = controls::onlyDetailsView(m_window)->model();
     QStringList cells;
     for (int r = 0; r < rows->rowCount(); ++r)
         for (int c = 0; c < rows->columnCount(); ++c)
             cells << rows->index(r, c).data().toString().trimmed();
     QVERIFY2(cells.contains(bigSize), qPrintable(cells.join(QLatin1Char('|'))));
-    QVERIFY(m_window->onlyDetailsCaption->text().contains(total));
+    QVERIFY(controls::onlyDetailsCaption(m_window)->text().contains(total));
 
     // Nothing on screen uses the other convention.
     const QRegularExpression other(forbidden);

@@ -54,8 +54,8 @@ private:
     QString one() const { return m_dir->path() + "/one"; }
     QString two() const { return m_dir->path() + "/two"; }
     // The status bar's count while a scan runs, and what a pass leaves.
-    QString status() const { return m_window->selectionPanel->text(); }
-    QString notice() const { return m_window->noticePanel->text(); }
+    QString status() const { return controls::selectionPanel(m_window)->text(); }
+    QString notice() const { return controls::noticePanel(m_window)->text(); }
     void verifyFree();
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -103,7 +103,7 @@ void TestScan::whileScanning(std::function<void()> act, bool withBar)
     QObject::connect(m_watch.get(), &QTimer::timeout, m_window, [this, act, withBar] {
         if (m_acted || !m_window->passRunning() || !status().startsWith("Scanning... "))
             return;
-        if (withBar && !m_window->scanPanel->isVisible())
+        if (withBar && !controls::scanPanel(m_window)->isVisible())
             return;
         m_acted = true;
         m_watch->stop();
@@ -115,11 +115,11 @@ void TestScan::whileScanning(std::function<void()> act, bool withBar)
 void TestScan::verifyFree()
 {
     QVERIFY(!m_window->passRunning());
-    QVERIFY(m_window->folder1Button->isEnabled());
-    QVERIFY(!m_window->folder1Edit->isReadOnly());
-    QVERIFY(m_window->menuCopyAction->isEnabled());
-    QVERIFY(m_window->filenameOptionsMenu->menuAction()->isEnabled());
-    QVERIFY(!m_window->scanPanel->isVisible());
+    QVERIFY(controls::folder1Button(m_window)->isEnabled());
+    QVERIFY(!controls::folder1Edit(m_window)->isReadOnly());
+    QVERIFY(controls::menuCopyAction(m_window)->isEnabled());
+    QVERIFY(controls::filenameOptionsMenu(m_window)->menuAction()->isEnabled());
+    QVERIFY(!controls::scanPanel(m_window)->isVisible());
 }
 
 void TestScan::stopped_data()
@@ -140,9 +140,10 @@ void TestScan::stopped()
     if (!bar) {
         // Before the slowing: leaving folder 1's field runs a pass.
         if (how == "BothDetailsListView")
-            QTest::mouseClick(m_window->identicalDetailsButton, Qt::LeftButton);
+            QTest::mouseClick(controls::identicalDetailsButton(m_window), Qt::LeftButton);
         child<QWidget>(m_window, how.toLatin1().constData())->setFocus();
-        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == how);
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->objectName() == how);
     }
     slowDown();
     whileScanning(
@@ -150,14 +151,15 @@ void TestScan::stopped()
             // The lists stand empty while the scan counts what it has found.
             for (int i = 0; i < 5; ++i)
                 QCOMPARE(list(i)->model()->rowCount(), 0);
-            QVERIFY(m_window->stopPassAction->isEnabled());
+            QVERIFY(controls::stopPassAction(m_window)->isEnabled());
             if (bar) {
-                QVERIFY(m_window->scanProgressBar->isVisible());
-                QTest::mouseClick(m_window->scanCancelButton, Qt::LeftButton);
+                QVERIFY(controls::scanProgressBar(m_window)->isVisible());
+                QTest::mouseClick(controls::scanCancelButton(m_window), Qt::LeftButton);
             } else {
                 // Where the user's focus is.
                 QCOMPARE(QApplication::focusWidget()->objectName(), how);
-                QCOMPARE(m_window->bothDetailsPanel->isVisible(), how == "BothDetailsListView");
+                QCOMPARE(controls::bothDetailsPanel(m_window)->isVisible(),
+                         how == "BothDetailsListView");
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             }
         },
@@ -169,10 +171,10 @@ void TestScan::stopped()
     QCOMPARE(status(), QString());
     for (int i = 0; i < 5; ++i)
         QCOMPARE(rows(list(i)), QStringList());
-    QCOMPARE(m_window->identicalCaption->text().trimmed().left(2), QStringLiteral("0 "));
+    QCOMPARE(controls::identicalCaption(m_window)->text().trimmed().left(2), QStringLiteral("0 "));
     QVERIFY(m_window->comparison().folder1Listing.empty());
     verifyFree();
-    QVERIFY(!m_window->stopPassAction->isEnabled());
+    QVERIFY(!controls::stopPassAction(m_window)->isEnabled());
 
     // The next pass compares in full again.
     m_window->comparison().scanOptions.delayPerFile = {};
@@ -184,8 +186,9 @@ void TestScan::stopped()
 void TestScan::heldWhileScanning_data()
 {
     QTest::addColumn<QString>("attempt");
-    for (const char* a : {"copy entry", "move entry", "delete entry", "compare entry", "folder button",
-                          "select folder entry", "history entry", "filename option", "typing in a field"})
+    for (const char* a :
+         {"copy entry", "move entry", "delete entry", "compare entry", "folder button",
+          "select folder entry", "history entry", "filename option", "typing in a field"})
         QTest::newRow(a) << a;
 }
 
@@ -194,9 +197,9 @@ void TestScan::heldWhileScanning()
     QFETCH(QString, attempt);
     start(kManyFiles);
     // Delete mode: a removal that slipped through would take files.
-    m_window->deleteModeAction->trigger();
+    controls::deleteModeAction(m_window)->trigger();
     slowDown();
-    const QString field1 = m_window->folder1Edit->text();
+    const QString field1 = controls::folder1Edit(m_window)->text();
     int dialogs = 0;
     ui::MessageService::instance().dialogHandler = [&dialogs](QDialog*) {
         ++dialogs;
@@ -206,16 +209,17 @@ void TestScan::heldWhileScanning()
         verifyHeld(m_window);
         // The commands wait too; F5 does not.
         for (QAction* a :
-             {m_window->menuCopyAction, m_window->menuMoveAction, m_window->menuDeleteAction,
-              m_window->menuCompareAction, m_window->popupCopyAction, m_window->popupMoveAction,
-              m_window->popupDeleteAction, m_window->popupCompareAction})
+             {controls::menuCopyAction(m_window), controls::menuMoveAction(m_window),
+              controls::menuDeleteAction(m_window), controls::menuCompareAction(m_window),
+              controls::popupCopyAction(m_window), controls::popupMoveAction(m_window),
+              controls::popupDeleteAction(m_window), controls::popupCompareAction(m_window)})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-        QVERIFY(m_window->refreshAction->isEnabled());
+        QVERIFY(controls::refreshAction(m_window)->isEnabled());
         QVERIFY(
             !m_window->storedOptions().action(ui::StoredOption::IncludeSubfolders)->isEnabled());
         QVERIFY(!m_window->storedOptions().excludeAction()->isEnabled());
         if (attempt == "compare entry")
-            m_window->popupCompareAction->trigger();
+            controls::popupCompareAction(m_window)->trigger();
         else
             attemptHeld(m_window, attempt);
         QVERIFY(m_window->passRunning());
@@ -229,9 +233,9 @@ void TestScan::heldWhileScanning()
     QCOMPARE(dialogs, 0);
     QCOMPARE(QDir(one()).entryList(QDir::Files).size(), kManyFiles);
     QCOMPARE(QDir(two()).entryList(QDir::Files).size(), kManyFiles);
-    QCOMPARE(m_window->folder1Edit->text(), field1);
+    QCOMPARE(controls::folder1Edit(m_window)->text(), field1);
     QCOMPARE(m_window->filenameMode(), int(engine::LongNames));
-    QVERIFY(m_window->longNamesAction->isChecked());
+    QVERIFY(controls::longNamesAction(m_window)->isChecked());
     verifyFree();
 }
 
@@ -247,18 +251,18 @@ void TestScan::refreshAfterChange()
     QFETCH(QString, how);
     start(3);
     // "&Refresh" closes the history group, after "&Clear History".
-    const QList<QAction*> select = m_window->selectMenu->actions();
-    const qsizetype clear = select.indexOf(m_window->clearHistoryAction);
-    QCOMPARE(select.value(clear + 1), m_window->refreshAction);
-    QCOMPARE(m_window->refreshAction->text(), QStringLiteral("&Refresh"));
-    QCOMPARE(m_window->refreshAction->shortcut(), QKeySequence(Qt::Key_F5));
+    const QList<QAction*> select = controls::selectMenu(m_window)->actions();
+    const qsizetype clear = select.indexOf(controls::clearHistoryAction(m_window));
+    QCOMPARE(select.value(clear + 1), controls::refreshAction(m_window));
+    QCOMPARE(controls::refreshAction(m_window)->text(), QStringLiteral("&Refresh"));
+    QCOMPARE(controls::refreshAction(m_window)->shortcut(), QKeySequence(Qt::Key_F5));
 
     makeFiles(m_dir->path(), {{"one/new.txt", 5, "2002-01-01 00:00:00"},
                               {"two/f000.txt", 0, "1999-01-01 00:00:00"}});
     if (how == "F5")
         QTest::keyClick(m_window, Qt::Key_F5);
     else
-        m_window->refreshAction->trigger();
+        controls::refreshAction(m_window)->trigger();
     QCOMPARE(rows(list(0)), QStringList{"new.txt"});
     QCOMPARE(rows(list(2)), QStringList{"f000.txt"});
     QCOMPARE(rows(list(4)).size(), 2);
@@ -282,8 +286,8 @@ void TestScan::newerRequestWins()
     QCOMPARE(rows(list(0)), QStringList{"late.txt"});
     QCOMPARE(rows(list(4)).size(), 40);
     // One set of results: the captions count what the lists hold.
-    QCOMPARE(m_window->onlyIn1Title->text().trimmed().left(2), QStringLiteral("1 "));
-    QCOMPARE(m_window->identicalCaption->text().trimmed().left(3), QStringLiteral("40 "));
+    QCOMPARE(controls::onlyIn1Title(m_window)->text().trimmed().left(2), QStringLiteral("1 "));
+    QCOMPARE(controls::identicalCaption(m_window)->text().trimmed().left(3), QStringLiteral("40 "));
     QCOMPARE(m_window->comparison().folder1Listing.size(), std::size_t(41));
     verifyFree();
 }

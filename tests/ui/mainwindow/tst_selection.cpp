@@ -124,7 +124,7 @@ void TestSelection::clickActivates()
         child<QToolButton>(m_window, "ReverseSpeedButton")->click();
     clickRow(listIndex, 1);
     QCOMPARE(m_window->selectionSummaryText(), summary);
-    QCOMPARE(m_window->selectionSource, kSources[listIndex]);
+    QCOMPARE(m_window->selectionSource(), kSources[listIndex]);
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(panel(i)->color(), i == listIndex ? marked(i) : CaptionPanel::buttonFace());
         const QString plain = i < 2 ? QStringLiteral("Details") : QStringLiteral("D");
@@ -140,7 +140,7 @@ void TestSelection::clickClearsOtherLists()
     QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("2 selected  (234,667 bytes)"));
     clickRow(4, 0);
     QVERIFY(!list(0)->selectionModel()->hasSelection());
-    QCOMPARE(m_window->selectionSource, 31);
+    QCOMPARE(m_window->selectionSource(), 31);
     // A click that leaves nothing selected still activates the list.
     clickRow(4, 0, Qt::ControlModifier);
     QCOMPARE(m_window->selectionSummaryText(), QStringLiteral("0 selected  (0 bytes)"));
@@ -219,14 +219,16 @@ void TestSelection::ctrlKeys()
     clickRow(0, 2, Qt::ControlModifier);
     // Another list is the active one, and has a selection.
     clickRow(4, 0);
-    const int source = m_window->selectionSource;
+    const int source = m_window->selectionSource();
     {
         // A selection the window is not told of: no list event brings it about.
         const QSignalBlocker unseen(list(0)->selectionModel());
-        list(0)->selectionModel()->select(list(0)->model()->index(0, 0), QItemSelectionModel::Select);
-        list(0)->selectionModel()->select(list(0)->model()->index(2, 0), QItemSelectionModel::Select);
+        list(0)->selectionModel()->select(list(0)->model()->index(0, 0),
+                                          QItemSelectionModel::Select);
+        list(0)->selectionModel()->select(list(0)->model()->index(2, 0),
+                                          QItemSelectionModel::Select);
     }
-    m_window->selectionPanel->setText(QStringLiteral("stale"));
+    controls::selectionPanel(m_window)->setText(QStringLiteral("stale"));
 
     // The key goes down and up with the modifiers held throughout.
     QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
@@ -239,7 +241,7 @@ void TestSelection::ctrlKeys()
             rowsNow << r;
     QCOMPARE(rowsNow, selected);
     QCOMPARE(m_window->selectionSummaryText(), summary);
-    QCOMPARE(m_window->selectionSource, activates ? kSources[0] : source);
+    QCOMPARE(m_window->selectionSource(), activates ? kSources[0] : source);
     QCOMPARE(panel(4)->color(), activates ? CaptionPanel::buttonFace() : CaptionPanel::active());
     QCOMPARE(panel(0)->color(), activates ? CaptionPanel::active() : CaptionPanel::buttonFace());
     QCOMPARE(list(4)->selectionModel()->hasSelection(), !activates);
@@ -278,14 +280,14 @@ void TestSelection::rightClick()
     CategoryListView* l = list(listIndex);
     if (preselect)
         clickRow(listIndex, 0);
-    const int sourceBefore = m_window->selectionSource;
+    const int sourceBefore = m_window->selectionSource();
     const QPoint at = row >= 0 ? l->visualRect(l->model()->index(row, 0)).center()
                                : QPoint(10, l->viewport()->height() - 3);
     QTest::mousePress(l->viewport(), Qt::RightButton, Qt::KeyboardModifiers(modifiers), at);
     QMenu* popup = child<QMenu>(m_window, "PopupMenu1");
     QCOMPARE(popup->isVisible(), menu);
     if (menu) {
-        QCOMPARE(m_window->selectionSource, preselect ? sourceBefore : kSources[listIndex]);
+        QCOMPARE(m_window->selectionSource(), preselect ? sourceBefore : kSources[listIndex]);
         QCOMPARE(child<QAction>(m_window, "Copyto1")->text().isEmpty(), false);
         const QPoint global = l->viewport()->mapToGlobal(at);
         QPoint wanted =
@@ -320,7 +322,7 @@ void TestSelection::reverseToggle()
     if (listIndex >= 0)
         clickRow(listIndex, 0);
     auto* button = child<QToolButton>(m_window, "ReverseSpeedButton");
-    const int source = m_window->selectionSource;
+    const int source = m_window->selectionSource();
     const int width = button->width();
     button->click();
     QVERIFY(button->isChecked());
@@ -337,7 +339,7 @@ void TestSelection::reverseToggle()
     for (int i = 0; i < 5; ++i)
         QCOMPARE(panel(i)->color(),
                  i == listIndex ? CaptionPanel::red() : CaptionPanel::buttonFace());
-    QCOMPARE(m_window->selectionSource, source);
+    QCOMPARE(m_window->selectionSource(), source);
     if (listIndex >= 0)
         QVERIFY(list(listIndex)->selectionModel()->hasSelection());
 
@@ -357,11 +359,11 @@ void TestSelection::reverseToggle()
 void TestSelection::passKeepsMarkingAndSource()
 {
     clickRow(2, 0);
-    QCOMPARE(m_window->selectionSource, 121);
+    QCOMPARE(m_window->selectionSource(), 121);
     child<QAction>(m_window, "DOSShort83Filenames1")->trigger();
     QVERIFY(child<QAction>(m_window, "DOSShort83Filenames1")->isChecked());
     QCOMPARE(m_window->filenameMode(), 0);
-    QCOMPARE(m_window->selectionSource, 121);
+    QCOMPARE(m_window->selectionSource(), 121);
     QCOMPARE(panel(2)->color(), CaptionPanel::active());
     QCOMPARE(child<QAbstractButton>(m_window, "Folder1NewerButton")->text(), QStringLiteral("&D"));
     QVERIFY(!list(2)->selectionModel()->hasSelection());

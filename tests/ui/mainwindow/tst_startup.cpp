@@ -1,8 +1,8 @@
 // Start-up of the main window: its size, the folder fields from the stored
 // histories or the working folder, the first pass, and the About box.
 #include "common/ProgramRun.h"
-#include "common/WindowFixture.h"
 #include "common/TestRoot.h"
+#include "common/WindowFixture.h"
 
 #include <QAction>
 #include <QMenu>
@@ -159,7 +159,7 @@ void TestStartup::firstPassListsAndCaptions()
              QStringLiteral(" 0 Files Newer in 1"));
     QVERIFY(child<QLabel>(form, "Folder1FreeSpaceLabel")->text().endsWith(QLatin1Char('B')));
     QCOMPARE(form->deleteMode(), 1);
-    QCOMPARE(form->selectionSource, 0);
+    QCOMPARE(form->selectionSource(), 0);
     QCOMPARE(form->selectionSummaryText(), QString());
     QCOMPARE(form->folder1Listing().size(), std::size_t(2));
 
@@ -217,7 +217,7 @@ void TestStartup::damagedSettingsFile()
     auto* f1 = child<FolderEdit>(form, "Folder1Edit");
     auto* f2 = child<FolderEdit>(form, "Folder2Edit");
     QCOMPARE(f1->text(), m_here + QStringLiteral("/*.*"));
-    QVERIFY(form->folder1History->items().isEmpty());
+    QVERIFY(controls::folder1History(form)->items().isEmpty());
     // Said among the notices, naming the file it was kept as, and still
     // said once the selection summary has been written.
     const QString said = child<QLabel>(form, "NoticePanel")->text();
@@ -258,25 +258,31 @@ void TestStartup::startArguments_data()
     QTest::newRow("both given") << "$/one/*.*"
                                 << "$/two/*.txt"
                                 << "$/one/*.*"
-                                << "$/two/*.txt" << "";
+                                << "$/two/*.txt"
+                                << "";
     QTest::newRow("one given, the other from the history") << "$/two/*.*"
                                                            << ""
                                                            << "$/two/*.*"
-                                                           << "$/here/*.*" << "";
+                                                           << "$/here/*.*"
+                                                           << "";
     // A folder given that does not exist is no mask: the field keeps it,
     // its lists stay empty and the status bar names it.
     QTest::newRow("a folder that is gone stays as given") << "$/gone/*.*"
                                                           << ""
                                                           << "$/gone/*.*"
-                                                          << "$/here/*.*" << "Folder 1 does not exist: $/gone";
-    QTest::newRow("a name that names nothing is a missing folder") << "$/one/*.*"
-                                                                   << "$/Bx"
-                                                                   << "$/one/*.*"
-                                                                   << "$/Bx" << "Folder 2 does not exist: $/Bx";
+                                                          << "$/here/*.*"
+                                                          << "Folder 1 does not exist: $/gone";
+    QTest::newRow("a name that names nothing is a missing folder")
+        << "$/one/*.*"
+        << "$/Bx"
+        << "$/one/*.*"
+        << "$/Bx"
+        << "Folder 2 does not exist: $/Bx";
     QTest::newRow("quoted, with ~") << "$/one/*.*"
                                     << "~/Bx"
                                     << "$/one/*.*"
-                                    << "~/Bx" << "Folder 2 does not exist: ~/Bx";
+                                    << "~/Bx"
+                                    << "Folder 2 does not exist: ~/Bx";
 }
 
 // The command line's folders go into the fields in place of the histories'
@@ -305,10 +311,10 @@ void TestStartup::startArguments()
         QCOMPARE(rows(child<CategoryListView>(form, "FilesOnFolder1ListBox")), QStringList{});
     if (missing2) {
         QCOMPARE(rows(child<CategoryListView>(form, "FilesOnFolder2ListBox")), QStringList{});
-        QVERIFY(!form->folder2History->items().contains(QFile::encodeName(field2)));
+        QVERIFY(!controls::folder2History(form)->items().contains(QFile::encodeName(field2)));
     }
     if (!start1.isEmpty() && start1 == field1 && !missing1) {
-        QCOMPARE(form->folder1History->items().first(), QFile::encodeName(field1));
+        QCOMPARE(controls::folder1History(form)->items().first(), QFile::encodeName(field1));
         QCOMPARE(storedHistory(kSection1).last(), QFile::encodeName(field1));
     }
     if (start1.endsWith(QStringLiteral("/one/*.*")))
@@ -451,8 +457,8 @@ void TestStartup::aboutBox()
     QCOMPARE(box->productNameLabel->text(), QStringLiteral("Zelvaran"));
     QVERIFY(box->productNameLabel->font().bold());
     // The version of --version, the build's day, the licence, the web page.
-    const fixture::ProgramRun version =
-        fixture::runProgram(fixture::builtProgram(QStringLiteral("zelvaran")), {QStringLiteral("--version")});
+    const fixture::ProgramRun version = fixture::runProgram(
+        fixture::builtProgram(QStringLiteral("zelvaran")), {QStringLiteral("--version")});
     QCOMPARE(box->versionLabel->text(),
              QStringLiteral("Version ") +
                  QString::fromUtf8(version.out).trimmed().section(u' ', -1));

@@ -2,8 +2,8 @@
 // their byte sums, the detail views and "Compare Files" name every file by
 // its path below the field's folder; folders that cannot be read are
 // skipped and counted in the status bar.
-#include "common/WindowFixture.h"
 #include "common/TestRoot.h"
+#include "common/WindowFixture.h"
 
 #include <ui/details/CompareResults.h>
 #include <ui/details/DetailListView.h>
@@ -61,7 +61,8 @@ private:
 
 void TestSubfolders::init()
 {
-    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(ui::HistoryStore::filePathFor(kHistoryKey)));
+    QVERIFY_REMOVED(
+        fixture::environmentRoot().removeBelow(ui::HistoryStore::filePathFor(kHistoryKey)));
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     makeFiles(m_dir->path(), kTree);
@@ -102,10 +103,10 @@ void TestSubfolders::listsAndSums()
     QCOMPARE(list(2), QStringList{"sub/deep/x.txt"});
     QCOMPARE(list(3), QStringList());
     QCOMPARE(list(4), QStringList{"Photos/a.jpg"});
-    QCOMPARE(m_window->onlyIn2Total->text(), QString(" 30 Bytes"));
+    QCOMPARE(controls::onlyIn2Total(m_window)->text(), QString(" 30 Bytes"));
     clickList(2, 0);
-    QCOMPARE(m_window->selectionPanel->text(), QString("1 selected  (100 bytes)"));
-    QCOMPARE(m_window->noticePanel->text(), QString());
+    QCOMPARE(controls::selectionPanel(m_window)->text(), QString("1 selected  (100 bytes)"));
+    QCOMPARE(controls::noticePanel(m_window)->text(), QString());
 }
 
 void TestSubfolders::detailViewsShowPaths()
@@ -131,8 +132,8 @@ void TestSubfolders::compareFilesInSubfolders()
 {
     start(true);
     clickList(4, 0);
-    QCOMPARE(m_window->selectionSource, 31);
-    m_window->menuCompareAction->trigger();
+    QCOMPARE(m_window->selectionSource(), 31);
+    controls::menuCompareAction(m_window)->trigger();
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     auto* results = child<ui::CompareResults>(m_window, "ComparePanel");
     QVERIFY(results->isVisible());
@@ -148,7 +149,7 @@ void TestSubfolders::copyMakesFolders()
     start(true);
     QCOMPARE(list(0), (QStringList{"Photos/2024/b.jpg", "top.txt"}));
     clickList(0, 0);
-    m_window->menuCopyAction->trigger();
+    controls::menuCopyAction(m_window)->trigger();
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     // Into folder 2's own spelling of the folder that exists there.
     QVERIFY(QFile::exists(m_dir->path() + "/two/photos/2024/b.jpg"));
@@ -172,10 +173,10 @@ void TestSubfolders::unreadableFolders()
     makeFiles(m_dir->path(), {{"one/locked/secret.txt", 1, "2001-01-01 00:00:00"}});
     start(subfolders);
     QCOMPARE(::chmod(QFile::encodeName(one() + "/locked").constData(), 0), 0);
-    withoutAccessOverrideHere([this] { m_window->refreshAction->trigger(); });
-    QCOMPARE(m_window->noticePanel->text(), notice);
+    withoutAccessOverrideHere([this] { controls::refreshAction(m_window)->trigger(); });
+    QCOMPARE(controls::noticePanel(m_window)->text(), notice);
     // The tooltip names the folder, not only how many.
-    QCOMPARE(m_window->noticePanel->toolTip().contains(one() + "/locked/"), subfolders);
+    QCOMPARE(controls::noticePanel(m_window)->toolTip().contains(one() + "/locked/"), subfolders);
     QCOMPARE(list(0), QStringList{"top.txt"});
     QCOMPARE(list(2), subfolders ? QStringList{"sub/deep/x.txt"} : QStringList());
 }
@@ -203,8 +204,9 @@ void TestSubfolders::folderInsideTheOther()
     else
         start(subfolders, "one/inner", "one");
     const int outer = secondInside ? 0 : 1;
-    const QString said = secondInside ? "Folder 2 is inside Folder 1." : "Folder 1 is inside Folder 2.";
-    QCOMPARE(m_window->noticePanel->text().contains(said), subfolders);
+    const QString said =
+        secondInside ? "Folder 2 is inside Folder 1." : "Folder 1 is inside Folder 2.";
+    QCOMPARE(controls::noticePanel(m_window)->text().contains(said), subfolders);
     if (!subfolders) {
         QCOMPARE(list(outer), QStringList{"top.txt"});
         return;
@@ -218,7 +220,7 @@ void TestSubfolders::folderInsideTheOther()
     auto* l = child<CategoryListView>(m_window, kLists[outer]);
     l->setFocus();
     QTest::keyClick(l, Qt::Key_A, Qt::ControlModifier);
-    m_window->menuCopyAction->trigger();
+    controls::menuCopyAction(m_window)->trigger();
     QCOMPARE(ui::MessageService::instance().shown().size(), 0);
     const QString inner = one() + "/inner";
     QVERIFY(QFile::exists(inner + "/top.txt"));
@@ -230,12 +232,14 @@ void TestSubfolders::folderInsideTheOther()
 void TestSubfolders::optionChangeDropsViewRows_data()
 {
     QTest::addColumn<bool>("subfolders"); // at the start
-    QTest::addColumn<QByteArray>("exclude"); // set after the row is chosen; empty: subfolders toggled
-    QTest::addColumn<QString>("row");        // the only-in-1 row chosen in the detail view
+    QTest::addColumn<QByteArray>(
+        "exclude");                   // set after the row is chosen; empty: subfolders toggled
+    QTest::addColumn<QString>("row"); // the only-in-1 row chosen in the detail view
     QTest::newRow("subfolders turned off") << true << QByteArray() << "Photos/2024/b.jpg";
     QTest::newRow("subfolders turned on") << false << QByteArray() << "top.txt";
     QTest::newRow("the row's file excluded") << false << QByteArray("*.txt") << "top.txt";
-    QTest::newRow("the row's folder excluded") << true << QByteArray(" ; Photos ;") << "Photos/2024/b.jpg";
+    QTest::newRow("the row's folder excluded")
+        << true << QByteArray(" ; Photos ;") << "Photos/2024/b.jpg";
 }
 
 // Changing what is compared (the subfolder option, the exclusions) makes a
@@ -251,10 +255,11 @@ void TestSubfolders::optionChangeDropsViewRows()
     QTest::mouseClick(child<QPushButton>(m_window, "Folder1OnlyButton"), Qt::LeftButton);
     auto* v = child<DetailListView>(m_window, "OnlyDetailsListView");
     QVERIFY(v->isVisible());
-    const QModelIndexList found = v->model()->match(v->model()->index(0, 0), Qt::DisplayRole, row, 1, Qt::MatchExactly);
+    const QModelIndexList found =
+        v->model()->match(v->model()->index(0, 0), Qt::DisplayRole, row, 1, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(found.first()).center());
-    QCOMPARE(m_window->selectionSource, 112);
+    QCOMPARE(m_window->selectionSource(), 112);
     QTest::mouseClick(child<QPushButton>(m_window, "OnlyDetailsClearButton"), Qt::LeftButton);
 
     if (exclude.isEmpty())
@@ -262,8 +267,8 @@ void TestSubfolders::optionChangeDropsViewRows()
     else
         m_window->storedOptions().setExcludeMasks(exclude);
     QVERIFY(!m_window->passRunning());
-    QCOMPARE(m_window->selectionSource, 0);
-    m_window->menuCopyAction->trigger();
+    QCOMPARE(m_window->selectionSource(), 0);
+    controls::menuCopyAction(m_window)->trigger();
     const QList<ui::ShownMessage>& shown = ui::MessageService::instance().shown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().text, QStringLiteral("No files selected"));

@@ -49,7 +49,8 @@ void TestTextFit::init()
     m_font = QApplication::font();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    const QByteArray a = ("one/" + kDeep + "0001.jpg").toUtf8(), b = ("one/" + kDeep + "0002.jpg").toUtf8();
+    const QByteArray a = ("one/" + kDeep + "0001.jpg").toUtf8(),
+                     b = ("one/" + kDeep + "0002.jpg").toUtf8();
     makeFiles(m_dir->path(), {{a.constData(), 5000023, "2003-01-01 00:00:00"},
                               {b.constData(), 1, "2003-01-01 00:00:00"},
                               {"one/grown.txt", 10, "2005-03-01 12:00:00"},
@@ -78,10 +79,12 @@ void TestTextFit::cleanup()
 void TestTextFit::checkLabel(ui::ElidedLabel* label)
 {
     QVERIFY(label);
-    const QString name = label->objectName().isEmpty() ? label->parent()->objectName() : label->objectName();
+    const QString name =
+        label->objectName().isEmpty() ? label->parent()->objectName() : label->objectName();
     const QString whole = label->text();
     const QString shown = label->shownText();
-    QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width() || whole.isEmpty(),
+    QVERIFY2(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width() ||
+                 whole.isEmpty(),
              qPrintable(name + QStringLiteral(": ") + shown));
     if (shown != whole) {
         QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(name));
@@ -91,7 +94,8 @@ void TestTextFit::checkLabel(ui::ElidedLabel* label)
         // (Several notices take a line each there.)
         QString tip = label->toolTip();
         tip.replace(u'\n', u' ');
-        QVERIFY2(tip.contains(whole.trimmed()), qPrintable(name + QStringLiteral(": ") + label->toolTip()));
+        QVERIFY2(tip.contains(whole.trimmed()),
+                 qPrintable(name + QStringLiteral(": ") + label->toolTip()));
     }
     QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), whole);
     // In the user's font, not a fixed small one.
@@ -125,27 +129,29 @@ void TestTextFit::everyTextWhole()
     QCOMPARE(rows(only1).size(), 4);
     only1->setFocus();
     QTest::keyClick(only1, Qt::Key_A, Qt::ControlModifier);
-    QStatusTipEvent tip(m_window->menuCopyAction->statusTip());
+    QStatusTipEvent tip(controls::menuCopyAction(m_window)->statusTip());
     QCoreApplication::sendEvent(m_window, &tip);
     QCoreApplication::processEvents();
-    QCOMPARE(m_window->hintPanel->text(),
+    QCOMPARE(controls::hintPanel(m_window)->text(),
              QStringLiteral("Copy files from one folder to the other"));
-    QCOMPARE(m_window->selectionPanel->text(), QStringLiteral("4 selected  (5,000,027 bytes)"));
-    QVERIFY(m_window->noticePanel->text().contains(
+    QCOMPARE(controls::selectionPanel(m_window)->text(),
+             QStringLiteral("4 selected  (5,000,027 bytes)"));
+    QVERIFY(controls::noticePanel(m_window)->text().contains(
         QStringLiteral("1 identical file differs in size.")));
-    QVERIFY(m_window->noticePanel->text().contains(QStringLiteral("letter case")));
-    for (ui::ElidedLabel* l :
-         {m_window->hintPanel, m_window->selectionPanel, m_window->noticePanel})
+    QVERIFY(controls::noticePanel(m_window)->text().contains(QStringLiteral("letter case")));
+    for (ui::ElidedLabel* l : {controls::hintPanel(m_window), controls::selectionPanel(m_window),
+                               controls::noticePanel(m_window)})
         checkLabel(l);
     // Where the window has room, the hint and the summary are whole.
     if (width == 0) {
-        QCOMPARE(m_window->hintPanel->shownText(), m_window->hintPanel->text());
-        QCOMPARE(m_window->selectionPanel->shownText(), m_window->selectionPanel->text());
+        QCOMPARE(controls::hintPanel(m_window)->shownText(), controls::hintPanel(m_window)->text());
+        QCOMPARE(controls::selectionPanel(m_window)->shownText(),
+                 controls::selectionPanel(m_window)->text());
     }
 
     // The captions of the five lists and of the detail views.
-    for (const char* caption : {"FilesOnFolder1Label1", "FilesOnFolder1Label2", "FilesOnFolder2Label1",
-                                "FilesOnFolder2Label2"})
+    for (const char* caption : {"FilesOnFolder1Label1", "FilesOnFolder1Label2",
+                                "FilesOnFolder2Label1", "FilesOnFolder2Label2"})
         checkLabel(child<ui::ElidedLabel>(m_window, caption));
     for (int i = 0; i < 5; ++i) {
         auto* panel = child<CaptionPanel>(m_window, kPanels[i]);

@@ -194,8 +194,9 @@ void TestThemes::checkWindow(const QString& what)
     // Everything else is the palette's.
     QCOMPARE(list->palette().color(QPalette::Base), app.color(QPalette::Base));
     QCOMPARE(list->palette().color(QPalette::Text), app.color(QPalette::Text));
-    QCOMPARE(m_window->folder1Edit->palette().color(QPalette::Base), app.color(QPalette::Base));
-    QCOMPARE(m_window->selectionPanel->palette().color(QPalette::WindowText),
+    QCOMPARE(controls::folder1Edit(m_window)->palette().color(QPalette::Base),
+             app.color(QPalette::Base));
+    QCOMPARE(controls::selectionPanel(m_window)->palette().color(QPalette::WindowText),
              app.color(QPalette::WindowText));
 }
 

@@ -4,8 +4,8 @@
 // with its note in the lists and the detail views, the status bar counts
 // them after the pass, and removing such pairs from the identical list asks
 // first.
-#include "common/WindowFixture.h"
 #include "common/TestRoot.h"
+#include "common/WindowFixture.h"
 
 #include <ui/details/DetailListView.h>
 #include <ui/details/WarningMark.h>
@@ -77,7 +77,8 @@ void TestWarnings::init()
 {
     // Each test starts without a settings file: an option one test turns on
     // (comparing contents) is not the next one's.
-    if (const QString settings = ui::HistoryStore::filePathFor(kHistoryKey); QFile::exists(settings))
+    if (const QString settings = ui::HistoryStore::filePathFor(kHistoryKey);
+        QFile::exists(settings))
         QVERIFY_REMOVED(fixture::removeBelowOwnRoot(settings));
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -157,9 +158,10 @@ void TestWarnings::contentMark()
         QCOMPARE(f.write("!", 1), qint64(1));
     }
     struct utimbuf times;
-    times.actime = times.modtime = static_cast<time_t>(
-        QDateTime::fromString(QStringLiteral("2005-03-01 12:00:00"), QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-            .toSecsSinceEpoch());
+    times.actime = times.modtime =
+        static_cast<time_t>(QDateTime::fromString(QStringLiteral("2005-03-01 12:00:00"),
+                                                  QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                .toSecsSinceEpoch());
     QCOMPARE(::utime(QFile::encodeName(path("two/differs.bin")).constData(), &times), 0);
     start();
     // The option is remembered: off first, whatever an earlier run left.
@@ -177,14 +179,16 @@ void TestWarnings::contentMark()
     QCOMPARE(m.description, kContentNote);
     QVERIFY(!markOf(list, rowNamed(list, "same.bin")).icon);
     // Its own mark, not the warning of other verdicts.
-    const QIcon mark = list->index(rowNamed(list, "differs.bin"), 0).data(Qt::DecorationRole).value<QIcon>();
+    const QIcon mark =
+        list->index(rowNamed(list, "differs.bin"), 0).data(Qt::DecorationRole).value<QIcon>();
     QVERIFY(mark.pixmap(16).toImage() != ui::warningIcon().pixmap(16).toImage());
 
     // The two-folder view marks the same row.
     QTest::mouseClick(child<QToolButton>(m_window, "IdenticalButton"), Qt::LeftButton);
     const QAbstractItemModel* view =
         child<DetailListView>(m_window, "BothDetailsListView")->model();
-    QCOMPARE(markOf(view, rowNamed(view, "differs.bin")).tooltip, QStringLiteral("differs.bin\n") + kContentNote);
+    QCOMPARE(markOf(view, rowNamed(view, "differs.bin")).tooltip,
+             QStringLiteral("differs.bin\n") + kContentNote);
     QVERIFY(!markOf(view, rowNamed(view, "same.bin")).icon);
     option->setChecked(false);
 }
@@ -306,23 +310,23 @@ void TestWarnings::removalAsks()
                               {"one/same.txt", 5, "2005-03-01 12:00:00"},
                               {"two/same.txt", 5, "2005-03-01 12:00:00"}});
     start();
-    m_window->deleteModeAction->trigger();
+    controls::deleteModeAction(m_window)->trigger();
     if (inView) {
         QTest::mouseClick(child<QToolButton>(m_window, "IdenticalButton"), Qt::LeftButton);
         clickRows(child<DetailListView>(m_window, "BothDetailsListView"),
-                   {"grown.txt", "same.txt"});
-        QCOMPARE(m_window->selectionSource, 32);
+                  {"grown.txt", "same.txt"});
+        QCOMPARE(m_window->selectionSource(), 32);
     } else {
         clickRows(identical(), {"grown.txt", "same.txt"});
-        QCOMPARE(m_window->selectionSource, 31);
+        QCOMPARE(m_window->selectionSource(), 31);
     }
 
     ui::MessageService& boxes = ui::MessageService::instance();
     boxes.queueAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
     boxes.queueAnswer(QMessageBox::Yes); // "Delete files from BOTH Folders?"
-    m_window->actionMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_window->actionMenu->isVisible());
-    m_window->actionMenu->hide();
+    controls::actionMenu(m_window)->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(controls::actionMenu(m_window)->isVisible());
+    controls::actionMenu(m_window)->hide();
     child<QAction>(m_window, entry.toLatin1().constData())->trigger();
 
     QVERIFY(!boxes.shown().isEmpty());
@@ -333,7 +337,8 @@ void TestWarnings::removalAsks()
     QCOMPARE(asked.icon, QMessageBox::Warning);
     QCOMPARE(asked.buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
     for (const char* f : {"one/grown.txt", "two/grown.txt", "one/same.txt", "two/same.txt"})
-        QCOMPARE(QFileInfo::exists(path(QLatin1String(f))), !(yes && gone.contains(QLatin1String(f))));
+        QCOMPARE(QFileInfo::exists(path(QLatin1String(f))),
+                 !(yes && gone.contains(QLatin1String(f))));
     if (!yes) {
         // Nothing more was asked or done; the selection is still there to change.
         QCOMPARE(boxes.shown().size(), 1);
@@ -353,13 +358,14 @@ void TestWarnings::noQuestionWithoutDifferences()
                               {"one/same.txt", 5, "2005-03-01 12:00:00"},
                               {"two/same.txt", 5, "2005-03-01 12:00:00"}});
     start();
-    m_window->deleteModeAction->trigger();
+    controls::deleteModeAction(m_window)->trigger();
     clickRows(identical(), {"same.txt"});
     ui::MessageService::instance().queueAnswer(QMessageBox::Yes);
-    m_window->menuCopyAction->trigger();
+    controls::menuCopyAction(m_window)->trigger();
     // Only the question every deletion from one folder asks.
     QCOMPARE(ui::MessageService::instance().shown().size(), 1);
-    QCOMPARE(ui::MessageService::instance().shown().first().text, QStringLiteral("Delete \"same.txt\" permanently?"));
+    QCOMPARE(ui::MessageService::instance().shown().first().text,
+             QStringLiteral("Delete \"same.txt\" permanently?"));
     QVERIFY(!QFileInfo::exists(path("one/same.txt")));
     QVERIFY(QFileInfo::exists(path("two/same.txt")));
     QVERIFY(QFileInfo::exists(path("one/grown.txt")));

@@ -3,10 +3,10 @@
 // by the next run from the settings file, "Ignore 1-Hour Time Shifts" and
 // "Include Subfolders" running a pass when they change (held while a command
 // runs), and the masks of the Exclude dialog.
-#include "common/WindowFixture.h"
 #include "common/TestRoot.h"
+#include "common/WindowFixture.h"
 
-#include <ui/mainwindow/MainWindowCommands.h>
+#include <ui/mainwindow/WindowCommandHost.h>
 #include <ui/options/StoredOptions.h>
 
 #include <QAction>
@@ -55,7 +55,8 @@ private:
 void TestStoredOptions::init()
 {
     // Each test starts without a settings file.
-    QVERIFY_REMOVED(fixture::environmentRoot().removeBelow(ui::HistoryStore::filePathFor(kHistoryKey)));
+    QVERIFY_REMOVED(
+        fixture::environmentRoot().removeBelow(ui::HistoryStore::filePathFor(kHistoryKey)));
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir().mkpath(path("one")));
@@ -86,10 +87,10 @@ void TestStoredOptions::restart()
 void TestStoredOptions::submenusAndDefaults()
 {
     start();
-    const QList<QAction*> config = m_window->configMenu->actions();
+    const QList<QAction*> config = controls::configMenu(m_window)->actions();
     QCOMPARE(config.size(), 4);
-    QCOMPARE(config.at(0), m_window->deleteOptionsMenu->menuAction());
-    QCOMPARE(config.at(1), m_window->filenameOptionsMenu->menuAction());
+    QCOMPARE(config.at(0), controls::deleteOptionsMenu(m_window)->menuAction());
+    QCOMPARE(config.at(1), controls::filenameOptionsMenu(m_window)->menuAction());
     QCOMPARE(config.at(2)->text(), QString("&Safety Options"));
     QCOMPARE(config.at(3)->text(), QString("&Comparison Options"));
 
@@ -162,7 +163,8 @@ void TestStoredOptions::rememberedBetweenRuns()
             QCOMPARE(m_window->storedOptions().value(StoredOption(o)),
                      o == int(StoredOption::KeepReplacedFiles) ||
                          o == int(StoredOption::RememberMatchedFiles));
-    QCOMPARE(m_window->folder2Edit->nativeText(), QFile::encodeName(path("two")) + "/*.*");
+    QCOMPARE(controls::folder2Edit(m_window)->nativeText(),
+             QFile::encodeName(path("two")) + "/*.*");
 
     entry(name.constData())->trigger();
     restart();
@@ -210,7 +212,7 @@ void TestStoredOptions::hourShiftHeldWhileRunning()
         // The safety options stay free, as the removal options do.
         QVERIFY(entry("VerifyCopies1")->isEnabled());
     };
-    m_window->menuCopyAction->trigger();
+    controls::menuCopyAction(m_window)->trigger();
     m_window->commandHost().beforeEvents = nullptr;
     QVERIFY(seen > 0);
     QVERIFY(QFile::exists(path("two/b.txt")));
@@ -243,12 +245,13 @@ void TestStoredOptions::excludeDialog_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QStringList>("only1");
-    const QStringList all = {".git/config", "keep.txt", "node_modules/m/index.js", "notes.tmp",
-                             "src/.git/HEAD", "src/a.c"};
+    const QStringList all = {".git/config", "keep.txt",      "node_modules/m/index.js",
+                             "notes.tmp",   "src/.git/HEAD", "src/a.c"};
     QTest::newRow("folders and files, at any depth")
         << true << ".git;node_modules;*.tmp" << true << QStringList{"keep.txt", "src/a.c"};
-    QTest::newRow("empty parts and blanks") << true << " ; *.tmp ;;  .GIT ;" << true
-                                            << QStringList{"keep.txt", "node_modules/m/index.js", "src/a.c"};
+    QTest::newRow("empty parts and blanks")
+        << true << " ; *.tmp ;;  .GIT ;" << true
+        << QStringList{"keep.txt", "node_modules/m/index.js", "src/a.c"};
     QTest::newRow("one level: file names only")
         << false << "keep.*;.git" << true << QStringList{"notes.tmp"};
     QTest::newRow("cancelled") << true << "*" << false << all;
@@ -315,10 +318,10 @@ void TestStoredOptions::excludeDialogOverTheWindow()
         d->hide();
         return int(QDialog::Rejected);
     };
-    m_window->configMenu->popup(m_window->mapToGlobal(QPoint(20, 20)));
-    QTRY_VERIFY(m_window->configMenu->isVisible());
+    controls::configMenu(m_window)->popup(m_window->mapToGlobal(QPoint(20, 20)));
+    QTRY_VERIFY(controls::configMenu(m_window)->isVisible());
     entry("Exclude1")->trigger();
-    m_window->configMenu->hide();
+    controls::configMenu(m_window)->hide();
     QCOMPARE(owner, m_window);
     const QPoint formCentre = m_window->frameGeometry().center();
     QVERIFY2((centre - formCentre).manhattanLength() <= 4,

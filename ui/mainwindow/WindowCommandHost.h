@@ -1,5 +1,5 @@
 #pragma once
-// The main window as the file commands see it: its folder fields, the
+// WindowCommandHost, the main window as the file commands see it: the
 // comparison behind its lists, the lists' and detail views' live selection,
 // its options, the progress window and its message boxes.
 
@@ -9,13 +9,15 @@
 #include <memory>
 #include <string>
 
+class CategoryLists;
+class DetailPlace;
 class MainWindow;
 class ProgressWindow;
 
 class WindowCommandHost final : public fileops::CommandHost
 {
 public:
-    explicit WindowCommandHost(MainWindow& form);
+    WindowCommandHost(MainWindow& window, const CategoryLists& lists, DetailPlace& details);
     ~WindowCommandHost() override;
 
     void processEvents() override;
@@ -55,6 +57,8 @@ public:
 
 private:
     MainWindow& m_window;
+    const CategoryLists& m_lists;
+    DetailPlace& m_details;
     // The progress window as the commands drive it.
     std::unique_ptr<fileops::StatusDisplay> m_placed;
     const ProgressWindow* m_placedFor = nullptr;

@@ -1,32 +1,18 @@
-// The main window's file commands: copy, move and removal run in fileops
-// over the window through WindowCommandHost; while one runs, the controls
-// that would change folders, files or lists under it are held.
+#include "WindowCommandHost.h"
 
-#include "MainWindowCommands.h"
-
-#include "CategoryListView.h"
-#include "FolderEdit.h"
+#include "CategoryLists.h"
+#include "DetailPlace.h"
 #include "MainWindow.h"
 
 #include <ui/common/MessageService.h>
 #include <ui/common/NativeText.h>
-#include <ui/details/DetailListView.h>
-#include <ui/details/DetailModels.h>
-#include <ui/history/HistoryMenu.h>
 #include <ui/options/StoredOptions.h>
 #include <ui/progress/ProgressWindow.h>
 
-#include <fileops/FileCommands.h>
-
-#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFrame>
 #include <QItemSelectionModel>
-#include <QMenu>
-#include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -141,7 +127,11 @@ std::string nameAt(const QAbstractItemModel* model, int row)
 
 } // namespace
 
-WindowCommandHost::WindowCommandHost(MainWindow& form) : m_window(form) {}
+WindowCommandHost::WindowCommandHost(MainWindow& window, const CategoryLists& lists,
+                                     DetailPlace& details)
+    : m_window(window), m_lists(lists), m_details(details)
+{
+}
 
 WindowCommandHost::~WindowCommandHost() = default;
 
@@ -154,7 +144,7 @@ void WindowCommandHost::processEvents()
 
 int WindowCommandHost::selectionSource() const
 {
-    return m_window.selectionSource;
+    return m_window.selectionSource();
 }
 
 bool WindowCommandHost::reversed() const
@@ -188,49 +178,47 @@ const engine::Comparison& WindowCommandHost::comparison() const
 
 int WindowCommandHost::lineCount(engine::Category list) const
 {
-    return m_window.categoryList(list)->model()->rowCount();
+    return m_lists.model(list)->rowCount();
 }
 
 bool WindowCommandHost::lineSelected(engine::Category list, int line) const
 {
-    const CategoryListView* view = m_window.categoryList(list);
-    const QAbstractItemModel* model = view->model();
+    const QAbstractItemModel* model = m_lists.model(list);
     return line >= 0 && line < model->rowCount() &&
-           view->selectionModel()->isSelected(model->index(line, 0));
+           m_lists.selection(list)->isSelected(model->index(line, 0));
 }
 
 std::string WindowCommandHost::lineName(engine::Category list, int line) const
 {
-    return nameAt(m_window.categoryList(list)->model(), line);
+    return nameAt(m_lists.model(list), line);
 }
 
 int WindowCommandHost::selectedLineCount(engine::Category list) const
 {
-    return selectedRows(*m_window.categoryList(list)->selectionModel());
+    return selectedRows(*m_lists.selection(list));
 }
 
 int WindowCommandHost::selectedRowCount(fileops::DetailView view) const
 {
-    const QItemSelectionModel* selection = m_window.detailSelection(view);
+    const QItemSelectionModel* selection = m_details.selection(view);
     return selection ? selectedRows(*selection) : 0;
 }
 
 int WindowCommandHost::nextSelectedRow(fileops::DetailView view, int row) const
 {
-    const QItemSelectionModel* selection = m_window.detailSelection(view);
+    const QItemSelectionModel* selection = m_details.selection(view);
     return selection ? nextSelected(*selection, row) : -1;
 }
 
 std::string WindowCommandHost::rowName(fileops::DetailView view, int row) const
 {
-    const QItemSelectionModel* selection = m_window.detailSelection(view);
+    const QItemSelectionModel* selection = m_details.selection(view);
     return selection ? nameAt(selection->model(), row) : std::string();
 }
 
 void WindowCommandHost::hideDetailPanel(fileops::DetailView view)
 {
-    (view == fileops::DetailView::Only ? m_window.onlyDetailsPanel : m_window.bothDetailsPanel)
-        ->hide();
+    m_details.hide(view);
 }
 
 fileops::StatusDisplay& WindowCommandHost::statusDisplay()
@@ -288,117 +276,4 @@ void WindowCommandHost::runPass()
 void WindowCommandHost::setBusy(bool busy)
 {
     m_window.setCommandRunning(busy);
-}
-
-// ------------------------------------------------------------ the window
-
-// The three commands on identical files all remove one copy of a pair
-// (or both); a pair whose two files differ in size is not two copies.
-void MainWindow::copySelection()
-{
-    if (!m_passRunning && sizeDifferencesAccepted())
-        fileops::copySelection(*m_commandHost);
-}
-
-void MainWindow::moveSelection()
-{
-    if (!m_passRunning && sizeDifferencesAccepted())
-        fileops::moveSelection(*m_commandHost);
-}
-
-void MainWindow::removeSelection()
-{
-    if (!m_passRunning && sizeDifferencesAccepted())
-        fileops::removeSelection(*m_commandHost);
-}
-
-bool MainWindow::sizeDifferencesAccepted()
-{
-    // A second command is refused by the commands themselves.
-    if (m_commandRunning)
-        return true;
-    const fileops::SelectionSourceInfo* s = fileops::selectionSourceInfo(selectionSource);
-    if (!s || s->category != engine::Category::Identical)
-        return true;
-    int differing = 0;
-    if (s->detail) {
-        for (const QModelIndex& r : bothDetailsView->selectionModel()->selectedRows(0))
-            if (m_bothDetails->warnings(r.row()).sizeDiffers)
-                ++differing;
-    } else {
-        for (const QModelIndex& r : categoryList(s->category)->selectionModel()->selectedRows(0))
-            if (m_comparison.itemEntry(s->category, static_cast<std::size_t>(r.row())).sizeDiffers)
-                ++differing;
-    }
-    if (differing == 0)
-        return true;
-    return m_commandHost->confirmWarning(
-        std::to_string(differing) + " of the selected files differ in size from their copies in "
-                                    "the other folder. Remove them anyway?");
-}
-
-void MainWindow::setProgressWindow(ProgressWindow* form)
-{
-    m_progressWindow = form;
-}
-
-ProgressWindow* MainWindow::progressWindow() const
-{
-    return m_progressWindow.data();
-}
-
-CategoryListView* MainWindow::categoryList(engine::Category c) const
-{
-    return m_rows[static_cast<std::size_t>(engine::categoryIndex(c))].list;
-}
-
-void MainWindow::setDetailSelection(fileops::DetailView view, QItemSelectionModel* selection)
-{
-    m_detailSelections[view == fileops::DetailView::Only ? 0 : 1] = selection;
-}
-
-QItemSelectionModel* MainWindow::detailSelection(fileops::DetailView view) const
-{
-    return m_detailSelections[view == fileops::DetailView::Only ? 0 : 1];
-}
-
-void MainWindow::setCommandRunning(bool running)
-{
-    m_commandRunning = running;
-    applyCommandState();
-    if (!running && m_closeAfterCommand) {
-        m_closeAfterCommand = false;
-        // Once the command's handler has returned.
-        QTimer::singleShot(0, this, [this] { close(); });
-    }
-}
-
-void MainWindow::applyCommandState()
-{
-    // The lists, their selection, the options of removal and the reverse
-    // toggle stay usable: the walk follows the selection and reads the rest
-    // when it needs them.
-    const bool free = !m_commandRunning && !m_scanShown;
-    for (QPushButton* b : {folder1Button, folder2Button})
-        b->setEnabled(free);
-    for (FolderEdit* e : {folder1Edit, folder2Edit})
-        e->setReadOnly(!free);
-    for (QAction* a : {selectFolder1Action, selectFolder2Action, filenameOptionsMenu->menuAction(),
-                       m_storedOptions->comparisonMenu()->menuAction(),
-                       m_storedOptions->action(ui::StoredOption::IgnoreHourShift),
-                       m_storedOptions->action(ui::StoredOption::IncludeSubfolders),
-                       m_storedOptions->action(ui::StoredOption::RememberMatchedFiles),
-                       m_storedOptions->excludeAction(), forgetMatchedFilesAction, longNamesAction,
-                       shortNamesAction})
-        a->setEnabled(free);
-    for (HistoryMenu* h : {folder1History, folder2History})
-        if (h && h->subMenu())
-            h->subMenu()->menuAction()->setEnabled(free);
-    // A scan rebuilds the lists: no command may take a selection meanwhile.
-    // A command refuses a second one itself, and F5 waits for it.
-    for (QAction* a : {menuCopyAction, menuMoveAction, menuDeleteAction, menuCompareAction,
-                       popupCopyAction, popupMoveAction, popupDeleteAction, popupCompareAction})
-        a->setEnabled(!m_scanShown);
-    refreshAction->setEnabled(!m_commandRunning);
-    stopPassAction->setEnabled(m_scanShown);
 }
