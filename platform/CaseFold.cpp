@@ -112,4 +112,17 @@ bool hasNonAscii(std::string_view s)
     return false;
 }
 
+bool sameFolded(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const FoldedChar x = foldedCharAt(a, i), y = foldedCharAt(b, j);
+        if (x.value != y.value)
+            return false;
+        i += x.length;
+        j += y.length;
+    }
+    return i == a.size() && j == b.size();
+}
+
 } // namespace platform

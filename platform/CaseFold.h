@@ -35,6 +35,9 @@ struct FoldedChar {
 // The character at s[i] (i at the start of one).
 FoldedChar foldedCharAt(std::string_view s, std::size_t i);
 
+// The two names are equal with letter case folded as above.
+bool sameFolded(std::string_view a, std::string_view b);
+
 // True when s holds a byte from 0x80 up.
 bool hasNonAscii(std::string_view s);
 

@@ -6,9 +6,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
+
+// The folder parts of a relative path: all but its last part, empty parts
+// left out ("sub" and "deep" for "sub//deep/x.txt").
+std::vector<std::string> folderParts(std::string_view rel);
 
 // Whether the folders on the way from the folder top to the file of the
 // relative path rel ("sub" and "sub/deep" for "sub/deep/x.txt") are all real

@@ -2,9 +2,13 @@
 
 #include "CaseFold.h"
 #include "FileSystem.h"
+#include "Folders.h"
+#include "PathLookup.h"
 #include "FreeSpace.h"
 #include "UserFolders.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <iterator>
 
 namespace platform
@@ -168,6 +172,21 @@ std::string DirectoryFinder::missingFolder(const std::string& pattern, std::stri
     return platform::missingFolder(pattern, otherMask);
 }
 
+std::vector<std::string> folderParts(std::string_view rel)
+{
+    std::vector<std::string> parts;
+    const std::size_t last = rel.rfind('/');
+    if (last == std::string_view::npos)
+        return parts;
+    for (std::size_t start = 0; start <= last;) {
+        const std::size_t slash = rel.find('/', start);
+        if (slash > start)
+            parts.emplace_back(rel.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
 std::string fieldDirectory(std::string_view field)
 {
     return directoryPart(field);
@@ -195,6 +214,32 @@ std::string expandHome(std::string_view text)
     if (t.size() > 1 && t.rfind("//", 0) == 0)
         t.erase(0, 1);
     return t;
+}
+
+bool sameIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(x) == lower(y);
+           });
+}
+
+std::string missingFolder(std::string_view text, std::string_view otherMask)
+{
+    if (text.empty())
+        return {};
+    const std::string path = expandHome(text);
+    const std::size_t slash = path.rfind('/');
+    // The folder part, followed through links as the scan opens it.
+    if (slash != std::string::npos && slash > 0 && lookUpPath(path.substr(0, slash + 1)) == ENOENT) {
+        const std::size_t typed = text.rfind('/');
+        return std::string(text.substr(0, typed));
+    }
+    const std::string_view name = slash == std::string::npos ? std::string_view(path)
+                                                             : std::string_view(path).substr(slash + 1);
+    if (name.empty() || name.find_first_of("*?") != std::string_view::npos || sameIgnoringAsciiCase(name, otherMask))
+        return {};
+    return namesNothing(path, slash) ? std::string(text) : std::string();
 }
 
 } // namespace platform

@@ -163,6 +163,9 @@ for pair in flat tree names times; do
         # shellcheck disable=SC2086
         check "$pair: $opts one two" UTC --no-memory $opts one two -- --no-memory $opts one two
     done
+    # Numbers grouped as the numeric locale says.  LC_NUMERIC alone: Wine
+    # reads the names of the files below it in LC_CTYPE's character set.
+    LC_NUMERIC=de_DE.UTF-8 check "$pair: text in German" UTC --no-memory -r one two -- --no-memory -r one two
     for tz in UTC Europe/Berlin America/New_York Australia/Sydney; do
         check "$pair: --json -r, drive and \\, $tz" "$tz" --no-memory --json -r "$dir/one" "$dir/two" \
             -- --no-memory --json -r "$one" "$two"

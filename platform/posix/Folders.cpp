@@ -16,20 +16,6 @@ namespace platform
 namespace
 {
 
-// Letter case ignored as pairing ignores it (CaseFold.h).
-bool sameIgnoringCase(std::string_view a, std::string_view b)
-{
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const FoldedChar x = foldedCharAt(a, i), y = foldedCharAt(b, j);
-        if (x.value != y.value)
-            return false;
-        i += x.length;
-        j += y.length;
-    }
-    return i == a.size() && j == b.size();
-}
-
 bool isFolder(int dirFd, const char* name)
 {
     struct stat st;
@@ -57,30 +43,13 @@ std::string spellingIn(int dirFd, const std::string& name)
     std::string found;
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view other(e->d_name);
-        if (other == name || !sameIgnoringCase(other, name) || (!found.empty() && other >= found))
+        if (other == name || !sameFolded(other, name) || (!found.empty() && other >= found))
             continue;
         if (e->d_type == DT_DIR || (e->d_type == DT_UNKNOWN && isFolder(dirFd, e->d_name)))
             found = other;
     }
     ::closedir(dir);
     return found.empty() && taken ? name : found;
-}
-
-// The folder parts of a relative path: all but its last part, empty parts
-// left out.
-std::vector<std::string> folderParts(std::string_view rel)
-{
-    std::vector<std::string> parts;
-    const std::size_t last = rel.rfind('/');
-    if (last == std::string_view::npos)
-        return parts;
-    for (std::size_t start = 0; start <= last;) {
-        const std::size_t slash = rel.find('/', start);
-        if (slash > start)
-            parts.emplace_back(rel.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return parts;
 }
 
 } // namespace

@@ -87,10 +87,7 @@ std::string absolutePath(const std::string& path)
         wide = L"\\\\" + wide.substr(8);
     else if (wide.rfind(L"\\\\?\\", 0) == 0)
         wide = wide.substr(4);
-    std::string out = win32::fromWide(wide);
-    for (char& c : out)
-        if (c == '\\')
-            c = '/';
+    std::string out = win32::corePathOf(wide);
     // A folder named with a trailing separator keeps it.
     if ((path.empty() || path.back() == '/' || path.back() == '\\') && (out.empty() || out.back() != '/'))
         out += '/';
@@ -115,10 +112,7 @@ std::string temporaryFolder()
         if (n == 0)
             return "./";
         if (n < buffer.size()) {
-            std::string out = win32::fromWide(std::wstring_view(buffer.data(), n));
-            for (char& c : out)
-                if (c == '\\')
-                    c = '/';
+            std::string out = win32::corePathOf(std::wstring_view(buffer.data(), n));
             if (out.empty() || out.back() != '/')
                 out += '/';
             return out;

@@ -10,42 +10,6 @@
 namespace platform
 {
 
-namespace
-{
-
-// Letter case ignored as pairing ignores it (CaseFold.h).
-bool sameIgnoringCase(std::string_view a, std::string_view b)
-{
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const FoldedChar x = foldedCharAt(a, i), y = foldedCharAt(b, j);
-        if (x.value != y.value)
-            return false;
-        i += x.length;
-        j += y.length;
-    }
-    return i == a.size() && j == b.size();
-}
-
-// The folder parts of a relative path: all but its last part, empty parts
-// left out.
-std::vector<std::string> folderParts(std::string_view rel)
-{
-    std::vector<std::string> parts;
-    const std::size_t last = rel.rfind('/');
-    if (last == std::string_view::npos)
-        return parts;
-    for (std::size_t start = 0; start <= last;) {
-        const std::size_t slash = rel.find('/', start);
-        if (slash > start)
-            parts.emplace_back(rel.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return parts;
-}
-
-} // namespace
-
 bool folderIgnoringCase(const Folder& folder, const std::string& name, std::string& found)
 {
     found.clear();
@@ -70,7 +34,7 @@ bool folderIgnoringCase(const Folder& folder, const std::string& name, std::stri
             if ((e->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(e->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
                 if (other == name)
                     exact = true;
-                else if (sameIgnoringCase(other, name) && (found.empty() || other < found))
+                else if (sameFolded(other, name) && (found.empty() || other < found))
                     found = other;
             }
             if (e->NextEntryOffset == 0)

@@ -27,10 +27,7 @@ std::int64_t freeSpace(std::string_view field)
     // Made absolute first: the climb then ends at the drive's root or the
     // share's.
     std::wstring start = win32::longPath(fieldDirectory(field));
-    std::string dir = win32::fromWide(start);
-    for (char& c : dir)
-        if (c == '\\')
-            c = '/';
+    std::string dir = win32::corePathOf(start);
     for (;;) {
         std::wstring wide = win32::toWide(dir);
         for (wchar_t& c : wide)

@@ -1,4 +1,5 @@
 #include "Win32.h"
+#include "Native.h"
 
 #include "FileSystem.h"
 
@@ -39,6 +40,15 @@ std::string fromWide(std::wstring_view text)
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
+    return out;
+}
+
+std::string corePathOf(std::wstring_view systemPath)
+{
+    std::string out = fromWide(systemPath);
+    for (char& c : out)
+        if (c == '\\')
+            c = '/';
     return out;
 }
 
@@ -263,19 +273,10 @@ int openRelative(HANDLE parent, std::wstring_view name, ACCESS_MASK access, ULON
 {
     if (name.empty() || name.size() > 32767 || name.find_first_of(L"\\/") != std::wstring_view::npos)
         return EINVAL;
-    UNICODE_STRING text;
-    text.Buffer = const_cast<wchar_t*>(name.data());
-    text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
-    text.MaximumLength = text.Length;
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, parent, nullptr);
-    IO_STATUS_BLOCK io{};
-    HANDLE h = nullptr;
-    const NTSTATUS status = ::NtCreateFile(&h, access | SYNCHRONIZE, &attributes, &io, nullptr, 0,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
-                                           options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+    HANDLE h = INVALID_HANDLE_VALUE;
+    const NTSTATUS status = createRelative(parent, name, access, kShareAll, FILE_OPEN, options, h, 0);
     if (status < 0)
-        return errnoFromWin32(::RtlNtStatusToDosError(status));
+        return errnoFromStatus(status);
     out = Handle(h);
     return 0;
 }

@@ -25,6 +25,9 @@ namespace platform::win32 {
 
 // UTF-16 to the core's bytes, lone surrogates kept.
 std::string fromWide(std::wstring_view text);
+// A path the system gives, in the core's spelling: bytes, "/" between
+// folders.
+std::string corePathOf(std::wstring_view systemPath);
 // The core's bytes to UTF-16; a byte that begins no character of the
 // generalized UTF-8 becomes U+FFFD.
 std::wstring toWide(std::string_view text);
