@@ -15,14 +15,6 @@ namespace platform {
 
 namespace {
 
-// File systems that write changed blocks to new places (copy-on-write,
-// log-structured, or an upper layer over a lower one): overwriting a file
-// leaves its old blocks where they were.
-constexpr std::array<std::string_view, 7> kCopyOnWrite = {"btrfs", "zfs",     "f2fs",     "nilfs2",
-                                                          "bcachefs", "overlay", "overlayfs"};
-constexpr std::array<std::string_view, 12> kNetwork = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs",
-                                                       "afs", "ceph", "9p",   "coda", "lustre", "orangefs"};
-
 struct Mount {
     dev_t device = 0;
     std::string mountPoint;
@@ -142,12 +134,6 @@ bool nonRotational(std::string folder, int depth)
     return found;
 }
 
-template <std::size_t N>
-bool listed(const std::array<std::string_view, N>& types, std::string_view type)
-{
-    return std::find(types.begin(), types.end(), type) != types.end();
-}
-
 } // namespace
 
 namespace {
@@ -222,20 +208,5 @@ StorageFacts factsFor(const struct stat& st, const std::string& path)
 }
 
 } // namespace
-
-std::vector<std::string> wipeCaveats(const StorageFacts& facts)
-{
-    std::vector<std::string> reasons;
-    const std::string_view type = facts.fsType;
-    if (listed(kCopyOnWrite, type))
-        reasons.push_back("copy-on-write file system (" + facts.fsType + ")");
-    if (facts.solidState)
-        reasons.push_back("solid-state drive");
-    if (facts.remote || listed(kNetwork, type))
-        reasons.push_back("network file system (" + facts.fsType + ")");
-    if (type == "fuse" || type == "fuseblk" || type.starts_with("fuse."))
-        reasons.push_back("user-space file system (" + facts.fsType + ")");
-    return reasons;
-}
 
 } // namespace platform

@@ -38,7 +38,8 @@ NTSTATUS createRelative(HANDLE root, std::wstring_view name, ACCESS_MASK access,
 
 bool plainName(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos
+    // A ":" would name a stream of a file rather than a file.
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\:") == std::string_view::npos
            && name.find('\0') == std::string_view::npos;
 }
 
@@ -116,7 +117,9 @@ namespace {
 template <class Info>
 int nameHandle(HANDLE h, HANDLE to, std::wstring_view name, bool replace, FILE_INFORMATION_CLASS what)
 {
-    const std::size_t size = offsetof(Info, FileName) + name.size() * sizeof(wchar_t);
+    // Never shorter than the structure itself, which a one-letter name
+    // would make it: the system refuses such a length.
+    const std::size_t size = std::max(sizeof(Info), offsetof(Info, FileName) + name.size() * sizeof(wchar_t));
     std::vector<unsigned char> buffer(size + sizeof(wchar_t), 0);
     auto* info = reinterpret_cast<Info*>(buffer.data());
     info->ReplaceIfExists = replace ? TRUE : FALSE;

@@ -33,7 +33,7 @@ int errnoFromStatus(NTSTATUS status);
 // disposition given.  Returns the native status.
 NTSTATUS createRelative(HANDLE root, std::wstring_view name, ACCESS_MASK access, ULONG share, ULONG disposition,
                       ULONG options, HANDLE& out, ULONG attributes = FILE_ATTRIBUTE_NORMAL);
-// A plain name: no separator, not "." or "..", not empty.
+// A plain name: no separator and no ":", not "." or "..", not empty.
 bool plainName(std::string_view name);
 
 // Folders are held without FILE_SHARE_DELETE: nothing renames or removes

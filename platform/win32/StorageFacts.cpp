@@ -4,19 +4,11 @@
 
 #include <winioctl.h>
 
-#include <algorithm>
-#include <array>
-#include <string_view>
-
 namespace platform {
 
 using namespace win32;
 
 namespace {
-
-// Writes changed blocks to new places (ReFS allocates anew on write where
-// its integrity streams are on): overwriting leaves the old blocks.
-constexpr std::array<std::string_view, 1> kCopyOnWrite = {"ReFS"};
 
 constexpr ULONG kRemoteDevice = 0x10; // FILE_REMOTE_DEVICE of the driver kit
 
@@ -89,18 +81,6 @@ StorageFacts readStorageFacts(const Folder& folder)
     if (!facts.remote)
         facts.solidState = withoutSeekPenalty(h);
     return facts;
-}
-
-std::vector<std::string> wipeCaveats(const StorageFacts& facts)
-{
-    std::vector<std::string> reasons;
-    if (std::find(kCopyOnWrite.begin(), kCopyOnWrite.end(), std::string_view(facts.fsType)) != kCopyOnWrite.end())
-        reasons.push_back("copy-on-write file system (" + facts.fsType + ")");
-    if (facts.solidState)
-        reasons.push_back("solid-state drive");
-    if (facts.remote)
-        reasons.push_back("network file system (" + facts.fsType + ")");
-    return reasons;
 }
 
 } // namespace platform

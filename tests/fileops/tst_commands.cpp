@@ -769,7 +769,7 @@ private Q_SLOTS:
         const std::string tmp = platform::temporaryFolder();
         const auto before = tzpFiles(tmp);
         StandInHost& h = makeHost();
-        const ino_t inode = statOf(d1 + "pair").st_ino;
+        const auto inode = statOf(d1 + "pair").st_ino; // MinGW's ino_t has 16 bits
         h.select(Category::NewerIn1);
         fileops::moveSelection(h);
         QCOMPARE(statOf(d2 + "pair").st_ino, inode);

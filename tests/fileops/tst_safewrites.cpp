@@ -205,7 +205,8 @@ private Q_SLOTS:
         QFETCH(bool, writable);
         writeFile(d1 + "f", "new", kNew, 0640, 123);
         writeFile(d2 + "f", "an older and longer version", kOld, olderMode);
-        const ino_t inode = statOf(d2 + "f").st_ino;
+        // Not ino_t: MinGW's is 16 bits, too few for a file id.
+        const auto inode = statOf(d2 + "f").st_ino;
         StandInHost& h = makeHost();
         h.select(Category::NewerIn1);
         // Tests run as root, which ignores permission bits: the refusals are
@@ -232,9 +233,18 @@ private Q_SLOTS:
         QVERIFY(h.errors.empty());
         QCOMPARE(statOf(target).st_ino, inode);
         QCOMPARE(readFile(target), QByteArray("new"));
+#ifdef Q_OS_WIN
+        // Windows keeps no group or other bits: only the read-only attribute.
+        QCOMPARE(modeOf(target), 0644u);
+#else
         QCOMPARE(modeOf(target), 0640u);
+#endif
         QCOMPARE(mtimeOf(target).tv_sec, kNew);
+#ifdef Q_OS_WIN
+        QCOMPARE(mtimeOf(target).tv_nsec, 100L); // times in steps of 100 ns
+#else
         QCOMPARE(mtimeOf(target).tv_nsec, 123L);
+#endif
         QCOMPARE(namesIn(d2), std::vector<std::string>{"f"});
         QCOMPARE(h.names(Category::Identical), std::vector<std::string>{"f"});
     }

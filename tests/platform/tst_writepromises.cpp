@@ -133,6 +133,33 @@ private Q_SLOTS:
         QCOMPARE(allNames(tmp.path()), QStringList{"a.txt"});
     }
 
+    // One-letter names take the shortest request the system is given for a
+    // new name.
+    void oneLetterNames()
+    {
+        QTemporaryDir tmp;
+        Folder folder;
+        QCOMPARE(Folder::open(corePath(tmp.path()), folder), 0);
+        File copy;
+        std::string temporary;
+        QCOMPARE(createTemporaryCopy(folder, copy, temporary), 0);
+        QCOMPARE(copy.writeAll("a", 1), 0);
+        QCOMPARE(renameAt(folder, temporary, folder, "a", RenameHow::NoReplace), 0);
+        QCOMPARE(copy.close(), 0);
+        File unnamed;
+        const int err = createUnnamedIn(folder, unnamed);
+        if (err != ENOTSUP) {
+            QCOMPARE(err, 0);
+            QCOMPARE(unnamed.writeAll("b", 1), 0);
+            QCOMPARE(linkNameAt(unnamed, folder, "b"), 0);
+            QCOMPARE(unnamed.close(), 0);
+            QCOMPARE(readFile(tmp.filePath("b")), QByteArray("b"));
+        }
+        QCOMPARE(linkAt(folder, "a", folder, "c"), 0);
+        QCOMPARE(readFile(tmp.filePath("a")), QByteArray("a"));
+        QCOMPARE(readFile(tmp.filePath("c")), QByteArray("a"));
+    }
+
     // A read-only file is replaced by a rename over it and removed as any
     // other (Windows refuses both unless the attribute is taken off first).
     void readOnlyReplacedAndRemoved()
@@ -156,6 +183,53 @@ private Q_SLOTS:
         QCOMPARE(readFile(tmp.filePath("old.txt")), QByteArray("newer"));
         QCOMPARE(removeAt(folder, "gone.txt"), 0);
         QCOMPARE(allNames(tmp.path()), QStringList{"old.txt"});
+    }
+
+    // A name the system's own encoding does not hold as text is written,
+    // renamed and removed all the same: on Windows one with a lone
+    // surrogate (NTFS keeps any UTF-16 units), elsewhere bytes that are not
+    // UTF-8.
+    void nameThatIsNoText()
+    {
+#ifdef Q_OS_WIN
+        if (underWine())
+            QSKIP("Wine keeps names as UTF-8 on the system below, which holds no lone surrogate");
+        const std::string odd = "odd\xED\xA0\x80name.txt";
+#else
+        const std::string odd = "odd\xFFname.txt";
+#endif
+        QTemporaryDir tmp;
+        Folder folder;
+        QCOMPARE(Folder::open(corePath(tmp.path()), folder), 0);
+        File file;
+        QCOMPARE(createNewAt(folder, odd, 0644, file), 0);
+        QCOMPARE(file.writeAll("odd", 3), 0);
+        QCOMPARE(file.close(), 0);
+        FileStatus st;
+        QCOMPARE(statusAt(folder, odd, st), 0);
+        QCOMPARE(st.size, std::int64_t(3));
+        QCOMPARE(renameAt(folder, odd, folder, odd + ".2", RenameHow::NoReplace), 0);
+        QCOMPARE(statusAt(folder, odd, st), int(ENOENT));
+        QCOMPARE(removeAt(folder, odd + ".2"), 0);
+        QCOMPARE(allNames(tmp.path()), QStringList());
+    }
+
+    // "name:stream" names a hidden stream of a file on Windows: never a
+    // file the commands make or touch.
+    void streamNamesRefused()
+    {
+#ifndef Q_OS_WIN
+        QSKIP("\":\" is a plain character of a name on POSIX");
+#else
+        QTemporaryDir tmp;
+        writeFile(tmp.filePath("a.txt"), "data");
+        Folder folder;
+        QCOMPARE(Folder::open(corePath(tmp.path()), folder), 0);
+        File file;
+        QCOMPARE(createNewAt(folder, "a.txt:hidden", 0644, file), int(EINVAL));
+        QCOMPARE(removeAt(folder, "a.txt:$DATA"), int(EINVAL));
+        QCOMPARE(readFile(tmp.filePath("a.txt")), QByteArray("data"));
+#endif
     }
 
     // A held folder cannot be renamed away while a command holds it.

@@ -1,0 +1,18 @@
+#pragma once
+// What each system's part gives the open file's portable part
+// (OpenFile.cpp): closing a descriptor, and the reads at an offset that
+// File::readAt and ReadQueue make.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::native {
+
+void closeDescriptor(int fd);
+// Reads up to size bytes at offset, short only at the end of the file; a
+// file read past the cache (direct) is read in one call, since one that
+// went on from a short read would start at an unaligned offset.  Bytes read
+// or -errno.
+std::int64_t readAtDescriptor(int fd, bool direct, void* buffer, std::size_t size, std::int64_t offset);
+
+} // namespace platform::native
