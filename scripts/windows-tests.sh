@@ -4,8 +4,10 @@
 # test libraries built for Windows by scripts/build-qt-mingw.sh the first
 # time), and runs the tests under Wine through CTest.  Cases that need what
 # Wine or Windows cannot give skip with their reason; the skips and the test
-# programs not built for Windows are listed and counted at the end.  A
-# program that fails to build fails the run, after the others have run.
+# programs not built for Windows (tests/CMakeLists.txt: NOT_ON_WINDOWS, and
+# NOT_YET_ON_WINDOWS for those still to be ported) are listed and counted at
+# the end.  A program that fails to build fails the run, after the others
+# have run.
 #
 #   scripts/windows-tests.sh [CTEST_OPTION...]
 set -euo pipefail
@@ -76,6 +78,11 @@ notBuilt="$build/tests/not-on-windows.txt"
 if [ -s "$notBuilt" ]; then
     echo "Test programs not built for Windows: $(wc -l <"$notBuilt")"
     sed 's/^/  /' "$notBuilt"
+fi
+notYet="$build/tests/not-yet-on-windows.txt"
+if [ -s "$notYet" ]; then
+    echo "Test programs not yet made to build for Windows (their fixtures call POSIX): $(wc -l <"$notYet")"
+    sed 's/^/  /' "$notYet"
 fi
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Test programs that failed to build for Windows: ${#missing[@]}"
