@@ -8,7 +8,11 @@
 #include <QTest>
 
 #include <random>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sched.h>
+#endif
 
 using namespace engine;
 
@@ -24,6 +28,17 @@ const std::string kTwo = "/fed/two/*.*";
 // pass takes its one-thread path; false where the mask cannot be set.
 bool onOneCore(const std::function<void()>& f)
 {
+#ifdef _WIN32
+    // The process's mask: the pass sizes its pools from it.
+    const HANDLE self = ::GetCurrentProcess();
+    DWORD_PTR saved = 0, system = 0;
+    if (!::GetProcessAffinityMask(self, &saved, &system) || saved == 0)
+        return false;
+    if (!::SetProcessAffinityMask(self, saved & (~saved + 1)))
+        return false;
+    f();
+    return ::SetProcessAffinityMask(self, saved) != 0;
+#else
     cpu_set_t saved, one;
     if (::sched_getaffinity(0, sizeof saved, &saved) != 0)
         return false;
@@ -36,6 +51,7 @@ bool onOneCore(const std::function<void()>& f)
         return false;
     f();
     return ::sched_setaffinity(0, sizeof saved, &saved) == 0;
+#endif
 }
 
 // Names of files: stems with letter case, digits, punctuation and UTF-8
