@@ -72,6 +72,8 @@ using FileOpHook = std::function<int(const FileOpEvent&)>;
 FileOpHook setFileOpHook(FileOpHook hook);
 // Runs the installed hook for a call; the error to fail it with, or 0.
 int runFileOpHook(const FileOpEvent& event);
+// The same for a call told by its kind, path and target alone.
+int runFileOpHook(FileOp op, std::string_view path, std::string_view target = {});
 
 // An open file; closes itself.  Keeps the path it was opened under for the hook.
 struct FileStatus;

@@ -30,7 +30,10 @@ public:
     std::uint64_t device() const;
     std::uint64_t inode() const;
     // The folder is the one recorded (an unknown record always matches).
-    bool is(const FileIdentity& recorded) const;
+    bool is(const FileIdentity& recorded) const
+    {
+        return !recorded.known() || (isOpen() && recorded.device == device() && recorded.inode == inode());
+    }
     bool sameAs(const Folder& other) const { return device() == other.device() && inode() == other.inode(); }
 
     // Opens the folder a path names: a top folder the user named (a link

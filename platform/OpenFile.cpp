@@ -32,7 +32,9 @@ std::atomic<bool>& hookSet()
     return set;
 }
 
-int readEvent(const std::string& path, std::size_t size, std::int64_t offset)
+} // namespace
+
+int native::readHook(std::string_view path, std::size_t size, std::int64_t offset)
 {
     FileOpEvent e(FileOp::Read, path);
     e.offset = offset;
@@ -40,7 +42,22 @@ int readEvent(const std::string& path, std::size_t size, std::int64_t offset)
     return runFileOpHook(e);
 }
 
-} // namespace
+int native::writeHook(std::string_view path, const void* data, std::size_t size, std::int64_t offset)
+{
+    FileOpEvent e(FileOp::Write, path);
+    e.offset = offset;
+    e.length = size;
+    e.data = static_cast<const unsigned char*>(data);
+    return runFileOpHook(e);
+}
+
+int native::copyRangeHook(std::string_view path, std::string_view from, std::size_t size)
+{
+    FileOpEvent e(FileOp::CopyRange, path);
+    e.length = size;
+    e.target = from;
+    return runFileOpHook(e);
+}
 
 int runFileOpHook(const FileOpEvent& event)
 {
@@ -49,6 +66,13 @@ int runFileOpHook(const FileOpEvent& event)
     const std::lock_guard<std::recursive_mutex> held(hookLock());
     const FileOpHook& hook = hookSlot();
     return hook ? hook(event) : 0;
+}
+
+int runFileOpHook(FileOp op, std::string_view path, std::string_view target)
+{
+    FileOpEvent e(op, path);
+    e.target = target;
+    return runFileOpHook(e);
 }
 
 FileOpHook setFileOpHook(FileOpHook hook)
@@ -94,7 +118,7 @@ File::~File()
 
 std::int64_t File::readAt(void* buffer, std::size_t size, std::int64_t offset)
 {
-    if (int err = readEvent(m_path, size, offset))
+    if (int err = native::readHook(m_path, size, offset))
         return -err;
     return native::readAtDescriptor(m_fd, m_direct, buffer, size, offset);
 }
@@ -123,7 +147,7 @@ ReadQueue::~ReadQueue()
 ReadQueue::Ticket ReadQueue::start(File& file, void* buffer, std::size_t size, std::int64_t offset)
 {
     auto job = std::make_shared<Job>(Job{file.m_fd, file.m_direct, buffer, size, offset});
-    if (int err = readEvent(file.m_path, size, offset)) {
+    if (int err = native::readHook(file.m_path, size, offset)) {
         job->result = -err;
         job->done = true;
         return job;

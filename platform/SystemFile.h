@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace platform::native {
 
@@ -14,5 +15,12 @@ void closeDescriptor(int fd);
 // went on from a short read would start at an unaligned offset.  Bytes read
 // or -errno.
 std::int64_t readAtDescriptor(int fd, bool direct, void* buffer, std::size_t size, std::int64_t offset);
+
+// The file-call hook told of a read (offset -1: at the file's position), a
+// write and a copy into path from another file, as every system's File
+// makes them; the error to fail the call with, or 0.
+int readHook(std::string_view path, std::size_t size, std::int64_t offset);
+int writeHook(std::string_view path, const void* data, std::size_t size, std::int64_t offset);
+int copyRangeHook(std::string_view path, std::string_view from, std::size_t size);
 
 } // namespace platform::native

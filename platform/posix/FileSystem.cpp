@@ -18,22 +18,6 @@
 
 namespace platform {
 
-namespace {
-
-int injected(const FileOpEvent& e)
-{
-    return runFileOpHook(e);
-}
-
-int injected(FileOp op, std::string_view path, std::string_view target = {})
-{
-    FileOpEvent e(op, path);
-    e.target = target;
-    return injected(e);
-}
-
-} // namespace
-
 void fillStatus(const struct stat& st, FileStatus& status)
 {
     status.exists = true;
@@ -52,7 +36,7 @@ void fillStatus(const struct stat& st, FileStatus& status)
 // Opens an existing regular file with the access flags, never through a link.
 int File::openExistingNoFollow(FileOp op, int access, const std::string& path, File& out)
 {
-    if (int err = injected(op, path))
+    if (int err = runFileOpHook(op, path))
         return err;
     const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
@@ -70,7 +54,7 @@ int File::openExistingNoFollow(FileOp op, int access, const std::string& path, F
 
 int File::openRead(const std::string& path, File& out, FileStatus* status)
 {
-    if (int err = injected(FileOp::OpenRead, path))
+    if (int err = runFileOpHook(FileOp::OpenRead, path))
         return err;
     // O_NONBLOCK keeps a FIFO put in place of the file from blocking the
     // open; it is cleared again for the reads.
@@ -100,7 +84,7 @@ int File::openReadWriteNoFollow(const std::string& path, File& out)
 int File::createTemp(const std::string& prefix, const std::string& suffix, File& out)
 {
     std::string name = prefix + "XXXXXX" + suffix;
-    if (int err = injected(FileOp::CreateTemp, name))
+    if (int err = runFileOpHook(FileOp::CreateTemp, name))
         return err;
     const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd < 0)
@@ -113,7 +97,7 @@ int File::createTemp(const std::string& prefix, const std::string& suffix, File&
 
 int File::tryLock()
 {
-    if (int err = injected(FileOp::Lock, m_path))
+    if (int err = runFileOpHook(FileOp::Lock, m_path))
         return err;
     for (;;) {
         if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
@@ -125,9 +109,7 @@ int File::tryLock()
 
 std::int64_t File::read(void* buffer, std::size_t size)
 {
-    FileOpEvent e(FileOp::Read, m_path);
-    e.length = size;
-    if (int err = injected(e))
+    if (int err = native::readHook(m_path, size, -1))
         return -err;
     for (;;) {
         const ssize_t n = ::read(m_fd, buffer, size);
@@ -170,7 +152,7 @@ int File::openReadBack(File& out) const
     // The file again through its descriptor: it may have no name yet, and an
     // in-place copy was opened for writing only.
     const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-    if (int err = injected(FileOp::ReadBack, m_path, self))
+    if (int err = runFileOpHook(FileOp::ReadBack, m_path, self))
         return err;
     int fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
     bool direct = fd >= 0;
@@ -205,11 +187,7 @@ int File::openReadBack(File& out) const
 int File::writeAll(const void* data, std::size_t size, std::int64_t offset)
 {
     const auto* p = static_cast<const unsigned char*>(data);
-    FileOpEvent e(FileOp::Write, m_path);
-    e.offset = offset;
-    e.length = size;
-    e.data = p;
-    if (int err = injected(e))
+    if (int err = native::writeHook(m_path, data, size, offset))
         return err;
     while (size > 0) {
         const ssize_t n = offset >= 0 ? ::pwrite(m_fd, p, size, offset) : ::write(m_fd, p, size);
@@ -230,10 +208,7 @@ int File::writeAll(const void* data, std::size_t size, std::int64_t offset)
 
 std::int64_t File::copyRangeFrom(File& from, std::size_t size)
 {
-    FileOpEvent e(FileOp::CopyRange, m_path);
-    e.length = size;
-    e.target = from.m_path;
-    if (int err = injected(e))
+    if (int err = native::copyRangeHook(m_path, from.m_path, size))
         return -err;
     for (;;) {
         const ssize_t n = ::copy_file_range(from.m_fd, nullptr, m_fd, nullptr, size, 0);
@@ -256,21 +231,21 @@ void File::startWriteback(std::int64_t offset, std::int64_t length)
 
 int File::sync()
 {
-    if (int err = injected(FileOp::Sync, m_path))
+    if (int err = runFileOpHook(FileOp::Sync, m_path))
         return err;
     return ::fsync(m_fd) == 0 ? 0 : errno;
 }
 
 int File::syncFileSystem()
 {
-    if (int err = injected(FileOp::SyncFileSystem, m_path))
+    if (int err = runFileOpHook(FileOp::SyncFileSystem, m_path))
         return err;
     return ::syncfs(m_fd) == 0 ? 0 : errno;
 }
 
 int File::truncate(std::int64_t size)
 {
-    if (int err = injected(FileOp::Truncate, m_path))
+    if (int err = runFileOpHook(FileOp::Truncate, m_path))
         return err;
     for (;;) {
         if (::ftruncate(m_fd, size) == 0)
@@ -300,14 +275,14 @@ int File::status(FileStatus& out) const
 
 int File::setPermissions(unsigned mode)
 {
-    if (int err = injected(FileOp::Chmod, m_path))
+    if (int err = runFileOpHook(FileOp::Chmod, m_path))
         return err;
     return ::fchmod(m_fd, mode & 07777) == 0 ? 0 : errno;
 }
 
 int File::setModificationTime(const timespec& mtime)
 {
-    if (int err = injected(FileOp::SetTime, m_path))
+    if (int err = runFileOpHook(FileOp::SetTime, m_path))
         return err;
     const timespec times[2] = {{0, UTIME_OMIT}, mtime};
     return ::futimens(m_fd, times) == 0 ? 0 : errno;
@@ -319,7 +294,7 @@ int File::close()
         return EBADF;
     const int fd = m_fd;
     m_fd = -1;
-    if (int err = injected(FileOp::Close, m_path)) {
+    if (int err = runFileOpHook(FileOp::Close, m_path)) {
         ::close(fd);
         return err;
     }
@@ -359,7 +334,7 @@ bool sameFileSystem(const std::string& directoryA, const std::string& directoryB
 int syncFileSystem(const std::string& directory)
 {
     const std::string dir = directory.empty() ? std::string(".") : directory;
-    if (int err = injected(FileOp::SyncFileSystem, dir))
+    if (int err = runFileOpHook(FileOp::SyncFileSystem, dir))
         return err;
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -377,7 +352,7 @@ int syncFileSystem(const std::string& directory)
 
 int setModificationTime(const std::string& path, const timespec& mtime)
 {
-    if (int err = injected(FileOp::SetTime, path))
+    if (int err = runFileOpHook(FileOp::SetTime, path))
         return err;
     const timespec times[2] = {{0, UTIME_OMIT}, mtime};
     return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? 0 : errno;

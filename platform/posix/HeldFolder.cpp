@@ -26,13 +26,6 @@ struct Folder::Handle {
 
 namespace {
 
-int hook(FileOp op, std::string_view path, std::string_view target = {})
-{
-    FileOpEvent e(op, path);
-    e.target = target;
-    return runFileOpHook(e);
-}
-
 // A folder is opened for reading where it may be read, else (a folder we
 // may only enter and change, mode 0300) as a mere handle: every *at call
 // works through either.
@@ -61,11 +54,6 @@ std::uint64_t Folder::inode() const
     return m_handle ? m_handle->inode : 0;
 }
 
-bool Folder::is(const FileIdentity& recorded) const
-{
-    return !recorded.known() || (isOpen() && recorded.device == device() && recorded.inode == inode());
-}
-
 int Folder::fromDescriptor(int fd, std::string path, Folder& out)
 {
     struct stat st;
@@ -86,7 +74,7 @@ int Folder::fromDescriptor(int fd, std::string path, Folder& out)
 int Folder::open(const std::string& path, Folder& out)
 {
     out = Folder();
-    if (int err = hook(FileOp::OpenFolder, path))
+    if (int err = runFileOpHook(FileOp::OpenFolder, path))
         return err;
     const int fd = openFolderFd(AT_FDCWD, path.empty() ? "." : path.c_str(), 0);
     if (fd < 0)
@@ -101,7 +89,7 @@ int Folder::openChild(const std::string& name, Folder& out) const
 {
     out = Folder();
     const std::string shown = pathOf(name) + "/";
-    if (int err = hook(FileOp::OpenFolder, shown))
+    if (int err = runFileOpHook(FileOp::OpenFolder, shown))
         return err;
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
         return EINVAL;
@@ -125,7 +113,7 @@ int Folder::openParent(Folder& out) const
     if (!shown.empty())
         shown.pop_back();
     shown = directoryPart(shown);
-    if (int err = hook(FileOp::OpenFolder, shown))
+    if (int err = runFileOpHook(FileOp::OpenFolder, shown))
         return err;
     const int fd = openFolderFd(this->fd(), "..", 0);
     if (fd < 0)
@@ -136,7 +124,7 @@ int Folder::openParent(Folder& out) const
 int statusAt(const Folder& folder, const std::string& name, FileStatus& out, bool follow)
 {
     out = FileStatus{};
-    if (int err = hook(FileOp::Status, folder.pathOf(name)))
+    if (int err = runFileOpHook(FileOp::Status, folder.pathOf(name)))
         return err;
     struct stat st;
     if (::fstatat(folder.fd(), name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
@@ -147,7 +135,7 @@ int statusAt(const Folder& folder, const std::string& name, FileStatus& out, boo
 
 int removeAt(const Folder& folder, const std::string& name)
 {
-    if (int err = hook(FileOp::Remove, folder.pathOf(name)))
+    if (int err = runFileOpHook(FileOp::Remove, folder.pathOf(name)))
         return err;
     return ::unlinkat(folder.fd(), name.c_str(), 0) == 0 ? 0 : errno;
 }
@@ -159,7 +147,7 @@ int renameAt(const Folder& from, const std::string& fromName, const Folder& to, 
                       : how == RenameHow::NoReplace ? FileOp::RenameNoReplace
                                                     : FileOp::Exchange;
     const std::string target = to.pathOf(toName);
-    if (int err = hook(op, from.pathOf(fromName), target))
+    if (int err = runFileOpHook(op, from.pathOf(fromName), target))
         return err;
     const unsigned flags = how == RenameHow::Replace     ? 0u
                            : how == RenameHow::NoReplace ? RENAME_NOREPLACE
@@ -178,21 +166,21 @@ int renameAt(const Folder& from, const std::string& fromName, const Folder& to, 
 
 int linkAt(const Folder& from, const std::string& fromName, const Folder& to, const std::string& toName)
 {
-    if (int err = hook(FileOp::Link, from.pathOf(fromName), to.pathOf(toName)))
+    if (int err = runFileOpHook(FileOp::Link, from.pathOf(fromName), to.pathOf(toName)))
         return err;
     return ::linkat(from.fd(), fromName.c_str(), to.fd(), toName.c_str(), 0) == 0 ? 0 : errno;
 }
 
 int makeFolderAt(const Folder& folder, const std::string& name, unsigned mode)
 {
-    if (int err = hook(FileOp::MakeFolder, folder.pathOf(name)))
+    if (int err = runFileOpHook(FileOp::MakeFolder, folder.pathOf(name)))
         return err;
     return ::mkdirat(folder.fd(), name.c_str(), mode) == 0 ? 0 : errno;
 }
 
 int setModificationTimeAt(const Folder& folder, const std::string& name, const timespec& mtime)
 {
-    if (int err = hook(FileOp::SetTime, folder.pathOf(name)))
+    if (int err = runFileOpHook(FileOp::SetTime, folder.pathOf(name)))
         return err;
     const timespec times[2] = {{0, UTIME_OMIT}, mtime};
     return ::utimensat(folder.fd(), name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
@@ -200,7 +188,7 @@ int setModificationTimeAt(const Folder& folder, const std::string& name, const t
 
 int syncFileSystem(const Folder& folder)
 {
-    if (int err = hook(FileOp::SyncFileSystem, folder.path()))
+    if (int err = runFileOpHook(FileOp::SyncFileSystem, folder.path()))
         return err;
     if (::syncfs(folder.fd()) == 0)
         return 0;
@@ -218,7 +206,7 @@ int openExisting(FileOp op, const Folder& folder, const std::string& name, int f
                  FileStatus* status)
 {
     const std::string shown = folder.pathOf(name);
-    if (int err = hook(op, shown))
+    if (int err = runFileOpHook(op, shown))
         return err;
     // O_NONBLOCK: a FIFO put in a file's place must not hang us; on a
     // regular file the flag changes nothing.
@@ -267,7 +255,7 @@ int openReadWriteAt(const Folder& folder, const std::string& name, File& out)
 
 int createUnnamedIn(const Folder& folder, File& out, unsigned mode)
 {
-    if (int err = hook(FileOp::CreateTemp, folder.path()))
+    if (int err = runFileOpHook(FileOp::CreateTemp, folder.path()))
         return err;
     // The name is given through /proc/self/fd where the descriptor itself
     // cannot be linked (linkNameAt).
@@ -284,7 +272,7 @@ int createUnnamedIn(const Folder& folder, File& out, unsigned mode)
 int linkNameAt(File& file, const Folder& folder, const std::string& name)
 {
     const std::string shown = folder.pathOf(name);
-    if (int err = hook(FileOp::Link, file.path(), shown))
+    if (int err = runFileOpHook(FileOp::Link, file.path(), shown))
         return err;
     // Linking the descriptor itself saves the walk through /proc, but older
     // kernels allow that only to a process that may search every folder
@@ -310,7 +298,7 @@ int linkNameAt(File& file, const Folder& folder, const std::string& name)
 int createNewAt(const Folder& folder, const std::string& name, unsigned mode, File& out)
 {
     const std::string shown = folder.pathOf(name);
-    if (int err = hook(FileOp::Create, shown))
+    if (int err = runFileOpHook(FileOp::Create, shown))
         return err;
     const int fd = ::openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0)
@@ -326,7 +314,7 @@ int createLockedTempIn(const Folder& folder, const std::string& prefix, const st
     thread_local std::mt19937_64 random(
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
         ^ static_cast<std::uint64_t>(::getpid()));
-    if (int err = hook(FileOp::CreateTemp, folder.pathOf(prefix + "XXXXXX" + suffix)))
+    if (int err = runFileOpHook(FileOp::CreateTemp, folder.pathOf(prefix + "XXXXXX" + suffix)))
         return err;
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string candidate = prefix;

@@ -20,18 +20,6 @@ using namespace win32;
 
 namespace {
 
-int injected(const FileOpEvent& e)
-{
-    return runFileOpHook(e);
-}
-
-int injected(FileOp op, std::string_view path, std::string_view target = {})
-{
-    FileOpEvent e(op, path);
-    e.target = target;
-    return injected(e);
-}
-
 // The files written and not yet flushed, and our new files waiting for
 // their names; one lock for both, taken briefly.
 using OwnNewKey = std::tuple<std::uint64_t, std::uint64_t, std::string>; // folder device, inode, name
@@ -164,7 +152,7 @@ int openPath(const std::string& path, DWORD access, bool follow, HANDLE& out)
 
 int File::openExistingNoFollow(FileOp op, int access, const std::string& path, File& out)
 {
-    if (int err = injected(op, path))
+    if (int err = runFileOpHook(op, path))
         return err;
     HANDLE h;
     if (int err = openPath(path, static_cast<DWORD>(access), false, h))
@@ -181,7 +169,7 @@ int File::openExistingNoFollow(FileOp op, int access, const std::string& path, F
 
 int File::openRead(const std::string& path, File& out, FileStatus* status)
 {
-    if (int err = injected(FileOp::OpenRead, path))
+    if (int err = runFileOpHook(FileOp::OpenRead, path))
         return err;
     HANDLE h;
     if (int err = openPath(path, GENERIC_READ, true, h))
@@ -206,7 +194,7 @@ int File::createTemp(const std::string& prefix, const std::string& suffix, File&
 {
     // Letters of one case: names that differ only in case are one name here.
     static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    if (int err = injected(FileOp::CreateTemp, prefix + "XXXXXX" + suffix))
+    if (int err = runFileOpHook(FileOp::CreateTemp, prefix + "XXXXXX" + suffix))
         return err;
     thread_local std::mt19937_64 random(
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
@@ -233,7 +221,7 @@ int File::createTemp(const std::string& prefix, const std::string& suffix, File&
 
 int File::tryLock()
 {
-    if (int err = injected(FileOp::Lock, m_path))
+    if (int err = runFileOpHook(FileOp::Lock, m_path))
         return err;
     // The last byte a file can have: locking it leaves reads and writes of
     // the data alone, which a lock of the system would otherwise refuse.
@@ -248,9 +236,7 @@ int File::tryLock()
 
 std::int64_t File::read(void* buffer, std::size_t size)
 {
-    FileOpEvent e(FileOp::Read, m_path);
-    e.length = size;
-    if (int err = injected(e))
+    if (int err = native::readHook(m_path, size, -1))
         return -err;
     DWORD got = 0;
     const DWORD ask = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
@@ -297,7 +283,7 @@ void native::closeDescriptor(int fd)
 int File::openReadBack(File& out) const
 {
     const HANDLE h = handleOf(m_fd);
-    if (int err = injected(FileOp::ReadBack, m_path, m_path))
+    if (int err = runFileOpHook(FileOp::ReadBack, m_path, m_path))
         return err;
     // A new file waiting for its name refuses every new opening while it
     // is marked for deletion: the mark is lifted for the opening only.
@@ -334,11 +320,7 @@ int File::openReadBack(File& out) const
 int File::writeAll(const void* data, std::size_t size, std::int64_t offset)
 {
     const auto* p = static_cast<const unsigned char*>(data);
-    FileOpEvent e(FileOp::Write, m_path);
-    e.offset = offset;
-    e.length = size;
-    e.data = p;
-    if (int err = injected(e))
+    if (int err = native::writeHook(m_path, data, size, offset))
         return err;
     const HANDLE h = handleOf(m_fd);
     noteWritten(h);
@@ -368,10 +350,7 @@ int File::writeAll(const void* data, std::size_t size, std::int64_t offset)
 
 std::int64_t File::copyRangeFrom(File& from, std::size_t size)
 {
-    FileOpEvent e(FileOp::CopyRange, m_path);
-    e.length = size;
-    e.target = from.m_path;
-    if (int err = injected(e))
+    if (int err = native::copyRangeHook(m_path, from.m_path, size))
         return -err;
     // The system copies between paths only, never between two open files.
     return -ENOTSUP;
@@ -391,7 +370,7 @@ void File::startWriteback(std::int64_t, std::int64_t)
 
 int File::sync()
 {
-    if (int err = injected(FileOp::Sync, m_path))
+    if (int err = runFileOpHook(FileOp::Sync, m_path))
         return err;
     const HANDLE h = handleOf(m_fd);
     if (!flushHandle(h))
@@ -402,7 +381,7 @@ int File::sync()
 
 int File::syncFileSystem()
 {
-    if (int err = injected(FileOp::SyncFileSystem, m_path))
+    if (int err = runFileOpHook(FileOp::SyncFileSystem, m_path))
         return err;
     if (int err = flushWritten())
         return err;
@@ -412,7 +391,7 @@ int File::syncFileSystem()
 
 int File::truncate(std::int64_t size)
 {
-    if (int err = injected(FileOp::Truncate, m_path))
+    if (int err = runFileOpHook(FileOp::Truncate, m_path))
         return err;
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = size;
@@ -436,7 +415,7 @@ int File::status(FileStatus& out) const
 
 int File::setPermissions(unsigned mode)
 {
-    if (int err = injected(FileOp::Chmod, m_path))
+    if (int err = runFileOpHook(FileOp::Chmod, m_path))
         return err;
     const HANDLE h = handleOf(m_fd);
     FILE_BASIC_INFO basic{};
@@ -452,7 +431,7 @@ int File::setPermissions(unsigned mode)
 
 int File::setModificationTime(const timespec& mtime)
 {
-    if (int err = injected(FileOp::SetTime, m_path))
+    if (int err = runFileOpHook(FileOp::SetTime, m_path))
         return err;
     FILE_BASIC_INFO change{};
     change.LastWriteTime.QuadPart = fileTimeFromTimespec(mtime);
@@ -467,7 +446,7 @@ int File::close()
         return EBADF;
     const HANDLE h = handleOf(m_fd);
     m_fd = -1;
-    if (int err = injected(FileOp::Close, m_path)) {
+    if (int err = runFileOpHook(FileOp::Close, m_path)) {
         closeHandle(h);
         return err;
     }
@@ -476,7 +455,7 @@ int File::close()
 
 int syncFileSystem(const std::string& directory)
 {
-    if (int err = injected(FileOp::SyncFileSystem, directory))
+    if (int err = runFileOpHook(FileOp::SyncFileSystem, directory))
         return err;
     FileStatus st;
     if (int err = fileStatus(directory, st))
@@ -486,7 +465,7 @@ int syncFileSystem(const std::string& directory)
 
 int setModificationTime(const std::string& path, const timespec& mtime)
 {
-    if (int err = injected(FileOp::SetTime, path))
+    if (int err = runFileOpHook(FileOp::SetTime, path))
         return err;
     HANDLE h;
     if (int err = openPath(path, FILE_WRITE_ATTRIBUTES, true, h))

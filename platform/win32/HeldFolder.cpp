@@ -66,13 +66,6 @@ namespace {
 // Enough for the names of one group of a command; the oldest goes first.
 constexpr std::size_t kCheckedNames = 65536;
 
-int hook(FileOp op, std::string_view path, std::string_view target = {})
-{
-    FileOpEvent e(op, path);
-    e.target = target;
-    return runFileOpHook(e);
-}
-
 constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
 
 HANDLE rootOf(const Folder& folder)
@@ -197,11 +190,6 @@ std::uint64_t Folder::inode() const
     return m_handle ? m_handle->inode : 0;
 }
 
-bool Folder::is(const FileIdentity& recorded) const
-{
-    return !recorded.known() || (isOpen() && recorded.device == device() && recorded.inode == inode());
-}
-
 int Folder::fromDescriptor(int fd, std::string path, Folder& out)
 {
     std::shared_ptr<const Handle> handle;
@@ -215,7 +203,7 @@ int Folder::fromDescriptor(int fd, std::string path, Folder& out)
 int Folder::open(const std::string& path, Folder& out)
 {
     out = Folder();
-    if (int err = hook(FileOp::OpenFolder, path))
+    if (int err = runFileOpHook(FileOp::OpenFolder, path))
         return err;
     const std::wstring wide = longPath(path.empty() ? std::string(".") : path);
     HANDLE h = ::CreateFileW(wide.c_str(), kFolderAccess | SYNCHRONIZE, kFolderShare, nullptr, OPEN_EXISTING,
@@ -233,7 +221,7 @@ int Folder::openChild(const std::string& name, Folder& out) const
 {
     out = Folder();
     const std::string shown = pathOf(name) + "/";
-    if (int err = hook(FileOp::OpenFolder, shown))
+    if (int err = runFileOpHook(FileOp::OpenFolder, shown))
         return err;
     if (!plainName(name))
         return EINVAL;
@@ -263,7 +251,7 @@ int Folder::openParent(Folder& out) const
     if (!shown.empty())
         shown.pop_back();
     shown = directoryPart(shown);
-    if (int err = hook(FileOp::OpenFolder, shown))
+    if (int err = runFileOpHook(FileOp::OpenFolder, shown))
         return err;
     // The system opens no ".." relative to a folder: the parent of where
     // the folder is now, which must still hold it under its name.
@@ -303,7 +291,7 @@ int resolveLinkAt(const Folder& folder, const std::string& name, std::string& re
 int statusAt(const Folder& folder, const std::string& name, FileStatus& out, bool follow)
 {
     out = FileStatus{};
-    if (int err = hook(FileOp::Status, folder.pathOf(name)))
+    if (int err = runFileOpHook(FileOp::Status, folder.pathOf(name)))
         return err;
     if ((name.empty() || name == ".") && folder.isOpen())
         return statusOfHandle(rootOf(folder), out);
@@ -357,7 +345,7 @@ HANDLE ownNewIn(const Folder& folder, const std::string& name)
 
 int removeAt(const Folder& folder, const std::string& name)
 {
-    if (int err = hook(FileOp::Remove, folder.pathOf(name)))
+    if (int err = runFileOpHook(FileOp::Remove, folder.pathOf(name)))
         return err;
     if (!plainName(name))
         return EINVAL;
@@ -449,7 +437,7 @@ int renameAt(const Folder& from, const std::string& fromName, const Folder& to, 
     const FileOp op = how == RenameHow::Replace ? FileOp::Rename
                       : how == RenameHow::NoReplace ? FileOp::RenameNoReplace
                                                     : FileOp::Exchange;
-    if (int err = hook(op, from.pathOf(fromName), to.pathOf(toName)))
+    if (int err = runFileOpHook(op, from.pathOf(fromName), to.pathOf(toName)))
         return err;
     if (!plainName(fromName) || !plainName(toName))
         return EINVAL;
@@ -491,7 +479,7 @@ int renameAt(const Folder& from, const std::string& fromName, const Folder& to, 
 
 int linkAt(const Folder& from, const std::string& fromName, const Folder& to, const std::string& toName)
 {
-    if (int err = hook(FileOp::Link, from.pathOf(fromName), to.pathOf(toName)))
+    if (int err = runFileOpHook(FileOp::Link, from.pathOf(fromName), to.pathOf(toName)))
         return err;
     if (!plainName(fromName) || !plainName(toName))
         return EINVAL;
@@ -506,7 +494,7 @@ int linkAt(const Folder& from, const std::string& fromName, const Folder& to, co
 int makeFolderAt(const Folder& folder, const std::string& name, unsigned mode)
 {
     (void)mode; // a folder's read-only attribute means nothing to the system
-    if (int err = hook(FileOp::MakeFolder, folder.pathOf(name)))
+    if (int err = runFileOpHook(FileOp::MakeFolder, folder.pathOf(name)))
         return err;
     if (!plainName(name))
         return EINVAL;
@@ -521,7 +509,7 @@ int makeFolderAt(const Folder& folder, const std::string& name, unsigned mode)
 
 int setModificationTimeAt(const Folder& folder, const std::string& name, const timespec& mtime)
 {
-    if (int err = hook(FileOp::SetTime, folder.pathOf(name)))
+    if (int err = runFileOpHook(FileOp::SetTime, folder.pathOf(name)))
         return err;
     if (!plainName(name))
         return EINVAL;
@@ -540,7 +528,7 @@ int setModificationTimeAt(const Folder& folder, const std::string& name, const t
 
 int syncFileSystem(const Folder& folder)
 {
-    if (int err = hook(FileOp::SyncFileSystem, folder.path()))
+    if (int err = runFileOpHook(FileOp::SyncFileSystem, folder.path()))
         return err;
     return flushWritten();
 }
@@ -551,7 +539,7 @@ int openExisting(FileOp op, const Folder& folder, const std::string& name, ACCES
                  FileStatus* status)
 {
     const std::string shown = folder.pathOf(name);
-    if (int err = hook(op, shown))
+    if (int err = runFileOpHook(op, shown))
         return err;
     if (!plainName(name))
         return EINVAL;
@@ -631,7 +619,7 @@ int createOwnNew(const Folder& folder, const std::string& prefix, const std::str
 
 int createUnnamedIn(const Folder& folder, File& out, unsigned)
 {
-    if (int err = hook(FileOp::CreateTemp, folder.path()))
+    if (int err = runFileOpHook(FileOp::CreateTemp, folder.path()))
         return err;
     HANDLE h;
     std::string name;
@@ -644,7 +632,7 @@ int createUnnamedIn(const Folder& folder, File& out, unsigned)
 int linkNameAt(File& file, const Folder& folder, const std::string& name)
 {
     const std::string shown = folder.pathOf(name);
-    if (int err = hook(FileOp::Link, file.path(), shown))
+    if (int err = runFileOpHook(FileOp::Link, file.path(), shown))
         return err;
     if (!plainName(name))
         return EINVAL;
@@ -665,7 +653,7 @@ int linkNameAt(File& file, const Folder& folder, const std::string& name)
 int createNewAt(const Folder& folder, const std::string& name, unsigned mode, File& out)
 {
     const std::string shown = folder.pathOf(name);
-    if (int err = hook(FileOp::Create, shown))
+    if (int err = runFileOpHook(FileOp::Create, shown))
         return err;
     if (!plainName(name))
         return EINVAL;
@@ -683,7 +671,7 @@ int createNewAt(const Folder& folder, const std::string& name, unsigned mode, Fi
 int createLockedTempIn(const Folder& folder, const std::string& prefix, const std::string& suffix, File& out,
                        std::string& name)
 {
-    if (int err = hook(FileOp::CreateTemp, folder.pathOf(prefix + "XXXXXX" + suffix)))
+    if (int err = runFileOpHook(FileOp::CreateTemp, folder.pathOf(prefix + "XXXXXX" + suffix)))
         return err;
     HANDLE h;
     if (int err = createOwnNew(folder, prefix, suffix, h, name))
