@@ -407,14 +407,6 @@ int trashAt(const Folder& folder, const std::string& name)
     return placeInTrash(folder, name, Placing::Move, nullptr);
 }
 
-int trashFile(const std::string& path)
-{
-    Folder folder;
-    if (int err = Folder::open(directoryPart(path), folder))
-        return err;
-    return trashAt(folder, namePart(path));
-}
-
 int linkIntoTrash(const Folder& folder, const std::string& name, TrashLink& made)
 {
     made = TrashLink{};

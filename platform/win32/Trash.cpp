@@ -196,14 +196,6 @@ int trashAt(const Folder& folder, const std::string& name)
     return recycle(toWide(where + name));
 }
 
-int trashFile(const std::string& path)
-{
-    Folder folder;
-    if (int err = Folder::open(directoryPart(path), folder))
-        return err;
-    return trashAt(folder, namePart(path));
-}
-
 int linkIntoTrash(const Folder& folder, const std::string& name, TrashLink& made)
 {
     // The Recycle Bin takes files only from the shell, which moves them: no
