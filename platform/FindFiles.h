@@ -137,6 +137,8 @@ public:
     virtual std::string missingFolder(const std::string& pattern, std::string_view otherMask);
 };
 
+struct PatternParts;
+
 // The real file system.  Lists regular files only: a link is listed as the
 // regular file it leads to; folders, dangling links, devices, FIFOs and
 // sockets are never listed, nor our own temporary files (TemporaryFiles.h),
@@ -153,6 +155,12 @@ public:
               const FindSink& sink) override;
     FileIdentity folderOf(const std::string& pattern) override;
     std::string missingFolder(const std::string& pattern, std::string_view otherMask) override;
+
+private:
+    // The system's part of scan: the pattern split, its mask not empty, the
+    // report cleared.
+    static void scanFolder(const PatternParts& parts, const ScanOptions& options, ScanReport& report,
+                           const FindSink& sink);
 };
 
 // The folder part of a pattern (up to and including its last "/") and the mask

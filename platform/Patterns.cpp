@@ -145,6 +145,16 @@ void FindSource::scan(const std::string& pattern, const ScanOptions& options, Sc
         sink({}, found);
 }
 
+void DirectoryFinder::scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
+                           const FindSink& sink)
+{
+    report = ScanReport{};
+    const PatternParts parts = splitPattern(pattern);
+    if (parts.mask.empty())
+        return;
+    scanFolder(parts, options, report, sink);
+}
+
 std::vector<FindResult> DirectoryFinder::find(const std::string& pattern)
 {
     FileIdentity folder;

@@ -513,13 +513,9 @@ unsigned scanThreads()
 
 } // namespace
 
-void DirectoryFinder::scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
-                           const FindSink& sink)
+void DirectoryFinder::scanFolder(const PatternParts& parts, const ScanOptions& options, ScanReport& report,
+                                 const FindSink& sink)
 {
-    report = ScanReport{};
-    const PatternParts parts = splitPattern(pattern);
-    if (parts.mask.empty())
-        return;
     const std::string folder = parts.folder.empty() ? std::string(".") : parts.folder;
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)

@@ -329,13 +329,9 @@ Handle openTop(const std::string& folder)
 
 } // namespace
 
-void DirectoryFinder::scan(const std::string& pattern, const ScanOptions& options, ScanReport& report,
-                           const FindSink& sink)
+void DirectoryFinder::scanFolder(const PatternParts& parts, const ScanOptions& options, ScanReport& report,
+                                 const FindSink& sink)
 {
-    report = ScanReport{};
-    const PatternParts parts = splitPattern(pattern);
-    if (parts.mask.empty())
-        return;
     FolderState top;
     top.handle = openTop(parts.folder);
     if (!top.handle.valid())
