@@ -5,7 +5,9 @@
 #include "SystemFile.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <random>
 
 namespace platform {
 
@@ -57,6 +59,19 @@ int native::copyRangeHook(std::string_view path, std::string_view from, std::siz
     e.length = size;
     e.target = from;
     return runFileOpHook(e);
+}
+
+std::string native::randomName(std::string_view prefix, std::string_view suffix, std::string_view letters,
+                               std::uint64_t processId)
+{
+    thread_local std::mt19937_64 random(
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^ processId);
+    std::string name(prefix);
+    std::uint64_t bits = random();
+    for (int k = 0; k < 6; ++k, bits /= letters.size())
+        name += letters[bits % letters.size()];
+    name += suffix;
+    return name;
 }
 
 int runFileOpHook(const FileOpEvent& event)

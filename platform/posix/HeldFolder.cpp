@@ -1,12 +1,11 @@
 #include "HeldFolder.h"
 #include "StatStatus.h"
+#include "SystemFile.h"
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -310,18 +309,11 @@ int createNewAt(const Folder& folder, const std::string& name, unsigned mode, Fi
 int createLockedTempIn(const Folder& folder, const std::string& prefix, const std::string& suffix, File& out,
                        std::string& name)
 {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937_64 random(
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
-        ^ static_cast<std::uint64_t>(::getpid()));
     if (int err = runFileOpHook(FileOp::CreateTemp, folder.pathOf(prefix + "XXXXXX" + suffix)))
         return err;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string candidate = prefix;
-        std::uint64_t bits = random();
-        for (int k = 0; k < 6; ++k, bits /= 62)
-            candidate += kLetters[bits % 62];
-        candidate += suffix;
+        std::string candidate =
+            native::randomName(prefix, suffix, native::kNameLetters, static_cast<std::uint64_t>(::getpid()));
         const int fd =
             ::openat(folder.fd(), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
         if (fd < 0) {

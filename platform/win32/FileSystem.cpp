@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <random>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -192,19 +190,11 @@ int File::openReadWriteNoFollow(const std::string& path, File& out)
 
 int File::createTemp(const std::string& prefix, const std::string& suffix, File& out)
 {
-    // Letters of one case: names that differ only in case are one name here.
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     if (int err = runFileOpHook(FileOp::CreateTemp, prefix + "XXXXXX" + suffix))
         return err;
-    thread_local std::mt19937_64 random(
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
-        ^ ::GetCurrentProcessId());
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string name = prefix;
-        std::uint64_t bits = random();
-        for (int k = 0; k < 6; ++k, bits /= 36)
-            name += kLetters[bits % 36];
-        name += suffix;
+        std::string name =
+            native::randomName(prefix, suffix, native::kOneCaseNameLetters, ::GetCurrentProcessId());
         const HANDLE h = ::CreateFileW(longPath(name).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {

@@ -1,12 +1,11 @@
 #include "HeldFolder.h"
 
 #include "Native.h"
+#include "SystemFile.h"
 
 #include <cerrno>
-#include <chrono>
 #include <deque>
 #include <mutex>
-#include <random>
 #include <unordered_map>
 
 namespace platform {
@@ -585,16 +584,9 @@ namespace {
 int createOwnNew(const Folder& folder, const std::string& prefix, const std::string& suffix, HANDLE& h,
                  std::string& name)
 {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 random(
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
-        ^ ::GetCurrentProcessId());
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string candidate = prefix;
-        std::uint64_t bits = random();
-        for (int k = 0; k < 6; ++k, bits /= 36)
-            candidate += kLetters[bits % 36];
-        candidate += suffix;
+        std::string candidate =
+            native::randomName(prefix, suffix, native::kOneCaseNameLetters, ::GetCurrentProcessId());
         const NTSTATUS status =
             openIn(folder, candidate, GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                    FILE_CREATE, FILE_NON_DIRECTORY_FILE, h);
