@@ -51,6 +51,15 @@ public:
 
 private:
     static int fromDescriptor(int fd, std::string path, Folder& out);
+    // The path of the folder above, as openParent names it: this one's
+    // without its last name.
+    std::string parentPath() const
+    {
+        std::string shown = m_path;
+        if (!shown.empty())
+            shown.pop_back();
+        return directoryPart(shown);
+    }
     std::shared_ptr<const Handle> m_handle;
     std::string m_path;
 };

@@ -108,10 +108,7 @@ int Folder::openChild(const std::string& name, Folder& out) const
 int Folder::openParent(Folder& out) const
 {
     out = Folder();
-    std::string shown = m_path;
-    if (!shown.empty())
-        shown.pop_back();
-    shown = directoryPart(shown);
+    std::string shown = parentPath();
     if (int err = runFileOpHook(FileOp::OpenFolder, shown))
         return err;
     const int fd = openFolderFd(this->fd(), "..", 0);

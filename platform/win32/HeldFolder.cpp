@@ -246,10 +246,7 @@ int Folder::openChild(const std::string& name, Folder& out) const
 int Folder::openParent(Folder& out) const
 {
     out = Folder();
-    std::string shown = m_path;
-    if (!shown.empty())
-        shown.pop_back();
-    shown = directoryPart(shown);
+    std::string shown = parentPath();
     if (int err = runFileOpHook(FileOp::OpenFolder, shown))
         return err;
     // The system opens no ".." relative to a folder: the parent of where
