@@ -344,11 +344,16 @@ int trashInto(const TrashFolders& trash, const Folder& folder, const std::string
         // A file left in files/ without its record (another program's crash)
         // keeps the name: a record claimed over it would, if this process
         // were killed before its own file arrives, name that stray file.
+        // A files/ that cannot be looked at says why, once, rather than
+        // passing over every number.
         struct stat taken;
-        if (::fstatat(trash.files.fd(), kept.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
+        const int seen = ::fstatat(trash.files.fd(), kept.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+        if (seen != ENOENT) {
             ::unlinkat(trash.info.fd(), record.c_str(), 0);
             ::close(fd);
-            continue;
+            if (seen == 0)
+                continue;
+            return seen;
         }
         const ssize_t written = ::write(fd, info.data(), info.size());
         if (written != static_cast<ssize_t>(info.size())) {
